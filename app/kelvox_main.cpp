@@ -1,0 +1,20 @@
+// Program start. "--console" (and, until the window exists, every start)
+// runs the terminal front-end; a further argument names a VCD file to load.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "app/console_front_end.h"
+
+int main(int argc, char** argv) {
+  Kelvox::TConsoleOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--console") == 0) continue;
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: kelvox [--console] [file.vcd]\n");
+      return 0;
+    }
+    options.vcd_path = argv[i];
+  }
+  return Kelvox::RunConsoleFrontEnd(options, std::cin);
+}

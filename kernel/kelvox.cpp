@@ -1,0 +1,153 @@
+#include "kernel/kelvox.h"
+
+#include <cstdio>
+#include <new>
+
+#include "kernel/design/kx_module.h"
+#include "kernel/kx_exception.h"
+#include "kernel/sim/kx_sim.h"
+
+namespace Kelvox {
+
+namespace {
+
+char info_text[256];
+
+void ReportAllocationFailure() {
+  if (kx_exception(kFatalCantAllocate)) {
+    print_message(" #can't allocate memory\n");
+    print_message(" ##abort\n");
+  }
+}
+
+void DestroySimulator() {
+  if (!gKxSim) return;
+  delete gKxSim->top_module;
+  gKxSim->top_module = nullptr;
+  delete gKxSim;
+  gKxSim = nullptr;
+}
+
+unsigned VersionMajor(uint32_t v) { return v >> 24; }
+unsigned VersionMinor(uint32_t v) { return (v >> 16) & 0xFF; }
+unsigned VersionBuild(uint32_t v) { return v & 0xFFFF; }
+
+}  // namespace
+
+TKelvox::TKelvox(TKxSink sink, bool wrap) {
+  KxOutput().Configure(sink, wrap, 80);
+  if (gKxSim) {
+    print_message("TKelvox:Warning: A TKelvox object already instantiated will be deleted\n");
+    DestroySimulator();
+  }
+  TKxSim* sim = new (std::nothrow) TKxSim;
+  if (!sim) {
+    ReportAllocationFailure();
+    return;
+  }
+  gKxSim = sim;
+  sim->owner = this;
+  sim->top_module = new TKelvoxModule;
+}
+
+TKelvox::~TKelvox() {
+  // A later facade may have replaced the simulator; only the owner ends it.
+  if (gKxSim && gKxSim->owner == this) DestroySimulator();
+}
+
+bool TKelvox::Run() { return gKxSim->Simulate(); }
+
+bool TKelvox::Step() {
+  gKxSim->external_request = kRequestStop;
+  return gKxSim->Simulate();
+}
+
+void TKelvox::Pause(int kind) {
+  gKxSim->stop_report_kind = kind;
+  gKxSim->external_request = kRequestStop;
+}
+
+void TKelvox::Stop() {
+  gKxSim->finish_report_kind = 0;
+  gKxSim->external_request = kRequestFinish;
+  gKxSim->run_state = kStateAborted;
+  gKxSim->stop_request = 1;
+}
+
+bool TKelvox::Reset(int a, int b, int c) {
+  gKxSim->reset_restart = a;
+  gKxSim->reset_report_kind = b;
+  gKxSim->reset_third = c;
+  gKxSim->external_request = kRequestReset;
+  gKxSim->run_state = kStateResetCheck;
+  const bool result = gKxSim->Simulate();
+  const bool had_reports = ErrorCodeCount() != 0 || WarningCodeCount() != 0;
+  ClearExceptionCounts();
+  return result && !had_reports;
+}
+
+TKxDumpControl* TKelvox::GetDumpControl() { return nullptr; }
+
+TKxVar* TKelvox::FindVar(const char* /*name*/) { return nullptr; }
+
+TKxModule* TKelvox::FindModule(const char* name) {
+  if (!gKxSim) return nullptr;
+  if (!name) return gKxSim->top_module;
+  return nullptr;
+}
+
+const char* TKelvox::GetInfoText(unsigned kind, bool /*flag*/) {
+  const uint32_t v = gKxSim ? gKxSim->version : kKelvoxVersion;
+  switch (kind) {
+    case 0:
+      std::snprintf(info_text, sizeof info_text, "%s\nKelvox Simulator (version %u.%u.%u)\n\n", kKelvoxNotice,
+                    VersionMajor(v), VersionMinor(v), VersionBuild(v));
+      return info_text;
+    case 1:
+      std::snprintf(info_text, sizeof info_text, "%s\n", kKelvoxNotice);
+      return info_text;
+    case 2:
+      std::snprintf(info_text, sizeof info_text, "version %u.%u.%u", VersionMajor(v), VersionMinor(v),
+                    VersionBuild(v));
+      return info_text;
+    default:
+      return nullptr;
+  }
+}
+
+void TKelvox::Print(const char* text) { KxOutput().Write(text); }
+
+int TKelvox::LoadVcd(const char* path) {
+  if (!gKxSim) return static_cast<int>(0x80000000u);
+  std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) {
+    print_message("VCD Parser: can't open %s\n", path ? path : "");
+    return -1;
+  }
+  std::fclose(file);
+  print_message("VCD Parser: reading VCD files is not available yet\n");
+  return -2;
+}
+
+int TKelvox::ExecuteCommand(const char* /*line*/) {
+  if (!gKxSim) return -1;
+  print_message("commands are not available yet\n");
+  return -1;
+}
+
+int TKelvox::QueryState(int code) {
+  switch (static_cast<uint32_t>(code)) {
+    case 4:
+      return gKxSim->time_precision;
+    case 0x40000000u:
+      return static_cast<int>(WarningCodeCount());
+    case 0x80000000u:
+      return static_cast<int>(ErrorCodeCount());
+    case 0xFF000000u:
+      return static_cast<int>(gKxSim->run_state);
+    default:
+      return static_cast<int>(gKxSim->version);
+  }
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,97 @@
+#include "kernel/kx_exception.h"
+
+#include <map>
+
+#include "kernel/design/kx_module.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_sim.h"
+
+namespace Kelvox {
+
+namespace {
+
+using TOccurrenceMap = std::map<uint32_t, unsigned>;
+
+TOccurrenceMap& ErrorMap() {
+  static TOccurrenceMap map;
+  return map;
+}
+
+TOccurrenceMap& WarningMap() {
+  static TOccurrenceMap map;
+  return map;
+}
+
+bool IsErrorCode(uint32_t code) { return (code & 0xA0000000u) != 0; }
+
+TOccurrenceMap& MapFor(uint32_t code) { return IsErrorCode(code) ? ErrorMap() : WarningMap(); }
+
+void PrintLocation() {
+  const TKxProcess* process = gRunningProcess;
+  if (!process) {
+    print_message("-#internal process\n");
+    return;
+  }
+  if (!(process->flags & kProcessOfModule)) return;
+  const char* module_name = process->module ? process->module->GetString(130) : nullptr;
+  if (module_name) {
+    print_message("-#%s.", module_name);
+  } else {
+    print_message("-#(unknown module).");
+  }
+  if (process->name) {
+    print_message("%s\n", process->name);
+  } else {
+    print_message("(unnamed process)\n");
+  }
+}
+
+void FinishSimulation(TKxSim& sim) {
+  sim.finish_report_kind = 9;
+  sim.external_request = kRequestFinish;
+  sim.run_state = kStateFinished;
+  sim.stop_request = 1;
+}
+
+}  // namespace
+
+bool kx_exception(uint32_t code) {
+  if (!gKxSim) return false;
+  const unsigned n = ++MapFor(code)[code];
+  if (n > 3) return false;
+
+  if (code & 0x80000000u) {
+    print_message("#error(%Xh):\n", code);
+  } else if (code & 0x40000000u) {
+    print_message("#warning(%Xh):\n", code);
+  } else if (kx_exception(kInvalidExceptionCode)) {
+    print_message(" #invalid argument to kx_exception(), %Xh\n", code);
+    print_message(" -#assumed fatal error\n");
+    code = (code & 0x0FFFFFFFu) | 0xA0000000u;
+  }
+
+  PrintLocation();
+  if (n == 3) print_message("** this exception has occurred 3 times and will not be displayed again**\n");
+  if (code & 0x20000000u) {
+    print_message("#simulation will be finished\n");
+    FinishSimulation(*gKxSim);
+  }
+  return true;
+}
+
+std::size_t ErrorCodeCount() { return ErrorMap().size(); }
+std::size_t WarningCodeCount() { return WarningMap().size(); }
+
+unsigned ExceptionOccurrences(uint32_t code) {
+  const TOccurrenceMap& map = MapFor(code);
+  const auto it = map.find(code);
+  return it == map.end() ? 0 : it->second;
+}
+
+void ClearExceptionCounts() {
+  ErrorMap().clear();
+  WarningMap().clear();
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,25 @@
+// Numbered error and warning reports of the kernel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernel/kx_codes.h"
+
+namespace Kelvox {
+
+// Reports one fault: prints the numbered header and the location, counts the
+// code, silences it after its third occurrence and finishes the simulation
+// when the code is fatal. True tells the caller to print its two detail
+// lines (" #message\n" and " ##consequence\n") now.
+bool kx_exception(uint32_t code);
+
+// Number of distinct error codes (bit 31 or 29 set) and warning codes
+// counted since start or since the last ClearExceptionCounts.
+std::size_t ErrorCodeCount();
+std::size_t WarningCodeCount();
+// How often a code has been reported (0 when never).
+unsigned ExceptionOccurrences(uint32_t code);
+void ClearExceptionCounts();
+
+}  // namespace Kelvox

@@ -1,0 +1,7 @@
+#include "kernel/sim/kx_process.h"
+
+namespace Kelvox {
+
+TKxProcess* gRunningProcess = nullptr;
+
+}  // namespace Kelvox
