@@ -28,7 +28,7 @@ bool IsErrorCode(uint32_t code) { return (code & 0xA0000000u) != 0; }
 TOccurrenceMap& MapFor(uint32_t code) { return IsErrorCode(code) ? ErrorMap() : WarningMap(); }
 
 void PrintLocation() {
-  const TKxProcess* process = gRunningProcess;
+  const TKxProcessBase* process = gRunningProcess;
   if (!process) {
     print_message("-#internal process\n");
     return;

@@ -2,6 +2,6 @@
 
 namespace Kelvox {
 
-TKxProcess* gRunningProcess = nullptr;
+TKxProcessBase* gRunningProcess = nullptr;
 
 }  // namespace Kelvox

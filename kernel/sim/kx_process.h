@@ -19,9 +19,9 @@ inline constexpr uint32_t kProcessFinished = 0x40000000;
 inline constexpr uint32_t kProcessScheduled = 0x80000000;
 inline constexpr uint32_t kProcessKindMask = 0x03F00000;  // bits 20..25
 
-class TKxProcess {
+class TKxProcessBase {
  public:
-  virtual ~TKxProcess() = default;
+  virtual ~TKxProcessBase() = default;
 
   uint32_t flags = 0;
   TKxModule* module = nullptr;
@@ -29,6 +29,6 @@ class TKxProcess {
 };
 
 // The process the scheduler is executing; null outside a process run.
-extern TKxProcess* gRunningProcess;
+extern TKxProcessBase* gRunningProcess;
 
 }  // namespace Kelvox

@@ -76,13 +76,13 @@ TEST_F(ExceptionTest, InvalidCodeStaysUnchangedOnceItsReportIsSilenced) {
 
 TEST_F(ExceptionTest, LocationOfRunningProcess) {
   TKxModule module("u1");
-  TKxProcess named;
+  TKxProcessBase named;
   named.flags = kProcessOfModule;
   named.module = &module;
   named.name = "clockgen";
-  TKxProcess unnamed;
+  TKxProcessBase unnamed;
   unnamed.flags = kProcessOfModule;
-  TKxProcess detached;
+  TKxProcessBase detached;
 
   gRunningProcess = &named;
   kx_exception(0x42002033);
