@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Kelvox {
+
+class TKxVar;
+class TKxProcessBase;
 
 class TKxModule {
  public:
@@ -25,6 +29,11 @@ class TKxModule {
   TKxModule* parent = nullptr;
   TKxModule* first_child = nullptr;
   TKxModule* next_sibling = nullptr;
+  TKxModule* bus_list = nullptr;
+  TKxProcessBase* process_list = nullptr;
+  TKxVar* variable_list = nullptr;         // linked through the variables' next field
+  std::set<TKxVar*> variable_set;          // registered by a running module constructor
+  TKxModule* bus_link = nullptr;
 };
 
 class TKelvoxModule : public TKxModule {
@@ -33,6 +42,7 @@ class TKelvoxModule : public TKxModule {
   ~TKelvoxModule() override;
 
   TKxModule* under_construction = this;
+  bool building = false;
 };
 
 }  // namespace Kelvox
