@@ -1,5 +1,5 @@
-// Processes: the units of behaviour the scheduler runs. Only what the rest
-// of the kernel reads of a process lives here so far.
+// Processes: the units of behaviour the scheduler runs. The base class
+// carries the flag word the scheduler reads and the virtual slots it calls.
 #pragma once
 
 #include <cstdint>
@@ -7,25 +7,61 @@
 namespace Kelvox {
 
 class TKxModule;
+class TKxVar;
 
 // Process flag bits.
+inline constexpr uint32_t kProcessInternalKindMask = 0x7;  // 1 internal, 2 bit event, 3 port link, 4 wired
 inline constexpr uint32_t kProcessStatic = 0x10;
+inline constexpr uint32_t kProcessOwnStrengths = 0x40;
 inline constexpr uint32_t kProcessOfModule = 0x100;
+inline constexpr uint32_t kProcessThread = 0x200;
 inline constexpr uint32_t kProcessAlways = 0x400;
 inline constexpr uint32_t kProcessRunMark = 0x1000;
 inline constexpr uint32_t kProcessDynamic = 0x40000;
+inline constexpr uint32_t kProcessKindMask = 0x03F00000;  // bits 20..25
+inline constexpr uint32_t kProcessWireEvents = 0x1000000;
+inline constexpr uint32_t kProcessTimeDelay = 0x2000000;
 inline constexpr uint32_t kProcessHeld = 0x20000000;
 inline constexpr uint32_t kProcessFinished = 0x40000000;
 inline constexpr uint32_t kProcessScheduled = 0x80000000;
-inline constexpr uint32_t kProcessKindMask = 0x03F00000;  // bits 20..25
+
+// Kind field values: the hook set a process goes to when scheduled.
+inline constexpr uint32_t kProcessKindPlain = 0;
+inline constexpr uint32_t kProcessExecAtStart = 0x100000;
+inline constexpr uint32_t kProcessExecAtEnd = 0x200000;
+inline constexpr uint32_t kProcessExecAtStop = 0x300000;
+inline constexpr uint32_t kProcessExecAtTimeStart = 0x400000;
+inline constexpr uint32_t kProcessExecAtTimeEnd = 0x500000;
+inline constexpr uint32_t kProcessExecAtResetStart = 0x600000;
+inline constexpr uint32_t kProcessExecAtResetEnd = 0x700000;
+inline constexpr uint32_t kProcessExecAtWarning = 0xE00000;
+inline constexpr uint32_t kProcessExecAtError = 0xF00000;
 
 class TKxProcessBase {
  public:
+  TKxProcessBase() = default;
+  explicit TKxProcessBase(uint32_t f) : flags(f ? f : 1) {}
   virtual ~TKxProcessBase() = default;
+  TKxProcessBase(const TKxProcessBase&) = delete;
+  TKxProcessBase& operator=(const TKxProcessBase&) = delete;
 
-  uint32_t flags = 0;
+  // Unless held or already scheduled: marks the process scheduled and puts
+  // it into the set its kind names.
+  virtual void Schedule();
+  virtual void Run() {}
+  virtual void Disable() {}
+  virtual bool Activate();
+  virtual void Hold() {}
+  virtual void Rearm(bool /*keep_stack*/) { flags = (flags & ~0xE0000000u) | kProcessHeld; }
+  virtual const char* PropertyText(int /*code*/) { return name; }
+  virtual void AddEventVariable(TKxVar* /*variable*/) {}
+  virtual void ReleaseChild(TKxProcessBase* /*child*/) {}
+
+  uint32_t reserved = 0;
+  uint32_t flags = 1;
   TKxModule* module = nullptr;
   const char* name = nullptr;
+  TKxProcessBase* next_in_module = nullptr;  // the owning module's process list
 };
 
 // The process the scheduler is executing; null outside a process run.

@@ -8,6 +8,8 @@ TKxSim::TKxSim() = default;
 
 TKxSim::~TKxSim() = default;
 
+void TKxSim::FileProcess(TKxProcessBase* /*process*/) {}
+
 // Until the run loop exists a run serves any request by clearing it.
 bool TKxSim::Simulate() {
   external_request = kRequestNone;

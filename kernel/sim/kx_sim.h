@@ -9,6 +9,7 @@ namespace Kelvox {
 class TKelvox;
 class TKelvoxModule;
 class TKxVcdParser;
+class TKxProcessBase;
 
 // Run-state word.
 inline constexpr uint32_t kStateNoDesign = 0x40000000;
@@ -40,6 +41,10 @@ class TKxSim {
   // The run loop. True when the run ended by serving an external request or
   // was refused at the start.
   bool Simulate();
+
+  // Files a scheduled process under the set its kind names: the current
+  // time step or one of the hook sets.
+  void FileProcess(TKxProcessBase* process);
 
   uint32_t version = kKelvoxVersion;
   uint8_t stop_request = 0;
