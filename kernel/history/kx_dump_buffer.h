@@ -1,0 +1,125 @@
+// TKxDumpBuffer: the value history of one value object, kept as two
+// contiguous arrays (record times, record plane words) so that a dump of
+// millions of changes costs a few words per change and lookups by time are
+// binary searches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Kelvox {
+
+class TKxData;
+
+// Index of "no record" in the answers of the lookups below.
+inline constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+
+// Word count of a real-valued history.
+inline constexpr int kRealWords = -1;
+
+// Start values of the real limits: any recorded value moves them.
+inline constexpr double kRealMaxStart = -1.7976931348623157e308;
+inline constexpr double kRealMinStart = 1.7976931348623157e308;
+
+class TKxDumpBuffer {
+ public:
+  // nw: words per plane (1 and above), or kRealWords for a real history.
+  TKxDumpBuffer(int nw, bool has_strength, bool is_variable, uint32_t top_mask);
+  ~TKxDumpBuffer();
+  TKxDumpBuffer(const TKxDumpBuffer&) = delete;
+  TKxDumpBuffer& operator=(const TKxDumpBuffer&) = delete;
+
+  int nw;
+  bool has_strength;
+  // Unknown start value: x for variables, z for nets.
+  bool is_variable;
+  uint32_t top_mask;
+  double real_max = kRealMaxStart;
+  double real_min = kRealMinStart;
+
+  std::size_t Count() const { return times_.size() / 2; }
+  bool Empty() const { return times_.empty(); }
+  // Plane words per record: 2 (A, B) or 4 (A, B, S0, S1) times nw; 2 for a
+  // real, whose 8 bytes fill the A and B words.
+  std::size_t Stride() const { return stride_; }
+
+  // Appends a record at time and returns its Stride() words, which the
+  // caller fills at once. Amortised O(1), no allocation beyond growth.
+  uint32_t* Append(uint64_t time) {
+    const std::size_t n = Count();
+    if (sorted_ == n && (n == 0 || time >= Time(n - 1))) ++sorted_;
+    times_.push_back(static_cast<uint32_t>(time));
+    times_.push_back(static_cast<uint32_t>(time >> 32));
+    words_.resize(words_.size() + stride_);
+    return words_.data() + words_.size() - stride_;
+  }
+
+  // The record's time as two words, low then high.
+  const uint32_t* TimeWords(std::size_t i) const { return times_.data() + 2 * i; }
+  uint64_t Time(std::size_t i) const {
+    return static_cast<uint64_t>(times_[2 * i + 1]) << 32 | times_[2 * i];
+  }
+  uint32_t* Words(std::size_t i) { return words_.data() + stride_ * i; }
+  const uint32_t* Words(std::size_t i) const { return words_.data() + stride_ * i; }
+  double Real(std::size_t i) const;
+  void SetReal(std::size_t i, double value);
+
+  // Lookups by time. Each gives exactly the answer of a walk from the first
+  // record; the part of the history whose times never went backwards is
+  // searched by bisection and only a disordered remainder is walked.
+  //
+  // The record in force at t: the first record at t, else the last record
+  // before t reached before a record after t; kNoRecord when none.
+  std::size_t RecordAt(uint64_t t) const;
+  // The record nearest to t: a record at t, else the nearer of the records
+  // around t (the earlier on a tie), else the last record; kNoRecord when
+  // the history is empty.
+  std::size_t NearestTo(uint64_t t) const;
+  // Where a walk that only needs what is visible from t on may start: the
+  // last record of the leading run of records before t, or the first record
+  // when that one is not before t; kNoRecord when the history is empty. A
+  // walk from there leaves a reader in the state a walk from the first
+  // record would have at that point.
+  std::size_t WalkStart(uint64_t t) const;
+
+  // True while every record's time is at or after the one before.
+  bool Ordered() const { return sorted_ == Count(); }
+
+  // Moves the real limits when value lies outside them.
+  void NoteReal(double value) {
+    if (value > real_max) real_max = value;
+    if (value < real_min) real_min = value;
+  }
+
+  // Forgets every record and puts the real limits back; the arrays keep
+  // their capacity, so recording again allocates nothing.
+  void Clear();
+
+  // Turns the history into a real one. Earlier records are converted: a
+  // record with an x or z bit becomes 0.0, others the unsigned value of
+  // their A plane.
+  void ChangeToReal();
+
+  // Bytes held by the record arrays (capacity).
+  std::size_t CapacityBytes() const;
+
+ private:
+  // First index in [lo, hi) whose time is not before t, hi when none.
+  std::size_t LowerBound(std::size_t lo, std::size_t hi, uint64_t t) const;
+  std::size_t Nearer(std::size_t earlier, std::size_t later, uint64_t t) const;
+
+  std::size_t stride_;
+  // Length of the leading run of records in time order.
+  std::size_t sorted_ = 0;
+  std::vector<uint32_t> times_;
+  std::vector<uint32_t> words_;
+};
+
+// Word count of a history for a value of the given class and width.
+int DumpWordCount(uint32_t type_word, uint32_t width);
+// Mask of the valid bits of the top word of a value of this width.
+uint32_t DumpTopMask(uint32_t width);
+
+}  // namespace Kelvox
