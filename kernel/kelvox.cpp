@@ -129,10 +129,14 @@ int TKelvox::LoadVcd(const char* path) {
   return -2;
 }
 
-int TKelvox::ExecuteCommand(const char* /*line*/) {
+int TKelvox::ExecuteCommand(const char* line) {
   if (!gKxSim) return -1;
-  print_message("commands are not available yet\n");
-  return -1;
+  if (!gKxSim->debugger) gKxSim->debugger = MakeCommandInterpreter();
+  if (!gKxSim->debugger) {
+    print_message("console commands are not available in this program\n");
+    return -1;
+  }
+  return gKxSim->debugger->Execute(line);
 }
 
 int TKelvox::QueryState(int code) {

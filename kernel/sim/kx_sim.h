@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "kernel/sim/kx_command_interpreter.h"
 
 namespace Kelvox {
 
@@ -60,6 +63,10 @@ class TKxSim {
   int reset_restart = 0;
   int reset_report_kind = 0;
   int reset_third = 0;
+
+  // The console interpreter, made on the first console line (the console
+  // library installs its factory).
+  std::unique_ptr<TKxCommandInterpreter> debugger;
 };
 
 // The simulator; null while none exists.
