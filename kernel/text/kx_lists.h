@@ -17,7 +17,7 @@ bool ParsePair(std::string_view text, bool& isPair, int& first, int& second);
 
 // A comma-separated list of bits "n" and ranges "(n)" or "(n,m)". Returns
 // true on failure; on success item i covers the bits starts[i] to ends[i]
-// (both lists are replaced, equal in length). "(2,0),31" gives starts 2, 31
+// (both lists are replaced, equal in length; empty on failure). "(2,0),31" gives starts 2, 31
 // and ends 0, 31; "1 2" and "(1,2" fail.
 bool ParseBitList(std::string_view text, std::vector<int>& starts, std::vector<int>& ends);
 

@@ -51,9 +51,9 @@ void HexDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::string
 // signBit) characters, blanks to the left. signBit is the index of the sign
 // bit, 0 for unsigned: when that bit of A is 1 the value is negated over the
 // width and "-" stands directly before the first digit. When any B bit is
-// set the field is blanks with one letter last: all bits unknown gives "x"
-// (all x), "z" (all z) or "X"; some bits unknown gives "Z" when all of those
-// are z, else "X".
+// set the text is DecimalFieldWidth (width) characters, blanks with one
+// letter last: all bits unknown gives "x" (all x), "z" (all z) or "X"; some
+// bits unknown gives "Z" when all of those are z, else "X".
 std::size_t DecimalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t signBit, char* out,
                           std::size_t capacity);
 void DecimalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t signBit, std::string& out);
