@@ -6,6 +6,7 @@
 #include "kernel/design/kx_module.h"
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_time_units.h"
 
 namespace Kelvox {
 
@@ -96,7 +97,7 @@ TKxModule* TKelvox::FindModule(const char* name) {
   return nullptr;
 }
 
-const char* TKelvox::GetInfoText(unsigned kind, bool /*flag*/) {
+const char* TKelvox::GetInfoText(unsigned kind, bool flag) {
   const uint32_t v = gKxSim ? gKxSim->version : kKelvoxVersion;
   switch (kind) {
     case 0:
@@ -109,6 +110,12 @@ const char* TKelvox::GetInfoText(unsigned kind, bool /*flag*/) {
     case 2:
       std::snprintf(info_text, sizeof info_text, "version %u.%u.%u", VersionMajor(v), VersionMinor(v),
                     VersionBuild(v));
+      return info_text;
+    case 4:
+      std::snprintf(info_text, sizeof info_text, "%s", UnitTextSpaced(gKxSim ? gKxSim->default_unit : -9, true));
+      return info_text;
+    case 6:
+      std::snprintf(info_text, sizeof info_text, "%s", DateText(flag));
       return info_text;
     default:
       return nullptr;

@@ -52,6 +52,9 @@ class TKxSim {
   uint32_t version = kKelvoxVersion;
   uint8_t stop_request = 0;
   int time_precision = 0;
+  // Time unit and precision exponents given to modules that declare none.
+  int16_t default_unit = -9;
+  int16_t default_precision = -9;
   TKelvox* owner = nullptr;
   TKelvoxModule* top_module = nullptr;
   TKxVcdParser* vcd_reader = nullptr;
