@@ -1,0 +1,551 @@
+#include "kernel/vcd/kx_vcd_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstring>
+
+#include "kernel/kx_output.h"
+
+namespace Kelvox {
+
+namespace {
+
+// White space as the C library's isspace has it in the "C" locale.
+constexpr std::array<bool, 256> MakeSpaceTable() {
+  std::array<bool, 256> table{};
+  table[' '] = table['\t'] = table['\n'] = table['\v'] = table['\f'] = table['\r'] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kSpace = MakeSpaceTable();
+
+// Characters that end a word: white space, and the 0 behind the data.
+constexpr std::array<bool, 256> MakeWordEndTable() {
+  std::array<bool, 256> table = MakeSpaceTable();
+  table[0] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kWordEnd = MakeWordEndTable();
+
+// Scalar change values: the four IEEE 1364 states and the further digits
+// that VHDL producers write for std_logic (h, l, u, w, -).
+constexpr std::array<bool, 256> MakeScalarTable() {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view("01xzXZhHlLuUwW-")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kScalar = MakeScalarTable();
+
+// What ScanKeyword answers for a section that NextToken skips.
+constexpr int8_t kSkippedSection = -1;
+
+inline bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
+
+std::string_view LineAt(const char* from, const char* limit) {
+  const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(limit - from));
+  const char* stop = lf ? static_cast<const char*>(lf) : limit;
+  if (stop > from && stop[-1] == '\r') --stop;
+  return {from, static_cast<std::size_t>(stop - from)};
+}
+
+// Start of the line that ends just before `line_start` (which follows a
+// line feed), never before `floor`.
+const char* PreviousLineStart(const char* floor, const char* line_start) {
+  const char* p = line_start - 1;  // the line feed that ends the previous line
+  while (p > floor && p[-1] != '\n') --p;
+  return p;
+}
+
+}  // namespace
+
+TKxVcdScanner::TKxVcdScanner(std::size_t block_bytes)
+    : capacity_(std::max(block_bytes, kMaxLineBytes)), block_(new char[capacity_ + 1]) {
+  begin_ = end_ = data_end_ = cursor_ = block_;
+  counted_pos_ = block_;
+  *block_ = 0;
+  section_.reserve(256);
+}
+
+TKxVcdScanner::~TKxVcdScanner() {
+  CloseFile();
+  delete[] block_;
+}
+
+void TKxVcdScanner::Reset() {
+  CloseFile();
+  begin_ = end_ = data_end_ = cursor_ = block_;
+  counted_pos_ = block_;
+  *block_ = 0;
+  has_rest_ = eof_ = read_any_ = too_long_pending_ = input_failed_ = false;
+  current_ = 0;
+  kind_ = kVcdEndOfFile;
+  text_ = word_ = key_ = {};
+  section_.clear();
+  lines_before_ = counted_lines_ = line_number_ = 0;
+  for (std::string& line : previous_lines_) line.clear();
+  for (std::string& line : lines_) line.clear();
+  error_count_ = warning_count_ = 0;
+}
+
+bool TKxVcdScanner::OpenFile(const char* path) {
+  CloseFile();
+  file_ = path ? std::fopen(path, "rb") : nullptr;
+  return file_ != nullptr;
+}
+
+void TKxVcdScanner::CloseFile() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+int TKxVcdScanner::FillBuffer() {
+  if (!Refill()) {
+    current_ = 0;
+    return -1;
+  }
+  current_ = *cursor_++;
+  return 1;
+}
+
+char TKxVcdScanner::ReadChar() {
+  if (cursor_ < end_) return current_ = *cursor_++;
+  if (FillBuffer() < 0) return 0;
+  return current_;
+}
+
+// Moves the pending rest to the buffer start and reads behind it until the
+// buffer is full or the file ends. The views of the last token are copied
+// out first, since the block they point into is overwritten. False at the
+// end of the input; the last block then stays for the error context.
+bool TKxVcdScanner::Refill() {
+  cursor_ = end_;
+  if (too_long_pending_) {
+    ReportLineTooLong();
+    return false;
+  }
+  if (!file_ || eof_) return false;
+  PreserveViews();
+  std::size_t rest = 0;
+  if (has_rest_) {
+    *end_ = saved_char_;
+    rest = static_cast<std::size_t>(data_end_ - end_);
+  }
+  // Bookkeeping of the block being left, committed only when data follows.
+  const int64_t lines_left = CountLinesTo(end_);
+  std::string saved[2] = {previous_lines_[0], previous_lines_[1]};
+  if (read_any_) SaveLinesBefore(end_);
+
+  if (rest) std::memmove(begin_, end_, rest);
+  const std::size_t want = capacity_ - rest;
+  const std::size_t got = ReadFully(begin_ + rest, want);
+  if (input_failed_) return false;
+  if (got == 0 && rest == 0) {
+    previous_lines_[0].swap(saved[0]);
+    previous_lines_[1].swap(saved[1]);
+    eof_ = true;
+    return false;
+  }
+  if (read_any_) lines_before_ += lines_left;
+  read_any_ = true;
+  counted_pos_ = begin_;
+  counted_lines_ = 0;
+  data_end_ = begin_ + rest + got;
+  *data_end_ = 0;
+  end_ = data_end_;
+  has_rest_ = false;
+  if (got < want) eof_ = true;
+  if (!FindRest(got, want)) return false;
+  if (!CheckLineLengths()) return false;
+  cursor_ = begin_;
+  return true;
+}
+
+std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
+  std::size_t got = 0;
+  while (got < want) {
+    const std::size_t n = std::fread(to + got, 1, want - got, file_);
+    got += n;
+    if (n == 0) break;
+  }
+  if (std::ferror(file_)) {
+    std::clearerr(file_);
+    print_message("VCD Parser: file read error\n");
+    ++error_count_;
+    input_failed_ = eof_ = true;
+  }
+  return got;
+}
+
+// A full block that does not end in a line feed keeps its last, incomplete
+// line for the next read. False (reported) when the block holds no line
+// feed at all.
+bool TKxVcdScanner::FindRest(std::size_t got, std::size_t want) {
+  if (got < want || data_end_[-1] == '\n') return true;
+  const void* lf = memrchr(begin_, '\n', static_cast<std::size_t>(data_end_ - begin_));
+  if (!lf) {
+    end_ = begin_;
+    ReportLineTooLong();
+    return false;
+  }
+  end_ = static_cast<char*>(const_cast<void*>(lf)) + 1;
+  saved_char_ = *end_;
+  *end_ = 0;
+  has_rest_ = true;
+  return true;
+}
+
+// Every line of the block must fit in kMaxLineBytes. Lines before the first
+// one that does not are still read; the input ends at that line.
+bool TKxVcdScanner::CheckLineLengths() {
+  const char* p = begin_;
+  while (static_cast<std::size_t>(end_ - p) >= kMaxLineBytes) {
+    const void* lf = memrchr(p, '\n', kMaxLineBytes);
+    if (!lf) break;
+    p = static_cast<const char*>(lf) + 1;
+  }
+  const bool line_fits = static_cast<std::size_t>(end_ - p) < kMaxLineBytes;
+  const bool rest_fits = !has_rest_ || static_cast<std::size_t>(data_end_ - end_) < kMaxLineBytes;
+  if (line_fits && rest_fits) return true;
+  // Cut the visible data before the long line; the rest is dropped.
+  if (has_rest_) *end_ = saved_char_;
+  has_rest_ = false;
+  end_ = const_cast<char*>(line_fits ? static_cast<const char*>(end_) : p);
+  *end_ = 0;
+  too_long_pending_ = true;
+  if (end_ > begin_) return true;
+  ReportLineTooLong();
+  return false;
+}
+
+void TKxVcdScanner::ReportLineTooLong() {
+  too_long_pending_ = false;
+  print_message("VCD Parser: line too long\n");
+  print_message("VCD Parser: maximum line length in bytes is %d\n", static_cast<int>(kMaxLineBytes + 1));
+  ++error_count_;
+  input_failed_ = eof_ = true;
+  cursor_ = end_;
+}
+
+// Keeps the two lines that end the block being left (nearest first); a
+// block of one line keeps the nearer of the lines kept before it.
+void TKxVcdScanner::SaveLinesBefore(const char* end) {
+  if (end <= begin_) return;
+  const char* last = end;
+  if (last[-1] == '\n') --last;  // now at the line feed ending the last line, or at end
+  const char* start = last;
+  while (start > begin_ && start[-1] != '\n') --start;
+  std::string nearest(LineAt(start, end));
+  if (start > begin_) {
+    const char* before = PreviousLineStart(begin_, start);
+    previous_lines_[1] = std::string(LineAt(before, start));
+  } else {
+    previous_lines_[1] = std::move(previous_lines_[0]);
+  }
+  previous_lines_[0] = std::move(nearest);
+}
+
+void TKxVcdScanner::PreserveViews() {
+  auto keep = [this](std::string_view& view, std::string& store) {
+    if (view.data() >= block_ && view.data() <= block_ + capacity_) {
+      store.assign(view);
+      view = store;
+    }
+  };
+  keep(text_, text_store_);
+  keep(word_, word_store_);
+  keep(key_, key_store_);
+}
+
+// Line feeds in the current block before pos; counted on from where the
+// previous question stopped, since errors come in input order.
+int64_t TKxVcdScanner::CountLinesTo(const char* pos) {
+  if (pos < counted_pos_) {
+    counted_pos_ = begin_;
+    counted_lines_ = 0;
+  }
+  counted_lines_ += std::count(counted_pos_, pos, '\n');
+  counted_pos_ = pos;
+  return counted_lines_;
+}
+
+// ---------------------------------------------------------------------------
+// Error context
+
+void TKxVcdScanner::NoteLine() {
+  for (std::string& line : lines_) line.clear();
+  if (!read_any_) {
+    line_number_ = 0;
+    return;
+  }
+  const char* pos = std::clamp<const char*>(cursor_, begin_, end_);
+  const char* start = pos;
+  bool beyond = false;
+  if (pos == end_ && pos > begin_ && pos[-1] == '\n') {
+    beyond = has_rest_ || !eof_;
+    if (beyond) {
+      // The cursor stands at the start of a line the next block brings;
+      // what of it is buffered is the pending rest.
+      line_number_ = lines_before_ + CountLinesTo(end_) + 1;
+      if (has_rest_) {
+        lines_[0] = saved_char_;
+        lines_[0].append(end_ + 1, data_end_);
+        if (!lines_[0].empty() && lines_[0].back() == '\r') lines_[0].pop_back();
+      }
+    } else {
+      // Behind the file's last line feed: still on the last line.
+      --start;
+    }
+  }
+  if (!beyond) {
+    while (start > begin_ && start[-1] != '\n') --start;
+    line_number_ = lines_before_ + CountLinesTo(start) + 1;
+    lines_[0] = LineAt(start, end_);
+  }
+  const char* line = start;
+  for (int back = 1; back <= 2; ++back) {
+    if (line == begin_) {
+      // The remaining lines ended the previous block.
+      for (int older = 0; back <= 2; ++back, ++older) lines_[back] = previous_lines_[older];
+      break;
+    }
+    const char* before = PreviousLineStart(begin_, line);
+    lines_[back] = LineAt(before, line);
+    line = before;
+  }
+}
+
+void TKxVcdScanner::ReportError(const char* text) {
+  NoteLine();
+  std::string out = "VCD Parser (error): ";
+  out += text ? text : "";
+  out += '\n';
+  for (int back = 2; back >= 0; --back) {
+    out += "line ";
+    out += std::to_string(line_number_ - back);
+    out += ": ";
+    out += lines_[back];
+    out += '\n';
+  }
+  KxOutput().Write(out.c_str());
+}
+
+void TKxVcdScanner::ReportErrorf(const char* format, ...) {
+  char message[kMaxMessageChars + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  ReportError(message);
+}
+
+// ---------------------------------------------------------------------------
+// Section texts
+
+int TKxVcdScanner::ReadSectionText() {
+  section_.clear();
+  auto collect = [this](const char* from, const char* to) {
+    const std::size_t room = kMaxSectionChars - section_.size();
+    section_.append(from, std::min(room, static_cast<std::size_t>(to - from)));
+  };
+  for (;;) {
+    const char* p = cursor_;
+    const void* found = std::memchr(p, '$', static_cast<std::size_t>(end_ - p));
+    if (!found) {
+      collect(p, end_);
+      if (!Refill()) {
+        ReportError("can't find $end");
+        return -1;
+      }
+      continue;
+    }
+    const char* dollar = static_cast<const char*>(found);
+    collect(p, dollar);
+    if (end_ - dollar >= 4 && std::memcmp(dollar + 1, "end", 3) == 0) {
+      const char* after = dollar + 4;
+      cursor_ = const_cast<char*>(after);
+      if (after < end_ && !IsSpace(*after)) {
+        ReportError("$end?");
+        return -1;
+      }
+      if (after < end_) current_ = *cursor_++;  // the character after "$end"
+      text_ = section_;
+      return 0;
+    }
+    collect(dollar, dollar + 1);
+    cursor_ = const_cast<char*>(dollar + 1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+bool TKxVcdScanner::SkipSpace() {
+  for (;;) {
+    if (SkipSpaceOnLine()) return true;
+    if (!Refill()) return false;
+  }
+}
+
+// Skips white space within the buffer: false when the buffer ran out.
+bool TKxVcdScanner::SkipSpaceOnLine() {
+  const char* p = cursor_;
+  while (IsSpace(*p)) ++p;
+  cursor_ = const_cast<char*>(p);
+  return p < end_;
+}
+
+// The word at the cursor; the cursor moves behind the white-space character
+// that ends it. at_end: nothing followed the word in the input.
+std::string_view TKxVcdScanner::CutWord(bool& at_end) {
+  const char* start = cursor_;
+  const char* p = start;
+  while (!kWordEnd[static_cast<unsigned char>(*p)]) ++p;
+  // A 0 inside the data is part of no word; it ends this one like a blank.
+  at_end = p >= end_;
+  cursor_ = const_cast<char*>(at_end ? p : p + 1);
+  if (!at_end) current_ = *p;
+  return {start, static_cast<std::size_t>(p - start)};
+}
+
+bool TKxVcdScanner::NextWord(std::string_view& word, bool& at_end) {
+  if (!SkipSpace()) {
+    at_end = true;
+    return false;
+  }
+  word_ = word = CutWord(at_end);
+  return true;
+}
+
+int8_t TKxVcdScanner::Fail(const char* text) {
+  ReportError(text);
+  ++error_count_;
+  return kind_ = kVcdError;
+}
+
+int8_t TKxVcdScanner::NextToken(bool value_section) {
+  for (;;) {
+    if (!SkipSpace()) return kind_ = kVcdEndOfFile;
+    const char c = *cursor_;
+    if (kScalar[static_cast<unsigned char>(c)]) return ScanScalar(c);
+    switch (c) {
+      case 'b':
+      case 'B':
+        return ScanVector();
+      case 'r':
+      case 'R':
+        return ScanReal();
+      case '#':
+        return ScanTime();
+      case '$': {
+        const int8_t kind = ScanKeyword(value_section);
+        if (kind != kSkippedSection) return kind;
+        continue;  // an attribute section, skipped
+      }
+      default:
+        return ScanUnknown();
+    }
+  }
+}
+
+// The identifier code after a value, with or without white space between.
+int8_t TKxVcdScanner::ScanCode() {
+  key_ = {};
+  if (IsSpace(*cursor_) && !SkipSpace()) return kind_;
+  bool at_end = false;
+  key_ = CutWord(at_end);
+  return kind_;
+}
+
+int8_t TKxVcdScanner::ScanScalar(char value) {
+  text_ = {cursor_, 1};
+  current_ = value;
+  ++cursor_;
+  kind_ = kVcdValue;
+  return ScanCode();
+}
+
+int8_t TKxVcdScanner::ScanVector() {
+  ++cursor_;
+  if (!SkipSpace()) return Fail("can't parse vector");
+  bool at_end = false;
+  const std::string_view digits = CutWord(at_end);
+  if (at_end || digits.empty()) return Fail("can't parse vector");
+  word_ = text_ = digits;
+  kind_ = kVcdValue;
+  return ScanCode();
+}
+
+int8_t TKxVcdScanner::ScanReal() {
+  ++cursor_;
+  if (!SkipSpace()) return Fail("can't parse real value\n");
+  bool at_end = false;
+  const std::string_view number = CutWord(at_end);
+  if (at_end) return Fail("can't parse real value\n");
+  word_ = text_ = number;
+  kind_ = kVcdRealValue;
+  return ScanCode();
+}
+
+int8_t TKxVcdScanner::ScanTime() {
+  ++cursor_;
+  if (!SkipSpace()) return Fail("can't parse #simtime\n");
+  bool at_end = false;
+  const std::string_view digits = CutWord(at_end);
+  if (at_end) return Fail("can't parse #simtime\n");
+  word_ = text_ = digits;
+  return kind_ = kVcdTime;
+}
+
+int8_t TKxVcdScanner::ScanKeyword(bool /*value_section*/) {
+  ++cursor_;
+  if (!SkipSpace()) return Fail("can't parse $keyword");
+  bool at_end = false;
+  const std::string_view word = CutWord(at_end);
+  word_ = word;
+  struct Keyword {
+    std::string_view text;
+    int8_t kind;
+  };
+  static constexpr Keyword kKeywords[] = {
+      {"end", kVcdEnd},         {"var", kVcdVar},
+      {"scope", kVcdScope},     {"upscope", kVcdUpscope},
+      {"comment", kVcdComment}, {"date", kVcdDate},
+      {"version", kVcdVersion}, {"timescale", kVcdTimescale},
+      {"enddefinitions", kVcdEnddefinitions},
+      {"dumpon", kVcdDumpon},   {"dumpoff", kVcdDumpoff},
+      {"dumpvars", kVcdDumpvars}, {"dumpall", kVcdDumpall},
+  };
+  for (const Keyword& keyword : kKeywords) {
+    if (word != keyword.text) continue;
+    kind_ = keyword.kind;
+    if (kind_ == kVcdVar) {
+      std::string_view type;
+      bool type_at_end = false;
+      if (!at_end) NextWord(type, type_at_end);
+      text_ = type;
+    }
+    return kind_;
+  }
+  // Attributes of IEEE 1800 producers carry nothing the viewer shows.
+  if (word == "attrbegin" || word == "attrend") {
+    if (ReadSectionText() != 0) return kind_ = kVcdError;
+    return kSkippedSection;
+  }
+  ReportErrorf("can't parse '$%.*s'", static_cast<int>(word.size()), word.data());
+  ++error_count_;
+  return kind_ = kVcdError;
+}
+
+int8_t TKxVcdScanner::ScanUnknown() {
+  const char c = *cursor_;
+  const std::string_view rest = LineAt(cursor_ + 1, end_);
+  ReportErrorf("can't parse '%c%.*s'\n", c, static_cast<int>(std::min<std::size_t>(rest.size(), kMaxMessageChars)),
+               rest.data());
+  ++error_count_;
+  return kind_ = kVcdError;
+}
+
+}  // namespace Kelvox

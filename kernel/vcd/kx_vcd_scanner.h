@@ -1,0 +1,151 @@
+// TKxVcdScanner: the input layer of the VCD reader. It reads the file in
+// large blocks that always end on a line boundary, cuts the blocks into
+// tokens by pointer scanning, collects section texts up to "$end", and
+// reports errors with the three lines around the cursor.
+//
+// Line bookkeeping costs nothing while all is well: the line number and the
+// context lines are worked out from the buffer only when an error is
+// reported, with the lines counted so far and the two lines that ended the
+// previous block kept at each refill.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "kernel/vcd/kx_vcd_token.h"
+
+namespace Kelvox {
+
+class TKxVcdScanner {
+ public:
+  // An input line, with its line feed, must fit in this many bytes.
+  static constexpr std::size_t kMaxLineBytes = 102912;
+  // Section texts are kept up to this many characters; the rest is dropped.
+  static constexpr std::size_t kMaxSectionChars = 102912;
+  // Composed messages are cut to this many characters.
+  static constexpr std::size_t kMaxMessageChars = 513;
+  static constexpr std::size_t kDefaultBlockBytes = std::size_t{8} << 20;
+
+  // block_bytes: size of one read; at least kMaxLineBytes is used.
+  explicit TKxVcdScanner(std::size_t block_bytes = kDefaultBlockBytes);
+  ~TKxVcdScanner();
+  TKxVcdScanner(const TKxVcdScanner&) = delete;
+  TKxVcdScanner& operator=(const TKxVcdScanner&) = delete;
+
+  // Closes a file left open and empties the buffer; line number, error and
+  // warning counts start again at 0.
+  void Reset();
+  // Opens the file for reading; false when it cannot be opened.
+  bool OpenFile(const char* path);
+  void CloseFile();
+
+  // Reads the next block into the buffer: 1 and the first character read
+  // (current character, cursor behind it), or -1 at the end of the input.
+  int FillBuffer();
+  // The character at the cursor, which then advances; 0 at the end of the
+  // input.
+  char ReadChar();
+  // Works out the line number and the context lines for the cursor.
+  void NoteLine();
+  // "VCD Parser (error): <text>" and the three context lines. Not counted.
+  void ReportError(const char* text);
+  // ReportError with a message composed from `format` (a literal of ours;
+  // user text only ever enters through its arguments).
+  void ReportErrorf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Collects the text after the current character up to the next "$end"
+  // and makes it the token text: 0, or -1 after an error was reported.
+  int ReadSectionText();
+  // Reads the next token and returns its kind (also kept in Kind()).
+  // value_section: the caller is in the value-change section.
+  int8_t NextToken(bool value_section);
+  // Skips white space and cuts the next word (for scope types and names):
+  // false at the end of the input. `at_end` tells whether the input ended
+  // right after the word.
+  bool NextWord(std::string_view& word, bool& at_end);
+
+  int8_t Kind() const { return kind_; }
+  // Value digits (scalar: the one character; vector: the digits after "b"),
+  // time digits, real number word, section text or $var type word. Valid
+  // until the next token.
+  std::string_view Text() const { return text_; }
+  // The last word cut out of the input.
+  std::string_view Word() const { return word_; }
+  // The identifier code of the last value change.
+  std::string_view Key() const { return key_; }
+  const std::string& SectionText() const { return section_; }
+
+  int ErrorCount() const { return error_count_; }
+  int WarningCount() const { return warning_count_; }
+  void CountError() { ++error_count_; }
+  void CountWarning() { ++warning_count_; }
+  // True when reading stopped early on a read error or a line too long.
+  bool InputFailed() const { return input_failed_; }
+
+  // After NoteLine: the current line number and the lines 0, -1, -2.
+  int64_t LineNumber() const { return line_number_; }
+  const std::string& ContextLine(int back) const { return lines_[back]; }
+
+ private:
+  bool Refill();
+  std::size_t ReadFully(char* to, std::size_t want);
+  bool FindRest(std::size_t got, std::size_t want);
+  bool CheckLineLengths();
+  void ReportLineTooLong();
+  void SaveLinesBefore(const char* end);
+  void PreserveViews();
+  int64_t CountLinesTo(const char* pos);
+
+  bool SkipSpace();
+  bool SkipSpaceOnLine();
+  std::string_view CutWord(bool& at_end);
+  int8_t ScanScalar(char value);
+  int8_t ScanVector();
+  int8_t ScanReal();
+  int8_t ScanTime();
+  int8_t ScanKeyword(bool value_section);
+  int8_t ScanCode();
+  int8_t ScanUnknown();
+  int8_t Fail(const char* text);
+
+  std::size_t capacity_;
+  char* block_;
+  char* begin_;              // first byte of the data
+  char* end_;                // end of the whole lines in the buffer; *end_ is 0
+  char* data_end_;           // end of the data read, pending rest included
+  char* cursor_;             // next character to read
+  char saved_char_ = 0;      // the character that stood at end_ before the 0
+  bool has_rest_ = false;    // an incomplete last line waits at end_
+  bool eof_ = false;
+  bool read_any_ = false;
+  bool too_long_pending_ = false;
+  bool input_failed_ = false;
+  std::FILE* file_ = nullptr;
+  char current_ = 0;
+
+  int8_t kind_ = kVcdEndOfFile;
+  std::string_view text_;
+  std::string_view word_;
+  std::string_view key_;
+  std::string text_store_;
+  std::string word_store_;
+  std::string key_store_;
+  std::string section_;
+
+  // Lines fully read in earlier blocks, and the two lines before the
+  // current block (the nearest first).
+  int64_t lines_before_ = 0;
+  std::string previous_lines_[2];
+  // Line feeds counted in the current block up to counted_pos_.
+  const char* counted_pos_ = nullptr;
+  int64_t counted_lines_ = 0;
+
+  int64_t line_number_ = 0;
+  std::string lines_[3];
+  int error_count_ = 0;
+  int warning_count_ = 0;
+};
+
+}  // namespace Kelvox
