@@ -1,5 +1,5 @@
-// The terminal front-end: the kernel driven from standard input, for
-// scripts and remote sessions.
+// The terminal front-end: the host driven from standard input, for scripts
+// and remote sessions. Kernel text goes to standard output.
 #pragma once
 
 #include <istream>
@@ -8,11 +8,14 @@
 namespace Kelvox {
 
 struct TConsoleOptions {
-  std::string vcd_path;  // loaded before the first command when not empty
+  std::string vcd_path;            // loaded before the first command when not empty
+  bool input_is_terminal = false;  // a failed load ends a non-interactive session at once
 };
 
-// Prints the banner, loads the named file, then passes every input line to
-// the kernel until end of input or "quit". Returns the process exit code.
+// Starts the host, prints the banner, loads the named file, then sends
+// every input line to the console interpreter until end of input or
+// "quit". Returns the process exit code: non-zero when the host could not
+// start, or when the load failed and the input is not a terminal.
 int RunConsoleFrontEnd(const TConsoleOptions& options, std::istream& input);
 
 }  // namespace Kelvox

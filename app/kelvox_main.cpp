@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "app/console_front_end.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
     }
     options.vcd_path = argv[i];
   }
+  options.input_is_terminal = isatty(STDIN_FILENO) != 0;
   return Kelvox::RunConsoleFrontEnd(options, std::cin);
 }

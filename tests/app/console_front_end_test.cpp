@@ -7,7 +7,7 @@
 using namespace Kelvox;
 
 TEST(ConsoleFrontEnd, PrintsBannerAndStopsAtQuit) {
-  std::istringstream input("first\nquit\nnever\n");
+  std::istringstream input("first\n  quit \nnever\n");
   ::testing::internal::CaptureStdout();
   const int code = RunConsoleFrontEnd({}, input);
   const std::string out = ::testing::internal::GetCapturedStdout();
@@ -18,4 +18,25 @@ TEST(ConsoleFrontEnd, PrintsBannerAndStopsAtQuit) {
   std::string rest;
   std::getline(input, rest);
   EXPECT_EQ(rest, "never");
+}
+
+TEST(ConsoleFrontEnd, FailedLoadEndsAScriptWithAnError) {
+  for (bool terminal : {false, true}) {
+    TConsoleOptions options;
+    options.vcd_path = "/nonexistent/dir/missing.vcd";
+    options.input_is_terminal = terminal;
+    std::istringstream input("quit\nnext\n");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = RunConsoleFrontEnd(options, input);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0) << terminal;
+    EXPECT_NE(out.find("VCD Parser: can't open /nonexistent/dir/missing.vcd"), std::string::npos);
+    EXPECT_NE(err.find("loading /nonexistent/dir/missing.vcd failed"), std::string::npos);
+    // A script stops at once; a terminal session goes on reading.
+    std::string unread;
+    std::getline(input, unread);
+    EXPECT_EQ(unread, terminal ? "next" : "quit");
+  }
 }
