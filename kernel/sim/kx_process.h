@@ -56,6 +56,8 @@ class TKxProcessBase {
   virtual const char* PropertyText(int /*code*/) { return name; }
   virtual void AddEventVariable(TKxVar* /*variable*/) {}
   virtual void ReleaseChild(TKxProcessBase* /*child*/) {}
+  // At a simulation start: files the process under its kind's set.
+  virtual void Initialise() { Activate(); }
 
   uint32_t reserved = 0;
   uint32_t flags = 1;

@@ -2,10 +2,17 @@
 // time, the value history and the run-state machine.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "kernel/sim/kx_command_interpreter.h"
+#include "kernel/sim/kx_time_block.h"
 
 namespace Kelvox {
 
@@ -13,6 +20,8 @@ class TKelvox;
 class TKelvoxModule;
 class TKxVcdParser;
 class TKxProcessBase;
+class TKxVar;
+class TKxData;
 
 // Run-state word.
 inline constexpr uint32_t kStateNoDesign = 0x40000000;
@@ -34,6 +43,42 @@ inline constexpr uint32_t kRequestReset = 256;
 
 inline constexpr uint32_t kKelvoxVersion = 0x00040113;
 
+// The hook sets, in the order of the kind field values 0x100000..0x700000.
+enum TKxHook : int {
+  kHookStart = 0,
+  kHookEnd,
+  kHookStop,
+  kHookTimeStart,
+  kHookTimeEnd,
+  kHookResetStart,
+  kHookResetEnd,
+  kHookCount
+};
+
+// Settings of the "%t" time format.
+struct TKxTimeFormat {
+  int units = 0;
+  int precision = 0;
+  std::string suffix;
+  int min_width = 20;
+};
+
+// What the run loop needs of a VCD writer: whether it is active and its
+// file. The writer itself sets these.
+struct TKxVcdWriterState {
+  bool active = false;
+  std::FILE* file = nullptr;
+};
+
+// Requests the run loop makes of itself.
+struct TKxInternalRequest {
+  uint32_t request = 0;
+  uint32_t stop_report_kind = 0;
+  uint32_t finish_report_kind = 0;
+  uint32_t reset_restart = 0;
+  uint32_t reset_report_kind = 0;
+};
+
 class TKxSim {
  public:
   TKxSim();
@@ -42,24 +87,55 @@ class TKxSim {
   TKxSim& operator=(const TKxSim&) = delete;
 
   // The run loop. True when the run ended by serving an external request or
-  // was refused at the start.
+  // was refused at the start, false when it ended by its own request.
   bool Simulate();
+  // Empties the queue, resets the design, the histories and every request.
+  void ResetSimulator();
 
+  TKxTimeBlock* FindOrInsertBlock(uint64_t time);
+  void ScheduleAfter(TKxProcessBase* process, uint64_t delay);
+  void UnscheduleEverywhere(TKxProcessBase* process);
+  void RunHooks(std::set<TKxProcessBase*>& hooks);
+  bool AdvanceTime();
   // Files a scheduled process under the set its kind names: the current
   // time step or one of the hook sets.
   void FileProcess(TKxProcessBase* process);
 
+  // Wall-clock stamps of kinds 1, 2, 16 and 17, and their differences in
+  // seconds: total = stamp 2 - stamp 1, otherwise stamp 17 - stamp 16.
+  void Stamp(int kind);
+  double Elapsed(bool total) const;
+
+  // The current time as a number, and a write of it that bypasses the
+  // general assignment (the variable "now" keeps its 64-bit planes).
+  uint64_t Now() const;
+  void SetNow(uint64_t time);
+  // Decimal text of now.
+  const char* NowText() const;
+
   uint32_t version = kKelvoxVersion;
   uint8_t stop_request = 0;
   int time_precision = 0;
-  // Time unit and precision exponents given to modules that declare none.
   int16_t default_unit = -9;
   int16_t default_precision = -9;
+  int design_precision = 99;  // the smallest module precision, from ComputePrecision
+  TKxTimeFormat time_format;
   TKelvox* owner = nullptr;
-  TKelvoxModule* top_module = nullptr;
+
+  std::set<TKxProcessBase*> dynamic_processes;
+  std::set<TKxProcessBase*> rerun_processes;
+  std::array<std::set<TKxProcessBase*>, kHookCount> hooks;
+  std::vector<TKxData*> static_updates;
+  std::array<std::FILE*, 31> channels{};
+
+  TKxVcdWriterState vcd_writer;
   TKxVcdParser* vcd_reader = nullptr;
+  // The console interpreter, made on the first console line (the console
+  // library installs its factory).
+  std::unique_ptr<TKxCommandInterpreter> debugger;
 
   uint32_t run_state = kStateNoDesign;
+  TKxInternalRequest internal;
   uint32_t external_request = kRequestNone;
   int stop_report_kind = 0;
   int finish_report_kind = 0;
@@ -67,9 +143,44 @@ class TKxSim {
   int reset_report_kind = 0;
   int reset_third = 0;
 
-  // The console interpreter, made on the first console line (the console
-  // library installs its factory).
-  std::unique_ptr<TKxCommandInterpreter> debugger;
+  std::vector<TKxProcessBase*> pending_wired;
+  std::vector<TKxVar*> changed_variables;
+  std::vector<TKxData*> changed_data;
+  std::set<TKxData*> delayed_updates;
+  std::set<TKxProcessBase*> bit_event_processes;
+
+  TKxTimeBlock* current_block = nullptr;
+  TKxTimeBlock head_block;
+  TKxVar* now = nullptr;   // "now", 64-bit time
+  TKxVar* t0 = nullptr;    // "t0", scratch time for now + delay
+  TKxTimeBlock* free_blocks = nullptr;
+  std::array<std::time_t, 4> stamps{};
+  TKxVar* seed = nullptr;  // "Seed"
+
+  TKelvoxModule* top_module = nullptr;
+
+  // Hooks the value history and the VCD writer fill in; each may stay null.
+  void (*record_variable)(TKxVar* variable) = nullptr;
+  void (*record_data)(TKxData* data) = nullptr;
+  void (*empty_histories)() = nullptr;
+  void (*vcd_write_value)(TKxVar* variable) = nullptr;
+  void (*vcd_end_step)() = nullptr;
+  void (*vcd_new_time)() = nullptr;
+  void (*vcd_close)() = nullptr;
+
+ private:
+  bool StartRun();
+  void RunPass();
+  void EndStep();
+  int ResetCheck();
+  int FinishCheck();
+  int StopCheck();
+  void Report(int kind, uint32_t request);
+  void ClearBlock(TKxTimeBlock* block);
+  void RecycleBlock(TKxTimeBlock* block);
+  void GiveUpdates(std::vector<TKxData*>& updates);
+  void ApplyUpdates(std::vector<TKxData*>& updates);
+  void RunProcess(TKxProcessBase* process);
 };
 
 // The simulator; null while none exists.
