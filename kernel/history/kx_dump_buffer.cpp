@@ -1,6 +1,9 @@
 #include "kernel/history/kx_dump_buffer.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "kernel/values/kx_data.h"
 
 namespace Kelvox {
 
@@ -31,9 +34,22 @@ TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t m
       has_strength(strength && words != kRealWords),
       is_variable(variable),
       top_mask(mask),
-      stride_(StrideFor(nw, has_strength)) {}
+      stride_(StrideFor(nw, has_strength)),
+      record_(stride_ + 2) {}
 
-TKxDumpBuffer::~TKxDumpBuffer() = default;
+TKxDumpBuffer::~TKxDumpBuffer() { std::free(data_); }
+
+bool TKxDumpBuffer::Grow() {
+  constexpr std::size_t kFirstRecords = 16;
+  const std::size_t limit = static_cast<std::size_t>(-1) / sizeof(uint32_t) / 2;
+  const std::size_t capacity = capacity_ == 0 ? kFirstRecords * record_ : capacity_ * 2;
+  if (capacity > limit) return false;
+  void* grown = std::realloc(data_, capacity * sizeof(uint32_t));
+  if (!grown) return false;
+  data_ = static_cast<uint32_t*>(grown);
+  capacity_ = capacity;
+  return true;
+}
 
 double TKxDumpBuffer::Real(std::size_t i) const {
   double value;
@@ -105,8 +121,8 @@ std::size_t TKxDumpBuffer::WalkStart(uint64_t t) const {
 }
 
 void TKxDumpBuffer::Clear() {
-  times_.clear();
-  words_.clear();
+  used_ = 0;
+  count_ = 0;
   sorted_ = 0;
   real_max = kRealMaxStart;
   real_min = kRealMinStart;
@@ -114,13 +130,14 @@ void TKxDumpBuffer::Clear() {
 
 void TKxDumpBuffer::ChangeToReal() {
   if (nw == kRealWords) return;
-  const std::size_t n = Count();
-  const std::size_t old_stride = stride_;
   const std::size_t words = static_cast<std::size_t>(nw);
-  // Records shrink to two words each; record i moves from i * old_stride to
-  // 2 * i, never over a record not yet read.
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint32_t* planes = words_.data() + old_stride * i;
+  const std::size_t old_record = record_;
+  constexpr std::size_t kRealRecord = 4;
+  // Records shrink to four words each; record i moves from i * old_record
+  // to 4 * i, which never lies over a record not yet read.
+  for (std::size_t i = 0; i < count_; ++i) {
+    const uint32_t* from = data_ + old_record * i;
+    const uint32_t* planes = from + 2;
     bool unknown = false;
     double value = 0.0;
     double scale = 1.0;
@@ -130,16 +147,18 @@ void TKxDumpBuffer::ChangeToReal() {
       scale *= 4294967296.0;
     }
     if (unknown) value = 0.0;
-    std::memcpy(words_.data() + 2 * i, &value, sizeof value);
+    const uint32_t low = from[0];
+    const uint32_t high = from[1];
+    uint32_t* to = data_ + kRealRecord * i;
+    to[0] = low;
+    to[1] = high;
+    std::memcpy(to + 2, &value, sizeof value);
   }
   nw = kRealWords;
   has_strength = false;
   stride_ = 2;
-  words_.resize(2 * n);
-}
-
-std::size_t TKxDumpBuffer::CapacityBytes() const {
-  return (times_.capacity() + words_.capacity()) * sizeof(uint32_t);
+  record_ = kRealRecord;
+  used_ = count_ * record_;
 }
 
 }  // namespace Kelvox

@@ -1,13 +1,12 @@
-// TKxDumpBuffer: the value history of one value object, kept as two
-// contiguous arrays (record times, record plane words) so that a dump of
-// millions of changes costs a few words per change and lookups by time are
-// binary searches.
+// TKxDumpBuffer: the value history of one value object, kept as one
+// contiguous array of records (two time words, then the plane words) so
+// that a dump of millions of changes costs a few words per change, a walk
+// reads memory in order and lookups by time are binary searches.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Kelvox {
 
@@ -36,33 +35,40 @@ class TKxDumpBuffer {
   // Unknown start value: x for variables, z for nets.
   bool is_variable;
   uint32_t top_mask;
+  // A value of the history's type and width into which records are
+  // extracted for reading; null until the owner gives it one.
+  std::unique_ptr<TKxData> scratch;
   double real_max = kRealMaxStart;
   double real_min = kRealMinStart;
 
-  std::size_t Count() const { return times_.size() / 2; }
-  bool Empty() const { return times_.empty(); }
+  std::size_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
   // Plane words per record: 2 (A, B) or 4 (A, B, S0, S1) times nw; 2 for a
   // real, whose 8 bytes fill the A and B words.
   std::size_t Stride() const { return stride_; }
 
-  // Appends a record at time and returns its Stride() words, which the
-  // caller fills at once. Amortised O(1), no allocation beyond growth.
+  // Appends a record at time and returns its Stride() plane words, which
+  // the caller fills at once; null when memory ran out (reported, nothing
+  // recorded). Amortised O(1): the one array grows geometrically.
   uint32_t* Append(uint64_t time) {
-    const std::size_t n = Count();
-    if (sorted_ == n && (n == 0 || time >= Time(n - 1))) ++sorted_;
-    times_.push_back(static_cast<uint32_t>(time));
-    times_.push_back(static_cast<uint32_t>(time >> 32));
-    words_.resize(words_.size() + stride_);
-    return words_.data() + words_.size() - stride_;
+    if (used_ + record_ > capacity_ && !Grow()) return nullptr;
+    if (sorted_ == count_ && (count_ == 0 || time >= Time(count_ - 1))) ++sorted_;
+    uint32_t* record = data_ + used_;
+    used_ += record_;
+    ++count_;
+    record[0] = static_cast<uint32_t>(time);
+    record[1] = static_cast<uint32_t>(time >> 32);
+    return record + 2;
   }
 
   // The record's time as two words, low then high.
-  const uint32_t* TimeWords(std::size_t i) const { return times_.data() + 2 * i; }
+  const uint32_t* TimeWords(std::size_t i) const { return data_ + record_ * i; }
   uint64_t Time(std::size_t i) const {
-    return static_cast<uint64_t>(times_[2 * i + 1]) << 32 | times_[2 * i];
+    const uint32_t* t = TimeWords(i);
+    return static_cast<uint64_t>(t[1]) << 32 | t[0];
   }
-  uint32_t* Words(std::size_t i) { return words_.data() + stride_ * i; }
-  const uint32_t* Words(std::size_t i) const { return words_.data() + stride_ * i; }
+  uint32_t* Words(std::size_t i) { return data_ + record_ * i + 2; }
+  const uint32_t* Words(std::size_t i) const { return data_ + record_ * i + 2; }
   double Real(std::size_t i) const;
   void SetReal(std::size_t i, double value);
 
@@ -102,19 +108,28 @@ class TKxDumpBuffer {
   // their A plane.
   void ChangeToReal();
 
-  // Bytes held by the record arrays (capacity).
-  std::size_t CapacityBytes() const;
+  // Bytes held by the record array (capacity).
+  std::size_t CapacityBytes() const { return capacity_ * sizeof(uint32_t); }
 
  private:
   // First index in [lo, hi) whose time is not before t, hi when none.
   std::size_t LowerBound(std::size_t lo, std::size_t hi, uint64_t t) const;
   std::size_t Nearer(std::size_t earlier, std::size_t later, uint64_t t) const;
 
+  // Makes room for at least one more record; false when memory ran out.
+  bool Grow();
+
   std::size_t stride_;
+  // Words per record: the two time words, then the plane words.
+  std::size_t record_;
   // Length of the leading run of records in time order.
   std::size_t sorted_ = 0;
-  std::vector<uint32_t> times_;
-  std::vector<uint32_t> words_;
+  std::size_t count_ = 0;
+  // Records, one after the other. Plain words grown with realloc, which
+  // moves large blocks by remapping pages instead of copying them.
+  uint32_t* data_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Word count of a history for a value of the given class and width.
