@@ -1,0 +1,83 @@
+#include "kernel/vcd/kx_vcd_digits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vcd/kx_vcd_code_table.h"
+
+using namespace Kelvox;
+
+namespace {
+
+// The planes as one digit a bit, most significant first.
+std::string PlaneText(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t width) {
+  std::string text;
+  for (uint32_t i = width; i-- > 0;) {
+    const unsigned va = (a[i / 32] >> (i % 32)) & 1, vb = (b[i / 32] >> (i % 32)) & 1;
+    text += "01xz"[va + 2 * vb];
+  }
+  return text;
+}
+
+std::string Convert(const std::string& digits, uint32_t width) {
+  std::vector<uint32_t> a((width + 31) / 32 + 1, 0xDEADBEEF), b((width + 31) / 32 + 1, 0xDEADBEEF);
+  if (!VcdDigitsToPlanes(digits, width, a.data(), b.data())) return "bad";
+  EXPECT_EQ(a[(width + 31) / 32], 0xDEADBEEFu) << "wrote past the planes";
+  if (width % 32) EXPECT_EQ(a[(width - 1) / 32] >> (width % 32), 0u) << "top word not masked";
+  return PlaneText(a, b, width);
+}
+
+TEST(VcdDigitsTest, DigitsToPlanes) {
+  struct Case {
+    std::string digits;
+    uint32_t width;
+    std::string planes;
+  };
+  const Case cases[] = {
+      {"1", 1, "1"},
+      {"z", 1, "z"},
+      {"1010", 4, "1010"},
+      {"10", 4, "0010"},   // 0 and 1 extend with 0
+      {"x1", 4, "xxx1"},   // x extends with x
+      {"z0", 4, "zzz0"},
+      {"0z", 4, "000z"},
+      {"110011", 4, "0011"},  // too many digits: the left ones are dropped
+      {"UX01ZWLH-", 9, "xx01zx01x"},  // std_logic states
+      {"hHlL?", 5, "1100z"},
+      {"x", 64, std::string(64, 'x')},
+      {"z", 100, std::string(100, 'z')},
+      {"1", 128, std::string(127, '0') + "1"},
+      {"1" + std::string(63, '0'), 64, "1" + std::string(63, '0')},
+      {"x" + std::string(40, '1'), 128, std::string(88, 'x') + std::string(40, '1')},
+      {"102", 3, "bad"},
+      {"", 3, "bad"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Convert(c.digits, c.width), c.planes) << c.digits << " at " << c.width;
+
+  // A 1000-bit value keeps every digit.
+  std::string wide;
+  for (int i = 0; i < 1000; ++i) wide += "01xz"[(i * 7 + i / 3) % 4];
+  EXPECT_EQ(Convert(wide, 1000), wide);
+}
+
+TEST(VcdCodeTableTest, CodesOfEveryLength) {
+  TKxVcdCodeTable table;
+  std::vector<std::string> codes = {"!", "~", "!!", "~~", "abc", "0123456789", "x y", "\x80", ""};
+  for (int i = 0; i < 3000; ++i) codes.push_back("c" + std::to_string(i * 7919));
+  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(table.Insert(codes[i]), static_cast<int>(i));
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(table.Find(codes[i]), static_cast<int>(i)) << codes[i];
+    EXPECT_EQ(table.Code(static_cast<int>(i)), codes[i]);
+    EXPECT_EQ(table.Insert(codes[i]), static_cast<int>(i));
+  }
+  EXPECT_EQ(table.Find("!\""), TKxVcdCodeTable::kNone);
+  EXPECT_EQ(table.Find("c1"), TKxVcdCodeTable::kNone);
+  table.Clear();
+  EXPECT_EQ(table.Find("!"), TKxVcdCodeTable::kNone);
+  EXPECT_EQ(table.Find("abc"), TKxVcdCodeTable::kNone);
+  EXPECT_EQ(table.Size(), 0);
+}
+
+}  // namespace
