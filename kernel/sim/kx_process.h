@@ -8,6 +8,7 @@ namespace Kelvox {
 
 class TKxModule;
 class TKxVar;
+class TKxData;
 
 // Process flag bits.
 inline constexpr uint32_t kProcessInternalKindMask = 0x7;  // 1 internal, 2 bit event, 3 port link, 4 wired
@@ -58,6 +59,10 @@ class TKxProcessBase {
   virtual void ReleaseChild(TKxProcessBase* /*child*/) {}
   // At a simulation start: files the process under its kind's set.
   virtual void Initialise() { Activate(); }
+  // The value this process is attached to changed. A plain listener is
+  // scheduled; a bit-event process tests its bit first and wakes its own
+  // listeners.
+  virtual void ValueChanged(const TKxData& /*value*/) { Schedule(); }
 
   uint32_t reserved = 0;
   uint32_t flags = 1;
