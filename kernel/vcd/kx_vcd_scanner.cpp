@@ -437,6 +437,9 @@ int8_t TKxVcdScanner::NextToken(bool value_section) {
       case 'r':
       case 'R':
         return ScanReal();
+      case 's':
+      case 'S':
+        return ScanString();
       case '#':
         return ScanTime();
       case '$': {
@@ -486,6 +489,17 @@ int8_t TKxVcdScanner::ScanReal() {
   if (at_end) return Fail("can't parse real value\n");
   word_ = text_ = number;
   kind_ = kVcdRealValue;
+  return ScanCode();
+}
+
+int8_t TKxVcdScanner::ScanString() {
+  ++cursor_;
+  if (!SkipSpace()) return Fail("can't parse string value\n");
+  bool at_end = false;
+  const std::string_view text = CutWord(at_end);
+  if (at_end) return Fail("can't parse string value\n");
+  word_ = text_ = text;
+  kind_ = kVcdStringValue;
   return ScanCode();
 }
 

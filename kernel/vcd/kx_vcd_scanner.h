@@ -104,6 +104,7 @@ class TKxVcdScanner {
   int8_t ScanScalar(char value);
   int8_t ScanVector();
   int8_t ScanReal();
+  int8_t ScanString();
   int8_t ScanTime();
   int8_t ScanKeyword(bool value_section);
   int8_t ScanCode();

@@ -30,6 +30,7 @@ enum TKxVcdToken : int8_t {
   kVcdError = '$',       // a token that failed to read; already reported
   kVcdEnd = '%',         // $end
   kVcdEndOfFile = '&',   // no more input
+  kVcdStringValue = '\'', // a string change of an IEEE 1800 producer
 };
 
 }  // namespace Kelvox

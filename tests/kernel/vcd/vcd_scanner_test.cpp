@@ -35,7 +35,7 @@ class VcdScannerTest : public ::testing::Test {
       const int8_t kind = scanner.NextToken(true);
       if (!out.empty()) out += ' ';
       out += std::to_string(kind);
-      if (kind == kVcdValue || kind == kVcdRealValue)
+      if (kind == kVcdValue || kind == kVcdRealValue || kind == kVcdStringValue)
         out += ":" + std::string(scanner.Text()) + ":" + std::string(scanner.Key());
       else if (kind == kVcdTime || kind == kVcdVar)
         out += ":" + std::string(scanner.Text());
@@ -59,6 +59,7 @@ TEST_F(VcdScannerTest, TokenKinds) {
       {"U%\nh%\nL%\nw%\n-%\n", "33:U:% 33:h:% 33:L:% 33:w:% 33:-:% 38"},
       {"b1010 %\nB x1z  abc\nb 11 q\n", "33:1010:% 33:x1z:abc 33:11:q 38"},
       {"r2.5 &\nR-1e3\t(\n", "34:2.5:& 34:-1e3:( 38"},
+      {"sIDLE #\n", "39:IDLE:# 38"},
       {"#0\n#18446744073709551615\n# 7\n", "35:0 35:18446744073709551615 35:7 38"},
       // The code may stand on the next line.
       {"1\n!\nb01\n\n  #\n", "33:1:! 33:01:# 38"},

@@ -1,0 +1,228 @@
+// The value-change section: time marks, value changes, dump sections.
+#include <cstdlib>
+#include <string>
+
+#include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/values/kx_data.h"
+#include "kernel/vcd/kx_vcd_design.h"
+#include "kernel/vcd/kx_vcd_digits.h"
+#include "kernel/vcd/kx_vcd_parser.h"
+
+namespace Kelvox {
+
+namespace {
+
+const char* NowText() { return gKxSim ? gKxSim->NowText() : "0"; }
+
+int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), 1024)); }
+
+// Strong drive on every bit: S0 0, S1 1, as a value change leaves a net.
+void SetStrong(TKxData* data) {
+  if (data->Width() == 1) {
+    *data->S0() = 0;
+    *data->S1() = 1;
+  } else {
+    data->SetStrengthPlanes(false, true);
+  }
+}
+
+bool WritableLogic(const TKxVar* variable) {
+  return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
+}
+
+}  // namespace
+
+int TKxVcdParser::ReadValueChanges() {
+  dump_mode_ = kDumpModeNone;
+  for (bool reading = true; reading;) {
+    switch (scanner_.NextToken(true)) {
+      case kVcdValue:
+      case kVcdRealValue:
+        ApplyValueChange();
+        break;
+      case kVcdStringValue:
+        SkipString(codes_.Find(scanner_.Key()));
+        break;
+      case kVcdTime:
+        if (!SetTime(scanner_.Text())) return 1;
+        break;
+      case kVcdComment:
+        if (scanner_.ReadSectionText() != 0) return 1;
+        PrintAtNow("$comment\n");
+        KxOutput().Write(scanner_.SectionText().c_str());
+        KxOutput().Write("\n");
+        break;
+      case kVcdDumpon:
+        PrintAtNow("$dumpon\n");
+        dump_mode_ = kDumpModeOn;
+        break;
+      case kVcdDumpoff:
+        PrintAtNow("$dumpoff\n");
+        dump_mode_ = kDumpModeOff;
+        break;
+      case kVcdDumpall:
+        PrintAtNow("$dumpall\n");
+        dump_mode_ = kDumpModeAll;
+        break;
+      case kVcdDumpvars:
+        PrintAtNow("$dumpvars\n");
+        dump_mode_ = kDumpModeVars;
+        break;
+      case kVcdError:
+        return 1;
+      case kVcdEnd:
+        // The end of a dump section; outside one it ends the changes.
+        if (dump_mode_ == kDumpModeNone) reading = false;
+        if (dump_mode_ & (kDumpModeAll | kDumpModeOn | kDumpModeOff)) ResetEvents();
+        dump_mode_ = kDumpModeNone;
+        break;
+      default:
+        // End of the file, or a definition keyword after the definitions.
+        reading = false;
+        break;
+    }
+  }
+  print_message("\nLast dump at %s\n", NowText());
+  // A read error or an over-long line ended the input early: the dump is
+  // not complete, which the result must say.
+  return scanner_.InputFailed() ? 1 : 0;
+}
+
+// Time marks are unsigned 64-bit decimal numbers.
+bool TKxVcdParser::SetTime(std::string_view digits) {
+  uint64_t time = 0;
+  bool ok = !digits.empty();
+  for (char c : digits) {
+    if (c < '0' || c > '9' || time > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) {
+      ok = false;
+      break;
+    }
+    time = time * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (!ok) {
+    scanner_.ReportError("can't parse #simtime\n");
+    scanner_.CountError();
+    return false;
+  }
+  if (gKxSim) gKxSim->SetNow(time);
+  return true;
+}
+
+void TKxVcdParser::ApplyValueChange() {
+  const std::string_view code = scanner_.Key();
+  const int slot = codes_.Find(code);
+  if (slot < 0) {
+    scanner_.ReportErrorf("unknown code %.*s\n", Length(code), code.data());
+    scanner_.CountError();
+    return;
+  }
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
+  const std::string_view text = scanner_.Text();
+  const bool real = scanner_.Kind() == kVcdRealValue;
+  ++value_changes_;
+
+  if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
+    const bool parameters = s.head[kVariables] < 0;
+    for (int32_t m = s.head[parameters ? kParameters : kVariables]; m >= 0; m = members_[m].next) {
+      TKxVar* variable = members_[static_cast<std::size_t>(m)].variable;
+      if (real) {
+        if (!ApplyReal(variable, text, parameters)) return;
+      } else if (WritableLogic(variable)) {
+        if (!ApplyLogic(variable, text)) return;
+      }
+      Record(variable);
+    }
+    return;
+  }
+  for (int32_t m = s.head[kEvents]; m >= 0; m = members_[m].next) {
+    TKxVar* event = members_[static_cast<std::size_t>(m)].variable;
+    if (dump_mode_ == kDumpModeNone) {
+      ApplyEvent(event, 1);
+      Record(event);
+    } else {
+      print_message("VCD Parser (warning): event dump found in $dump.. $end: %s\n", event->GetString(kVarName));
+    }
+  }
+}
+
+// The digits into the planes at the variable's width, strong drive.
+bool TKxVcdParser::ApplyLogic(TKxVar* variable, std::string_view digits) {
+  TKxData* data = variable->data;
+  bool ok;
+  if (digits.size() == 1 && data->Width() == 1)
+    ok = VcdDigit(digits[0], *data->A(), *data->B());
+  else
+    ok = VcdDigitsToPlanes(digits, data->Width(), data->A(), data->B());
+  if (!ok) {
+    scanner_.ReportErrorf("can't parse value '%.*s'", Length(digits), digits.data());
+    scanner_.CountError();
+    return false;
+  }
+  SetStrong(data);
+  return true;
+}
+
+// A real number, as "%Lg" reads it, into a real variable; a parameter first
+// becomes a real parameter. Logic variables keep their value.
+bool TKxVcdParser::ApplyReal(TKxVar* variable, std::string_view number, bool parameter) {
+  literal_.assign(number);
+  char* end = nullptr;
+  const long double value = std::strtold(literal_.c_str(), &end);
+  if (end == literal_.c_str()) {
+    scanner_.ReportError("can't parse real value\n");
+    scanner_.CountError();
+    return false;
+  }
+  if (parameter && variable->data && variable->data->Class() != kDataDouble) {
+    variable->SetValue(kVarSetClass, kDataDouble);
+    VcdMakeReal(variable);
+  }
+  *variable = static_cast<double>(value);
+  return true;
+}
+
+void TKxVcdParser::ApplyEvent(TKxVar* event, uint32_t value) {
+  TKxData* data = event->data;
+  if (!data || !data->IsLogic()) return;
+  *data->A() = value;
+  *data->B() = 0;
+  if (value) SetStrong(data);
+}
+
+void TKxVcdParser::ResetEvents() {
+  for (TKxVar* event : events_) {
+    ApplyEvent(event, 0);
+    Record(event);
+  }
+}
+
+// String values are not kept; each string variable says so once.
+void TKxVcdParser::SkipString(int slot) {
+  if (slot < 0) {
+    const std::string_view code = scanner_.Key();
+    scanner_.ReportErrorf("unknown code %.*s\n", Length(code), code.data());
+    scanner_.CountError();
+    return;
+  }
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
+  for (int list = kVariables; list <= kEvents; ++list) {
+    for (int32_t m = s.head[list]; m >= 0; m = members_[m].next) {
+      Member& member = members_[static_cast<std::size_t>(m)];
+      if (member.warned) continue;
+      member.warned = true;
+      print_message("VCD Parser (warning): string values are not kept: %s\n", member.variable->GetString(kVarName));
+      scanner_.CountWarning();
+    }
+  }
+}
+
+void TKxVcdParser::Record(TKxVar* variable) {
+  if (history_) history_->Record(variable);
+}
+
+void TKxVcdParser::PrintAtNow(const char* what) { print_message("at %s: %s", NowText(), what); }
+
+}  // namespace Kelvox

@@ -1,0 +1,307 @@
+// The definition section: header sections, scopes and variable
+// declarations.
+#include <string>
+
+#include "kernel/design/kx_module.h"
+#include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_time_units.h"
+#include "kernel/values/kx_data.h"
+#include "kernel/vcd/kx_vcd_design.h"
+#include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_var_decl.h"
+
+namespace Kelvox {
+
+namespace {
+
+// Writes heading, the text and a line feed. The text goes out whole, however
+// long, so it does not pass through a formatting buffer.
+void Echo(const char* heading, const std::string& text) {
+  KxOutput().Write(heading);
+  KxOutput().Write(text.c_str());
+  KxOutput().Write("\n");
+}
+
+int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), 1024)); }
+
+}  // namespace
+
+int TKxVcdParser::ReadSectionInto(std::string& text, const char* heading, int failure) {
+  if (scanner_.ReadSectionText() != 0) return failure;
+  text = scanner_.SectionText();
+  Echo(heading, text);
+  return 0;
+}
+
+int TKxVcdParser::ReadTimescale() {
+  if (scanner_.ReadSectionText() != 0) return -7;
+  const std::string& text = scanner_.SectionText();
+  int exponent = 0;
+  if (ParseUnit(text, exponent)) {
+    scanner_.ReportError("failed to parse time scale");
+    return -8;
+  }
+  time_scale_ = exponent;
+  if (gKxSim) gKxSim->time_precision = exponent;
+  Echo("$timescale\n", text);
+  return 0;
+}
+
+int TKxVcdParser::ReadDefinitions() {
+  std::string comment;
+  for (;;) {
+    int result = 0;
+    switch (scanner_.NextToken(false)) {
+      case kVcdComment:
+        result = ReadSectionInto(comment, "$comment\n", -4);
+        break;
+      case kVcdDate:
+        result = ReadSectionInto(date_, "$data\n", -5);
+        break;
+      case kVcdVersion:
+        result = ReadSectionInto(version_, "$version\n", -6);
+        break;
+      case kVcdTimescale:
+        result = ReadTimescale();
+        break;
+      case kVcdScope:
+        if (ReadScope() != 0) {
+          scanner_.ReportError("can't parse");
+          scanner_.CountError();
+          result = -100;
+        }
+        break;
+      case kVcdEnddefinitions:
+        return scanner_.ReadSectionText() == 0 ? 0 : -12;
+      case kVcdError:
+        return -3;
+      case kVcdEnd:
+        scanner_.ReportError("unexpected '$end'");
+        scanner_.CountError();
+        return -2;
+      case kVcdEndOfFile:
+        scanner_.ReportError("unexpected end of file");
+        scanner_.CountError();
+        return -11;
+      default: {
+        const std::string_view word = scanner_.Word();
+        scanner_.ReportErrorf("unknown identifier '%.*s'\n", Length(word), word.data());
+        scanner_.CountError();
+        return -1;
+      }
+    }
+    if (result != 0) return result;
+  }
+}
+
+int8_t TKxVcdParser::ReadScopeKind(std::string& kind_text) {
+  kind_text.clear();
+  std::string_view word;
+  bool at_end = false;
+  if (!scanner_.NextWord(word, at_end)) return kVcdError;
+  struct Kind {
+    std::string_view word;
+    int8_t kind;
+  };
+  static constexpr Kind kKinds[] = {
+      {"module", kVcdModule}, {"task", kVcdTask}, {"function", kVcdFunction},
+      {"begin", kVcdBegin},   {"fork", kVcdFork},
+  };
+  for (const Kind& kind : kKinds)
+    if (word == kind.word) return kind.kind;
+  // Scope types of IEEE 1800 and VHDL producers are modules that keep
+  // their own kind word.
+  static constexpr std::string_view kModuleLike[] = {"interface", "package", "program", "class",   "struct",
+                                                     "union",     "generate", "clocking", "unknown"};
+  for (std::string_view like : kModuleLike) {
+    if (word != like) continue;
+    kind_text.assign(word);
+    return kVcdModule;
+  }
+  if (word.substr(0, 5) == "vhdl_") {
+    kind_text.assign(word);
+    return kVcdModule;
+  }
+  scanner_.ReportErrorf("unknown scope type: '%.*s'\n", Length(word), word.data());
+  scanner_.CountError();
+  return kVcdError;
+}
+
+int TKxVcdParser::ReadScope() {
+  std::string kind_text;
+  const int8_t kind = ReadScopeKind(kind_text);
+  if (kind == kVcdError) return -100;
+  std::string_view word;
+  bool at_end = false;
+  if (!scanner_.NextWord(word, at_end) || at_end) {
+    static constexpr const char* kKindWords[] = {"module", "task", "function", "begin", "fork"};
+    scanner_.ReportErrorf("missing name of the %s scope",
+                          kind_text.empty() ? kKindWords[kind - kVcdModule] : kind_text.c_str());
+    scanner_.CountError();
+    return -101;
+  }
+  std::string name(word);
+  if (scanner_.ReadSectionText() != 0) return -102;
+  if (!name.empty() && name[0] == '\\') name += ' ';
+  static constexpr uint32_t kKindFlags[] = {kScopeModule, kScopeTask, kScopeFunction, kScopeBegin, kScopeFork};
+  TKxModule* module = VcdOpenScope(name.c_str(), kKindFlags[kind - kVcdModule], kind_text);
+  return FinishScope(module);
+}
+
+// The declarations of one scope up to its $upscope.
+int TKxVcdParser::FinishScope(TKxModule* module) {
+  for (;;) {
+    switch (scanner_.NextToken(false)) {
+      case kVcdComment:
+        if (scanner_.ReadSectionText() != 0) return -4;
+        Echo("$comment ", scanner_.SectionText());
+        break;
+      case kVcdVar:
+        if (ReadVar(module) != 0) return -101;
+        break;
+      case kVcdScope: {
+        const int result = ReadScope();
+        if (result != 0) return result;
+        break;
+      }
+      case kVcdUpscope:
+        VcdCloseScope();
+        return scanner_.ReadSectionText() == 0 ? 0 : -102;
+      default: {
+        const std::string_view word = scanner_.Word();
+        scanner_.ReportErrorf("can't parse '%.*s'", Length(word), word.data());
+        scanner_.CountError();
+        return -100;
+      }
+    }
+  }
+}
+
+int TKxVcdParser::ReadVar(TKxModule* module) {
+  const std::string type(scanner_.Text());
+  if (scanner_.ReadSectionText() != 0) return -1000;
+  TKxVcdVarDecl decl;
+  if (!ParseVarDecl(scanner_.SectionText(), decl)) {
+    const std::string& text = scanner_.SectionText();
+    scanner_.ReportErrorf("can't parse var '%.*s'\n", Length(text), text.data());
+    scanner_.CountError();
+    return -2000;
+  }
+  List list = kVariables;
+  bool is_string = false;
+  TKxVar* variable = Declare(type, decl, list, is_string);
+  if (!variable) {
+    scanner_.ReportErrorf("unknown var type: '%.*s'\n", Length(type), type.data());
+    scanner_.CountError();
+    return -3000;
+  }
+  if (history_) history_->Watch(variable, false);
+  if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
+  AddMember(decl.code, variable, list, is_string);
+  VcdAddVariable(module, variable);
+  return 0;
+}
+
+// A new variable declared by its type word, or null for an unknown word.
+TKxVar* TKxVcdParser::Declare(const std::string& type, const TKxVcdVarDecl& decl, List& list, bool& is_string) {
+  const TKxVcdVarClass kind = ClassifyVarType(type);
+  if (kind == TKxVcdVarClass::kUnknown) return nullptr;
+  auto* v = new TKxVar;
+  variables_.push_back(v);
+  const char* name = decl.name.c_str();
+  const bool scalar = decl.msb == decl.lsb;
+  const int32_t msb = decl.msb, lsb = decl.lsb;
+  switch (kind) {
+    case TKxVcdVarClass::kWire:
+      scalar ? v->DeclareWire(name) : v->DeclareWire(name, msb, lsb);
+      break;
+    case TKxVcdVarClass::kReg:
+      scalar ? v->DeclareReg(name) : v->DeclareReg(name, msb, lsb);
+      break;
+    case TKxVcdVarClass::kTri:
+      scalar ? v->DeclareTri(name) : v->DeclareTri(name, msb, lsb);
+      break;
+    case TKxVcdVarClass::kInteger:
+    case TKxVcdVarClass::kSizedInt:
+      scalar ? v->DeclareWire(name) : v->DeclareWire(name, msb, lsb);
+      v->SetValue(kVarSetKind, kVarKindInteger);
+      break;
+    case TKxVcdVarClass::kEvent:
+      v->DeclareEvent(name);
+      list = kEvents;
+      break;
+    case TKxVcdVarClass::kReal:
+      v->DeclareReal(name);
+      v->SetValue(kVarSetKind, kVarKindReal);
+      break;
+    case TKxVcdVarClass::kRealtime:
+      v->DeclareReal(name);
+      v->SetValue(kVarSetKind, kVarKindRealtime);
+      break;
+    case TKxVcdVarClass::kSupply0:
+      v->DeclareSupply0(name);
+      break;
+    case TKxVcdVarClass::kSupply1:
+      v->DeclareSupply1(name);
+      break;
+    case TKxVcdVarClass::kTime:
+      v->DeclareWire(name, 63, 0);
+      v->SetValue(kVarSetKind, kVarKindTime);
+      break;
+    case TKxVcdVarClass::kTriand:
+    case TKxVcdVarClass::kWand:
+      scalar ? v->DeclareWand(name) : v->DeclareWand(name, msb, lsb);
+      break;
+    case TKxVcdVarClass::kTrior:
+    case TKxVcdVarClass::kWor:
+      scalar ? v->DeclareWor(name) : v->DeclareWor(name, msb, lsb);
+      break;
+    case TKxVcdVarClass::kTrireg:
+    case TKxVcdVarClass::kTri0:
+    case TKxVcdVarClass::kTri1:
+      scalar ? v->DeclareTri(name) : v->DeclareTri(name, msb, lsb);
+      v->SetValue(kVarSetKind, kind == TKxVcdVarClass::kTrireg ? kVarKindTrireg
+                               : kind == TKxVcdVarClass::kTri0 ? kVarKindTri0
+                                                               : kVarKindTri1);
+      break;
+    case TKxVcdVarClass::kParameter:
+      VcdDeclareParameter(v, name, !scalar, msb, lsb);
+      list = kParameters;
+      // A VCD file never says a parameter's type; a real value turns it
+      // into a real parameter later.
+      print_message("VCD Parser (warning): untyped parameter found: %s\n", name);
+      scanner_.CountWarning();
+      break;
+    case TKxVcdVarClass::kRealParameter:
+      VcdDeclareParameter(v, name, false, 0, 0);
+      v->SetValue(kVarSetClass, kDataDouble);
+      list = kParameters;
+      break;
+    case TKxVcdVarClass::kString:
+      v->DeclareReg(name);
+      is_string = true;
+      break;
+    case TKxVcdVarClass::kUnknown:
+      break;
+  }
+  return v;
+}
+
+void TKxVcdParser::AddMember(std::string_view code, TKxVar* variable, List list, bool is_string) {
+  const int slot = codes_.Insert(code);
+  if (slot >= static_cast<int>(slots_.size())) slots_.resize(static_cast<std::size_t>(slot) + 1);
+  const int32_t index = static_cast<int32_t>(members_.size());
+  members_.push_back({variable, -1, is_string, false});
+  Slot& s = slots_[static_cast<std::size_t>(slot)];
+  if (s.tail[list] >= 0)
+    members_[static_cast<std::size_t>(s.tail[list])].next = index;
+  else
+    s.head[list] = index;
+  s.tail[list] = index;
+  if (list == kEvents) events_.push_back(variable);
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,50 @@
+#include "kernel/vcd/kx_vcd_parser.h"
+
+#include "kernel/design/kx_var.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_design.h"
+
+namespace Kelvox {
+
+TKxVcdParser::TKxVcdParser(std::size_t block_bytes) : scanner_(block_bytes) {}
+
+TKxVcdParser::~TKxVcdParser() { DeleteVariables(); }
+
+int TKxVcdParser::Open(const char* path) {
+  ResetReader();
+  if (!scanner_.OpenFile(path)) {
+    print_message("VCD Parser: can't open %s\n", path ? path : "");
+    scanner_.CountError();
+    return -1;
+  }
+  history_ = VcdHistory();
+  int result = ReadDefinitions();
+  if (result == 0) result = ReadValueChanges();
+  scanner_.CloseFile();
+  return result;
+}
+
+// The kernel as after start-up: no time, no histories, no design below the
+// top, no variables of the last file.
+void TKxVcdParser::ResetReader() {
+  if (gKxSim) gKxSim->ResetSimulator();
+  VcdClearHistories();
+  VcdClearDesign();
+  DeleteVariables();
+  scanner_.Reset();
+  history_ = nullptr;
+  dump_mode_ = kDumpModeNone;
+  value_changes_ = 0;
+}
+
+void TKxVcdParser::DeleteVariables() {
+  for (TKxVar* variable : variables_) delete variable;
+  variables_.clear();
+  codes_.Clear();
+  slots_.clear();
+  members_.clear();
+  events_.clear();
+}
+
+}  // namespace Kelvox

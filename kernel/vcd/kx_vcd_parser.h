@@ -1,0 +1,117 @@
+// TKxVcdParser: reads a VCD file into the kernel in one call. Open resets
+// the kernel, turns the definitions into modules and variables, and replays
+// every value change into the variables and their value histories, so that
+// when it returns the design exists, the current time stands at the last
+// time mark and every history is complete.
+//
+// Identifier codes are resolved to dense slots once, while the definitions
+// are read; a value change then costs a table lookup, a write of the planes
+// and one history record, with no allocation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/vcd/kx_vcd_code_table.h"
+#include "kernel/vcd/kx_vcd_scanner.h"
+#include "kernel/vcd/kx_vcd_var_decl.h"
+
+namespace Kelvox {
+
+class TKxModule;
+class TKxVar;
+class TKxDump;
+
+// Dump modes: which dump section the value changes stand in.
+inline constexpr int kDumpModeNone = 0;
+inline constexpr int kDumpModeVars = 1;
+inline constexpr int kDumpModeAll = 2;
+inline constexpr int kDumpModeOn = 4;
+inline constexpr int kDumpModeOff = 8;
+
+class TKxVcdParser {
+ public:
+  explicit TKxVcdParser(std::size_t block_bytes = TKxVcdScanner::kDefaultBlockBytes);
+  ~TKxVcdParser();
+  TKxVcdParser(const TKxVcdParser&) = delete;
+  TKxVcdParser& operator=(const TKxVcdParser&) = delete;
+
+  // Reads the file completely. 0 success; -1 the file cannot be opened; a
+  // negative code of the definition reader; 1 when the value changes could
+  // not be read to the end.
+  int Open(const char* path);
+
+  int ErrorCount() const { return scanner_.ErrorCount(); }
+  int WarningCount() const { return scanner_.WarningCount(); }
+  const std::string& Version() const { return version_; }
+  const std::string& Date() const { return date_; }
+  int TimeScale() const { return time_scale_; }
+  // Value changes applied by the last Open (each change once, however many
+  // variables share its code).
+  uint64_t ValueChanges() const { return value_changes_; }
+  // Variables the last Open declared.
+  std::size_t VariableCount() const { return variables_.size(); }
+
+  // The steps of Open, in the order Open takes them.
+  void ResetReader();
+  int ReadDefinitions();
+  int ReadScope();
+  // The scope type word after $scope: its token kind (kVcdModule ..
+  // kVcdFork), or kVcdError after a reported error. kind_text receives the
+  // word of an IEEE 1800 scope type (kind module).
+  int8_t ReadScopeKind(std::string& kind_text);
+  int ReadVar(TKxModule* module);
+  int ReadValueChanges();
+  void ApplyValueChange();
+  void ResetEvents();
+
+ private:
+  // The three lists a code's variables are kept in.
+  enum List : int { kVariables = 0, kParameters = 1, kEvents = 2 };
+
+  // One variable under one code; members of a code are chained in
+  // declaration order.
+  struct Member {
+    TKxVar* variable;
+    int32_t next;
+    bool is_string;
+    bool warned;
+  };
+  struct Slot {
+    int32_t head[3] = {-1, -1, -1};
+    int32_t tail[3] = {-1, -1, -1};
+  };
+
+  int ReadSectionInto(std::string& text, const char* heading, int failure);
+  int ReadTimescale();
+  int FinishScope(TKxModule* module);
+  TKxVar* Declare(const std::string& type, const TKxVcdVarDecl& decl, List& list, bool& is_string);
+  void AddMember(std::string_view code, TKxVar* variable, List list, bool is_string);
+
+  bool SetTime(std::string_view digits);
+  bool ApplyLogic(TKxVar* variable, std::string_view digits);
+  bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
+  void ApplyEvent(TKxVar* event, uint32_t value);
+  void SkipString(int slot);
+  void Record(TKxVar* variable);
+  void PrintAtNow(const char* what);
+  void DeleteVariables();
+
+  TKxVcdScanner scanner_;
+  TKxVcdCodeTable codes_;
+  std::vector<Slot> slots_;
+  std::vector<Member> members_;
+  std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
+  std::vector<TKxVar*> events_;     // every event, in declaration order
+  TKxDump* history_ = nullptr;
+  int dump_mode_ = kDumpModeNone;
+  std::string version_;
+  std::string date_;
+  int time_scale_ = 0;
+  uint64_t value_changes_ = 0;
+  std::string literal_;  // scratch for composed texts
+};
+
+}  // namespace Kelvox
