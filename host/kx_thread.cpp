@@ -102,10 +102,15 @@ void TKxThread::WaitIdle() const {
 
 void TKxThread::Finish() {
   if (tCurrentThread == this) return;  // the thread cannot wait for itself
+  {
+    // From here on the thread's synchronous calls run at once: this thread
+    // waits below and touches nothing of the window meanwhile.
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->finishing = true;
+  }
   Terminate();
   Resume();
   std::unique_lock<std::mutex> lock(state_->mutex);
-  state_->finishing = true;
   while (state_->started && !state_->ended) {
     if (state_->pending) {
       const std::shared_ptr<TSyncCall> call = state_->pending;
