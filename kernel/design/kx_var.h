@@ -134,6 +134,12 @@ class TKxVar {
   // realtime, anything else a reg (x).
   TKxVar(const char* name, unsigned kindFlags);
   virtual ~TKxVar();
+  // A default variable that no module learns about (pool objects, copies
+  // that outlive the pools).
+  static TKxVar* NewDetached();
+  // A detached variable holding a copy of other's value (the shape rules
+  // of TKxVar(other, false)).
+  static TKxVar* NewCopyOf(TKxVar& other);
   TKxVar(const TKxVar&) = delete;
   TKxVar& operator=(const TKxVar&) = delete;
 
@@ -220,13 +226,16 @@ class TKxVar {
   TKxModule* holder = nullptr;  // module whose variable list holds it (kept by the module)
 
  private:
-  friend class TKxVarPool;
+  struct TDetached {};
+  explicit TKxVar(TDetached) {}
   void Register(bool defaultConstructor);
   void DropStorage();
   TKxVar& Declare(const char* name, uint32_t flagBits, uint32_t typeWord, uint32_t width);
   TKxVar& DeclareRanged(const char* name, uint32_t flagBits, uint32_t typeWord, int32_t msb, int32_t lsb);
   TKxVar& DeclareRanged(const char* name, uint32_t flagBits, uint32_t typeWord, TKxVar& msb, TKxVar& lsb);
   void SetLiteralText(std::string_view text);
+  void CopyValueFrom(TKxVar& other);
+  const char* Text(uint32_t what, uint32_t format);
 };
 
 // Hooks that the simulator fills in once the value history and the VCD

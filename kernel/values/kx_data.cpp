@@ -163,6 +163,38 @@ void TKxData::BecomeDouble() {
   layout_.double_slot[0] = layout_.double_slot[1] = 0.0;
 }
 
+void TKxData::Reshape(uint32_t typeWord, uint32_t width) {
+  typeWord &= ~(kDataDimensionMask | kDataAscending);
+  if (typeWord & kDataTemporary) {
+    if ((type & kDataTemporary) && DataWords(width == 0 ? 32 : width) <= layout_.heap.capacity) {
+      type = typeWord;
+      SetTemporaryWidth(width);
+      return;
+    }
+    ReleaseStorage();
+    type = typeWord;
+    const uint32_t words = DataWords(width == 0 ? 32 : width);
+    layout_.heap.block = new uint32_t[static_cast<std::size_t>(words) * 2];
+    layout_.heap.capacity = words;
+    width_ = width == 0 ? 32 : width;
+    return;
+  }
+  if (typeWord & kDataLogic) {
+    BecomeLogic();
+    type = typeWord;
+    Resize(width);
+    return;
+  }
+  ReleaseStorage();
+  width_ = width == 0 ? 32 : width;
+  type = typeWord;
+  if (!(type & kDataRealMask)) {
+    type |= kDataLogic;
+    width_ = 0;
+    Resize(width);
+  }
+}
+
 void TKxData::ChangeToReal() {
   if (!(type & kDataLogic) || (type & (kDataTemporary | kDataDimensionMask))) return;
   if (width_ > 32) delete[] layout_.heap.block;

@@ -120,6 +120,10 @@ class TKxData {
   uint32_t Width() const { return width_; }
   uint32_t Words() const { return DataWords(width_); }
 
+  // Makes the value a fresh non-array value of the given type word and
+  // width, keeping a plane block that is big enough (pools reuse objects
+  // this way). Contents are undefined afterwards.
+  void Reshape(uint32_t typeWord, uint32_t width);
   // New width of a logic vector; planes undefined afterwards unless the
   // word count stayed the same. Keeps a wide block when it is big enough.
   void Resize(uint32_t width);

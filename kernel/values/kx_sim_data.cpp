@@ -1,0 +1,171 @@
+#include "kernel/values/kx_sim_data.h"
+
+#include <algorithm>
+
+#include "kernel/kx_exception.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_bit_event.h"
+#include "kernel/sim/kx_port_link.h"
+#include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_process_wired.h"
+#include "kernel/sim/kx_sim.h"
+
+namespace Kelvox {
+
+namespace {
+
+void ReportWiredFault(uint32_t code) {
+  if (kx_exception(code)) {
+    print_message(" #fault in wired-logic data structure\n");
+    print_message(" ##abort\n");
+  }
+}
+
+uint32_t ProcessClass(const TKxProcessBase* p) { return p->flags & kProcessInternalKindMask; }
+
+// A process made for a value belongs to no module: none is running while
+// it is built.
+class TNoProcessScope {
+ public:
+  TNoProcessScope() : saved_(gRunningProcess) { gRunningProcess = nullptr; }
+  ~TNoProcessScope() { gRunningProcess = saved_; }
+  TNoProcessScope(const TNoProcessScope&) = delete;
+  TNoProcessScope& operator=(const TNoProcessScope&) = delete;
+
+ private:
+  TKxProcessBase* saved_;
+};
+
+}  // namespace
+
+TKxSimData::TKxSimData(uint32_t typeWord, uint32_t width, int /*tag*/) : TKxData(typeWord, width) { Reset(); }
+
+TKxSimData::~TKxSimData() = default;
+
+TKxProcessBase* TKxSimData::AttachPortLink(TKxVar* variable) {
+  if (type & kDataPortLink) {
+    for (TKxProcessBase* p : attached) {
+      if (ProcessClass(p) != kAttachedPortLink) continue;
+      if (auto* link = dynamic_cast<TKxProcessLPorts*>(p)) {
+        link->variables.push_back(variable);
+        return link;
+      }
+    }
+    ReportWiredFault(kFatalWiredData1);
+    return nullptr;
+  }
+  type |= kDataPortLink;
+  TKxProcessLPorts* link;
+  {
+    TNoProcessScope scope;
+    link = new TKxProcessLPorts(variable);
+  }
+  attached.push_back(link);
+  if (gKxSim) gKxSim->dynamic_processes.insert(link);
+  return link;
+}
+
+TKxProcessBase* TKxSimData::BitEvent(uint32_t eventMask, int highBit, int lowBit) {
+  for (TKxProcessBase* p : attached) {
+    if (ProcessClass(p) != kAttachedBitEvent) continue;
+    auto* event = dynamic_cast<TKxProcessBitEvent*>(p);
+    if (!event || !(event->flags & eventMask & kEventMaskAll)) continue;
+    if ((highBit < 0 || event->high_bit == highBit) && (lowBit < 0 || event->low_bit == lowBit)) return event;
+  }
+  TKxProcessBitEvent* event;
+  {
+    TNoProcessScope scope;
+    event = new TKxProcessBitEvent(eventMask, this);
+  }
+  if (highBit >= 0) event->high_bit = highBit;
+  if (lowBit >= 0) event->low_bit = lowBit;
+  attached.push_back(event);
+  if (gKxSim) gKxSim->bit_event_processes.insert(event);
+  return event;
+}
+
+TKxProcessBase* TKxSimData::WiredProcess() {
+  for (TKxProcessBase* p : attached)
+    if (ProcessClass(p) == kAttachedWired) return p;
+  return nullptr;
+}
+
+void TKxSimData::CreateWiredProcess(TKxVar* variable) {
+  if (WiredProcess()) {
+    ReportWiredFault(kFatalWiredData3);
+    return;
+  }
+  auto* wired = new TKxProcessWired(variable);
+  attached.push_back(wired);
+  if (gKxSim) gKxSim->dynamic_processes.insert(wired);
+}
+
+void TKxSimData::AddProcess(TKxProcessBase* process) { attached.push_back(process); }
+
+void TKxSimData::AddDriver(TKxProcessBase* driver) {
+  if (HasStrength()) {
+    if (auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess())) wired->fixed_drivers.push_back(driver);
+    return;
+  }
+  attached.push_back(driver);
+}
+
+void TKxSimData::RemoveProcess(TKxProcessBase* entry) {
+  if (HasStrength()) {
+    auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess());
+    // Without a wired process there is no driver list to change.
+    if (!wired) {
+      ReportWiredFault(kFatalWiredData2);
+      return;
+    }
+    wired->RemoveDriver(entry);
+    return;
+  }
+  auto it = std::find(attached.begin(), attached.end(), entry);
+  if (it != attached.end()) attached.erase(it);
+}
+
+bool TKxSimData::Detach(TKxProcessBase* process) {
+  for (auto it = attached.begin(); it != attached.end(); ++it) {
+    if (*it == process) {
+      attached.erase(it);
+      return false;
+    }
+    if (ProcessClass(*it) == kAttachedBitEvent) {
+      auto* event = dynamic_cast<TKxProcessBitEvent*>(*it);
+      if (event && event->RemoveListener(process)) return false;
+    }
+  }
+  return true;
+}
+
+// ---- Edge and range tests -----------------------------------------------------------
+
+int EdgeTest(const uint32_t* a, const uint32_t* b, const uint32_t* prevA, const uint32_t* prevB, uint32_t bit) {
+  // Rows: previous state 0, 1, x, z; columns: current state.
+  static constexpr int kEdge[4][4] = {{0, 1, 1, 1}, {-1, 0, -1, -1}, {-1, 1, 0, 0}, {-1, 1, 0, 0}};
+  const uint32_t word = bit >> 5;
+  const uint32_t shift = bit & 31;
+  // State index from (A, B): 0 -> 0, 1 -> 1, x (0,1) -> 2, z (1,1) -> 3.
+  const unsigned now = ((a[word] >> shift) & 1u) | (((b[word] >> shift) & 1u) << 1);
+  const unsigned before = ((prevA[word] >> shift) & 1u) | (((prevB[word] >> shift) & 1u) << 1);
+  return kEdge[before][now];
+}
+
+bool RangeChanged(const uint32_t* a, const uint32_t* b, const uint32_t* prevA, const uint32_t* prevB,
+                  uint32_t highBit, uint32_t lowBit) {
+  if (lowBit > highBit) return false;
+  const uint32_t first = lowBit >> 5;
+  const uint32_t last = highBit >> 5;
+  const uint32_t firstMask = ~0u << (lowBit & 31);
+  const uint32_t lastMask = (highBit & 31) == 31 ? ~0u : (1u << ((highBit & 31) + 1)) - 1;
+  for (uint32_t w = first; w <= last; ++w) {
+    uint32_t diff = (a[w] ^ prevA[w]) | (b[w] ^ prevB[w]);
+    if (w == first) diff &= firstMask;
+    if (w == last) diff &= lastMask;
+    if (diff) return true;
+  }
+  return false;
+}
+
+}  // namespace Kelvox
