@@ -49,6 +49,7 @@ TKelvox::TKelvox(TKxSink sink, bool wrap) {
   gKxSim = sim;
   sim->owner = this;
   sim->top_module = new TKelvoxModule;
+  sim->top_module->Elaborate(false);
 }
 
 TKelvox::~TKelvox() {
@@ -89,12 +90,14 @@ bool TKelvox::Reset(int a, int b, int c) {
 
 TKxDumpControl* TKelvox::GetDumpControl() { return nullptr; }
 
-TKxVar* TKelvox::FindVar(const char* /*name*/) { return nullptr; }
+TKxVar* TKelvox::FindVar(const char* name) {
+  if (!gKxSim || !gKxSim->top_module) return nullptr;
+  return gKxSim->top_module->FindVariable(name);
+}
 
 TKxModule* TKelvox::FindModule(const char* name) {
-  if (!gKxSim) return nullptr;
-  if (!name) return gKxSim->top_module;
-  return nullptr;
+  if (!gKxSim || !gKxSim->top_module) return nullptr;
+  return gKxSim->top_module->FindModule(name);
 }
 
 const char* TKelvox::GetInfoText(unsigned kind, bool flag) {

@@ -1,29 +1,641 @@
 #include "kernel/design/kx_module.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kernel/design/kx_split_path.h"
+#include "kernel/design/kx_var.h"
+#include "kernel/kx_exception.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_command_interpreter.h"
+#include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_time_units.h"
+#include "kernel/values/kx_data.h"
+
 namespace Kelvox {
 
-TKxModule::TKxModule(const char* name) : path(name ? name : "") { flags = 3; }
+namespace {
 
-TKxModule::~TKxModule() {
-  TKxModule* child = first_child;
-  while (child) {
-    TKxModule* next = child->next_sibling;
-    delete child;
-    child = next;
+constexpr const char* kTopName = "Kelvox";
+
+void ReportTreeFault(uint32_t code) {
+  if (kx_exception(code)) {
+    print_message(" #inconsistent module tree\n");
+    print_message(" ##abort\n");
   }
 }
 
-const char* TKxModule::GetString(int selector) const {
-  if (selector == 130) return path.empty() ? nullptr : path.c_str();
+bool HasStorage(const TKxVar* v) { return v->data != nullptr; }
+
+// Whether a variable passes one of the filter codes of Variables.
+bool MatchesFilter(const TKxVar* v, int code) {
+  const uint32_t c = static_cast<uint32_t>(code);
+  switch (c) {
+    case 0x200: case 0x400: case 0x600: case 0x1200: case 0x1400:
+      return (v->flags & 0x7E00u) == c;
+    case 0x400000:
+      return (v->flags & 0x400000u) != 0;
+    case 0x500000: case 0x600000: case 0x700000: case 0x900000: case 0xA00000: case 0xB00000:
+      return (v->flags & 0xF00000u) == c;
+    case 0x800000:
+      return (v->flags & 0x800000u) != 0;
+    case 0x10000000: case 0x20000000: case 0x40000000: case 0x80000000:
+      return (v->data->type & 0xF0000000u) == c;
+    default:
+      return false;
+  }
+}
+
+bool IsFilterCode(int code) {
+  switch (static_cast<uint32_t>(code)) {
+    case 0x200: case 0x400: case 0x600: case 0x1200: case 0x1400: case 0x400000:
+    case 0x500000: case 0x600000: case 0x700000: case 0x900000: case 0xA00000: case 0xB00000:
+    case 0x800000: case 0x10000000: case 0x20000000: case 0x40000000: case 0x80000000:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Cuts a dotted path into its components. Empty components vanish; an
+// escaped component runs to its closing blank, so a dot inside it does not
+// cut it, and gets the closing blank it may lack at the end of the text.
+std::vector<std::string> PathTokens(const char* path) {
+  std::vector<std::string> tokens;
+  const char* p = path;
+  while (*p) {
+    if (*p == '.') {
+      ++p;
+      continue;
+    }
+    std::string token;
+    if (*p == '\\') {
+      const std::size_t n = ComponentLength(p);
+      token.assign(p, n);
+      if (token.back() != ' ') token += ' ';
+      p += n;
+    } else {
+      const char* dot = std::strchr(p, '.');
+      const std::size_t n = dot ? static_cast<std::size_t>(dot - p) : std::strlen(p);
+      token.assign(p, n);
+      p += n;
+    }
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+bool NameIs(const TKxModule* m, const char* name) {
+  const char* own = m->GetString(kModuleTextName);
+  return own && name && std::strcmp(own, name) == 0;
+}
+
+// The path of the modules holding a variable, for its name texts.
+bool VariableModulePath(const TKxVar* variable, char* out, std::size_t capacity) {
+  const TKelvoxModule* top = TopModule();
+  std::string path;
+  if (!top || !top->PathOf(variable, path)) return false;
+  std::snprintf(out, capacity, "%s", path.c_str());
+  return true;
+}
+
+int16_t DefaultUnit() { return gKxSim ? gKxSim->default_unit : 0; }
+int16_t DefaultPrecision() { return gKxSim ? gKxSim->default_precision : 0; }
+
+}  // namespace
+
+TKelvoxModule* TopModule() { return gKxSim ? gKxSim->top_module : nullptr; }
+
+// ---------------------------------------------------------------------------
+// TKxModule
+
+TKxModule::TKxModule(TTopTag) : precision(DefaultPrecision()), unit(DefaultUnit()), flags(kModuleTop | 1) {}
+
+TKxModule::TKxModule(const char* name) : precision(DefaultPrecision()), unit(DefaultUnit()) {
+  if (name) path = name;
+  flags = kModuleInstance | kModuleBuiltWithName;
+  if (TKelvoxModule* top = TopModule()) top->AddToTree(this);
+}
+
+TKxModule::TKxModule(int type) : precision(DefaultPrecision()), unit(DefaultUnit()), flags(1) {
+  TKelvoxModule* top = TopModule();
+  switch (type) {
+    case 99:
+      flags = kModuleTop | 1;
+      return;
+    case 1:
+      flags = kModuleKernelScope | 1;
+      break;
+    case 2:
+      flags = kModuleBus | kModuleEndPending | 1;
+      break;
+    default:
+      flags = kModuleInstance | 1;
+      if (top) top->building = true;
+      break;
+  }
+  if (top) top->AddToTree(this);
+}
+
+TKxModule::~TKxModule() {
+  ReleaseVariableSet();
+  DeleteProcesses();
+  for (TKxVar* v = variable_list; v; v = v->next) {
+    if (v->holder == this) v->holder = nullptr;
+  }
+}
+
+void TKxModule::ReleaseVariableSet() {
+  for (TKxVar* v : variable_set) {
+    if ((v->flags & kVarOwnsData) && v->data) {
+      delete v->data;
+      v->data = nullptr;
+    }
+    if (v->flags & kVarOwnsName) v->SetName(static_cast<const char*>(nullptr));
+    v->flags &= ~(kVarOwnsData | kVarOwnsName);
+  }
+  variable_set.clear();
+}
+
+void TKxModule::DeleteProcesses() {
+  TKxProcessBase* p = process_list;
+  process_list = nullptr;
+  while (p) {
+    TKxProcessBase* next = p->next_in_module;
+    delete p;
+    p = next;
+  }
+}
+
+int TKxModule::GetValue(int what) const {
+  switch (static_cast<uint32_t>(what)) {
+    case 4:
+      return precision;
+    case 5:
+      return unit;
+    case 2048: {
+      int n = 0;
+      for (const TKxVar* v = variable_list; v; v = v->next) ++n;
+      return n;
+    }
+    case 2049: {
+      int n = 0;
+      for (const TKxProcessBase* p = process_list; p; p = p->next_in_module) ++n;
+      return n;
+    }
+    case 0x10000000:
+      return static_cast<int>(flags);
+    case 49:
+      return gKxSim ? gKxSim->time_format.units : 0;
+    case 50:
+      return gKxSim ? gKxSim->time_format.precision : 0;
+    case 52:
+      return gKxSim ? gKxSim->time_format.min_width : 0;
+    default:
+      return 0;
+  }
+}
+
+void TKxModule::SetValue(int what, int value) {
+  switch (static_cast<uint32_t>(what)) {
+    case 4:
+      precision = static_cast<int16_t>(value);
+      break;
+    case 5:
+      unit = static_cast<int16_t>(value);
+      break;
+    case 0x10000000:
+      flags = static_cast<uint32_t>(value);
+      break;
+    case 49:
+      if (gKxSim) gKxSim->time_format.units = value;
+      break;
+    case 50:
+      if (gKxSim) gKxSim->time_format.precision = value;
+      break;
+    case 52:
+      if (gKxSim) gKxSim->time_format.min_width = value;
+      break;
+    default:
+      break;
+  }
+}
+
+const char* TKxModule::GetString(int what) const {
+  static std::string text;
+  switch (what) {
+    case kModuleTextUnit:
+      text = UnitText(unit, false);
+      return text.c_str();
+    case kModuleTextName: {
+      if (path.empty()) return nullptr;
+      TKxSplitPath split;
+      if (split.Split(path.c_str(), false)) return nullptr;
+      text = split.Leaf();
+      return text.c_str();
+    }
+    case kModuleTextParentPath: {
+      if (path.empty()) return nullptr;
+      const std::size_t dot = path.rfind('.');
+      text = dot == std::string::npos ? path : path.substr(0, dot);
+      return text.c_str();
+    }
+    case kModuleTextPath:
+      return path.empty() ? nullptr : path.c_str();
+    case kModuleKind:
+      if (flags & kModuleTask) return "task";
+      if (flags & kModuleFunction) return "function";
+      if (flags & kModuleBegin) return "begin";
+      if (flags & kModuleFork) return "fork";
+      if (flags & kModuleBus) return "bus";
+      return "module";
+    default:
+      return nullptr;
+  }
+}
+
+void TKxModule::SetString(int what, const char* text) {
+  if (!text || !*text) return;
+  if (what == kModuleTextName) {
+    if (parent && !parent->path.empty()) {
+      path = parent->path + "." + text;
+    } else {
+      path = text;
+    }
+  } else if (what == kModuleTextDefinition) {
+    definition_name = text;
+  }
+}
+
+void TKxModule::Identify(const char* definition, const char* instance) {
+  if ((flags & kModuleStateMask) == 0) {
+    if (kx_exception(kErrIdCallPlacement)) {
+      print_message(" #KELVOX_ID called must be called at begining of constructor\n");
+      print_message(" ##ignored\n");
+    }
+    return;
+  }
+  if ((flags & kModuleStateMask) == kModuleBuiltByKernel) flags = (flags & ~kModuleStateMask) | kModuleNamed;
+  if (flags & kModuleEndPending) {
+    if (TKelvoxModule* top = TopModule()) top->EndModule();
+    flags &= ~kModuleEndPending;
+  }
+  SetString(kModuleTextDefinition, definition);
+  SetString(kModuleTextName, instance);
+}
+
+void TKxModule::PushVariable(TKxVar* variable) {
+  variable->next = variable_list;
+  variable_list = variable;
+  variable->holder = this;
+}
+
+void TKxModule::UnlinkVariable(TKxVar* variable) {
+  for (TKxVar** link = &variable_list; *link; link = &(*link)->next) {
+    if (*link == variable) {
+      *link = variable->next;
+      variable->next = nullptr;
+      if (variable->holder == this) variable->holder = nullptr;
+      return;
+    }
+  }
+}
+
+TKxVar* TKxModule::Variables(int code, TKxVar* variable) {
+  switch (code) {
+    case kVariablesPush:
+      if (variable) PushVariable(variable);
+      return variable;
+    case kVariablesCreate: {
+      TKxVar* created = new TKxVar;
+      // The default constructor may have registered it already.
+      if (created->holder != this) PushVariable(created);
+      return created;
+    }
+    case kVariablesRemove:
+      if (variable) UnlinkVariable(variable);
+      return nullptr;
+    default:
+      break;
+  }
+  const bool filter = code != kVariablesNext && IsFilterCode(code);
+  if (code != kVariablesNext && !filter) return nullptr;
+  for (TKxVar* v = variable ? variable->next : variable_list; v; v = v->next) {
+    if (!HasStorage(v)) continue;
+    if (!filter || MatchesFilter(v, code)) return v;
+  }
   return nullptr;
 }
 
-TKelvoxModule::TKelvoxModule() {
-  flags = 0x800001 | 8;
-  definition_name = "Kelvox";
-  path = "Kelvox";
+TKxModule* TKxModule::Buses(int code, TKxModule* bus) {
+  switch (code) {
+    case kBusesNext:
+      return bus ? bus->bus_link : bus_list;
+    case kBusesPush:
+      if (bus) {
+        bus->bus_link = bus_list;
+        bus_list = bus;
+      }
+      return bus;
+    case kBusesRemove:
+      for (TKxModule** link = &bus_list; *link; link = &(*link)->bus_link) {
+        if (*link == bus) {
+          *link = bus->bus_link;
+          bus->bus_link = nullptr;
+          break;
+        }
+      }
+      return nullptr;
+    default:
+      return nullptr;
+  }
 }
 
-TKelvoxModule::~TKelvoxModule() = default;
+TKxProcessBase* TKxModule::FindProcess(const char* name) const {
+  if (!name) return nullptr;
+  for (TKxProcessBase* p = process_list; p; p = p->next_in_module) {
+    const char* own = p->PropertyText(128);
+    if (own && std::strcmp(own, name) == 0) return p;
+  }
+  return nullptr;
+}
+
+void TKxModule::ResetForRun(int level) {
+  flags &= ~kModuleRunFlags;
+  ReleaseVariableSet();
+  for (TKxProcessBase** link = &process_list; *link;) {
+    TKxProcessBase* p = *link;
+    if (p->flags & kProcessDynamic) {
+      *link = p->next_in_module;
+      delete p;
+    } else {
+      p->Rearm(level != 0);
+      link = &p->next_in_module;
+    }
+  }
+  if (level != 0) return;
+  for (TKxVar* v = variable_list; v; v = v->next) {
+    v->flags &= ~0x1FFu;
+    const bool resettable = (v->flags & kVarOwnsData) && !(v->flags & kVarCompound) &&
+                            !(v->flags & (0x2000u | 0x4000u));
+    if (resettable && v->data) v->data->Reset();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TKelvoxModule
+
+TKelvoxModule::TKelvoxModule() : TKxModule(TTopTag{}) {
+  under_construction = this;
+  gKxVarHooks.module_path = VariableModulePath;
+  Identify(kTopName, kTopName);
+}
+
+TKelvoxModule::~TKelvoxModule() {
+  ClearTree();
+  for (auto& [net, process] : global_nets) {
+    delete process;
+    delete net;
+  }
+  global_nets.clear();
+  std::set<TKxModule*> buses;
+  for (auto& [bus, process] : bus_processes) {
+    delete process;
+    buses.insert(bus);
+  }
+  bus_processes.clear();
+  for (TKxModule* bus : buses) delete bus;
+  delete dummy_;
+}
+
+void TKelvoxModule::AddToTree(TKxModule* module) {
+  TKxModule* current = under_construction;
+  if (!current) {
+    ReportTreeFault(kFatalModuleTree1);
+    under_construction = module;
+    return;
+  }
+  module->parent = current;
+  module->first_child = nullptr;
+  module->next_sibling = nullptr;
+  TKxModule** link = &current->first_child;
+  while (*link) link = &(*link)->next_sibling;
+  *link = module;
+  if ((current->flags & kModuleInstance) && (module->flags & kModuleBus)) current->Buses(kBusesPush, module);
+  under_construction = module;
+}
+
+void TKelvoxModule::EndModule() {
+  TKxModule* current = under_construction;
+  if (!current || !current->parent) {
+    ReportTreeFault(kFatalModuleTree2);
+  } else {
+    under_construction = current->parent;
+  }
+  building = false;
+}
+
+TKxModule* TKelvoxModule::Navigate(TKxModule* module, int code) const {
+  switch (code) {
+    case kNavigateTop:
+      return const_cast<TKelvoxModule*>(this);
+    case kNavigateOutermost:
+      for (TKxModule* m = module; m; m = m->parent) {
+        if (!m->parent || NameIs(m->parent, kTopName)) return m;
+      }
+      return nullptr;
+    case kNavigateParent:
+      return module ? module->parent : nullptr;
+    case kNavigateFirstChild:
+      return module ? module->first_child : nullptr;
+    case kNavigateNextSibling:
+      return module ? module->next_sibling : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+TKxModule* TKelvoxModule::FindFrom(TKxModule* first, const std::vector<std::string>& tokens,
+                                   bool top_rule) const {
+  std::size_t index = 0;
+  TKxModule* cur = first;
+  while (cur) {
+    if (NameIs(cur, tokens[index].c_str())) {
+      if (++index == tokens.size()) return cur;
+      cur = cur->first_child;
+    } else if (top_rule && NameIs(cur, kTopName)) {
+      cur = cur->first_child;
+    } else {
+      cur = cur->next_sibling;
+    }
+  }
+  return nullptr;
+}
+
+TKxModule* TKelvoxModule::FindModule(const char* path, TKxModule* start) const {
+  TKxModule* from = start ? start : const_cast<TKelvoxModule*>(this);
+  if (!path || std::strcmp(path, kTopName) == 0) return from;
+  const std::vector<std::string> tokens = PathTokens(path);
+  if (tokens.empty()) return nullptr;
+  if (TKxModule* found = FindFrom(from, tokens, true)) return found;
+  if (secondary_root) return FindFrom(secondary_root->first_child, tokens, false);
+  return nullptr;
+}
+
+TKxVar* TKelvoxModule::FindVariable(const char* full_name) const {
+  if (!full_name) return nullptr;
+  // The last dot that is not inside an escaped name separates the module path.
+  const char* last_dot = nullptr;
+  for (const char* p = full_name; *p;) {
+    if (*p == '\\') {
+      p += ComponentLength(p);
+      continue;
+    }
+    if (*p == '.') last_dot = p;
+    ++p;
+  }
+  if (!last_dot) return nullptr;
+  const std::string module_path(full_name, last_dot);
+  TKxModule* module = FindModule(module_path.c_str());
+  if (!module) return nullptr;
+  const char* leaf = last_dot + 1;
+  for (TKxVar* v = module->variable_list; v; v = v->next) {
+    if (v->name && std::strcmp(v->name, leaf) == 0) return v;
+  }
+  return nullptr;
+}
+
+TKxVar* TKelvoxModule::DummyVariable() {
+  if (!dummy_) {
+    dummy_ = new TKxVar;
+    dummy_->DeclareReg(nullptr);
+  }
+  return dummy_;
+}
+
+TKxVar* TKelvoxModule::FindVariableIn(TKxModule* module, const char* name, bool quiet) {
+  if (module) {
+    for (TKxVar* v = module->variable_list; v; v = v->next) {
+      if (v->name && SameName(v->name, name)) return v;
+    }
+  }
+  if (TKxVar* found = FindVariable(name)) return found;
+  if (quiet) return nullptr;
+  if (kx_exception(kWarnCantFindVariable)) {
+    print_message(" #can't find variable: %s\n", name ? name : "");
+    print_message(" ##returned variable is not correct\n");
+  }
+  return DummyVariable();
+}
+
+TKxModule* TKelvoxModule::ModuleOf(const TKxVar* variable) const {
+  return variable ? variable->holder : nullptr;
+}
+
+bool TKelvoxModule::PathOf(const TKxVar* variable, std::string& out) const {
+  out.clear();
+  const TKxModule* holder = ModuleOf(variable);
+  if (!holder) return false;
+  std::vector<const TKxModule*> chain;
+  for (const TKxModule* m = holder; m; m = m->parent) chain.push_back(m);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty()) out += '.';
+    const char* name = (*it)->GetString(kModuleTextName);
+    if (name) out += name;
+  }
+  return true;
+}
+
+namespace {
+
+// Visits a module, then its children, then its later siblings.
+template <typename Visit>
+void PreOrder(TKxModule* m, Visit&& visit) {
+  for (; m; m = m->next_sibling) {
+    visit(m);
+    PreOrder(m->first_child, visit);
+  }
+}
+
+// Visits the children and later siblings of a module before the module.
+template <typename Visit>
+void PostOrder(TKxModule* m, Visit&& visit) {
+  if (!m) return;
+  PostOrder(m->first_child, visit);
+  PostOrder(m->next_sibling, visit);
+  visit(m);
+}
+
+}  // namespace
+
+void TKelvoxModule::ResetModules(TKxModule* start, int level) {
+  TKxModule* from = start ? start : this;
+  const int walk_level = start ? level : 0;
+  if (walk_level == 0) {
+    PreOrder(from, [&](TKxModule* m) { m->ResetForRun(level); });
+  } else {
+    from->ResetForRun(level);
+    PreOrder(from->first_child, [&](TKxModule* m) { m->ResetForRun(level); });
+  }
+  under_construction = this;
+}
+
+void TKelvoxModule::ClearTree() {
+  std::vector<TKxModule*> doomed;
+  PostOrder(first_child, [&](TKxModule* m) {
+    if (!(m->flags & kModuleBus)) doomed.push_back(m);
+  });
+  for (TKxModule* m : doomed) delete m;
+  first_child = nullptr;
+  under_construction = this;
+  if (!doomed.empty()) NotifyDesignCleared();
+}
+
+bool TKelvoxModule::ComputePrecision(int& out) {
+  out = 99;
+  const int16_t default_precision = DefaultPrecision();
+  const int16_t default_unit = DefaultUnit();
+  int result = 99;
+  PreOrder(this, [&](TKxModule* m) {
+    if (m->precision == 99) {
+      m->precision = default_precision;
+      m->unit = default_unit;
+    }
+    if (m->precision < result) result = m->precision;
+  });
+  out = result;
+  if (gKxSim) gKxSim->design_precision = result;
+  return true;
+}
+
+void TKelvoxModule::Elaborate(bool keep) {
+  PreOrder(this, [&](TKxModule* m) {
+    if (keep) return;
+    for (TKxVar** link = &m->variable_list; *link;) {
+      TKxVar* v = *link;
+      if (!v->data) {
+        *link = v->next;
+        v->next = nullptr;
+        if (v->holder == m) v->holder = nullptr;
+      } else {
+        link = &v->next;
+      }
+    }
+    m->flags = (m->flags & ~kModuleStateMask) | kModuleElaborated;
+  });
+}
+
+void TKelvoxModule::InitialiseModules() {
+  PostOrder(this, [&](TKxModule* m) {
+    for (TKxProcessBase* p = m->process_list; p; p = p->next_in_module) p->Initialise();
+  });
+}
+
+void TKelvoxModule::UpdateGlobalNets() {
+  for (auto& [net, process] : global_nets) process->Run();
+  for (auto& [bus, process] : bus_processes) process->Run();
+}
 
 }  // namespace Kelvox

@@ -2,24 +2,84 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Kelvox {
 
 class TKxVar;
 class TKxProcessBase;
 
+// Module flag bits.
+inline constexpr uint32_t kModuleStateMask = 0x1F;
+inline constexpr uint32_t kModuleBuiltByKernel = 1;
+inline constexpr uint32_t kModuleNamed = 2;
+inline constexpr uint32_t kModuleBuiltWithName = 3;
+inline constexpr uint32_t kModuleElaborated = 8;
+inline constexpr uint32_t kModuleRunFlags = 0x70000;
+inline constexpr uint32_t kModuleTop = 0x800000;
+inline constexpr uint32_t kModuleTask = 0x01000000;
+inline constexpr uint32_t kModuleFunction = 0x02000000;
+inline constexpr uint32_t kModuleBegin = 0x04000000;
+inline constexpr uint32_t kModuleFork = 0x08000000;
+inline constexpr uint32_t kModuleEndPending = 0x10000000;
+inline constexpr uint32_t kModuleKernelScope = 0x20000000;
+inline constexpr uint32_t kModuleBus = 0x40000000;
+inline constexpr uint32_t kModuleInstance = 0x80000000;
+
+// Selector codes of the module's text and number properties.
+inline constexpr int kModuleTextUnit = 5;
+inline constexpr int kModuleTextDefinition = 112;
+inline constexpr int kModuleTextName = 128;
+inline constexpr int kModuleTextParentPath = 129;
+inline constexpr int kModuleTextPath = 130;
+inline constexpr int kModuleKind = 0x10000000;
+
+// Navigation codes.
+inline constexpr int kNavigateTop = 1792;
+inline constexpr int kNavigateOutermost = 1793;
+inline constexpr int kNavigateParent = 1794;
+inline constexpr int kNavigateFirstChild = 1795;
+inline constexpr int kNavigateNextSibling = 1796;
+
+// Variable list codes.
+inline constexpr int kVariablesNext = 0;
+inline constexpr int kVariablesPush = 0x3001;
+inline constexpr int kVariablesCreate = 0x2003;
+inline constexpr int kVariablesRemove = 0x3003;
+inline constexpr int kBusesNext = 0;
+inline constexpr int kBusesPush = 0x3002;
+inline constexpr int kBusesRemove = 0x3004;
+
 class TKxModule {
  public:
-  TKxModule() = default;
+  // A named scope, as the VCD reader makes them; it joins the tree under
+  // the module under construction and becomes that module itself.
   explicit TKxModule(const char* name);
+  // A kernel-built scope: 99 the top, 1 a kernel scope, 2 a bus, any other
+  // a module instance.
+  explicit TKxModule(int type);
   virtual ~TKxModule();
   TKxModule(const TKxModule&) = delete;
   TKxModule& operator=(const TKxModule&) = delete;
 
-  // Text properties by selector; 130 is the full hierarchical name.
-  const char* GetString(int selector) const;
+  virtual int GetValue(int what) const;
+  // Iterates, filters and edits the variable list (codes above).
+  virtual TKxVar* Variables(int code, TKxVar* variable);
+
+  void SetValue(int what, int value);
+  const char* GetString(int what) const;
+  void SetString(int what, const char* text);
+  void Identify(const char* definition, const char* instance);
+  TKxModule* Buses(int code, TKxModule* bus);
+  TKxProcessBase* FirstProcess() const { return process_list; }
+  TKxProcessBase* FindProcess(const char* name) const;
+
+  // Resets this module for a simulator reset; level 0 also resets its
+  // variables' storage.
+  void ResetForRun(int level);
 
   int16_t precision = 99;
   int16_t unit = 0;
@@ -34,6 +94,16 @@ class TKxModule {
   TKxVar* variable_list = nullptr;         // linked through the variables' next field
   std::set<TKxVar*> variable_set;          // registered by a running module constructor
   TKxModule* bus_link = nullptr;
+
+ protected:
+  struct TTopTag {};
+  explicit TKxModule(TTopTag);
+
+ private:
+  void PushVariable(TKxVar* variable);
+  void UnlinkVariable(TKxVar* variable);
+  void ReleaseVariableSet();
+  void DeleteProcesses();
 };
 
 class TKelvoxModule : public TKxModule {
@@ -41,8 +111,38 @@ class TKelvoxModule : public TKxModule {
   TKelvoxModule();
   ~TKelvoxModule() override;
 
+  void AddToTree(TKxModule* module);
+  void EndModule();
+  TKxModule* Navigate(TKxModule* module, int code) const;
+  TKxModule* FindModule(const char* path, TKxModule* start = nullptr) const;
+  TKxVar* FindVariable(const char* full_name) const;
+  TKxVar* FindVariableIn(TKxModule* module, const char* name, bool quiet);
+  TKxModule* ModuleOf(const TKxVar* variable) const;
+  // The dotted names of the modules from the top down to the holder of
+  // variable; false and an empty text when no module holds it.
+  bool PathOf(const TKxVar* variable, std::string& out) const;
+  void ResetModules(TKxModule* start, int level);
+  void ClearTree();
+  bool ComputePrecision(int& out);
+  void Elaborate(bool keep);
+  void InitialiseModules();
+  void UpdateGlobalNets();
+
   TKxModule* under_construction = this;
   bool building = false;
+  std::map<TKxVar*, TKxProcessBase*> global_nets;
+  std::map<TKxModule*, TKxProcessBase*> bus_processes;
+  TKxModule* secondary_root = nullptr;
+  std::string time_format_suffix;
+
+ private:
+  TKxModule* FindFrom(TKxModule* first, const std::vector<std::string>& tokens, bool top_rule) const;
+  TKxVar* DummyVariable();
+
+  TKxVar* dummy_ = nullptr;  // answer of a failed FindVariableIn: unnamed 1-bit reg, x
 };
+
+// The top module of the simulator, or null.
+TKelvoxModule* TopModule();
 
 }  // namespace Kelvox

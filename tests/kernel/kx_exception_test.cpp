@@ -75,10 +75,11 @@ TEST_F(ExceptionTest, InvalidCodeStaysUnchangedOnceItsReportIsSilenced) {
 }
 
 TEST_F(ExceptionTest, LocationOfRunningProcess) {
-  TKxModule module("u1");
+  auto* module = new TKxModule("u1");  // the module tree owns it
+  gKxSim->top_module->EndModule();
   TKxProcessBase named;
   named.flags = kProcessOfModule;
-  named.module = &module;
+  named.module = module;
   named.name = "clockgen";
   TKxProcessBase unnamed;
   unnamed.flags = kProcessOfModule;

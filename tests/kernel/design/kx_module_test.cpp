@@ -1,0 +1,205 @@
+#include "kernel/design/kx_module.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/design/kx_var.h"
+#include "kernel/kelvox.h"
+#include "kernel/kx_exception.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/values/kx_data.h"
+#include "tests/support/capture_sink.h"
+
+using namespace Kelvox;
+
+namespace {
+
+// A design built the way the VCD reader builds one: named scopes joined to
+// the module under construction, variables pushed onto their module.
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearExceptionCounts();
+    KelvoxTest::ClearCaptured();
+    top = gKxSim->top_module;
+  }
+  void TearDown() override { ClearExceptionCounts(); }
+
+  TKxModule* Scope(const char* name) { return new TKxModule(name); }
+  void Up() { top->EndModule(); }
+  TKxVar* Var(TKxModule* m, const char* name, int width = 1) {
+    TKxVar* v = new TKxVar;
+    if (width == 1) {
+      v->DeclareWire(name);
+    } else {
+      v->DeclareReg(name, width - 1, 0);
+    }
+    m->Variables(kVariablesPush, v);
+    owned.push_back(v);
+    return v;
+  }
+  ~ModuleTest() override {
+    top->ClearTree();
+    for (TKxVar* v : owned) delete v;
+  }
+
+  TKelvox kernel{KelvoxTest::CaptureSink, true};
+  TKelvoxModule* top = nullptr;
+  std::vector<TKxVar*> owned;
+};
+
+TEST_F(ModuleTest, TopModuleNamesAndFlags) {
+  EXPECT_STREQ(top->GetString(kModuleTextPath), "Kelvox");
+  EXPECT_STREQ(top->GetString(kModuleTextName), "Kelvox");
+  EXPECT_EQ(top->definition_name, "Kelvox");
+  EXPECT_EQ(top->flags & kModuleTop, kModuleTop);
+  EXPECT_EQ(top->flags & kModuleStateMask, kModuleElaborated);
+  EXPECT_EQ(top->under_construction, top);
+}
+
+TEST_F(ModuleTest, FindModuleWithAndWithoutTopName) {
+  TKxModule* t = Scope("top");
+  TKxModule* u1 = Scope("u1");
+  Up();
+  Up();
+  EXPECT_EQ(top->FindModule("top.u1"), u1);
+  EXPECT_EQ(top->FindModule("Kelvox.top.u1"), u1);
+  EXPECT_EQ(top->FindModule("top"), t);
+  EXPECT_EQ(top->FindModule("u1"), nullptr);
+  EXPECT_EQ(top->FindModule(nullptr), top);
+  EXPECT_EQ(top->FindModule("Kelvox"), top);
+  EXPECT_EQ(kernel.FindModule("top.u1"), u1);
+  EXPECT_STREQ(u1->GetString(kModuleTextPath), "u1");
+  EXPECT_STREQ(u1->GetString(kModuleKind), "module");
+}
+
+TEST_F(ModuleTest, VariableNamesThroughTheTree) {
+  Scope("top");
+  TKxModule* u1 = Scope("u1");
+  TKxVar* x = Var(u1, "x");
+  Up();
+  Up();
+  EXPECT_STREQ(x->GetString(kVarFullName), "Kelvox.top.u1.x");
+  EXPECT_STREQ(x->GetString(kVarModulePath), "u1");
+  EXPECT_EQ(top->ModuleOf(x), u1);
+  EXPECT_EQ(top->FindVariable("top.u1.x"), x);
+  EXPECT_EQ(kernel.FindVar("Kelvox.top.u1.x"), x);
+  EXPECT_EQ(top->FindVariable("x"), nullptr);
+  std::string path;
+  EXPECT_TRUE(top->PathOf(x, path));
+  EXPECT_EQ(path, "Kelvox.top.u1");
+  u1->Variables(kVariablesRemove, x);
+  EXPECT_EQ(top->ModuleOf(x), nullptr);
+  EXPECT_FALSE(top->PathOf(x, path));
+  EXPECT_EQ(path, "");
+}
+
+TEST_F(ModuleTest, IndexedAndEscapedNamesStayWhole) {
+  Scope("top");
+  std::vector<TKxModule*> lanes;
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "lanes[" + std::to_string(i) + "]";
+    lanes.push_back(Scope(name.c_str()));
+    Var(lanes.back(), "w");
+    Up();
+  }
+  TKxModule* escaped = Scope("\\a.b ");
+  TKxVar* d7 = Var(escaped, "data[7]");
+  TKxVar* d3 = Var(escaped, "data[3]");
+  Up();
+  Up();
+  EXPECT_EQ(top->FindModule("top.lanes[10]"), lanes[10]);
+  EXPECT_STREQ(lanes[10]->GetString(kModuleTextName), "lanes[10]");
+  EXPECT_EQ(top->FindVariable("top.lanes[15].w")->holder, lanes[15]);
+  EXPECT_STREQ(escaped->GetString(kModuleTextName), "\\a.b ");
+  EXPECT_EQ(top->FindModule("top.\\a.b "), escaped);
+  EXPECT_EQ(top->FindModule("top.\\a.b"), escaped);
+  EXPECT_EQ(top->FindVariable("top.\\a.b .data[3]"), d3);
+  EXPECT_EQ(top->FindVariableIn(escaped, "data[7]", true), d7);
+}
+
+TEST_F(ModuleTest, NavigateAndEndModuleAtTop) {
+  TKxModule* t = Scope("top");
+  TKxModule* u1 = Scope("u1");
+  Up();
+  TKxModule* u2 = Scope("u2");
+  Up();
+  Up();
+  EXPECT_EQ(top->Navigate(u1, kNavigateOutermost), t);
+  EXPECT_EQ(top->Navigate(t, kNavigateOutermost), t);
+  EXPECT_EQ(top->Navigate(top, kNavigateOutermost), top);
+  EXPECT_EQ(top->Navigate(u1, kNavigateNextSibling), u2);
+  EXPECT_EQ(top->Navigate(t, kNavigateFirstChild), u1);
+  EXPECT_EQ(top->Navigate(u2, kNavigateParent), t);
+  EXPECT_EQ(top->Navigate(u2, kNavigateTop), top);
+  EXPECT_EQ(top->Navigate(u2, 1797), nullptr);
+
+  KelvoxTest::ClearCaptured();
+  top->EndModule();
+  EXPECT_EQ(top->under_construction, top);
+  EXPECT_EQ(KelvoxTest::CapturedText(),
+            "#error(A200D010h):\n-#internal process\n#simulation will be finished\n"
+            " #inconsistent module tree\n ##abort\n");
+}
+
+TEST_F(ModuleTest, VariableListSkipsStoragelessAndFilters) {
+  TKxModule* t = Scope("top");
+  TKxVar* bare = new TKxVar;
+  owned.push_back(bare);
+  t->Variables(kVariablesPush, bare);
+  TKxVar* ev = new TKxVar;
+  ev->DeclareEvent("ev");
+  t->Variables(kVariablesPush, ev);
+  owned.push_back(ev);
+  TKxVar* r = Var(t, "r", 8);
+  Up();
+  // List order: r, ev, bare (pushed onto the front).
+  EXPECT_EQ(t->Variables(kVariablesNext, nullptr), r);
+  EXPECT_EQ(t->Variables(kVariablesNext, r), ev);
+  EXPECT_EQ(t->Variables(kVariablesNext, ev), nullptr);
+  EXPECT_EQ(t->Variables(0x1400, nullptr), ev);
+  EXPECT_EQ(t->Variables(0x1200, nullptr), r);
+  EXPECT_EQ(t->Variables(0x10000000, nullptr), r);
+  EXPECT_EQ(t->GetValue(2048), 3);
+}
+
+TEST_F(ModuleTest, FindVariableInFallsBackToDummy) {
+  TKxModule* t = Scope("top");
+  Up();
+  KelvoxTest::ClearCaptured();
+  TKxVar* dummy = top->FindVariableIn(t, "nothing", false);
+  ASSERT_NE(dummy, nullptr);
+  EXPECT_EQ(dummy->width, 1u);
+  EXPECT_EQ(dummy->data->GetBit(0), 2u);
+  EXPECT_NE(KelvoxTest::CapturedText().find(" #can't find variable: nothing\n ##returned variable is not correct\n"),
+            std::string::npos);
+  EXPECT_EQ(top->FindVariableIn(t, "nothing", true), nullptr);
+}
+
+TEST_F(ModuleTest, ClearTreeKeepsBusesAndVariables) {
+  TKxModule* t = Scope("top");
+  TKxVar* x = Var(t, "x");
+  Up();
+  top->ClearTree();
+  EXPECT_EQ(top->first_child, nullptr);
+  EXPECT_EQ(top->FindModule("top"), nullptr);
+  EXPECT_EQ(x->holder, nullptr);
+  EXPECT_STREQ(x->GetString(kVarName), "x");
+  (void)t;
+}
+
+TEST_F(ModuleTest, ComputePrecisionTakesTheSmallest) {
+  TKxModule* t = Scope("top");
+  t->precision = -12;
+  TKxModule* u = Scope("u");
+  u->precision = 99;
+  Up();
+  Up();
+  int out = 0;
+  top->ComputePrecision(out);
+  EXPECT_EQ(out, -12);
+  EXPECT_EQ(u->precision, gKxSim->default_precision);
+}
+
+}  // namespace
