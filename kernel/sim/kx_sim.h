@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/design/kx_pools.h"
 #include "kernel/sim/kx_command_interpreter.h"
 #include "kernel/sim/kx_time_block.h"
 
@@ -113,6 +114,8 @@ class TKxSim {
   // Decimal text of now.
   const char* NowText() const;
 
+  // Update records and scratch words; the simulator begins with it.
+  TKxDataPool data_pool;
   uint32_t version = kKelvoxVersion;
   uint8_t stop_request = 0;
   int time_precision = 0;
@@ -125,7 +128,7 @@ class TKxSim {
   std::set<TKxProcessBase*> dynamic_processes;
   std::set<TKxProcessBase*> rerun_processes;
   std::array<std::set<TKxProcessBase*>, kHookCount> hooks;
-  std::vector<TKxData*> static_updates;
+  std::vector<TKxUpdateRecord*> static_updates;
   std::array<std::FILE*, 31> channels{};
 
   TKxVcdWriterState vcd_writer;
@@ -146,7 +149,7 @@ class TKxSim {
   std::vector<TKxProcessBase*> pending_wired;
   std::vector<TKxVar*> changed_variables;
   std::vector<TKxData*> changed_data;
-  std::set<TKxData*> delayed_updates;
+  std::set<TKxUpdateRecord*> delayed_updates;
   std::set<TKxProcessBase*> bit_event_processes;
 
   TKxTimeBlock* current_block = nullptr;
@@ -178,8 +181,8 @@ class TKxSim {
   void Report(int kind, uint32_t request);
   void ClearBlock(TKxTimeBlock* block);
   void RecycleBlock(TKxTimeBlock* block);
-  void GiveUpdates(std::vector<TKxData*>& updates);
-  void ApplyUpdates(std::vector<TKxData*>& updates);
+  void GiveUpdates(std::vector<TKxUpdateRecord*>& updates);
+  void ApplyUpdates(std::vector<TKxUpdateRecord*>& updates);
   void RunProcess(TKxProcessBase* process);
 };
 

@@ -8,14 +8,14 @@
 
 namespace Kelvox {
 
-class TKxData;
+struct TKxUpdateRecord;
 class TKxProcessBase;
 
 struct TKxTimeBlock {
   TKxTimeBlock* next = nullptr;
   uint64_t time = 0;
-  std::vector<TKxData*> active_updates;       // applied at the start of every pass
-  std::vector<TKxData*> nonblocking_updates;  // applied once nothing else is left
+  std::vector<TKxUpdateRecord*> active_updates;       // applied at the start of every pass
+  std::vector<TKxUpdateRecord*> nonblocking_updates;  // applied once nothing else is left
   std::set<TKxProcessBase*> processes;        // ordered by address, each at most once
 };
 
