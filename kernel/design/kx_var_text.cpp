@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/design/kx_eval.h"
+#include "kernel/design/kx_module.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/text/kx_radix_digits.h"
@@ -176,7 +177,11 @@ const char* TKxVar::Text(uint32_t what, uint32_t format) {
       if (format & 1) AppendIndexText(text, *this);
       return text.Get();
     case kVarModulePath:
-      if (gKxVarHooks.module_path && gKxVarHooks.module_path(this, gText, kVarTextCapacity)) text.Refresh();
+      // The holding module's own stored path (a dump's scope keeps its
+      // name alone there).
+      if (holder) {
+        if (const char* path = holder->GetString(kModuleTextPath)) text.Put(path);
+      }
       return text.Get();
     case kVarFullName:
       if (gKxVarHooks.module_path && gKxVarHooks.module_path(this, gText, kVarTextCapacity)) {

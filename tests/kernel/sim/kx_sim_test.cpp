@@ -98,8 +98,9 @@ TEST_F(SimTest, SameTimeRunsOnceInAddressOrder) {
 
 TEST_F(SimTest, PauseReportKinds) {
   MakeReady();
-  LogProcess p("a");
+  LogProcess p("a"), q("b");
   At(0, &p);
+  At(1, &q);
   kernel.Pause(1);
   EXPECT_TRUE(kernel.Run());
   const std::string out = KelvoxTest::CapturedText();
