@@ -13,13 +13,29 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsX(char c) { return c == 'x' || c == 'X'; }
 bool IsZ(char c) { return c == 'z' || c == 'Z' || c == '?'; }
 
-bool IsBaseDigit(char c, int kind) {
-  if (IsX(c) || IsZ(c)) return true;
-  switch (kind) {
-    case kKxLiteralBinary: return c == '0' || c == '1';
-    case kKxLiteralOctal: return c >= '0' && c <= '7';
-    default: return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// Character classes of based digits, one table lookup per character.
+constexpr uint8_t kBinaryDigit = 0x01;
+constexpr uint8_t kOctalDigit = 0x02;
+constexpr uint8_t kHexDigit = 0x04;
+constexpr uint8_t kXDigit = 0x08;
+constexpr uint8_t kZDigit = 0x10;
+
+struct TDigitClasses {
+  uint8_t of[256] = {};
+  constexpr TDigitClasses() {
+    for (int c = '0'; c <= '9'; ++c) of[c] = kHexDigit | (c <= '7' ? kOctalDigit : 0) | (c <= '1' ? kBinaryDigit : 0);
+    for (int c = 'a'; c <= 'f'; ++c) of[c] = of[c - 'a' + 'A'] = kHexDigit;
+    const uint8_t all = kBinaryDigit | kOctalDigit | kHexDigit;
+    of[static_cast<int>('x')] = of[static_cast<int>('X')] = all | kXDigit;
+    of[static_cast<int>('z')] = of[static_cast<int>('Z')] = of[static_cast<int>('?')] = all | kZDigit;
   }
+};
+constexpr TDigitClasses kDigitClasses;
+
+inline uint8_t DigitClass(char c) { return kDigitClasses.of[static_cast<uint8_t>(c)]; }
+
+uint8_t BaseClass(int kind) {
+  return kind == kKxLiteralBinary ? kBinaryDigit : kind == kKxLiteralOctal ? kOctalDigit : kHexDigit;
 }
 
 // Bits one digit of a based literal stands for.
@@ -190,23 +206,26 @@ bool TScanner::ScanChars() {
 bool TScanner::ScanRadixDigits(int kind) {
   out_.kind = kind;
   SkipBlanks();
+  const uint8_t valid = BaseClass(kind);
   std::size_t copied = 0;
-  // A leading "_" ends the digits at once, which leaves none: a string.
-  bool first = true;
-  while (!AtEnd()) {
-    const char c = text_[i_];
-    if (c == '_' && !first) {
+  uint8_t seen = 0;
+  // Runs of digits joined by "_"; a leading "_" ends the digits at once,
+  // which leaves none and so makes a string.
+  while (true) {
+    const std::size_t start = i_;
+    while (!AtEnd()) {
+      const uint8_t cls = DigitClass(text_[i_]);
+      if (!(cls & valid)) break;
+      seen |= cls;
       ++i_;
-      continue;
     }
-    if (!IsBaseDigit(c, kind)) break;
-    if (IsX(c)) out_.flags |= kKxLiteralHasX;
-    if (IsZ(c)) out_.flags |= kKxLiteralHasZ;
-    out_.digits.push_back(c);
-    ++copied;
+    out_.digits.append(text_.data() + start, i_ - start);
+    copied += i_ - start;
+    if (copied == 0 || Peek() != '_') break;
     ++i_;
-    first = false;
   }
+  if (seen & kXDigit) out_.flags |= kKxLiteralHasX;
+  if (seen & kZDigit) out_.flags |= kKxLiteralHasZ;
   SkipBlanks();
   if (!AtEnd() || copied == 0) return false;
   // An unsized literal with more digits than 32 bits hold keeps them all,

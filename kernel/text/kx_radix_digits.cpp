@@ -12,6 +12,8 @@ namespace Kelvox {
 namespace {
 
 constexpr char kDigitChars[] = "0123456789abcdef";
+// Indexed by A | B << 1.
+constexpr char kBitChars[] = "01xz";
 
 // Writes a text whose length is known in advance into a caller's buffer,
 // or an empty text when the buffer is too small for all of it.
@@ -64,16 +66,31 @@ void WriteGroups(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t 
   }
 }
 
+// Eight "0"/"1" characters for a byte, top bit first: byte m of the
+// spread is non-zero when bit 7 - m is set, then becomes 0 or 1.
+inline void EightChars(uint32_t byte, char* out) {
+  const uint64_t spread = (byte * 0x0101010101010101ull) & 0x0102040810204080ull;
+  const uint64_t bits = ((spread + 0x7F7F7F7F7F7F7F7Full) >> 7) & 0x0101010101010101ull;
+  const uint64_t chars = bits | 0x3030303030303030ull;
+  std::memcpy(out, &chars, 8);
+}
+
 void WriteBinary(const uint32_t* a, const uint32_t* b, uint32_t width, char* out) {
-  char* p = out + width;
-  for (uint32_t w = 0; w * 32 < width; ++w) {
-    const uint32_t bits = width - w * 32 < 32 ? width - w * 32 : 32;
-    const uint32_t av = a[w];
-    const uint32_t bv = b ? b[w] : 0;
-    for (uint32_t i = 0; i < bits; ++i) {
-      const uint32_t ab = (av >> i) & 1;
-      *--p = (bv >> i) & 1 ? (ab ? 'z' : 'x') : static_cast<char>('0' + ab);
+  uint32_t pos = 0;
+  for (; pos + 8 <= width; pos += 8) {
+    const uint32_t av = (a[pos >> 5] >> (pos & 31)) & 0xFF;
+    const uint32_t bv = b ? (b[pos >> 5] >> (pos & 31)) & 0xFF : 0;
+    char* p = out + (width - pos - 8);
+    if (bv == 0) {
+      EightChars(av, p);
+    } else {
+      for (uint32_t i = 0; i < 8; ++i) p[7 - i] = kBitChars[((av >> i) & 1) | (((bv >> i) & 1) << 1)];
     }
+  }
+  for (; pos < width; ++pos) {
+    const uint32_t av = (a[pos >> 5] >> (pos & 31)) & 1;
+    const uint32_t bv = b ? (b[pos >> 5] >> (pos & 31)) & 1 : 0;
+    out[width - 1 - pos] = kBitChars[av | (bv << 1)];
   }
 }
 
@@ -153,6 +170,7 @@ void WriteDecimal2(const uint32_t* a, uint32_t width, uint32_t signBit, std::siz
 }
 
 bool HasUnknown(const uint32_t* b, uint32_t width) {
+  if (!b) return false;
   const uint32_t words = MwWordCount(width);
   for (uint32_t w = 0; w + 1 < words; ++w)
     if (b[w]) return true;

@@ -5,6 +5,7 @@
 // i mod 32 of word i / 32: plane A the value, plane B the unknown mark
 // ((A,B) = (0,1) is x, (1,1) is z). Each plane has MwWordCount (width)
 // words; bits above the width are ignored. A width of 0 writes no digit.
+// A null B plane counts as all 0.
 //
 // Every writer has two forms:
 // - a buffer form (..., char* out, std::size_t capacity) that returns the

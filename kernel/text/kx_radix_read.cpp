@@ -1,5 +1,7 @@
 #include "kernel/text/kx_radix_read.h"
 
+#include <cstring>
+
 #include "kernel/text/kx_multiword.h"
 
 namespace Kelvox {
@@ -45,38 +47,66 @@ void FillFrom(uint32_t* p, uint32_t words, uint32_t from) {
   while (++word < words) p[word] = ~0u;
 }
 
-// Binary digits of a value of at most 64 bits, from the right.
-void ReadBinaryNarrow(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
-  uint64_t av = 0, bv = 0;
+// One binary digit without branches: random bit patterns would defeat
+// the branch predictor of a chain of ifs.
+struct TBit {
+  uint32_t a;
+  uint32_t b;
+};
+
+inline TBit DecodeBit(char c) {
+  const uint32_t one = c == '1';
+  const uint32_t known = one | (c == '0');
+  const uint32_t z = (c == 'z') | (c == 'Z') | (c == '?');
+  return {one | z, known ^ 1u};
+}
+
+// Eight binary digits as one byte when they are all "0" or "1": the
+// first character is the top bit.
+inline bool EightBits(const char* p, uint32_t& byte) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  if ((x & 0xFEFEFEFEFEFEFEFEull) != 0x3030303030303030ull) return false;
+  // Byte i of x (bit 8i) lands on bit 63 - i; no two products overlap.
+  byte = static_cast<uint32_t>(((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+  return true;
+}
+
+// Binary digits from the right, eight at a time where they are all known.
+void ReadBinaryDigits(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
+  const uint32_t words = MwWordCount(width);
+  MwClear(a, words);
+  MwClear(b, words);
   const std::size_t len = text.size();
   const std::size_t count = len < width ? len : width;
-  for (std::size_t k = 0; k < count; ++k) {
-    const char c = text[len - 1 - k];
-    if (c == '0') continue;
-    if (c == '1') {
-      av |= 1ull << k;
-    } else {
-      bv |= 1ull << k;
-      if (c == 'z' || c == 'Z' || c == '?') av |= 1ull << k;
+  const char* end = text.data() + len;
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    uint32_t byte;
+    if (EightBits(end - k - 8, byte)) {
+      a[k >> 5] |= byte << (k & 31);
+      continue;
     }
+    for (std::size_t j = k; j < k + 8; ++j) {
+      const TBit bit = DecodeBit(end[-1 - static_cast<std::ptrdiff_t>(j)]);
+      a[j >> 5] |= bit.a << (j & 31);
+      b[j >> 5] |= bit.b << (j & 31);
+    }
+  }
+  for (; k < count; ++k) {
+    const TBit bit = DecodeBit(end[-1 - static_cast<std::ptrdiff_t>(k)]);
+    a[k >> 5] |= bit.a << (k & 31);
+    b[k >> 5] |= bit.b << (k & 31);
   }
   if (count < width) {
-    const char lead = text[0];
-    if (lead != '0' && lead != '1') {
-      const uint64_t rest = ~0ull << count;
-      bv |= rest;
-      if (lead == 'z' || lead == 'Z' || lead == '?') av |= rest;
+    const TBit lead = DecodeBit(text[0]);
+    if (lead.b) {
+      FillFrom(b, words, static_cast<uint32_t>(count));
+      if (lead.a) FillFrom(a, words, static_cast<uint32_t>(count));
     }
   }
-  const uint64_t mask = width == 64 ? ~0ull : (1ull << width) - 1;
-  av &= mask;
-  bv &= mask;
-  a[0] = static_cast<uint32_t>(av);
-  b[0] = static_cast<uint32_t>(bv);
-  if (width > 32) {
-    a[1] = static_cast<uint32_t>(av >> 32);
-    b[1] = static_cast<uint32_t>(bv >> 32);
-  }
+  a[words - 1] &= MwTopMask(width);
+  b[words - 1] &= MwTopMask(width);
 }
 
 void ReadGroups(std::string_view text, uint32_t width, uint32_t g, uint32_t* a, uint32_t* b) {
@@ -109,16 +139,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void ReadBinary(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
-  if (width <= 64 && width > 0) {
-    if (text.empty()) {
-      a[0] = b[0] = 0;
-      if (width > 32) a[1] = b[1] = 0;
-      return;
-    }
-    ReadBinaryNarrow(text, width, a, b);
+  if (width == 0 || text.empty()) {
+    ReadGroups(text, width, 1, a, b);
     return;
   }
-  ReadGroups(text, width, 1, a, b);
+  ReadBinaryDigits(text, width, a, b);
 }
 
 void ReadOctal(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) { ReadGroups(text, width, 3, a, b); }
