@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
+#include "kernel/text/kx_lists.h"
 #include "kernel/text/kx_multiword.h"
+#include "kernel/text/kx_radix_read.h"
 #include "tests/support/capture_sink.h"
 
 namespace Kelvox {
@@ -119,6 +123,49 @@ TEST(TextLiteralTest, DecimalWithUnknownDigitReportsAndBecomesString) {
   EXPECT_EQ(lit.kind, kKxLiteralString);
   ScanLiteral("'d5?%n", lit);
   EXPECT_NE(KelvoxTest::CapturedText().find("'d5?%n"), std::string::npos);
+  ClearExceptionCounts();
+}
+
+// Random texts made of the characters that matter: the scanner's result
+// is always consistent, and its digits read into planes of its width,
+// as the VCD replay does, stay inside them.
+TEST(TextLiteralTest, RandomTextsGiveConsistentResults) {
+  TKelvox kernel{KelvoxTest::CaptureSink, false};
+  std::mt19937 rng(11);
+  const char alphabet[] = "0123456789'bBoOhHdDaAsSxXzZ?_ .eE+-fF%";
+  TKxLiteral lit;
+  std::vector<uint32_t> a, b;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(rng() % 14, ' ');
+    for (char& c : text) c = alphabet[rng() % (sizeof alphabet - 1)];
+    ScanLiteral(text, lit);
+    SCOPED_TRACE(text);
+    if (lit.kind == kKxLiteralString && !(lit.flags & kKxLiteralBased)) {
+      ASSERT_EQ(lit.digits, text);
+      ASSERT_EQ(lit.width, 8 * text.size());
+      continue;
+    }
+    if (lit.kind == kKxLiteralString) continue;  // an "'a" literal
+    ASSERT_LE(lit.width, kKxMaxWidth);
+    ASSERT_GE(lit.width, 1u);
+    ASSERT_EQ(lit.digits.find('_'), std::string::npos);
+    a.assign(MwWordCount(lit.width), 0);
+    b.assign(MwWordCount(lit.width), 0);
+    const std::string_view digits = std::string_view(lit.digits).substr(lit.flags & kKxLiteralHasSign ? 1 : 0);
+    if (lit.kind == kKxLiteralBinary) ReadBinary(digits, lit.width, a.data(), b.data());
+    if (lit.kind == kKxLiteralOctal) ReadOctal(digits, lit.width, a.data(), b.data());
+    if (lit.kind == kKxLiteralHex) ReadHex(digits, lit.width, a.data(), b.data());
+    if (lit.kind == kKxLiteralDecimal) ReadDecimal(digits, lit.width, a.data(), b.data());
+    ASSERT_EQ(a.back() & ~MwTopMask(lit.width), 0u);
+
+    bool pair = false;
+    int first = 0, second = 0;
+    ParsePair(text, pair, first, second);
+    std::vector<int> starts, ends;
+    if (!ParseBitList(text, starts, ends)) {
+      ASSERT_EQ(starts.size(), ends.size());
+    }
+  }
   ClearExceptionCounts();
 }
 
