@@ -8,6 +8,7 @@
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_process_wired.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/values/kx_sim_data.h"
@@ -71,14 +72,65 @@ void WritePlain(TKxVar* target, const uint32_t* a, const uint32_t* b, uint32_t f
   if (NotifiesOnWrite(target)) NotifyChange(d);
 }
 
-int ApplyWired(TKxVar* /*target*/, TKxProcessBase* driver) {
-  TKxProcessBase* wired = nullptr;  // resolved by the net's wired process
+// Strength planes by 4-bit strength value: bit 3 marks a strength for 1
+// values, bits 0-2 the level.
+void StrengthWords(unsigned strength, uint32_t& s0, uint32_t& s1) {
+  switch (strength & 7u) {
+    case 4:
+    case 5:
+      s0 = 0xFFFFFFFFu;
+      s1 = 0;
+      return;
+    case 6:
+      s0 = 0;
+      s1 = 0xFFFFFFFFu;
+      return;
+    case 7:
+      s0 = s1 = 0xFFFFFFFFu;
+      return;
+    default:
+      s0 = s1 = 0;
+  }
+}
+
+// Puts one driver's value, with its drive strengths, into the driver's slot
+// of the net's wired process; the net changes when that process resolves.
+int ApplyWired(TKxVar* target, const uint32_t* a_in, const uint32_t* b_in, TKxProcessBase* driver) {
+  auto* wired = static_cast<TKxProcessWired*>(target->data->WiredProcess());
   if (!driver || !wired) {
     if (kx_exception(kFatalWiredAssign)) {
       print_message(" #failed to assigne value to wired-logic net\n");
       print_message(" ##abort\n");
     }
     return 1;
+  }
+  const unsigned s1 = 14;  // strong 1
+  const unsigned s0 = 6;   // strong 0
+  const unsigned sx = (s0 % 16) < (s1 % 16) ? s1 : s0;
+  uint32_t s0_of_0, s1_of_0, s0_of_1, s1_of_1, s0_of_x, s1_of_x;
+  StrengthWords(s0, s0_of_0, s1_of_0);
+  StrengthWords(s1, s0_of_1, s1_of_1);
+  StrengthWords(sx, s0_of_x, s1_of_x);
+  TKxPlaneSet* slot = wired->DriverSlot(driver);
+  const uint32_t width = target->width;
+  const uint32_t words = DataWords(width);
+  std::vector<uint32_t> planes(4 * words);
+  for (uint32_t i = 0; i < words; ++i) {
+    const uint32_t a = a_in[i];
+    const uint32_t b = b_in[i];
+    const uint32_t zeros = ~a & ~b;
+    const uint32_t ones = a & ~b;
+    const uint32_t xs = ~a & b;
+    planes[i] = a;
+    planes[words + i] = b;
+    planes[2 * words + i] = (s0_of_0 & zeros) | (s0_of_1 & ones) | (s0_of_x & xs);
+    planes[3 * words + i] = (s1_of_0 & zeros) | (s1_of_1 & ones) | (s1_of_x & xs);
+  }
+  const uint32_t pos = target->LsbPosition();
+  for (int p = 0; p < 4; ++p) CopyBits(slot->Plane(p), pos, &planes[p * words], 0, width);
+  if (!wired->pending && gKxSim) {
+    wired->pending = 1;
+    gKxSim->pending_wired.push_back(wired);
   }
   return 0;
 }
@@ -90,7 +142,7 @@ int Write(TKxVar* target, uint32_t cls, const uint32_t* a, const uint32_t* b, lo
     WriteReal(target, real);
     return 0;
   }
-  if (target->data->type & kDataWiredMask) return ApplyWired(target, driver ? driver : gRunningProcess);
+  if (target->data->type & kDataWiredMask) return ApplyWired(target, a, b, driver ? driver : gRunningProcess);
   WritePlain(target, a, b, 0);
   return 0;
 }
@@ -188,6 +240,7 @@ void ReleaseVariablePool(bool full) { VarPool().Release(full); }
 void ResolveWired(TKxProcessBase* net) {
   // A wired process resolves its drivers when it runs.
   net->Run();
+  if ((net->flags & kProcessInternalKindMask) == kAttachedWired) static_cast<TKxProcessWired*>(net)->pending = 0;
 }
 
 }  // namespace Kelvox

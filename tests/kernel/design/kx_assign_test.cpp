@@ -12,6 +12,7 @@
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_apply_update.h"
 #include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_process_wired.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 #include "tests/support/capture_sink.h"
@@ -201,6 +202,28 @@ TEST_F(AssignTest, PortsShareOrCopy) {
   EXPECT_NE(from_literal.data, nullptr);
   EXPECT_EQ(from_literal.GetValue(kVarBitValue, 0), 1u);
   port.data = nullptr;
+}
+
+TEST_F(AssignTest, WiredNetTakesDriverValuesIntoItsSlot) {
+  auto* net = new TKxVar;
+  net->DeclareWor("bus", 3, 0);
+  owned.emplace_back(net);
+  Assign(net, Literal("4'b1010"));  // no driving process
+  EXPECT_NE(KelvoxTest::CapturedText().find(" #failed to assigne value to wired-logic net\n ##abort\n"),
+            std::string::npos);
+
+  CountingProcess driver;
+  gRunningProcess = &driver;
+  Assign(net, Literal("4'b10x1"));
+  gRunningProcess = nullptr;
+  ASSERT_EQ(gKxSim->pending_wired.size(), 1u);
+  auto* wired = gKxSim->pending_wired[0];
+  EXPECT_EQ(wired, net->data->WiredProcess());
+  TKxPlaneSet* slot = static_cast<TKxProcessWired*>(wired)->DriverSlot(&driver);
+  EXPECT_EQ(slot->Plane(0)[0] & 0xF, 0x9u);  // A: 1 0 x 1
+  EXPECT_EQ(slot->Plane(1)[0] & 0xF, 0x2u);  // B marks the x
+  EXPECT_EQ(slot->Plane(3)[0] & 0xF, 0xFu);  // strong 0, 1 and x
+  gKxSim->pending_wired.clear();
 }
 
 }  // namespace
