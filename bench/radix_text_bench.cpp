@@ -58,8 +58,8 @@ int main() {
       ReadBinary(text, width, a.data(), b.data());
       gSink = a[0];
     });
-    std::printf("width %5u: hex %8.1f ns, binary %8.1f ns, decimal %9.1f ns, read binary %8.1f ns\n", width, hex,
-                bin, dec, read);
+    std::printf("width %5u: hex %8.1f ns, binary %8.1f ns, decimal %9.1f ns, read binary %8.1f ns\n", width,
+                hex, bin, dec, read);
   }
 
   // The widest value to decimal, and the literal scan of a VCD change.

@@ -110,7 +110,8 @@ void SetDecimals(std::string& text, int n) {
   // Leading zeros of the integer part become blanks (right-aligned fields);
   // its last digit stays. Behind a sign they stay, so "-" keeps its digits.
   if (start > 0 && !IsBlank(text[start - 1])) return;
-  for (std::size_t i = start; i + 1 < text.size() && text[i] == '0' && IsDigit(text[i + 1]); ++i) text[i] = ' ';
+  for (std::size_t i = start; i + 1 < text.size() && text[i] == '0' && IsDigit(text[i + 1]); ++i)
+    text[i] = ' ';
 }
 
 }  // namespace Kelvox

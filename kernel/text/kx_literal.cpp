@@ -23,7 +23,8 @@ constexpr uint8_t kZDigit = 0x10;
 struct TDigitClasses {
   uint8_t of[256] = {};
   constexpr TDigitClasses() {
-    for (int c = '0'; c <= '9'; ++c) of[c] = kHexDigit | (c <= '7' ? kOctalDigit : 0) | (c <= '1' ? kBinaryDigit : 0);
+    for (int c = '0'; c <= '9'; ++c)
+      of[c] = kHexDigit | (c <= '7' ? kOctalDigit : 0) | (c <= '1' ? kBinaryDigit : 0);
     for (int c = 'a'; c <= 'f'; ++c) of[c] = of[c - 'a' + 'A'] = kHexDigit;
     const uint8_t all = kBinaryDigit | kOctalDigit | kHexDigit;
     of[static_cast<int>('x')] = of[static_cast<int>('X')] = all | kXDigit;
@@ -51,8 +52,8 @@ void MakeString(std::string_view text, TKxLiteral& out) {
 
 void ReportNonDecimal(std::string_view text) {
   if (kx_exception(kWarnNonDecimalCharacter)) {
-    print_message(" #non decimal character in %.*s\n", static_cast<int>(text.size() > 2000 ? 2000 : text.size()),
-                  text.data());
+    print_message(" #non decimal character in %.*s\n",
+                  static_cast<int>(text.size() > 2000 ? 2000 : text.size()), text.data());
     print_message(" ##character array treated as a string\n");
   }
 }

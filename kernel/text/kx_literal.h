@@ -17,13 +17,13 @@ inline constexpr int kKxLiteralHex = 5;
 inline constexpr int kKxLiteralReal = 7;
 
 // Literal flags.
-inline constexpr uint32_t kKxLiteralBased = 0x01;      // a quote was seen
-inline constexpr uint32_t kKxLiteralSized = 0x02;      // a width stood before the quote
-inline constexpr uint32_t kKxLiteralHasSign = 0x04;    // "+" or "-" before the number
-inline constexpr uint32_t kKxLiteralMinus = 0x08;      // the sign was "-"
-inline constexpr uint32_t kKxLiteralHasX = 0x10;       // the digits contain x
-inline constexpr uint32_t kKxLiteralHasZ = 0x20;       // the digits contain z or ?
-inline constexpr uint32_t kKxLiteralSignedBase = 0x80; // "'s"
+inline constexpr uint32_t kKxLiteralBased = 0x01;       // a quote was seen
+inline constexpr uint32_t kKxLiteralSized = 0x02;       // a width stood before the quote
+inline constexpr uint32_t kKxLiteralHasSign = 0x04;     // "+" or "-" before the number
+inline constexpr uint32_t kKxLiteralMinus = 0x08;       // the sign was "-"
+inline constexpr uint32_t kKxLiteralHasX = 0x10;        // the digits contain x
+inline constexpr uint32_t kKxLiteralHasZ = 0x20;        // the digits contain z or ?
+inline constexpr uint32_t kKxLiteralSignedBase = 0x80;  // "'s"
 
 struct TKxLiteral {
   int kind = kKxLiteralString;

@@ -144,7 +144,8 @@ namespace {
 // Long division by a divisor of two or more significant words (Knuth's
 // algorithm D): both operands normalised so the divisor's top bit is set,
 // each quotient word estimated from the top two words and corrected.
-void DivideLong(uint32_t* q, uint32_t* r, const uint32_t* a, std::size_t na, const uint32_t* b, std::size_t nb) {
+void DivideLong(uint32_t* q, uint32_t* r, const uint32_t* a, std::size_t na, const uint32_t* b,
+                std::size_t nb) {
   thread_local std::vector<uint32_t> scratch;
   scratch.assign(na + 1 + nb, 0);
   uint32_t* u = scratch.data();
@@ -196,7 +197,8 @@ void DivideLong(uint32_t* q, uint32_t* r, const uint32_t* a, std::size_t na, con
 
 }  // namespace
 
-bool MwDivMod(uint32_t* q, uint32_t* r, const uint32_t* a, std::size_t na, const uint32_t* b, std::size_t nb) {
+bool MwDivMod(uint32_t* q, uint32_t* r, const uint32_t* a, std::size_t na, const uint32_t* b,
+              std::size_t nb) {
   if (q) MwClear(q, na);
   if (r) MwClear(r, nb);
   const std::size_t sb = MwSignificantWords(b, nb);

@@ -296,7 +296,8 @@ std::size_t DecimalDigitCount(uint32_t width, uint32_t signBit) {
   return DecimalFieldWidth(width) + (signBit != 0 ? 1 : 0);
 }
 
-std::size_t BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out, std::size_t capacity) {
+std::size_t BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out,
+                         std::size_t capacity) {
   return ToBuffer(width, out, capacity, [&](char* p) { WriteBinary(a, b, width, p); });
 }
 void BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::string& out) {
@@ -305,9 +306,12 @@ void BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::str
 std::size_t BinaryDigits2(const uint32_t* a, uint32_t width, char* out, std::size_t capacity) {
   return BinaryDigits(a, nullptr, width, out, capacity);
 }
-void BinaryDigits2(const uint32_t* a, uint32_t width, std::string& out) { BinaryDigits(a, nullptr, width, out); }
+void BinaryDigits2(const uint32_t* a, uint32_t width, std::string& out) {
+  BinaryDigits(a, nullptr, width, out);
+}
 
-std::size_t OctalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out, std::size_t capacity) {
+std::size_t OctalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out,
+                        std::size_t capacity) {
   return ToBuffer(OctalDigitCount(width), out, capacity, [&](char* p) {
     if (width) WriteGroups(a, b, width, 3, p);
   });
@@ -320,7 +324,9 @@ void OctalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::stri
 std::size_t OctalDigits2(const uint32_t* a, uint32_t width, char* out, std::size_t capacity) {
   return OctalDigits(a, nullptr, width, out, capacity);
 }
-void OctalDigits2(const uint32_t* a, uint32_t width, std::string& out) { OctalDigits(a, nullptr, width, out); }
+void OctalDigits2(const uint32_t* a, uint32_t width, std::string& out) {
+  OctalDigits(a, nullptr, width, out);
+}
 
 std::size_t HexDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out, std::size_t capacity) {
   return ToBuffer(HexDigitCount(width), out, capacity, [&](char* p) {
@@ -347,7 +353,8 @@ void DecimalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_
   ToString(field, out, [&](char* p) { WriteDecimal4(a, b, width, signBit, field, p); });
 }
 
-std::size_t DecimalDigits2(const uint32_t* a, uint32_t width, uint32_t signBit, char* out, std::size_t capacity) {
+std::size_t DecimalDigits2(const uint32_t* a, uint32_t width, uint32_t signBit, char* out,
+                           std::size_t capacity) {
   const std::size_t field = DecimalDigitCount(width, signBit);
   return ToBuffer(field, out, capacity, [&](char* p) {
     if (width) WriteDecimal2(a, width, signBit, field, p);

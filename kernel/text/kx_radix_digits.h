@@ -35,7 +35,8 @@ std::size_t DecimalDigitCount(uint32_t width, uint32_t signBit);
 
 // One character per bit, most significant first: "0", "1", or for B = 1
 // "z" when A = 1 and "x" when A = 0.
-std::size_t BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out, std::size_t capacity);
+std::size_t BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out,
+                         std::size_t capacity);
 void BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::string& out);
 
 // One character per 3 (octal) or 4 (hex) bits counted from bit 0, the first
@@ -43,7 +44,8 @@ void BinaryDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::str
 // boundaries. Digits are lower case. A group whose B bits are all set is
 // "x" (A all 0), "z" (A all 1) or "X" (A mixed); a group with some B bits
 // set is "Z" when A is 1 on all of them, else "X".
-std::size_t OctalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out, std::size_t capacity);
+std::size_t OctalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out,
+                        std::size_t capacity);
 void OctalDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::string& out);
 std::size_t HexDigits(const uint32_t* a, const uint32_t* b, uint32_t width, char* out, std::size_t capacity);
 void HexDigits(const uint32_t* a, const uint32_t* b, uint32_t width, std::string& out);
@@ -66,7 +68,8 @@ std::size_t OctalDigits2(const uint32_t* a, uint32_t width, char* out, std::size
 void OctalDigits2(const uint32_t* a, uint32_t width, std::string& out);
 std::size_t HexDigits2(const uint32_t* a, uint32_t width, char* out, std::size_t capacity);
 void HexDigits2(const uint32_t* a, uint32_t width, std::string& out);
-std::size_t DecimalDigits2(const uint32_t* a, uint32_t width, uint32_t signBit, char* out, std::size_t capacity);
+std::size_t DecimalDigits2(const uint32_t* a, uint32_t width, uint32_t signBit, char* out,
+                           std::size_t capacity);
 void DecimalDigits2(const uint32_t* a, uint32_t width, uint32_t signBit, std::string& out);
 
 // The value's bytes as characters, from its top non-zero byte down to byte

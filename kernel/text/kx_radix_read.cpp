@@ -146,9 +146,13 @@ void ReadBinary(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b)
   ReadBinaryDigits(text, width, a, b);
 }
 
-void ReadOctal(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) { ReadGroups(text, width, 3, a, b); }
+void ReadOctal(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
+  ReadGroups(text, width, 3, a, b);
+}
 
-void ReadHex(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) { ReadGroups(text, width, 4, a, b); }
+void ReadHex(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
+  ReadGroups(text, width, 4, a, b);
+}
 
 void ReadDecimal(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
   const uint32_t words = MwWordCount(width);

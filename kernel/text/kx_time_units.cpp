@@ -9,19 +9,20 @@ namespace Kelvox {
 namespace {
 
 // Index e + 15 for e in -15..14.
-constexpr const char* kUnitText[30] = {
-    "1fs", "10fs", "100fs", "1ps", "10ps", "100ps", "1ns", "10ns", "100ns", "1us",
-    "10us", "100us", "1ms", "10ms", "100ms", "1s", "10s", "100s", "1Ks", "10Ks",
-    "100Ks", "1Ms", "10Ms", "100Ms", "1Bs", "10Bs", "100Bs", "1Ts", "10Ts", "100Ts"};
+constexpr const char* kUnitText[30] = {"1fs",   "10fs", "100fs", "1ps",   "10ps",  "100ps", "1ns",   "10ns",
+                                       "100ns", "1us",  "10us",  "100us", "1ms",   "10ms",  "100ms", "1s",
+                                       "10s",   "100s", "1Ks",   "10Ks",  "100Ks", "1Ms",   "10Ms",  "100Ms",
+                                       "1Bs",   "10Bs", "100Bs", "1Ts",   "10Ts",  "100Ts"};
 constexpr const char* kUnitTextSpaced[30] = {
-    "1 fs", "10 fs", "100 fs", "1 ps", "10 ps", "100 ps", "1 ns", "10 ns", "100 ns", "1 us",
-    "10 us", "100 us", "1 ms", "10 ms", "100 ms", "1 s", "10 s", "100 s", "1 Ks", "10 Ks",
-    "100 Ks", "1 Ms", "10 Ms", "100 Ms", "1 Bs", "10 Bs", "100 Bs", "1 Ts", "10 Ts", "100 Ts"};
+    "1 fs",   "10 fs",  "100 fs", "1 ps",   "10 ps",  "100 ps", "1 ns",   "10 ns", "100 ns", "1 us",
+    "10 us",  "100 us", "1 ms",   "10 ms",  "100 ms", "1 s",    "10 s",   "100 s", "1 Ks",   "10 Ks",
+    "100 Ks", "1 Ms",   "10 Ms",  "100 Ms", "1 Bs",   "10 Bs",  "100 Bs", "1 Ts",  "10 Ts",  "100 Ts"};
 constexpr const char* kOutOfRange = "out of range";
 
-constexpr long double kPow10[30] = {1e-15L, 1e-14L, 1e-13L, 1e-12L, 1e-11L, 1e-10L, 1e-9L, 1e-8L, 1e-7L, 1e-6L,
-                                    1e-5L,  1e-4L,  1e-3L,  1e-2L,  1e-1L,  1e0L,   1e1L,  1e2L,  1e3L,  1e4L,
-                                    1e5L,   1e6L,   1e7L,   1e8L,   1e9L,   1e10L,  1e11L, 1e12L, 1e13L, 1e14L};
+constexpr long double kPow10[30] = {1e-15L, 1e-14L, 1e-13L, 1e-12L, 1e-11L, 1e-10L, 1e-9L, 1e-8L,
+                                    1e-7L,  1e-6L,  1e-5L,  1e-4L,  1e-3L,  1e-2L,  1e-1L, 1e0L,
+                                    1e1L,   1e2L,   1e3L,   1e4L,   1e5L,   1e6L,   1e7L,  1e8L,
+                                    1e9L,   1e10L,  1e11L,  1e12L,  1e13L,  1e14L};
 
 bool InRange(int e) { return e >= kKxMinUnitExponent && e <= kKxMaxUnitExponent; }
 
@@ -33,17 +34,28 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 int LetterExponent(char c) {
   switch (c) {
-    case 'f': return -15;
-    case 'p': return -12;
-    case 'n': return -9;
-    case 'u': return -6;
-    case 'm': return -3;
-    case 's': return 0;
-    case 'K': return 3;
-    case 'M': return 6;
-    case 'B': return 9;
-    case 'T': return 12;
-    default: return -99;
+    case 'f':
+      return -15;
+    case 'p':
+      return -12;
+    case 'n':
+      return -9;
+    case 'u':
+      return -6;
+    case 'm':
+      return -3;
+    case 's':
+      return 0;
+    case 'K':
+      return 3;
+    case 'M':
+      return 6;
+    case 'B':
+      return 9;
+    case 'T':
+      return 12;
+    default:
+      return -99;
   }
 }
 
@@ -54,11 +66,11 @@ struct TUnitPrefix {
 
 // The order matters: a longer text of a group goes before its bare unit.
 constexpr TUnitPrefix kUnitPrefixes[] = {
-    {"100Ts", 14}, {"10Ts", 13}, {"Ts", 12}, {"100Bs", 11}, {"10Bs", 10}, {"Bs", 9},    {"100Ms", 8},
-    {"10Ms", 7},   {"Ms", 6},    {"100Ks", 5}, {"10Ks", 4},  {"Ks", 3},   {"100s", 2},  {"10s", 1},
-    {"s", 0},      {"100ms", -1}, {"10ms", -2}, {"ms", -3},  {"100us", -4}, {"10us", -5}, {"us", -6},
-    {"100ns", -7}, {"10ns", -8}, {"ns", -9},   {"100ps", -10}, {"10ps", -11}, {"ps", -12}, {"100fs", -13},
-    {"10fs", -14}, {"fs", -15}};
+    {"100Ts", 14},  {"10Ts", 13},  {"Ts", 12},  {"100Bs", 11},  {"10Bs", 10},  {"Bs", 9},
+    {"100Ms", 8},   {"10Ms", 7},   {"Ms", 6},   {"100Ks", 5},   {"10Ks", 4},   {"Ks", 3},
+    {"100s", 2},    {"10s", 1},    {"s", 0},    {"100ms", -1},  {"10ms", -2},  {"ms", -3},
+    {"100us", -4},  {"10us", -5},  {"us", -6},  {"100ns", -7},  {"10ns", -8},  {"ns", -9},
+    {"100ps", -10}, {"10ps", -11}, {"ps", -12}, {"100fs", -13}, {"10fs", -14}, {"fs", -15}};
 
 }  // namespace
 

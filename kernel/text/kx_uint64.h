@@ -24,7 +24,8 @@ class TKxUInt64 {
   TKxUInt64(uint32_t v) : flag_(false), w_{v, 0, 0, 0, 0} {}
   TKxUInt64(int v) : TKxUInt64(static_cast<uint32_t>(v)) {}
   // A 64-bit value, defined.
-  TKxUInt64(uint64_t v) : flag_(false), w_{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), 0, 0, 0} {}
+  TKxUInt64(uint64_t v)
+      : flag_(false), w_{static_cast<uint32_t>(v), static_cast<uint32_t>(v >> 32), 0, 0, 0} {}
   // A stored time as its (low, high) words, defined.
   TKxUInt64(uint32_t low, uint32_t high) : flag_(false), w_{low, high, 0, 0, 0} {}
 
@@ -79,13 +80,21 @@ class TKxUInt64 {
     return a.Value() >= Unsigned(n);
   }
   template <std::integral T>
-  friend bool operator<=(const TKxUInt64& a, T n) { return a.Value() <= Unsigned(n); }
+  friend bool operator<=(const TKxUInt64& a, T n) {
+    return a.Value() <= Unsigned(n);
+  }
   template <std::integral T>
-  friend bool operator>(const TKxUInt64& a, T n) { return a.Value() > Unsigned(n); }
+  friend bool operator>(const TKxUInt64& a, T n) {
+    return a.Value() > Unsigned(n);
+  }
   template <std::integral T>
-  friend bool operator==(const TKxUInt64& a, T n) { return a.Value() == Unsigned(n); }
+  friend bool operator==(const TKxUInt64& a, T n) {
+    return a.Value() == Unsigned(n);
+  }
   template <std::integral T>
-  friend bool operator!=(const TKxUInt64& a, T n) { return a.Value() != Unsigned(n); }
+  friend bool operator!=(const TKxUInt64& a, T n) {
+    return a.Value() != Unsigned(n);
+  }
 
   // The flag: undefined, or an underflow or overflow happened on the way.
   bool IsNegative() const { return flag_; }

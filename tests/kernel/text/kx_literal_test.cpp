@@ -151,7 +151,8 @@ TEST(TextLiteralTest, RandomTextsGiveConsistentResults) {
     ASSERT_EQ(lit.digits.find('_'), std::string::npos);
     a.assign(MwWordCount(lit.width), 0);
     b.assign(MwWordCount(lit.width), 0);
-    const std::string_view digits = std::string_view(lit.digits).substr(lit.flags & kKxLiteralHasSign ? 1 : 0);
+    const std::string_view digits =
+        std::string_view(lit.digits).substr(lit.flags & kKxLiteralHasSign ? 1 : 0);
     if (lit.kind == kKxLiteralBinary) ReadBinary(digits, lit.width, a.data(), b.data());
     if (lit.kind == kKxLiteralOctal) ReadOctal(digits, lit.width, a.data(), b.data());
     if (lit.kind == kKxLiteralHex) ReadHex(digits, lit.width, a.data(), b.data());

@@ -40,9 +40,12 @@ TEST(TextMultiwordTest, AgreesWith128BitArithmetic) {
   std::mt19937_64 rng(7);
   auto word = [&] {
     switch (rng() % 4) {
-      case 0: return 0u;
-      case 1: return 0xFFFFFFFFu;
-      default: return static_cast<uint32_t>(rng());
+      case 0:
+        return 0u;
+      case 1:
+        return 0xFFFFFFFFu;
+      default:
+        return static_cast<uint32_t>(rng());
     }
   };
   for (int round = 0; round < 3000; ++round) {

@@ -208,11 +208,11 @@ TEST(TextRadixDigitsTest, CharsEscapesAndGroups) {
     std::size_t n, max;
     const char* out;
   };
-  for (const Group& g : {Group{"11111111", 4, 64, "1111_1111"}, Group{"123456", 5, 64, "1_23456"},
-                         Group{"123456", 2, 64, "12_34_56"}, Group{"1", 1, 64, "1"}, Group{"", 3, 64, ""},
-                         Group{"123456", 0, 64, "123456"}, Group{"123456", 8, 8, "123456"},
-                         Group{"123456", 2, 7, "123456"}, Group{"123456", 2, 8, "12_34_56"},
-                         Group{"1234", 4, 64, "1234"}}) {
+  for (const Group& g :
+       {Group{"11111111", 4, 64, "1111_1111"}, Group{"123456", 5, 64, "1_23456"},
+        Group{"123456", 2, 64, "12_34_56"}, Group{"1", 1, 64, "1"}, Group{"", 3, 64, ""},
+        Group{"123456", 0, 64, "123456"}, Group{"123456", 8, 8, "123456"}, Group{"123456", 2, 7, "123456"},
+        Group{"123456", 2, 8, "12_34_56"}, Group{"1234", 4, 64, "1234"}}) {
     std::string s = g.in;
     GroupDigits(s, g.n, g.max);
     EXPECT_EQ(s, g.out) << g.in << " by " << g.n;

@@ -40,14 +40,14 @@ TEST(TextRadixReadTest, DigitsUnknownsAndExtension) {
       {ReadHex, "1", 12, {0x001}, {0x000}},
       {ReadHex, "?", 6, {0x3F}, {0x3F}},
       {ReadHex, "Ab", 8, {0xAB}, {0}},
-      {ReadHex, "g", 4, {0}, {0xF}},                // not a digit: x
-      {ReadHex, "fff", 6, {0x3F}, {0}},             // extra digits on the left are dropped
+      {ReadHex, "g", 4, {0}, {0xF}},                 // not a digit: x
+      {ReadHex, "fff", 6, {0x3F}, {0}},              // extra digits on the left are dropped
       {ReadHex, "x", 33, {0, 0}, {0xFFFFFFFFu, 1}},  // extension across a word
       {ReadBinary, "1x0z", 4, {0x9}, {0x5}},
       {ReadBinary, "z", 40, {0xFFFFFFFFu, 0xFF}, {0xFFFFFFFFu, 0xFF}},
       {ReadBinary, "x01", 70, {0x1, 0, 0}, {~0x3u, ~0u, 0x3F}},
       {ReadBinary, "10", 70, {0x2, 0, 0}, {0, 0, 0}},
-      {ReadBinary, "2", 3, {0}, {7}},                // not a digit: x, extended
+      {ReadBinary, "2", 3, {0}, {7}},  // not a digit: x, extended
       {ReadBinary, "", 8, {0}, {0}},
       {ReadOctal, "x7", 12, {0x007}, {0xFF8}},
       {ReadOctal, "7", 2, {0x3}, {0}},
@@ -98,7 +98,8 @@ TEST(TextRadixReadTest, RandomRoundTrip) {
     Reader read;
     void (*write)(const uint32_t*, const uint32_t*, uint32_t, std::string&);
   };
-  const Radix radixes[] = {{1, ReadBinary, BinaryDigits}, {3, ReadOctal, OctalDigits}, {4, ReadHex, HexDigits}};
+  const Radix radixes[] = {
+      {1, ReadBinary, BinaryDigits}, {3, ReadOctal, OctalDigits}, {4, ReadHex, HexDigits}};
   for (const Radix& r : radixes) {
     for (uint32_t width = 1; width <= 200; ++width) {
       for (int round = 0; round < 4; ++round) {

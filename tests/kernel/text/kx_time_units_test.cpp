@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
 #include "tests/support/capture_sink.h"
-
-#include <cstring>
-#include <string>
 
 namespace Kelvox {
 namespace {
 
 TEST(TextTimeUnitsTest, UnitTableBothWays) {
-  const char* full[30] = {"1fs", "10fs", "100fs", "1ps", "10ps", "100ps", "1ns", "10ns", "100ns", "1us",
-                          "10us", "100us", "1ms", "10ms", "100ms", "1s", "10s", "100s", "1Ks", "10Ks",
-                          "100Ks", "1Ms", "10Ms", "100Ms", "1Bs", "10Bs", "100Bs", "1Ts", "10Ts", "100Ts"};
+  const char* full[30] = {"1fs",   "10fs", "100fs", "1ps",   "10ps",  "100ps", "1ns",   "10ns",
+                          "100ns", "1us",  "10us",  "100us", "1ms",   "10ms",  "100ms", "1s",
+                          "10s",   "100s", "1Ks",   "10Ks",  "100Ks", "1Ms",   "10Ms",  "100Ms",
+                          "1Bs",   "10Bs", "100Bs", "1Ts",   "10Ts",  "100Ts"};
   for (int e = -15; e <= 14; ++e) {
     SCOPED_TRACE(e);
     const std::string f = full[e + 15];
@@ -52,11 +53,23 @@ TEST(TextTimeUnitsTest, ParseUnitAcceptsAndRejects) {
     int exponent;
   };
   const Case cases[] = {
-      {"  10 us  ", false, -5}, {"1 ns", false, -9}, {"100ps", false, -10}, {"10 Ks", false, 4},
-      {"1s", false, 0},         {"100 s", false, 2}, {"\t1Ts\n", false, 12},
-      {"1000ns", true, 0},      {"2ns", true, 0},    {"10", true, 0},       {"1n s", true, 0},
-      {"1ns x", true, 0},       {"", true, 0},       {"ns", true, 0},       {"1 n", true, 0},
-      {"01ns", true, 0},        {"1nss", true, 0},
+      {"  10 us  ", false, -5},
+      {"1 ns", false, -9},
+      {"100ps", false, -10},
+      {"10 Ks", false, 4},
+      {"1s", false, 0},
+      {"100 s", false, 2},
+      {"\t1Ts\n", false, 12},
+      {"1000ns", true, 0},
+      {"2ns", true, 0},
+      {"10", true, 0},
+      {"1n s", true, 0},
+      {"1ns x", true, 0},
+      {"", true, 0},
+      {"ns", true, 0},
+      {"1 n", true, 0},
+      {"01ns", true, 0},
+      {"1nss", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
