@@ -1,0 +1,355 @@
+#include "kernel/history/kx_dump_control.h"
+
+#include "kernel/design/kx_eval.h"
+#include "kernel/design/kx_pools.h"
+#include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump_data.h"
+#include "kernel/kx_exception.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/values/kx_data.h"
+
+namespace Kelvox {
+
+namespace {
+
+// Type bits that say a value carries strengths.
+constexpr uint32_t kStrengthTypeBits = 0x1070000;
+// Variable flags bit of parameters.
+constexpr uint32_t kParameterFlag = 0x4000;
+// The scratch value keeps the class, the kind and the sign of the value.
+constexpr uint32_t kScratchTypeBits = kDataClassMask | kDataKindMask | kDataSigned;
+// The reader borrows name and storage; it owns nothing and belongs to no
+// module, and its storage is a plain value even when the variable's is not.
+constexpr uint32_t kReaderDroppedFlags = kVarOwnsData | kVarOwnsName | kVarPooled | kVarRegistered | kVarCompound;
+
+// The history the process-wide hooks send to: the one of the simulator
+// that was made last.
+TKxDumpControl* gHookTarget = nullptr;
+
+void HookRecordVariable(TKxVar* variable) {
+  if (gHookTarget) gHookTarget->Record(variable);
+}
+void HookRecordData(TKxData* data) {
+  if (gHookTarget) gHookTarget->RecordData(data, nullptr);
+}
+void HookEmptyHistories() {
+  if (gHookTarget) gHookTarget->EmptyHistories();
+}
+void HookElementGone(TKxData* element) {
+  if (gHookTarget) gHookTarget->UnwatchData(element);
+}
+
+void ReportFault(uint32_t code) {
+  if (kx_exception(code)) {
+    print_message(" #fault in dump data structure\n");
+    print_message(" ##abort\n");
+  }
+}
+
+void ReportNoMemory() {
+  if (kx_exception(kFatalCantAllocate)) {
+    print_message(" #can't allocate memory\n");
+    print_message(" ##abort\n");
+  }
+}
+
+}  // namespace
+
+TKxDumpControl::TKxDumpControl(TKxSim* sim) : sim_(sim) {
+  if (!sim) return;
+  gHookTarget = this;
+  sim->record_variable = &HookRecordVariable;
+  sim->record_data = &HookRecordData;
+  sim->empty_histories = &HookEmptyHistories;
+  gKxVarHooks.record = &HookRecordVariable;
+  gKxDataElementGone = &HookElementGone;
+}
+
+TKxDumpControl::~TKxDumpControl() {
+  ClearAll();
+  if (reader_) {
+    // Name and storage are borrowed from the variable asked about last.
+    reader_->name = nullptr;
+    reader_->data = nullptr;
+    reader_->flags = 0;
+  }
+  if (gHookTarget == this) {
+    gHookTarget = nullptr;
+    if (gKxVarHooks.record == &HookRecordVariable) gKxVarHooks.record = nullptr;
+    if (gKxDataElementGone == &HookElementGone) gKxDataElementGone = nullptr;
+  }
+}
+
+uint64_t TKxDumpControl::Now() const {
+  const TKxVar* now = sim_ ? sim_->now : nullptr;
+  const TKxData* data = now ? now->data : nullptr;
+  const uint32_t* w = data ? data->A() : nullptr;
+  if (!w) return 0;
+  return data->Words() >= 2 ? Join(w) : w[0];
+}
+
+// ---- Recording ------------------------------------------------------------
+
+bool TKxDumpControl::AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {
+  uint32_t* planes = buffer.Append(now);
+  if (!planes) {
+    ReportNoMemory();
+    return false;
+  }
+  if (buffer.has_strength) {
+    TKxDumpDataStr(planes).Assign(buffer.nw, value);
+  } else {
+    TKxDumpData(planes).Assign(buffer.nw, value);
+  }
+  if (buffer.nw == kRealWords) buffer.NoteReal(TKxDumpData(planes).Real());
+  return true;
+}
+
+void TKxDumpControl::NoteRecordTime(uint64_t now) {
+  if (first_pending_) {
+    Split(now, first_time_);
+    first_pending_ = false;
+  }
+  Split(now, last_time_);
+}
+
+void TKxDumpControl::RecordData(TKxData* data, TKxVar* converted) {
+  TKxDumpBuffer* buffer = Find(data);
+  if (!buffer) {
+    ReportFault(kFatalDumpData2);
+    return;
+  }
+  const uint64_t now = Now();
+  NoteRecordTime(now);
+  const TKxData* value = converted && converted->data ? converted->data : data;
+  AppendValue(*buffer, *value, now);
+}
+
+void TKxDumpControl::Record(TKxVar* var) {
+  if (!var) return;
+  if (!(var->flags & kVarCompound)) {
+    RecordData(var->data, nullptr);
+    return;
+  }
+  // A compound's value is made of its members: it is computed at the
+  // variable's width into an evaluation temporary first.
+  const std::size_t mark = VarPool().EvaluationMark();
+  TKxVar* value = EvaluateLogic(var);
+  RecordData(var->data, value);
+  VarPool().ReleaseEvaluationsTo(mark);
+}
+
+void TKxDumpControl::SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, bool is_variable) {
+  if (buffer.has_strength) {
+    TKxDumpDataStr(planes).SetUnknown(is_variable, buffer.nw, buffer.top_mask);
+  } else {
+    TKxDumpData(planes).SetUnknown(is_variable, buffer.nw, buffer.top_mask);
+  }
+}
+
+void TKxDumpControl::StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* data) {
+  if (!buffer || !buffer->Empty()) return;
+  if (first_pending_) {
+    const uint64_t now = Now();
+    Split(now, first_time_);
+    Split(now, last_time_);
+    first_pending_ = false;
+  }
+  // The first record stands at the first recorded time: a signal put on
+  // the view in the middle of a run reads unknown from the start.
+  const bool parameter = var && (var->flags & kParameterFlag) && data;
+  if (parameter) {
+    // A parameter keeps its present value; a real one also sets the real
+    // limits (the history is empty, so they become that value).
+    AppendValue(*buffer, *data, FirstTime());
+    return;
+  }
+  uint32_t* planes = buffer->Append(FirstTime());
+  if (!planes) {
+    ReportNoMemory();
+    return;
+  }
+  SetUnknown(*buffer, planes, buffer->is_variable);
+}
+
+// ---- Watching ---------------------------------------------------------------
+
+void TKxDumpControl::Watch(TKxVar* var, bool withInitial) {
+  if (var) WatchData(var, var->data, withInitial);
+}
+
+void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
+  if (!data) return;
+  data->type |= kDataHistory;
+  TKxDumpBuffer* buffer = Find(data);
+  if (!buffer) {
+    const uint32_t width = data->Width();
+    const int nw = DumpWordCount(data->type, width);
+    const bool is_variable = var && var->Kind() >= kVarKindReg;
+    auto made = std::make_unique<TKxDumpBuffer>(nw, (data->type & kStrengthTypeBits) != 0, is_variable,
+                                                DumpTopMask(width));
+    made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
+    made->scratch->Reset();
+    buffer = made.get();
+    buffers_.push_back(std::move(made));
+    index_.Insert(data, buffer);
+  }
+  if (withInitial) StartHistory(buffer, var, data);
+}
+
+bool TKxDumpControl::Unwatch(TKxVar* var) { return UnwatchData(var ? var->data : nullptr); }
+
+bool TKxDumpControl::UnwatchData(TKxData* data) {
+  if (!Find(data)) return true;
+  data->type &= ~kDataHistory;
+  return false;
+}
+
+void TKxDumpControl::MakeReal(TKxVar* var) {
+  TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
+  if (!buffer) {
+    ReportFault(kFatalDumpData1);
+    return;
+  }
+  buffer->ChangeToReal();
+  buffer->is_variable = false;
+  if (buffer->scratch) buffer->scratch->ChangeToReal();
+  if (cursor_buffer_ == buffer) cursor_words_ = kRealWords;
+}
+
+void TKxDumpControl::EmptyHistories() {
+  Split(0, first_time_);
+  Split(0, last_time_);
+  for (const auto& buffer : buffers_) buffer->Clear();
+  cursor_buffer_ = nullptr;
+  cursor_ = kNoRecord;
+  first_pending_ = true;
+}
+
+void TKxDumpControl::ClearAll() {
+  cursor_buffer_ = nullptr;
+  cursor_ = kNoRecord;
+  if (reader_) reader_->data = nullptr;
+  index_.Clear();
+  buffers_.clear();
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+TKxVar* TKxDumpControl::ShowReader(TKxVar* var, TKxDumpBuffer& buffer) {
+  if (!reader_) reader_ = std::make_unique<TKxVar>();
+  TKxVar& reader = *reader_;
+  reader.name = var ? var->name : nullptr;
+  reader.flags = var ? var->flags & ~kReaderDroppedFlags : 0;
+  reader.width = var ? var->width : 1;
+  reader.offset = var ? var->offset : 0;
+  reader.lsb = var ? var->lsb : 0;
+  reader.holder = var ? var->holder : nullptr;
+  reader.next = nullptr;
+  reader.left = nullptr;
+  reader.data = buffer.scratch.get();
+  return &reader;
+}
+
+TKxVar* TKxDumpControl::Extracted(TKxVar* var, TKxDumpBuffer& buffer, std::size_t record) {
+  TKxVar* reader = ShowReader(var, buffer);
+  if (buffer.has_strength) {
+    TKxDumpDataStr(buffer.Words(record)).Extract(buffer.nw, *buffer.scratch);
+  } else {
+    TKxDumpData(buffer.Words(record)).Extract(buffer.nw, *buffer.scratch);
+  }
+  return reader;
+}
+
+bool TKxDumpControl::SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t) {
+  TKxDumpBuffer* buffer = Find(data);
+  if (!buffer) return true;
+  cursor_buffer_ = buffer;
+  cursor_words_ = buffer->nw;
+  if (buffer->Empty()) {
+    cursor_ = kNoRecord;
+  } else {
+    cursor_ = at ? buffer->WalkStart(t) : 0;
+  }
+  ShowReader(var, *buffer);
+  return false;
+}
+
+bool TKxDumpControl::Select(TKxVar* var) { return SelectFrom(var, var ? var->data : nullptr, false, 0); }
+
+bool TKxDumpControl::SelectData(TKxVar* var, TKxData* data) { return SelectFrom(var, data, false, 0); }
+
+bool TKxDumpControl::SelectAt(TKxVar* var, uint64_t t) {
+  return SelectFrom(var, var ? var->data : nullptr, true, t);
+}
+
+bool TKxDumpControl::SelectDataAt(TKxVar* var, TKxData* data, uint64_t t) {
+  return SelectFrom(var, data, true, t);
+}
+
+const uint32_t* TKxDumpControl::TimePointer(int code) {
+  switch (code) {
+    case kTimeNow: {
+      const TKxVar* now = sim_ ? sim_->now : nullptr;
+      const TKxData* data = now ? now->data : nullptr;
+      if (data && data->A() && data->Words() >= 2) return data->A();
+      return zero_time_;
+    }
+    case kTimeFirst:
+      return first_time_;
+    case kTimeLast:
+      return last_time_;
+    case kTimeCursor:
+      if (!cursor_buffer_ || cursor_ >= cursor_buffer_->Count()) return nullptr;
+      return cursor_buffer_->TimeWords(cursor_);
+    default:
+      return nullptr;
+  }
+}
+
+TKxVar* TKxDumpControl::Fetch(bool advance) {
+  if (cursor_buffer_ && cursor_ < cursor_buffer_->Count()) {
+    TKxDumpBuffer& buffer = *cursor_buffer_;
+    if (buffer.has_strength) {
+      TKxDumpDataStr(buffer.Words(cursor_)).Extract(buffer.nw, *buffer.scratch);
+    } else {
+      TKxDumpData(buffer.Words(cursor_)).Extract(buffer.nw, *buffer.scratch);
+    }
+    // Past the last record the cursor is gone, also when the history grows
+    // later.
+    if (advance) cursor_ = cursor_ + 1 < buffer.Count() ? cursor_ + 1 : kNoRecord;
+  }
+  // Before any Select the reader has no storage and answers "?".
+  if (!reader_) reader_ = std::make_unique<TKxVar>();
+  return reader_.get();
+}
+
+TKxVar* TKxDumpControl::ValueAtData(TKxVar* var, TKxData* data, uint64_t t) {
+  TKxDumpBuffer* buffer = Find(data);
+  if (!buffer) return nullptr;
+  const std::size_t record = buffer->RecordAt(t);
+  if (record == kNoRecord) return nullptr;
+  return Extracted(var, *buffer, record);
+}
+
+TKxVar* TKxDumpControl::ValueAt(TKxVar* var, uint64_t t) {
+  return ValueAtData(var, var ? var->data : nullptr, t);
+}
+
+const uint32_t* TKxDumpControl::NearestChange(TKxVar* var, uint64_t t) {
+  TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
+  if (!buffer) return nullptr;
+  const std::size_t record = buffer->NearestTo(t);
+  return record == kNoRecord ? nullptr : buffer->TimeWords(record);
+}
+
+double TKxDumpControl::RealLimit(TKxVar* var, int which) {
+  const TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
+  if (!buffer) return 0.0;
+  if (which == kRealLimitMax) return buffer->real_max;
+  if (which == kRealLimitMin) return buffer->real_min;
+  return 0.0;
+}
+
+}  // namespace Kelvox

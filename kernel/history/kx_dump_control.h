@@ -1,0 +1,105 @@
+// TKxDumpControl: the simulator's value history. One history per watched
+// value object (a variable and its aliases share one), fed by the VCD
+// replay and the scheduler, read by the waveform view through TKxDump.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/history/kx_dump.h"
+#include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_index.h"
+
+namespace Kelvox {
+
+class TKxSim;
+
+class TKxDumpControl : public TKxDump {
+ public:
+  // With a simulator the history reads its current time "now" and installs
+  // itself in the simulator's and the variables' history hooks; without one
+  // (tools, tests of the storage) every change is recorded at time 0.
+  explicit TKxDumpControl(TKxSim* sim = nullptr);
+  ~TKxDumpControl() override;
+  TKxDumpControl(const TKxDumpControl&) = delete;
+  TKxDumpControl& operator=(const TKxDumpControl&) = delete;
+
+  // ---- TKxDump ----------------------------------------------------------------
+  bool Select(TKxVar* var) override;
+  bool SelectData(TKxVar* var, TKxData* data) override;
+  const uint32_t* TimePointer(int code) override;
+  TKxVar* Fetch(bool advance) override;
+  TKxVar* ValueAtData(TKxVar* var, TKxData* data, uint64_t t) override;
+  TKxVar* ValueAt(TKxVar* var, uint64_t t) override;
+  int Reserved6() override { return 0; }
+  void Reserved7() override {}
+  void Watch(TKxVar* var, bool withInitial) override;
+  bool Unwatch(TKxVar* var) override;
+  void EmptyHistories() override;
+  void Record(TKxVar* var) override;
+  const uint32_t* NearestChange(TKxVar* var, uint64_t t) override;
+  double RealLimit(TKxVar* var, int which) override;
+  bool SelectAt(TKxVar* var, uint64_t t) override;
+  bool SelectDataAt(TKxVar* var, TKxData* data, uint64_t t) override;
+
+  // ---- Recording ----------------------------------------------------------------
+  // Records a change of the value object data at the current time; the
+  // stored value is converted's when given (a value computed for data),
+  // else data's own. Error 0xA2005020 when data has no history.
+  void RecordData(TKxData* data, TKxVar* converted);
+  // Makes the first record of a history that has none: unknown (x for
+  // variables, z for nets) or, for a parameter, its present value, at the
+  // first recorded time.
+  void StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* data);
+  // Watch for a value object that is not var's own storage (array
+  // elements); var gives the kind.
+  void WatchData(TKxVar* var, TKxData* data, bool withInitial);
+  // Unwatch of a value object: true when it has no history.
+  bool UnwatchData(TKxData* data);
+  // Turns var's history into a real one. Error 0xA2005010 without history.
+  void MakeReal(TKxVar* var);
+  // Destroys every history.
+  void ClearAll();
+
+  // ---- Inspection -------------------------------------------------------------------
+  // The history of a value object, or null.
+  TKxDumpBuffer* Find(const TKxData* data) const { return data ? index_.Find(data) : nullptr; }
+  std::size_t HistoryCount() const { return buffers_.size(); }
+  uint64_t FirstTime() const { return Join(first_time_); }
+  uint64_t LastTime() const { return Join(last_time_); }
+  // The variable that hands values out.
+  TKxVar* Reader() const { return reader_.get(); }
+
+ private:
+  static uint64_t Join(const uint32_t* w) { return static_cast<uint64_t>(w[1]) << 32 | w[0]; }
+  static void Split(uint64_t t, uint32_t* w) {
+    w[0] = static_cast<uint32_t>(t);
+    w[1] = static_cast<uint32_t>(t >> 32);
+  }
+  uint64_t Now() const;
+  // firstTime on the first change after a reset, lastTime on every one.
+  void NoteRecordTime(uint64_t now);
+  static void SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, bool is_variable);
+  // Appends a record of value at now; false when memory ran out.
+  bool AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
+  // Shapes the reader after var and lets it show the buffer's scratch value.
+  TKxVar* ShowReader(TKxVar* var, TKxDumpBuffer& buffer);
+  TKxVar* Extracted(TKxVar* var, TKxDumpBuffer& buffer, std::size_t record);
+  bool SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t);
+
+  TKxSim* sim_;
+  std::vector<std::unique_ptr<TKxDumpBuffer>> buffers_;
+  TKxDumpIndex index_;
+  uint32_t first_time_[2] = {0, 0};
+  uint32_t last_time_[2] = {0, 0};
+  uint32_t zero_time_[2] = {0, 0};
+  TKxDumpBuffer* cursor_buffer_ = nullptr;
+  std::size_t cursor_ = kNoRecord;
+  int cursor_words_ = 0;
+  bool first_pending_ = true;
+  std::unique_ptr<TKxVar> reader_;
+};
+
+}  // namespace Kelvox

@@ -1,0 +1,305 @@
+#include "kernel/history/kx_dump_control.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/design/kx_var.h"
+#include "kernel/kelvox.h"
+#include "kernel/kx_exception.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/values/kx_data.h"
+#include "tests/support/capture_sink.h"
+
+using namespace Kelvox;
+
+namespace {
+
+constexpr uint32_t kBinaryDigits = kFmtDigitsOnly | kFmtBinary;
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearExceptionCounts();
+    KelvoxTest::ClearCaptured();
+    now_.DeclareTime("now");
+    saved_now_ = gKxSim->now;
+    gKxSim->now = &now_;
+    SetTime(0);
+    dump_ = std::make_unique<TKxDumpControl>(gKxSim);
+  }
+  void TearDown() override {
+    dump_.reset();
+    gKxSim->now = saved_now_;
+    ClearExceptionCounts();
+  }
+
+  void SetTime(uint64_t t) {
+    const uint32_t a[2] = {static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32)};
+    const uint32_t b[2] = {0, 0};
+    now_.SetPlanesFromWords(a, b);
+  }
+
+  TKxVar* Reg(const char* name, int msb = 0, int lsb = 0) {
+    vars_.push_back(std::make_unique<TKxVar>());
+    if (msb == lsb) {
+      vars_.back()->DeclareReg(name);
+    } else {
+      vars_.back()->DeclareReg(name, msb, lsb);
+    }
+    return vars_.back().get();
+  }
+  TKxVar* Keep(TKxVar* var) {
+    vars_.emplace_back(var);
+    return var;
+  }
+
+  // Sets var to the literal at time t and records it.
+  void Change(TKxVar* var, uint64_t t, const char* literal) {
+    SetTime(t);
+    var->SetString(kVarValueText, literal);
+    dump_->Record(var);
+  }
+
+  std::string ValueText(TKxVar* var, uint64_t t) {
+    TKxVar* value = dump_->ValueAt(var, t);
+    return value ? value->GetString(kVarValueText, kBinaryDigits) : "null";
+  }
+  static uint64_t TimeOf(const uint32_t* words) {
+    return words ? (static_cast<uint64_t>(words[1]) << 32 | words[0]) : ~0ull;
+  }
+  uint64_t Nearest(TKxVar* var, uint64_t t) { return TimeOf(dump_->NearestChange(var, t)); }
+
+  // The whole walk from the cursor on: (time, text) per record.
+  std::vector<std::pair<uint64_t, std::string>> WalkFromCursor() {
+    std::vector<std::pair<uint64_t, std::string>> records;
+    while (const uint32_t* t = dump_->TimePointer(kTimeCursor)) {
+      const uint64_t time = TimeOf(t);
+      records.emplace_back(time, dump_->Fetch(true)->GetString(kVarValueText, kBinaryDigits));
+    }
+    return records;
+  }
+
+  TKelvox kernel_{KelvoxTest::CaptureSink, true};
+  TKxVar now_;
+  TKxVar* saved_now_ = nullptr;
+  std::unique_ptr<TKxDumpControl> dump_;
+  std::vector<std::unique_ptr<TKxVar>> vars_;
+};
+
+TEST_F(HistoryTest, ValueAtBeforeAtAndAfterChanges) {
+  TKxVar* r = Reg("r");
+  SetTime(100);
+  dump_->Watch(r, true);  // first recorded time: 100
+  Change(r, 110, "'b1");
+  Change(r, 120, "'b0");
+  Change(r, 120, "'b1");  // a second change at one time stamp
+
+  const std::pair<uint64_t, const char*> expected[] = {
+      {99, "null"}, {100, "x"}, {109, "x"}, {110, "1"}, {119, "1"},
+      {120, "0"},  // the first of the two records at 120
+      {121, "1"},  // one step later the second
+      {1u << 30, "1"},
+  };
+  for (const auto& [t, text] : expected) EXPECT_EQ(ValueText(r, t), text) << "t " << t;
+  EXPECT_EQ(dump_->Find(r->data)->Count(), 4u);
+  EXPECT_EQ(dump_->LastTime(), 120u);
+}
+
+TEST_F(HistoryTest, NearestChangeTiesAndEnds) {
+  TKxVar* r = Reg("r");
+  dump_->Watch(r, true);
+  EXPECT_EQ(Nearest(r, 500), 0u);  // one record: its time
+  Change(r, 10, "'b1");
+  Change(r, 20, "'b0");
+  const std::pair<uint64_t, uint64_t> expected[] = {{0, 0}, {5, 0}, {6, 10}, {15, 10}, {16, 20}, {20, 20}, {999, 20}};
+  for (const auto& [t, nearest] : expected) EXPECT_EQ(Nearest(r, t), nearest) << "t " << t;
+  EXPECT_EQ(dump_->NearestChange(Reg("unwatched"), 5), nullptr);
+}
+
+TEST_F(HistoryTest, InitialRecordIsUnknownFromTheFirstRecordedTime) {
+  TKxVar* early = Reg("early");
+  dump_->Watch(early, true);  // first recorded time 0
+  SetTime(100);
+  TKxVar* r = Reg("r");
+  auto* w = Keep(new TKxVar);
+  w->DeclareWire("w");
+  auto* p = Keep(new TKxVar);
+  p->DeclareReg("p", 3, 0);
+  p->SetValue(kVarSetKind, kVarKindParameter);
+  p->SetString(kVarValueText, "4'b1010");
+  for (TKxVar* var : {r, w, p}) dump_->Watch(var, true);
+
+  EXPECT_EQ(ValueText(r, 0), "x");      // a variable reads x
+  EXPECT_EQ(ValueText(w, 0), "z");      // a net reads z
+  EXPECT_EQ(ValueText(p, 0), "1010");   // a parameter keeps its value
+  EXPECT_EQ(dump_->Select(r), false);
+  EXPECT_EQ(TimeOf(dump_->TimePointer(kTimeCursor)), 0u);
+  EXPECT_TRUE(r->data->type & kDataHistory);
+
+  // Watching again does not add a second initial record.
+  dump_->Watch(r, true);
+  EXPECT_EQ(dump_->Find(r->data)->Count(), 1u);
+}
+
+TEST_F(HistoryTest, WalkAndWalkFromATime) {
+  TKxVar* r = Reg("r", 3, 0);
+  dump_->Watch(r, true);
+  Change(r, 10, "4'b0001");
+  Change(r, 20, "4'b0010");
+  Change(r, 20, "4'b0011");
+  Change(r, 30, "4'b0100");
+
+  ASSERT_FALSE(dump_->Select(r));
+  const auto all = WalkFromCursor();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0], std::make_pair(uint64_t{0}, std::string("xxxx")));
+  EXPECT_EQ(all[3], std::make_pair(uint64_t{20}, std::string("0011")));
+  EXPECT_EQ(dump_->TimePointer(kTimeCursor), nullptr);
+
+  // From a time the walk starts at the last record before it, so what it
+  // reads from there on equals the tail of the whole walk.
+  for (uint64_t t : {0u, 5u, 10u, 15u, 20u, 25u, 99u}) {
+    ASSERT_FALSE(dump_->SelectAt(r, t));
+    const auto tail = WalkFromCursor();
+    ASSERT_FALSE(tail.empty());
+    const std::size_t skipped = all.size() - tail.size();
+    for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(tail[i], all[skipped + i]) << "t " << t;
+    EXPECT_TRUE(skipped == 0 || all[skipped].first < t) << "t " << t;
+    EXPECT_TRUE(skipped + 1 >= all.size() || all[skipped + 1].first >= t) << "t " << t;
+  }
+  EXPECT_TRUE(dump_->SelectAt(Reg("unwatched"), 5));
+}
+
+TEST_F(HistoryTest, EmptyHistoriesStartsOver) {
+  TKxVar* r = Reg("r");
+  dump_->Watch(r, true);
+  Change(r, 40, "'b1");
+  dump_->EmptyHistories();
+  EXPECT_EQ(TimeOf(dump_->TimePointer(kTimeFirst)), 0u);
+  EXPECT_EQ(TimeOf(dump_->TimePointer(kTimeLast)), 0u);
+  EXPECT_EQ(dump_->TimePointer(kTimeCursor), nullptr);
+  ASSERT_FALSE(dump_->Select(r));
+  EXPECT_EQ(dump_->TimePointer(kTimeCursor), nullptr);
+
+  Change(r, 50, "'b0");  // the first record after the reset, not unknown
+  EXPECT_EQ(dump_->FirstTime(), 50u);
+  EXPECT_EQ(ValueText(r, 49), "null");
+  EXPECT_EQ(ValueText(r, 50), "0");
+  EXPECT_EQ(dump_->Find(r->data)->Count(), 1u);
+  EXPECT_TRUE(r->data->type & kDataHistory);
+}
+
+TEST_F(HistoryTest, RealLimitsAndMakeReal) {
+  auto* v = Keep(new TKxVar);
+  v->DeclareReal("v");
+  dump_->Watch(v, true);
+  uint64_t t = 0;
+  for (double value : {-3.5, -1.25, -7.0}) {
+    SetTime(t += 10);
+    *v = value;
+    dump_->Record(v);
+  }
+  EXPECT_DOUBLE_EQ(dump_->RealLimit(v, kRealLimitMax), -1.25);  // not the start value
+  EXPECT_DOUBLE_EQ(dump_->RealLimit(v, kRealLimitMin), -7.0);
+  EXPECT_DOUBLE_EQ(dump_->RealLimit(v, 0), 0.0);
+  EXPECT_DOUBLE_EQ(dump_->ValueAt(v, 25)->GetReal(), -1.25);
+
+  // A parameter that turns out to be real: its earlier record is converted.
+  TKxVar* p = Reg("p", 7, 0);
+  p->SetValue(kVarSetKind, kVarKindParameter);
+  p->SetString(kVarValueText, "8'd5");
+  dump_->Watch(p, true);
+  p->SetValue(kVarSetClass, kDataDouble);
+  dump_->MakeReal(p);
+  SetTime(100);
+  *p = 2.5;
+  dump_->Record(p);
+  EXPECT_DOUBLE_EQ(dump_->ValueAt(p, 0)->GetReal(), 5.0);
+  EXPECT_DOUBLE_EQ(dump_->ValueAt(p, 100)->GetReal(), 2.5);
+  EXPECT_DOUBLE_EQ(dump_->RealLimit(p, kRealLimitMax), 2.5);
+}
+
+TEST_F(HistoryTest, WideVectorsAndStrengthsRoundTrip) {
+  TKxVar* r = Reg("r", 39, 0);
+  dump_->Watch(r, true);
+  Change(r, 5, "40'hF00000000x");
+  EXPECT_EQ(ValueText(r, 0), std::string(40, 'x'));
+  EXPECT_EQ(ValueText(r, 5), "1111" + std::string(32, '0') + "xxxx");
+
+  auto* net = Keep(new TKxVar);
+  net->DeclareTri("t");
+  dump_->Watch(net, true);
+  SetTime(7);
+  net->SetString(kVarValueText, "'b1");
+  net->SetValue(kVarSetDrive, 13);  // pull
+  dump_->Record(net);
+  EXPECT_EQ(dump_->ValueAt(net, 7)->GetValue(kVarBitWithStrength, 0), 0xD50001u);
+  EXPECT_EQ(ValueText(net, 6), "z");
+}
+
+TEST_F(HistoryTest, MissingHistoryIsReportedOrNull) {
+  TKxVar* r = Reg("r");
+  dump_->Record(r);
+  EXPECT_EQ(ExceptionOccurrences(kFatalDumpData2), 1u);
+  EXPECT_NE(KelvoxTest::CapturedText().find(" #fault in dump data structure\n ##abort\n"), std::string::npos);
+  dump_->MakeReal(r);
+  EXPECT_EQ(ExceptionOccurrences(kFatalDumpData1), 1u);
+  EXPECT_TRUE(dump_->Select(r));
+  EXPECT_TRUE(dump_->Unwatch(r));
+  EXPECT_EQ(dump_->ValueAt(r, 0), nullptr);
+  EXPECT_DOUBLE_EQ(dump_->RealLimit(r, kRealLimitMax), 0.0);
+
+  dump_->Watch(r, false);
+  EXPECT_EQ(dump_->ValueAt(r, 0), nullptr);  // watched without initial record
+  EXPECT_FALSE(dump_->Unwatch(r));
+  EXPECT_FALSE(r->data->type & kDataHistory);
+  dump_->ClearAll();
+  EXPECT_EQ(dump_->HistoryCount(), 0u);
+  EXPECT_TRUE(dump_->Select(r));
+}
+
+// The lookups against the walk from the first record, on random histories
+// whose times sometimes go backwards, as a VCD file may.
+TEST_F(HistoryTest, LookupsMatchTheWalkOnRandomHistories) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 30; ++round) {
+    TKxVar* r = Reg("r", 7, 0);
+    dump_->Watch(r, false);
+    std::vector<std::pair<uint64_t, uint32_t>> model;
+    uint64_t t = 0;
+    const bool backwards = round % 2 == 1;
+    for (int i = 0; i < 60; ++i) {
+      t = backwards && rng() % 8 == 0 ? rng() % 200 : t + rng() % 5;
+      const uint32_t value = rng() & 0xFF;
+      const uint32_t a[1] = {value};
+      const uint32_t b[1] = {0};
+      SetTime(t);
+      r->SetPlanesFromWords(a, b);
+      dump_->Record(r);
+      model.emplace_back(t, value);
+    }
+    for (uint64_t q = 0; q < 260; ++q) {
+      const std::pair<uint64_t, uint32_t>* in_force = nullptr;
+      for (const auto& record : model) {
+        if (record.first == q) {
+          in_force = &record;
+          break;
+        }
+        if (record.first > q) break;
+        in_force = &record;
+      }
+      TKxVar* value = dump_->ValueAt(r, q);
+      ASSERT_EQ(value != nullptr, in_force != nullptr) << "round " << round << " t " << q;
+      if (value) {
+        EXPECT_EQ(value->data->A()[0], in_force->second) << "round " << round << " t " << q;
+      }
+    }
+  }
+}
+
+}  // namespace
