@@ -6,6 +6,7 @@
 #include "kernel/design/kx_module.h"
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/text/kx_time_units.h"
 
 namespace Kelvox {
@@ -25,6 +26,9 @@ void DestroySimulator() {
   if (!gKxSim) return;
   delete gKxSim->top_module;
   gKxSim->top_module = nullptr;
+  // The reader owns the variables the modules listed: it goes after them.
+  delete gKxSim->vcd_reader;
+  gKxSim->vcd_reader = nullptr;
   delete gKxSim;
   gKxSim = nullptr;
 }
@@ -129,14 +133,8 @@ void TKelvox::Print(const char* text) { KxOutput().Write(text); }
 
 int TKelvox::LoadVcd(const char* path) {
   if (!gKxSim) return static_cast<int>(0x80000000u);
-  std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-  if (!file) {
-    print_message("VCD Parser: can't open %s\n", path ? path : "");
-    return -1;
-  }
-  std::fclose(file);
-  print_message("VCD Parser: reading VCD files is not available yet\n");
-  return -2;
+  if (!gKxSim->vcd_reader) gKxSim->vcd_reader = new TKxVcdParser;
+  return gKxSim->vcd_reader->Open(path);
 }
 
 int TKelvox::ExecuteCommand(const char* line) {
@@ -153,6 +151,10 @@ int TKelvox::QueryState(int code) {
   switch (static_cast<uint32_t>(code)) {
     case 4:
       return gKxSim->time_precision;
+    case 0x10001:
+      return gKxSim->vcd_reader ? gKxSim->vcd_reader->ErrorCount() : 0;
+    case 0x10002:
+      return gKxSim->vcd_reader ? gKxSim->vcd_reader->WarningCount() : 0;
     case 0x40000000u:
       return static_cast<int>(WarningCodeCount());
     case 0x80000000u:

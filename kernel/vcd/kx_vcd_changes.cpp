@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/design/kx_var.h"
-#include "kernel/history/kx_dump.h"
+#include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"

@@ -4,7 +4,7 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
-#include "kernel/history/kx_dump.h"
+#include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/text/kx_time_units.h"

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "kernel/design/kx_module.h"
+#include "kernel/design/kx_parameter.h"
+#include "kernel/history/kx_dump_control.h"
+#include "kernel/kelvox.h"
 #include "kernel/design/kx_var.h"
-#include "kernel/kx_exception.h"
-#include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 
@@ -40,73 +41,46 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
     top->under_construction = child;
     return child;
   }
+  // The named constructor joins the tree below the module under
+  // construction and becomes it.
   auto* module = new TKxModule(name);
-  // The named constructor links the module into the tree once the module
-  // tree operations do so; until then it is linked here, as the last child.
-  if (!module->parent && module != top->under_construction) {
-    module->parent = parent;
-    TKxModule** link = &parent->first_child;
-    while (*link) link = &(*link)->next_sibling;
-    *link = module;
-    top->under_construction = module;
-  }
-  module->flags = (module->flags & 0x000FFFFF) | kind_flags;
+  const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
+  module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
   // HOOK: the scope-kind text of IEEE 1800 scopes (kind_text) belongs to the
   // module once TKxModule keeps one.
   return module;
 }
 
 void VcdCloseScope() {
-  TKelvoxModule* top = Top();
-  if (!top) return;
-  TKxModule* current = VcdCurrentScope();
-  if (!current->parent) {
-    if (kx_exception(kFatalModuleTree2)) {
-      print_message(" #inconsistent module tree\n");
-      print_message(" ##abort\n");
-    }
-    return;
-  }
-  top->under_construction = current->parent;
+  if (TKelvoxModule* top = Top()) top->EndModule();
 }
 
 void VcdAddVariable(TKxModule* module, TKxVar* variable) {
-  if (!module || !variable) return;
-  variable->next = module->variable_list;
-  module->variable_list = variable;
-  variable->holder = module;
+  if (module && variable) module->Variables(kVariablesPush, variable);
 }
 
 void VcdClearDesign() {
-  TKelvoxModule* top = Top();
-  if (!top) return;
-  TKxModule* child = top->first_child;
-  while (child) {
-    TKxModule* next = child->next_sibling;
-    delete child;
-    child = next;
-  }
-  top->first_child = nullptr;
-  top->under_construction = top;
+  if (TKelvoxModule* top = Top()) top->ClearTree();
 }
 
 void VcdDeclareParameter(TKxVar* variable, const char* name, bool ranged, int32_t msb, int32_t lsb) {
-  // A parameter from "'bx": x in every bit of its range, or 32 x bits.
+  TKxVar unknown("'bx");
   if (ranged) {
-    variable->DeclareReg(name, msb, lsb);
+    TKxVar high(static_cast<int>(msb)), low(static_cast<int>(lsb));
+    DeclareParameter(*variable, name, high, low, unknown);
   } else {
-    variable->DeclareReg(name, 31, 0);
-    variable->flags &= ~kVarRanged;
+    DeclareParameter(*variable, name, unknown);
   }
-  variable->SetValue(kVarSetKind, kVarKindParameter);
-  if (variable->data) variable->data->type |= kDataReadOnly;
 }
 
-// HOOK: the value history of the simulator, once it keeps one.
-TKxDump* VcdHistory() { return nullptr; }
+TKxDumpControl* VcdHistory() { return gKxSim && gKxSim->owner ? gKxSim->owner->GetDumpControl() : nullptr; }
 
-void VcdClearHistories() {}
+void VcdClearHistories() {
+  if (TKxDumpControl* history = VcdHistory()) history->ClearAll();
+}
 
-void VcdMakeReal(TKxVar* /*variable*/) {}
+void VcdMakeReal(TKxVar* variable) {
+  if (TKxDumpControl* history = VcdHistory()) history->MakeReal(variable);
+}
 
 }  // namespace Kelvox

@@ -10,7 +10,7 @@ namespace Kelvox {
 
 class TKxModule;
 class TKxVar;
-class TKxDump;
+class TKxDumpControl;
 
 // Scope kinds as module flags.
 inline constexpr uint32_t kScopeModule = 0x80000000;
@@ -37,7 +37,7 @@ void VcdClearDesign();
 // otherwise 32 bits wide.
 void VcdDeclareParameter(TKxVar* variable, const char* name, bool ranged, int32_t msb, int32_t lsb);
 // The value history, or null when the simulator keeps none.
-TKxDump* VcdHistory();
+TKxDumpControl* VcdHistory();
 // The history's own operations that are not part of TKxDump.
 void VcdClearHistories();
 void VcdMakeReal(TKxVar* variable);

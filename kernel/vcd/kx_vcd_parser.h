@@ -22,7 +22,7 @@ namespace Kelvox {
 
 class TKxModule;
 class TKxVar;
-class TKxDump;
+class TKxDumpControl;
 
 // Dump modes: which dump section the value changes stand in.
 inline constexpr int kDumpModeNone = 0;
@@ -105,7 +105,7 @@ class TKxVcdParser {
   std::vector<Member> members_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
-  TKxDump* history_ = nullptr;
+  TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;
   std::string date_;

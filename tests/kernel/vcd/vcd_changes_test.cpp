@@ -1,0 +1,194 @@
+// The value-change section: what each change does to the variables, the
+// current time and the histories.
+#include <gtest/gtest.h>
+
+#include "kernel/history/kx_dump_control.h"
+#include "tests/kernel/vcd/vcd_reader_fixture.h"
+
+using namespace Kelvox;
+using KelvoxTest::InTop;
+
+namespace {
+
+class VcdChangesTest : public KelvoxTest::VcdReaderFixture {
+ protected:
+  // Records of a variable's history as "time:value" pieces.
+  std::string History(const std::string& path) {
+    TKxDumpControl* history = kernel_->GetDumpControl();
+    TKxVar* v = Var(path);
+    if (!history || !v || history->Select(v)) return "(no history)";
+    std::string out;
+    while (const uint32_t* time = history->TimePointer(kTimeCursor)) {
+      const uint64_t t = static_cast<uint64_t>(time[1]) << 32 | time[0];
+      TKxVar* value = history->Fetch(true);
+      if (!out.empty()) out += ' ';
+      out += std::to_string(t) + ":" + value->GetString(kVarValueText, kFmtBinary | kFmtDigitsOnly);
+    }
+    return out;
+  }
+  bool HasHistory() { return kernel_->GetDumpControl() != nullptr; }
+};
+
+const std::string kBasic = InTop(
+    "$var wire 1 ! a $end\n$var reg 4 % v [3:0] $end\n$var real 64 & r $end\n"
+    "$scope module sub $end $var wire 1 ! a_copy $end $upscope $end\n");
+
+TEST_F(VcdChangesTest, ChangesOfEveryKind) {
+  ASSERT_EQ(Load(kBasic + "#100\n1!\nb1010 %\nr2.5 &\n#5000\n"), 0) << Out();
+  EXPECT_EQ(Bits("top.a"), "1");
+  EXPECT_EQ(Bits("top.sub.a_copy"), "1");  // two variables on one code
+  EXPECT_EQ(Bits("top.v"), "1010");
+  EXPECT_DOUBLE_EQ(Var("top.r")->GetReal(), 2.5);
+  EXPECT_EQ(Now(), 5000u);
+  EXPECT_NE(Out().find("\nLast dump at 5000\n"), std::string::npos);
+  EXPECT_EQ(Errors(), 0);
+  // Changes leave strong drive on the net.
+  EXPECT_EQ(Var("top.a")->GetValue(kVarBitWithStrength, 0) >> 16, 0xE6u);
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  EXPECT_EQ(History("top.a"), "100:1");
+  EXPECT_EQ(History("top.sub.a_copy"), "100:1");
+  EXPECT_EQ(History("top.v"), "100:1010");
+}
+
+TEST_F(VcdChangesTest, DigitsOfVhdlProducers) {
+  ASSERT_EQ(Load(kBasic + "#1\nh!\nbUX01 %\n"), 0) << Out();
+  EXPECT_EQ(Bits("top.a"), "1");
+  EXPECT_EQ(Bits("top.v"), "xx01");
+  ASSERT_EQ(Load(kBasic + "#1\nL!\nbZWLH %\n"), 0) << Out();
+  EXPECT_EQ(Bits("top.a"), "0");
+  EXPECT_EQ(Bits("top.v"), "zx01");
+  ASSERT_EQ(Load(kBasic + "#1\n-!\nb- %\n"), 0) << Out();
+  EXPECT_EQ(Bits("top.a"), "x");
+  EXPECT_EQ(Bits("top.v"), "xxxx");
+}
+
+// Values wider than 32 bits keep every bit, and short values extend as
+// VCD files mean them.
+TEST_F(VcdChangesTest, WideValues) {
+  std::string w1000;
+  for (int i = 0; i < 1000; ++i) w1000 += "01xz"[(i * 5 + i / 7) % 4];
+  w1000[0] = '1';
+  const std::string w64 = "1" + std::string(30, '0') + "1x" + std::string(30, 'z') + "1";
+  const std::string w128 = "1" + std::string(62, '0') + "1" + std::string(63, '1') + "0";
+  ASSERT_EQ(Load(InTop("$var reg 64 ! a $end\n$var reg 128 \" b $end\n$var wire 1000 # c $end\n"
+                       "$var reg 128 $ d $end\n$var reg 128 % e $end\n") +
+                 "#1\nb" + w64 + " !\nb" + w128 + " \"\nb" + w1000 + " #\nbx $\nb1 %\n"),
+            0)
+      << Out();
+  EXPECT_EQ(Bits("top.a"), w64);
+  EXPECT_EQ(Bits("top.b"), w128);
+  EXPECT_EQ(Bits("top.c"), w1000);
+  EXPECT_EQ(Bits("top.d"), std::string(128, 'x'));
+  EXPECT_EQ(Bits("top.e"), std::string(127, '0') + "1");
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  EXPECT_EQ(History("top.c"), "1:" + w1000);
+}
+
+TEST_F(VcdChangesTest, TimesPast32Bits) {
+  ASSERT_EQ(Load(kBasic + "#4294967296\n1!\n#4294967297\n0!\n"), 0);
+  EXPECT_EQ(Now(), 4294967297u);
+  EXPECT_NE(Out().find("Last dump at 4294967297\n"), std::string::npos);
+  ASSERT_EQ(Load(kBasic + "#18446744073709551615\n1!\n"), 0);
+  EXPECT_EQ(Now(), 18446744073709551615u);
+  EXPECT_EQ(Load(kBasic + "#18446744073709551616\n1!\n"), 1);
+  EXPECT_EQ(Errors(), 1);
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  ASSERT_EQ(Load(kBasic + "#4294967296\n1!\n#4294967297\n0!\n"), 0);
+  EXPECT_EQ(History("top.a"), "4294967296:1 4294967297:0");
+}
+
+TEST_F(VcdChangesTest, WhereTheChangesEnd) {
+  struct Case {
+    std::string tail;
+    int result;
+    int errors;
+    const char* a;  // final value of top.a
+    const char* message;
+  };
+  const Case cases[] = {
+      // A time mark without a line feed at the end of the file.
+      {"#1\n1!\n#5000", 1, 1, "1", "VCD Parser (error): can't parse #simtime\n"},
+      // Definitions after the definitions, or a lone $end: the end, quietly.
+      {"#1\n1!\n$scope module x $end\n0!\n", 0, 0, "1", "Last dump at 1\n"},
+      {"#1\n1!\n$var wire 1 ? q $end\n0!\n", 0, 0, "1", "Last dump at 1\n"},
+      {"#1\n1!\n$end\n0!\n", 0, 0, "1", "Last dump at 1\n"},
+      // An unknown code is reported and the changes go on.
+      {"#1\n1?\n1!\n", 0, 1, "1", "VCD Parser (error): unknown code ?\n"},
+      {"#1\n1!\n@junk\n0!\n", 1, 1, "1", "VCD Parser (error): can't parse '@junk'\n"},
+      {"#1\n1!\nb102 !\n", 0, 1, "1", "VCD Parser (error): can't parse value '102'"},
+      {"#1\n$comment open\n", 1, 0, "z", "can't find $end"},
+      {"#1\n$comment hello $end\n1!\n", 0, 0, "1", "at 1: $comment\nhello \n"},
+      {"#1\n$dumpoff\nx!\n$end\n", 0, 0, "x", "at 1: $dumpoff\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(Load(kBasic + c.tail), c.result);
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(Bits("top.a"), c.a);
+    EXPECT_NE(Out().find(c.message), std::string::npos) << Out();
+  }
+  // The context of an unknown code: the line after the change, and the
+  // change itself before it.
+  Load(kBasic + "#1\n1?\n1!\n");
+  EXPECT_NE(Out().find("VCD Parser (error): unknown code ?\n\nline 9: #1\nline 10: 1?\nline 11: 1!\n"),
+            std::string::npos)
+      << Out();
+}
+
+TEST_F(VcdChangesTest, Events) {
+  const std::string head = InTop("$var event 1 * e $end\n$var wire 1 ! a $end\n");
+  ASSERT_EQ(Load(head + "#0\n$dumpvars\n1*\n0!\n$end\n#5\n1*\n#7\n1!\n#9\n$dumpall\n1!\n$end\n#12\n"), 0);
+  EXPECT_EQ(Bits("top.e"), "0");
+  // The event inside $dumpvars only warns, and the warning is not counted.
+  EXPECT_NE(Out().find("VCD Parser (warning): event dump found in $dump.. $end: e\n"), std::string::npos);
+  EXPECT_EQ(Warnings(), 0);
+  EXPECT_NE(Out().find("at 0: $dumpvars\n"), std::string::npos);
+  EXPECT_NE(Out().find("at 9: $dumpall\n"), std::string::npos);
+  if (HasHistory()) EXPECT_EQ(History("top.e"), "5:1 9:0");
+
+  // The end of $dumpvars does not reset events; that of $dumpon does.
+  ASSERT_EQ(Load(head + "#5\n1*\n#6\n$dumpvars\n0!\n$end\n"), 0);
+  EXPECT_EQ(Bits("top.e"), "1");
+  ASSERT_EQ(Load(head + "#5\n1*\n#6\n$dumpon\n0!\n$end\n"), 0);
+  EXPECT_EQ(Bits("top.e"), "0");
+}
+
+TEST_F(VcdChangesTest, RealsAndParameters) {
+  ASSERT_EQ(Load(InTop("$var parameter 1 ! p $end\n$var parameter 8 \" q [7:0] $end\n$var real 64 # r $end\n") +
+                 "#0\n$dumpvars\nr0.75 !\nb101 \"\nr-1e3 #\n$end\n#3\nR1.5e2 #\n"),
+            0)
+      << Out();
+  TKxVar* p = Var("top.p");
+  EXPECT_STREQ(p->GetString(kVarClassName), "double");
+  EXPECT_DOUBLE_EQ(p->GetReal(), 0.75);
+  EXPECT_EQ(Bits("top.q"), "00000101");
+  EXPECT_DOUBLE_EQ(Var("top.r")->GetReal(), 150.0);
+  EXPECT_EQ(Warnings(), 2);
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  TKxDumpControl* history = kernel_->GetDumpControl();
+  ASSERT_FALSE(history->Select(p));
+  EXPECT_DOUBLE_EQ(history->Fetch(false)->GetReal(), 0.75);
+}
+
+TEST_F(VcdChangesTest, StringVariables) {
+  ASSERT_EQ(Load(InTop("$var string 1 ! state $end\n$var wire 1 \" a $end\n") +
+                 "#0\nsIDLE !\n1\"\n#1\nsBUSY !\n0\"\n"),
+            0)
+      << Out();
+  EXPECT_EQ(Bits("top.a"), "0");
+  EXPECT_EQ(Warnings(), 1);
+  EXPECT_NE(Out().find("VCD Parser (warning): string values are not kept: state\n"), std::string::npos);
+}
+
+TEST_F(VcdChangesTest, LoadAgainStartsOver) {
+  ASSERT_EQ(Load(kBasic + "#7\n1!\n"), 0);
+  ASSERT_EQ(Load(InTop("$var wire 1 ! other $end\n") + "#3\n0!\n"), 0);
+  EXPECT_EQ(Var("top.a"), nullptr);
+  EXPECT_EQ(Bits("top.other"), "0");
+  EXPECT_EQ(Now(), 3u);
+  EXPECT_EQ(kernel_->LoadVcd("/nonexistent/file.vcd"), -1);
+  EXPECT_EQ(Errors(), 1);
+  EXPECT_NE(Out().find("VCD Parser: can't open /nonexistent/file.vcd\n"), std::string::npos);
+}
+
+}  // namespace
