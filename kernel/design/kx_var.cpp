@@ -56,6 +56,7 @@ void TKxVar::Register(bool defaultConstructor) {
   if (building && (building->flags & 0xF) == 1) {
     next = building->variable_list;
     building->variable_list = this;
+    holder = building;
     return;
   }
   TKxModule* constructing = gKxVarHooks.constructing_module ? gKxVarHooks.constructing_module() : nullptr;

@@ -80,7 +80,10 @@ TKxProcessBase* TKxSimData::BitEvent(uint32_t eventMask, int highBit, int lowBit
   if (highBit >= 0) event->high_bit = highBit;
   if (lowBit >= 0) event->low_bit = lowBit;
   attached.push_back(event);
-  if (gKxSim) gKxSim->bit_event_processes.insert(event);
+  if (gKxSim) {
+    gKxSim->dynamic_processes.insert(event);
+    gKxSim->bit_event_processes.insert(event);
+  }
   return event;
 }
 
