@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "console/kx_debugger.h"
 #include "host/kx_host_requests.h"
 #include "host/kx_worker.h"
 #include "kernel/kelvox.h"
@@ -43,6 +44,7 @@ void Teardown(THostState& state) {
 TKelvoxThread* HostStart(bool with_worker, THostWindow window) {
   THostState& state = State();
   if (state.host) return nullptr;
+  InstallConsoleInterpreter();
   state.window = std::move(window);
   state.form = state.window.form_open ? state.window.form_open(&kHostOps) : nullptr;
   if (!state.form) {

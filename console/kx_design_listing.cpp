@@ -1,0 +1,125 @@
+#include "console/kx_design_listing.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "kernel/design/kx_module.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_process.h"
+
+namespace Kelvox {
+
+namespace {
+
+inline constexpr int kProcessTextName = 128;
+inline constexpr int kProcessTextKind = 112;
+
+void Write(const std::string& text) { KxOutput().Write(text.c_str()); }
+
+std::string ProcessText(TKxProcessBase& process, int code) {
+  const char* text = process.PropertyText(code);
+  return text ? text : "";
+}
+
+// A list: its heading, then the entries indented by 4, one per line above
+// level 1, else side by side, closed by one line feed.
+//
+// The indentation goes back to 0 before the closing line feed, and entries
+// on lines of their own are separated rather than ended by line feeds: the
+// output would otherwise hold an indented, still empty line when the
+// indentation changes, and flush its blanks in front of the next text.
+void BeginEntries(const char* heading) {
+  Write(heading);
+  KxOutput().SetIndent(4);
+}
+
+void WriteEntry(const std::string& entry, int level, bool first) {
+  if (level > 1) {
+    Write(first ? entry : "\n" + entry);
+  } else {
+    Write(entry + " ");
+  }
+}
+
+void EndEntries() {
+  KxOutput().SetIndent(0);
+  Write("\n");
+}
+
+}  // namespace
+
+std::string ModuleText(const TKxModule& module, int selector) {
+  const char* text = module.GetString(selector);
+  return text ? text : "";
+}
+
+TKxModule* ChildNamed(const TKxModule& module, const char* name) {
+  for (TKxModule* child = module.first_child; child; child = child->next_sibling) {
+    if (ModuleText(*child, kModuleTextName) == name) return child;
+  }
+  return nullptr;
+}
+
+std::string ProcessDescription(TKxProcessBase& process, int level) {
+  if (process.flags & kProcessOfModule) return "internal process";
+  std::string text = ProcessText(process, kProcessTextName);
+  if (text.empty() && level < 1) text = " ";
+  if (level >= 1) text += "(" + ProcessText(process, kProcessTextKind) + ")";
+  return text;
+}
+
+void PrintProcessList(TKxModule& module, int level) {
+  if (!module.FirstProcess()) return;
+  BeginEntries("  processes:\n");
+  for (TKxProcessBase* p = module.FirstProcess(); p; p = p->next_in_module) {
+    WriteEntry(ProcessDescription(*p, level), level, p == module.FirstProcess());
+  }
+  EndEntries();
+}
+
+void PrintVariableList(TKxModule& module, int level) {
+  TKxVar* first = module.Variables(kVariablesNext, nullptr);
+  if (!first) return;
+  BeginEntries("  variables:\n");
+  for (TKxVar* v = first; v; v = module.Variables(kVariablesNext, v)) {
+    WriteEntry(VariableDescription(*v, level), level, v == first);
+  }
+  EndEntries();
+}
+
+void PrintScope(TKxModule& scope, int level) {
+  const std::string path = ModuleText(scope, kModuleTextPath);
+  if (!scope.first_child) {
+    Write(path + "\n  (no submodules)\n");
+  } else {
+    BeginEntries((path + "\n  submodules:\n").c_str());
+    for (TKxModule* child = scope.first_child; child; child = child->next_sibling) {
+      std::string entry = ModuleText(*child, kModuleTextName);
+      if (level > 0) entry += "(" + ModuleText(*child, kModuleKind) + ")";
+      WriteEntry(entry, 0, child == scope.first_child);
+    }
+    EndEntries();
+  }
+  if (level > 0) {
+    PrintProcessList(scope, level);
+    PrintVariableList(scope, level);
+  }
+}
+
+// Walks with an explicit stack: a dump may nest scopes deeper than the
+// call stack would allow.
+void PrintTree(TKxModule* module, int depth) {
+  std::vector<std::pair<TKxModule*, int>> pending;
+  if (module) pending.emplace_back(module, depth);
+  while (!pending.empty()) {
+    auto [m, d] = pending.back();
+    pending.pop_back();
+    Write(std::string(static_cast<std::size_t>(2 * d), ' ') + ModuleText(*m, kModuleTextName) + "\n");
+    PrintProcessList(*m, d + 1);
+    if (m->next_sibling) pending.emplace_back(m->next_sibling, d);
+    if (m->first_child) pending.emplace_back(m->first_child, d + 1);
+  }
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,36 @@
+// Listings of the design that the console commands print: a scope with its
+// submodules, process and variable lists by level, and the module tree.
+#pragma once
+
+#include <string>
+
+namespace Kelvox {
+
+class TKxModule;
+class TKxProcessBase;
+class TKxVar;
+
+// Level 0: the name; 1: with its index text; 2: with kind, class and port
+// direction; 3 and above: also "=" and the hexadecimal value.
+std::string VariableDescription(TKxVar& variable, int level);
+// "internal process", or the name and, from level 1 on, the kind text.
+std::string ProcessDescription(TKxProcessBase& process, int level);
+
+// The scope's path and submodules (with their kinds when level > 0); from
+// level 1 on its processes and variables follow.
+void PrintScope(TKxModule& scope, int level);
+// Nothing when the module has none; else a heading and one entry per line
+// (level > 1) or all on wrapped lines.
+void PrintProcessList(TKxModule& module, int level);
+void PrintVariableList(TKxModule& module, int level);
+// The tree from module at depth (names indented by 2 * depth), each
+// module followed by its processes at depth + 1, then its children, then
+// its later siblings.
+void PrintTree(TKxModule* module, int depth);
+
+// A module's text property, empty when it has none.
+std::string ModuleText(const TKxModule& module, int selector);
+// The first child of module whose name is exactly name; null when none.
+TKxModule* ChildNamed(const TKxModule& module, const char* name);
+
+}  // namespace Kelvox
