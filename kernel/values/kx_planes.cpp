@@ -19,14 +19,15 @@ void CopyBits(uint32_t* dst, const uint32_t* src, uint32_t srcWords, uint32_t po
 
 void ExtendPlanes(uint32_t* a, uint32_t* b, uint32_t from, uint32_t to, TKxExtend mode) {
   if (to == 0) to = 1;
-  if (to <= from || from == 0) {
-    const uint32_t top = DataWords(to) - 1;
-    a[top] &= DataTopMask(to);
-    b[top] &= DataTopMask(to);
-    if (from == 0 && to > 0) {
-      // Nothing to extend from: the value is 0.
-      for (uint32_t i = 0; i <= top; ++i) a[i] = b[i] = 0;
-    }
+  const uint32_t lastWord = DataWords(to) - 1;
+  if (from == 0) {
+    // Nothing to extend from: the value is 0.
+    for (uint32_t i = 0; i <= lastWord; ++i) a[i] = b[i] = 0;
+    return;
+  }
+  if (to <= from) {
+    a[lastWord] &= DataTopMask(to);
+    b[lastWord] &= DataTopMask(to);
     return;
   }
   const uint32_t msb = from - 1;
@@ -39,7 +40,6 @@ void ExtendPlanes(uint32_t* a, uint32_t* b, uint32_t from, uint32_t to, TKxExten
     fb = mb ? ~0u : 0u;
   }
   const uint32_t firstWord = from >> 5;
-  const uint32_t lastWord = DataWords(to) - 1;
   if (from & 31) {
     const uint32_t keep = (1u << (from & 31)) - 1;
     a[firstWord] = (a[firstWord] & keep) | (fa & ~keep);
