@@ -5,6 +5,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kernel/kx_output.h"
 
 namespace Kelvox {
@@ -41,6 +45,44 @@ constexpr int8_t kSkippedSection = -1;
 
 inline bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
 
+// Bytes readable behind the data: the vector scans below look at 16 bytes
+// at a time and may pass the end of the data by up to 15.
+constexpr std::size_t kScanPadding = 64;
+
+// Line feeds in [from, to), 16 bytes a step.
+int64_t CountLineFeeds(const char* from, const char* to) {
+  int64_t count = 0;
+  const char* p = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; to - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+  }
+#endif
+  for (; p < to; ++p) count += *p == '\n';
+  return count;
+}
+
+// The first byte at or after p that may end a word: white space, a 0, or
+// another control character (which the caller tells apart). The data is
+// followed by a 0, so the scan stops there at the latest.
+const char* FindWordEndCandidate(const char* p) {
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (;;) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Unsigned byte <= ' ' exactly when max(byte, ' ') == ' '.
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  while (static_cast<unsigned char>(*p) > ' ') ++p;
+  return p;
+#endif
+}
+
 std::string_view LineAt(const char* from, const char* limit) {
   const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(limit - from));
   const char* stop = lf ? static_cast<const char*>(lf) : limit;
@@ -59,7 +101,7 @@ const char* PreviousLineStart(const char* floor, const char* line_start) {
 }  // namespace
 
 TKxVcdScanner::TKxVcdScanner(std::size_t block_bytes)
-    : capacity_(std::max(block_bytes, kMaxLineBytes)), block_(new char[capacity_ + 1]) {
+    : capacity_(std::max(block_bytes, kMaxLineBytes)), block_(new char[capacity_ + 1 + kScanPadding]()) {
   begin_ = end_ = data_end_ = cursor_ = block_;
   counted_pos_ = block_;
   *block_ = 0;
@@ -266,7 +308,7 @@ int64_t TKxVcdScanner::CountLinesTo(const char* pos) {
     counted_pos_ = begin_;
     counted_lines_ = 0;
   }
-  counted_lines_ += std::count(counted_pos_, pos, '\n');
+  counted_lines_ += CountLineFeeds(counted_pos_, pos);
   counted_pos_ = pos;
   return counted_lines_;
 }
@@ -401,8 +443,8 @@ bool TKxVcdScanner::SkipSpaceOnLine() {
 // that ends it. at_end: nothing followed the word in the input.
 std::string_view TKxVcdScanner::CutWord(bool& at_end) {
   const char* start = cursor_;
-  const char* p = start;
-  while (!kWordEnd[static_cast<unsigned char>(*p)]) ++p;
+  const char* p = FindWordEndCandidate(start);
+  while (!kWordEnd[static_cast<unsigned char>(*p)]) p = FindWordEndCandidate(p + 1);
   // A 0 inside the data is part of no word; it ends this one like a blank.
   at_end = p >= end_;
   cursor_ = const_cast<char*>(at_end ? p : p + 1);
