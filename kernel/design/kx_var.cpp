@@ -9,6 +9,7 @@
 #include "kernel/design/kx_pools.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
+#include "kernel/sim/kx_apply_update.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/text/kx_literal.h"
@@ -505,17 +506,23 @@ void TKxVar::Trigger() {
     Report(kErrEventTypeRequired, "event type required", "trigger() ignored");
     return;
   }
-  if (auto* sim = dynamic_cast<TKxSimData*>(data)) {
-    for (TKxProcessBase* p : sim->attached)
-      if (p) p->Schedule();
-  }
   data->A()[0] = 1;
   data->B()[0] = 0;
-  if ((flags & kVarDumped) && gKxVarHooks.dump_changed) gKxVarHooks.dump_changed(this);
+  // Listeners see the new value against the previous one (edge tests).
+  if (auto* sim = dynamic_cast<TKxSimData*>(data)) {
+    const std::vector<TKxProcessBase*> listeners = sim->attached;
+    for (TKxProcessBase* p : listeners)
+      if (p) p->ValueChanged(*data);
+  }
+  if (flags & kVarDumped) MarkVariableChanged(this);
   if ((data->type & kDataHistory) && gKxVarHooks.record) {
     gKxVarHooks.record(this);
     data->A()[0] = 0;
     gKxVarHooks.record(this);
+  }
+  if (!data->HasStrength()) {
+    data->S0()[0] = data->A()[0];
+    data->S1()[0] = data->B()[0];
   }
 }
 

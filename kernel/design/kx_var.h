@@ -243,8 +243,6 @@ class TKxVar {
 struct TKxVarHooks {
   // The history records the variable's present value.
   void (*record)(TKxVar* variable) = nullptr;
-  // The VCD writer notes a change of a dumped variable.
-  void (*dump_changed)(TKxVar* variable) = nullptr;
   // Texts 129 and 130: writes the path of the module holding the variable
   // into out (capacity bytes) and answers true, or false when no module
   // holds it.

@@ -7,6 +7,7 @@
 
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
+#include "kernel/sim/kx_bit_event.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/values/kx_sim_data.h"
@@ -21,9 +22,11 @@ class VarDeclTest : public ::testing::Test {
   void SetUp() override {
     ClearExceptionCounts();
     KelvoxTest::ClearCaptured();
+    saved_hooks = gKxVarHooks;
   }
-  void TearDown() override { gKxVarHooks = TKxVarHooks{}; }
+  void TearDown() override { gKxVarHooks = saved_hooks; }
   TKelvox kernel{KelvoxTest::CaptureSink, true};
+  TKxVarHooks saved_hooks;
 };
 
 std::string Bits(TKxVar& v) { return v.GetString(kVarValueText, kFmtBinary | kFmtDigitsOnly); }
@@ -253,11 +256,17 @@ TEST_F(VarDeclTest, TriggerWakesRecordsAndRefusesNonEvents) {
   TKxVar e;
   e.DeclareEvent("e");
   e.data->AddProcess(&listener);
+  Counting onEdge;
+  static_cast<TKxProcessBitEvent*>(e.data->BitEvent(kEventRising, 1, 0))->AddListener(&onEdge);
   e.data->type |= kDataHistory;
   e.Trigger();
   EXPECT_EQ(listener.scheduled, 1);
+  EXPECT_EQ(onEdge.scheduled, 1);
   EXPECT_EQ(records, 2);
   EXPECT_EQ(values, "10");
+  // The recorded 0 is the value afterwards: the next trigger is an edge again.
+  e.Trigger();
+  EXPECT_EQ(onEdge.scheduled, 2);
   TKxVar w;
   w.DeclareWire("w");
   w.Trigger();
