@@ -9,7 +9,17 @@ namespace Kelvox {
 
 TKxVcdParser::TKxVcdParser(std::size_t block_bytes) : scanner_(block_bytes) {}
 
-TKxVcdParser::~TKxVcdParser() { DeleteVariables(); }
+TKxVcdParser::~TKxVcdParser() {
+  // While the design still lists this reader's variables, the tree and the
+  // histories go first, so that nothing points at a deleted variable.
+  for (TKxVar* variable : variables_) {
+    if (!variable->holder) continue;
+    VcdClearHistories();
+    VcdClearDesign();
+    break;
+  }
+  DeleteVariables();
+}
 
 int TKxVcdParser::Open(const char* path) {
   ResetReader();
