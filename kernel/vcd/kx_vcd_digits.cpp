@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kelvox {
 
 namespace {
@@ -20,6 +24,47 @@ constexpr std::array<uint8_t, 256> MakeDigitTable() {
 constexpr std::array<uint8_t, 256> kDigit = MakeDigitTable();
 
 inline uint8_t Code(char c) { return kDigit[static_cast<unsigned char>(c)]; }
+
+// Bits of byte values reversed, for turning digit masks (first digit in
+// bit 0) into values (first digit most significant).
+constexpr std::array<uint8_t, 256> MakeReverseTable() {
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+    table[static_cast<std::size_t>(i)] = static_cast<uint8_t>(r);
+  }
+  return table;
+}
+constexpr std::array<uint8_t, 256> kReverse = MakeReverseTable();
+
+inline uint32_t Reverse16(uint32_t m) { return static_cast<uint32_t>(kReverse[m & 0xFF]) << 8 | kReverse[m >> 8]; }
+
+// One word of up to 32 digits [start, end), most significant first. Runs of
+// 16 plain 0/1 digits take one vector compare; anything else goes digit by
+// digit.
+inline void WordFromDigits(const char* start, const char* end, uint32_t& wa, uint32_t& wb) {
+  wa = 0;
+  wb = 0;
+  const char* p = start;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8('1');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // '0' | 1 == '1': all sixteen are 0 or 1.
+    const int plain = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), one));
+    if (plain != 0xFFFF) break;
+    const uint32_t ones = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)));
+    wa = (wa << 16) | Reverse16(ones);
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    const uint8_t code = Code(*p);
+    wa = (wa << 1) | (code & 1u);
+    wb = (wb << 1) | (code >> 1);
+  }
+}
 
 }  // namespace
 
@@ -47,12 +92,8 @@ bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uin
   uint32_t word = 0;
   for (; end > first; ++word) {
     const char* start = end - std::min<std::ptrdiff_t>(32, end - first);
-    uint32_t wa = 0, wb = 0;
-    for (const char* p = start; p < end; ++p) {
-      const uint8_t code = Code(*p);
-      wa = (wa << 1) | (code & 1u);
-      wb = (wb << 1) | (code >> 1);
-    }
+    uint32_t wa, wb;
+    WordFromDigits(start, end, wa, wb);
     a[word] = wa;
     b[word] = wb;
     end = start;

@@ -49,15 +49,23 @@ inline bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
 // at a time and may pass the end of the data by up to 15.
 constexpr std::size_t kScanPadding = 64;
 
-// Line feeds in [from, to), 16 bytes a step.
+// Line feeds in [from, to), 16 bytes a step: each step subtracts the
+// compare result (-1 per line feed) from byte counters, which are summed
+// before they can overflow.
 int64_t CountLineFeeds(const char* from, const char* to) {
   int64_t count = 0;
   const char* p = from;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; to - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+  const __m128i zero = _mm_setzero_si128();
+  while (to - p >= 16) {
+    __m128i counters = zero;
+    for (int step = 0; step < 255 && to - p >= 16; ++step, p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lf));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
   }
 #endif
   for (; p < to; ++p) count += *p == '\n';
