@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/design/kx_assign.h"
+#include "kernel/design/kx_compound.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_exception.h"
@@ -67,16 +69,36 @@ TKxVar* RealResult(long double value, uint32_t cls, uint32_t width) {
 
 TKxVar* Dispatch(TKxVar* v);
 
+// A compound variable reads its pieces in descriptor order, the first at
+// bit 0; the rest of the width is 0.
+TKxVar* CompoundPrimary(TKxVar* v) {
+  const uint32_t width = (gContext.cls & kDataLogic) ? gContext.width : v->width;
+  TKxVarDesc* piece = DescribeTarget(v);
+  TKxVar* t = ConstantResult(width, false);
+  if (!piece) {
+    ReportProgrammingFault();
+    return t;
+  }
+  uint32_t* a = t->data->A();
+  uint32_t* b = t->data->B();
+  for (uint32_t at = 0; piece && at < t->width; piece = piece->next) {
+    const uint32_t words = piece->variable && piece->variable->data ? piece->variable->data->Words() : 1;
+    const uint32_t n = std::min(piece->width, t->width - at);
+    InsertBits(a, at, piece->planes[0], words, piece->position, n);
+    InsertBits(b, at, piece->planes[1], words, piece->position, n);
+    at += n;
+  }
+  if (gContext.cls & kDataDouble) LogicToReal(t->data, t->width, v->IsSigned());
+  return t;
+}
+
 // A variable that is not an expression node.
 TKxVar* Primary(TKxVar* v) {
   TKxData* s = v->data;
   const uint32_t ctx = gContext.cls;
   if (!s || s->IsArray()) return ConstantResult((ctx & kDataLogic) ? gContext.width : v->width, true);
   if (s->IsLogic()) {
-    if (v->flags & kVarCompound) {
-      ReportProgrammingFault();
-      return ConstantResult((ctx & kDataLogic) ? gContext.width : v->width, false);
-    }
+    if (v->flags & kVarCompound) return CompoundPrimary(v);
     const uint32_t n = ClampWidth(v->width);
     const uint32_t rw = ClampWidth((ctx & kDataLogic) ? gContext.width : n);
     TKxVar* t = VarPool().TakeEvaluation();
@@ -421,6 +443,17 @@ TKxVar* PersistOne(TKxVar* e, std::vector<TKxVar*>* sensitivity) {
   alias->lsb = e->lsb;
   alias->offset = e->offset;
   alias->data = e->data;
+  const std::vector<TKxVar*>* members = (e->flags & kVarCompound) && e->data ? CompoundMembers(e->data) : nullptr;
+  if (members) {
+    // A member list of its own, owned with the storage that keys it.
+    const std::vector<TKxVar*> from = *members;
+    alias->data = new TKxData(kDataLogic, e->data->Width());
+    alias->data->Fill(4);
+    alias->flags |= kVarOwnsData;
+    std::vector<TKxVar*>& own = MakeCompoundMembers(alias->data);
+    for (TKxVar* m : from) own.push_back(PersistOne(m, sensitivity));
+    return alias;
+  }
   if (sensitivity && alias->data && !(alias->data->type & kDataReadOnly)) sensitivity->push_back(alias);
   return alias;
 }

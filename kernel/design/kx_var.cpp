@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/design/kx_compound.h"
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_pools.h"
@@ -200,7 +201,16 @@ TKxVar::~TKxVar() {
     if (TKxModule* m = gKxVarHooks.constructing_module()) m->variable_set.erase(this);
   }
   // A pool temporary's storage stays with the pool.
-  if ((flags & kVarOwnsData) && !(flags & kVarPooled)) delete data;
+  if ((flags & kVarOwnsData) && !(flags & kVarPooled)) {
+    if ((flags & kVarCompound) && data) {
+      if (std::vector<TKxVar*>* members = CompoundMembers(data)) {
+        const std::vector<TKxVar*> owned = std::move(*members);
+        DropCompoundMembers(data);
+        for (TKxVar* m : owned) FreePersisted(m);
+      }
+    }
+    delete data;
+  }
 }
 
 void TKxVar::DropStorage() {

@@ -17,6 +17,24 @@ void CopyBits(uint32_t* dst, const uint32_t* src, uint32_t srcWords, uint32_t po
   dst[words - 1] &= DataTopMask(count);
 }
 
+void InsertBits(uint32_t* dst, uint32_t dstPos, const uint32_t* src, uint32_t srcWords, uint32_t srcPos,
+                uint32_t count) {
+  auto word = [&](uint32_t i) -> uint32_t { return i < srcWords ? src[i] : 0u; };
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t pos = srcPos + done;
+    const uint32_t shift = pos & 31;
+    uint32_t chunk = word(pos >> 5) >> shift;
+    if (shift) chunk |= word((pos >> 5) + 1) << (32 - shift);
+    const uint32_t n = count - done < 32 ? count - done : 32;
+    if (n < 32) chunk &= (1u << n) - 1;
+    const uint32_t at = dstPos + done;
+    const uint32_t off = at & 31;
+    dst[at >> 5] |= chunk << off;
+    if (off && off + n > 32) dst[(at >> 5) + 1] |= chunk >> (32 - off);
+    done += n;
+  }
+}
+
 void ExtendPlanes(uint32_t* a, uint32_t* b, uint32_t from, uint32_t to, TKxExtend mode) {
   if (to == 0) to = 1;
   const uint32_t lastWord = DataWords(to) - 1;

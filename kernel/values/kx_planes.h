@@ -19,6 +19,11 @@ enum class TKxExtend {
 // srcWords words (bits beyond them read 0); the top word is masked.
 void CopyBits(uint32_t* dst, const uint32_t* src, uint32_t srcWords, uint32_t pos, uint32_t count);
 
+// ORs bits srcPos .. srcPos + count - 1 of src (srcWords words, bits beyond
+// read 0) into dst at bit dstPos; the caller clears dst's bits first.
+void InsertBits(uint32_t* dst, uint32_t dstPos, const uint32_t* src, uint32_t srcWords, uint32_t srcPos,
+                uint32_t count);
+
 // Writes bits from .. to - 1 of a and b by the extension mode, taking the
 // bit from - 1 as the top bit; the top word is masked to `to`. With
 // to <= from the planes are cut to `to` bits instead.

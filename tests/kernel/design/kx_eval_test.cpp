@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/design/kx_compound.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
@@ -200,6 +201,32 @@ TEST_F(EvalTest, PersistedCopiesOutliveThePools) {
   VarPool().Release(true);
   EXPECT_EQ(ResultAsDouble(Evaluate(sum), false), 1.5);
   FreePersisted(sum);
+}
+
+TEST_F(EvalTest, CompoundsReadTheirMembersInOrder) {
+  std::unique_ptr<TKxVar> low(Reg(4, "4'b0101")), high(Reg(8, "8'ha5"));
+  auto* bus = new TKxVar;
+  bus->flags = kVarOwnsData | kVarCompound;
+  bus->width = 12;
+  bus->data = new TKxData(kDataLogic, 12);
+  MakeCompoundMembers(bus->data) = {Persist(low.get(), nullptr), Persist(high.get(), nullptr)};
+  EXPECT_EQ(Bits(Evaluate(bus)), "101001010101");
+  EXPECT_STREQ(bus->GetString(kVarValueText, 0x85), "a55");
+  std::vector<TKxVar*> sensitivity;
+  TKxVar* copy = Persist(bus, &sensitivity);
+  EXPECT_EQ(sensitivity.size(), 2u);
+  delete bus;  // its members go with it
+  high->SetString(kVarValueText, "8'h0f");
+  EXPECT_STREQ(copy->GetString(kVarValueText, 0x85), "0f5");
+  FreePersisted(copy);
+  // A compound without members has nothing to read.
+  TKxVar empty;
+  empty.flags |= kVarCompound | kVarOwnsData;
+  empty.width = 4;
+  empty.data = new TKxData(kDataLogic, 4);
+  MakeCompoundMembers(empty.data);
+  EXPECT_EQ(Bits(Evaluate(&empty)), "0000");
+  EXPECT_EQ(ExceptionOccurrences(kFatalProgrammingFault), 1u);
 }
 
 }  // namespace
