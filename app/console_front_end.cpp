@@ -53,7 +53,7 @@ bool Load(TKelvox& kernel, const std::string& path) {
   request.text = path.c_str();
   if (HostOps().Command(kCommandLoadVcd, &request) == 0) return true;
   KxOutput().Flush();
-  std::fprintf(stderr, "kelvox: loading %s failed (%d errors)\n", path.c_str(),
+  std::fprintf(stderr, "kelvox: loading %s failed, errors: %d\n", path.c_str(),
                kernel.QueryState(kQueryReaderErrors));
   return false;
 }

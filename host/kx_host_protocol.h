@@ -65,6 +65,11 @@ inline constexpr int kQueryValueAtDataText = 22;
 inline constexpr int kQueryTimePointer = 25;
 inline constexpr int kQueryNearestChange = 26;
 inline constexpr int kQuerySelectData = 29;
+// As 17 and 29, but the cursor starts where a walk that draws from time
+// obj2 (resp. obj3) on has to start, so painting a view of a long history
+// costs what is visible: obj, obj2 time / obj, obj2 value object, obj3 time.
+inline constexpr int kQuerySelectAt = 30;
+inline constexpr int kQuerySelectDataAt = 31;
 
 // Command (slot 1) codes.
 inline constexpr int kCommandRunControl = 2;

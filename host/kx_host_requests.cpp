@@ -60,6 +60,11 @@ intptr_t HistoryQuery(TKxDump& history, int code, const THostRequest& r) {
       return r.obj ? SelectedTime(history, history.Select(Var(r.obj))) : 0;
     case kQuerySelectData:
       return r.obj ? SelectedTime(history, history.SelectData(Var(r.obj), Data(r.obj2))) : 0;
+    case kQuerySelectAt:
+      return r.obj && r.obj2 ? SelectedTime(history, history.SelectAt(Var(r.obj), Time(r.obj2))) : 0;
+    case kQuerySelectDataAt:
+      if (!r.obj || !r.obj3) return 0;
+      return SelectedTime(history, history.SelectDataAt(Var(r.obj), Data(r.obj2), Time(r.obj3)));
     case kQueryFetchText:
       return VarText(history.Fetch(true), r);
     case kQueryValueAtText:

@@ -33,7 +33,7 @@ TEST(ConsoleFrontEnd, FailedLoadEndsAScriptWithAnError) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(code, 0) << terminal;
     EXPECT_NE(out.find("VCD Parser: can't open /nonexistent/dir/missing.vcd"), std::string::npos);
-    EXPECT_NE(err.find("loading /nonexistent/dir/missing.vcd failed"), std::string::npos);
+    EXPECT_NE(err.find("loading /nonexistent/dir/missing.vcd failed, errors: 1\n"), std::string::npos);
     // A script stops at once; a terminal session goes on reading.
     std::string unread;
     std::getline(input, unread);

@@ -173,6 +173,10 @@ TEST_F(HostHistoryTest, WalkAHistoryRecordByRecord) {
   EXPECT_EQ(TimeAt(Object<void>(kQueryTimePointer, {.code = kTimeCursor})), 250u);
   EXPECT_EQ(TimeAt(Object<void>(kQueryTimePointer, {.code = kTimeLast})), 250u);
   EXPECT_EQ(Object<void>(kQuerySelect, {.obj = gKxSim->now}), nullptr);  // no history
+  // A walk from time 300 starts at the change in force then.
+  uint32_t from[2] = {300, 0};
+  EXPECT_EQ(TimeAt(Object<void>(kQuerySelectAt, {.obj = count, .obj2 = from})), 250u);
+  EXPECT_EQ(TimeAt(Object<void>(kQuerySelectDataAt, {.obj = count, .obj2 = count->data, .obj3 = from})), 250u);
 }
 
 TEST_F(HostHistoryTest, ValuesAtTimesAndNearestChanges) {
