@@ -187,7 +187,7 @@ int HostCommand(int code, THostRequest* request) {
     case kCommandConsoleLine:
       return kernel->ExecuteCommand(r.text);
     case kCommandLoadVcd:
-      return kernel->LoadVcd(r.text);
+      return kernel->LoadVcd(r.text ? r.text : "");  // a missing path cannot be opened
     default:
       return -1;
   }

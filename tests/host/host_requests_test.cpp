@@ -147,6 +147,9 @@ TEST_F(HostRequestTest, ConsoleLinesAndLoads) {
   r.text = "/nonexistent/dir/missing.vcd";
   EXPECT_EQ(ops_.Command(kCommandLoadVcd, &r), -1);
   EXPECT_NE(ConsoleText().find("VCD Parser: can't open /nonexistent/dir/missing.vcd"), std::string::npos);
+  r.text = nullptr;
+  EXPECT_EQ(ops_.Command(kCommandLoadVcd, &r), -1);
+  EXPECT_EQ(ops_.Command(kCommandConsoleLine, &r), -1);
 }
 
 class HostHistoryTest : public HostRequestTest {
