@@ -1,6 +1,5 @@
 #include "console/kx_design_listing.h"
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
