@@ -185,15 +185,19 @@ TEST_F(SimDataTest, DriversGoToTheWiredProcessOrTheList) {
   EXPECT_TRUE(wired->driver_slots.empty());
 }
 
-TEST_F(SimDataTest, DestroyingTheValueLeavesItsProcessesAlive) {
+// The internal processes made for a value go with it (a reload must not
+// leave them behind); processes attached from outside are only forgotten.
+TEST_F(SimDataTest, DestroyingTheValueTakesItsOwnProcessesAlong) {
   TCounting listener;
   TKxProcessBase* event = nullptr;
   {
     TKxSimData d(kDataLogic | kKindReg, 1);
     d.AddProcess(&listener);
     event = d.BitEvent(kEventFalling, 1, 0);
+    EXPECT_EQ(gKxSim->dynamic_processes.count(event), 1u);
   }
-  EXPECT_EQ(gKxSim->dynamic_processes.count(event), 1u);
+  EXPECT_EQ(gKxSim->dynamic_processes.count(event), 0u);
+  EXPECT_EQ(gKxSim->bit_event_processes.count(event), 0u);
   listener.Schedule();
   EXPECT_EQ(listener.scheduled, 1);
 }
