@@ -8,6 +8,7 @@
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/vcd/kx_vcd_design.h"
+#include "kernel/vcd/kx_vcd_chars.h"
 #include "kernel/vcd/kx_vcd_digits.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 
@@ -38,6 +39,7 @@ bool WritableLogic(const TKxVar* variable) {
 int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
   for (bool reading = true; reading;) {
+    FastChanges();
     switch (scanner_.NextToken(true)) {
       case kVcdValue:
       case kVcdRealValue:
@@ -92,17 +94,19 @@ int TKxVcdParser::ReadValueChanges() {
 }
 
 // Time marks are unsigned 64-bit decimal numbers.
-bool TKxVcdParser::SetTime(std::string_view digits) {
-  uint64_t time = 0;
-  bool ok = !digits.empty();
+static bool ParseTime(std::string_view digits, uint64_t& time) {
+  time = 0;
+  if (digits.empty()) return false;
   for (char c : digits) {
-    if (c < '0' || c > '9' || time > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) {
-      ok = false;
-      break;
-    }
+    if (c < '0' || c > '9' || time > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) return false;
     time = time * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (!ok) {
+  return true;
+}
+
+bool TKxVcdParser::SetTime(std::string_view digits) {
+  uint64_t time = 0;
+  if (!ParseTime(digits, time)) {
     scanner_.ReportError("can't parse #simtime\n");
     scanner_.CountError();
     return false;
@@ -119,11 +123,13 @@ void TKxVcdParser::ApplyValueChange() {
     scanner_.CountError();
     return;
   }
-  const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  const std::string_view text = scanner_.Text();
-  const bool real = scanner_.Kind() == kVcdRealValue;
-  ++value_changes_;
+  ApplyChange(slots_[static_cast<std::size_t>(slot)], scanner_.Text(), scanner_.Kind() == kVcdRealValue);
+}
 
+// The change to every variable of its code: those of the variable list,
+// else the parameters, else the events.
+void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) {
+  ++value_changes_;
   if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
     const bool parameters = s.head[kVariables] < 0;
     for (int32_t m = s.head[parameters ? kParameters : kVariables]; m >= 0; m = members_[m].next) {
@@ -146,6 +152,58 @@ void TKxVcdParser::ApplyValueChange() {
       print_message("VCD Parser (warning): event dump found in $dump.. $end: %s\n", event->GetString(kVarName));
     }
   }
+}
+
+// Scalar and vector changes and time marks of the usual shape, read
+// straight from the buffered lines: a value and its code with nothing or
+// one blank between, a line feed or blank after. Anything else (other
+// tokens, unknown codes, events, the end of the buffer) stops
+// the run and is left to NextToken, which reads and reports it exactly.
+void TKxVcdParser::FastChanges() {
+  using VcdChars::FindWordEndCandidate;
+  using VcdChars::IsSpace;
+  const char* p = scanner_.Cursor();
+  const char* const end = scanner_.End();
+  while (p < end) {
+    const char c = *p;
+    if (IsSpace(c)) {
+      ++p;
+      continue;
+    }
+    const char* word = p + 1;
+    const char* q = FindWordEndCandidate(word);
+    if (q >= end || q == word || !IsSpace(*q)) break;
+    if (c == '#') {
+      uint64_t time = 0;
+      if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
+      if (gKxSim) gKxSim->SetNow(time);
+    } else {
+      std::string_view value, code;
+      if (VcdChars::IsScalar(c)) {
+        value = {p, 1};
+        code = {word, static_cast<std::size_t>(q - word)};
+      } else if (c == 'b' || c == 'B') {
+        const char* code_start = q + 1;
+        const char* r = FindWordEndCandidate(code_start);
+        if (r >= end || r == code_start || !IsSpace(*r)) break;
+        value = {word, static_cast<std::size_t>(q - word)};
+        code = {code_start, static_cast<std::size_t>(r - code_start)};
+        q = r;
+      } else {
+        break;
+      }
+      const int slot = codes_.Find(code);
+      if (slot < 0) break;
+      const Slot& s = slots_[static_cast<std::size_t>(slot)];
+      if (s.head[kVariables] < 0 && s.head[kParameters] < 0) break;
+      // Where NextToken would stand: a bad digit is reported with the
+      // context lines it would have.
+      scanner_.Advance(q + 1);
+      ApplyChange(s, value, false);
+    }
+    p = q + 1;
+  }
+  scanner_.Advance(p);
 }
 
 // The digits into the planes at the variable's width, strong drive.
@@ -220,7 +278,11 @@ void TKxVcdParser::SkipString(int slot) {
 }
 
 void TKxVcdParser::Record(TKxVar* variable) {
-  if (history_) history_->Record(variable);
+  if (!history_) return;
+  if (variable->flags & kVarCompound)
+    history_->Record(variable);
+  else
+    history_->RecordData(variable->data, nullptr);
 }
 
 void TKxVcdParser::PrintAtNow(const char* what) { print_message("at %s: %s", NowText(), what); }

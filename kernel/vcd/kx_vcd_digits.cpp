@@ -76,6 +76,24 @@ bool VcdDigit(char c, uint32_t& a, uint32_t& b) {
   return true;
 }
 
+bool VcdDigitsValid(std::string_view digits) {
+  if (digits.empty()) return false;
+  const char* p = digits.data();
+  const char* const end = p + digits.size();
+#if defined(__SSE2__)
+  // Plain 0/1 runs sixteen at a time; other digits one by one below.
+  const __m128i one = _mm_set1_epi8('1');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), one)) != 0xFFFF) break;
+    p += 16;
+  }
+#endif
+  uint8_t bad = 0;
+  for (; p < end; ++p) bad |= Code(*p);
+  return !(bad & 4);
+}
+
 bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b) {
   if (digits.empty() || width == 0) return false;
   const uint32_t words = ((width - 1) >> 5) + 1;
@@ -84,9 +102,7 @@ bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uin
   const char* end = digits.data() + digits.size();
 
   // Check before writing, so that a bad value leaves the planes alone.
-  uint8_t bad = 0;
-  for (const char* p = first; p < end; ++p) bad |= Code(*p);
-  if (bad & 4) return false;
+  if (!VcdDigitsValid({first, static_cast<std::size_t>(end - first)})) return false;
 
   // Whole words from the right, 32 digits each.
   uint32_t word = 0;

@@ -18,6 +18,9 @@ bool VcdDigit(char c, uint32_t& a, uint32_t& b);
 // extended to the width by its leftmost digit as VCD files mean it: with x
 // after an x, with z after a z, with 0 otherwise. False, planes unchanged,
 // when a digit is not one of the above or there are none.
+// True when every character is a digit of VcdDigit and there is one.
+bool VcdDigitsValid(std::string_view digits);
+
 bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b);
 
 }  // namespace Kelvox

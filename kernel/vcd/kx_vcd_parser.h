@@ -91,6 +91,8 @@ class TKxVcdParser {
   void AddMember(std::string_view code, TKxVar* variable, List list, bool is_string);
 
   bool SetTime(std::string_view digits);
+  void ApplyChange(const Slot& slot, std::string_view text, bool real);
+  void FastChanges();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
   void ApplyEvent(TKxVar* event, uint32_t value);

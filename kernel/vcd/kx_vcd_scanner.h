@@ -66,6 +66,13 @@ class TKxVcdScanner {
   // right after the word.
   bool NextWord(std::string_view& word, bool& at_end);
 
+  // The value section's fast path reads whole lines straight from the
+  // buffer: the unread data runs from Cursor() to End(), which holds a 0,
+  // and Advance moves the cursor past what was consumed.
+  const char* Cursor() const { return cursor_; }
+  const char* End() const { return end_; }
+  void Advance(const char* to) { cursor_ = const_cast<char*>(to); }
+
   int8_t Kind() const { return kind_; }
   // Value digits (scalar: the one character; vector: the digits after "b"),
   // time digits, real number word, section text or $var type word. Valid
