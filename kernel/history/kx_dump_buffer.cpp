@@ -40,10 +40,13 @@ TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t m
 TKxDumpBuffer::~TKxDumpBuffer() { std::free(data_); }
 
 bool TKxDumpBuffer::Grow() {
+  // Growth by half keeps the unused tail of a history small; large arrays
+  // move by remapping, so the copies stay cheap.
   constexpr std::size_t kFirstRecords = 16;
-  const std::size_t limit = static_cast<std::size_t>(-1) / sizeof(uint32_t) / 2;
-  const std::size_t capacity = capacity_ == 0 ? kFirstRecords * record_ : capacity_ * 2;
-  if (capacity > limit) return false;
+  const std::size_t records = capacity_ / record_;
+  const std::size_t grown_records = records == 0 ? kFirstRecords : records + records / 2;
+  if (grown_records > static_cast<std::size_t>(-1) / 2 / sizeof(uint32_t) / record_) return false;
+  const std::size_t capacity = grown_records * record_;
   void* grown = std::realloc(data_, capacity * sizeof(uint32_t));
   if (!grown) return false;
   data_ = static_cast<uint32_t*>(grown);
@@ -124,6 +127,7 @@ void TKxDumpBuffer::Clear() {
   used_ = 0;
   count_ = 0;
   sorted_ = 0;
+  last_ = 0;
   real_max = kRealMaxStart;
   real_min = kRealMinStart;
 }

@@ -52,9 +52,15 @@ class TKxDumpBuffer {
   // recorded). Amortised O(1): the one array grows geometrically.
   uint32_t* Append(uint64_t time) {
     if (used_ + record_ > capacity_ && !Grow()) return nullptr;
-    if (sorted_ == count_ && (count_ == 0 || time >= Time(count_ - 1))) ++sorted_;
+    if (sorted_ == count_ && time >= last_) ++sorted_;
+    last_ = time;
     uint32_t* record = data_ + used_;
     used_ += record_;
+    // Many histories grow side by side in a dump, each a stream of its
+    // own; asking for the line ahead of the tail now means it is in cache
+    // when this history's next change comes. A prefetch never faults, also
+    // past the end of the array.
+    __builtin_prefetch(record + 16, 1);
     ++count_;
     record[0] = static_cast<uint32_t>(time);
     record[1] = static_cast<uint32_t>(time >> 32);
@@ -125,6 +131,9 @@ class TKxDumpBuffer {
   // Length of the leading run of records in time order.
   std::size_t sorted_ = 0;
   std::size_t count_ = 0;
+  // Time of the last record (0 when there is none), so that the order check
+  // reads no record memory.
+  uint64_t last_ = 0;
   // Records, one after the other. Plain words grown with realloc, which
   // moves large blocks by remapping pages instead of copying them.
   uint32_t* data_ = nullptr;

@@ -86,13 +86,18 @@ uint64_t TKxDumpControl::Now() const {
   const TKxData* data = now ? now->data : nullptr;
   const uint32_t* w = data ? data->A() : nullptr;
   if (!w) return 0;
-  return data->Words() >= 2 ? Join(w) : w[0];
+  // The two words are read one by one: a time mark has just stored them as
+  // two 32-bit words, and a single 64-bit load of both would wait for the
+  // stores to drain instead of taking their values forwarded.
+  const uint32_t low = __atomic_load_n(&w[0], __ATOMIC_RELAXED);
+  if (data->Words() < 2) return low;
+  const uint32_t high = __atomic_load_n(&w[1], __ATOMIC_RELAXED);
+  return static_cast<uint64_t>(high) << 32 | low;
 }
 
 // ---- Recording ------------------------------------------------------------
 
-bool TKxDumpControl::AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {
-  uint32_t* planes = buffer.Append(now);
+bool TKxDumpControl::AssignRecord(TKxDumpBuffer& buffer, uint32_t* planes, const TKxData& value) {
   if (!planes) {
     ReportNoMemory();
     return false;
@@ -104,14 +109,6 @@ bool TKxDumpControl::AppendValue(TKxDumpBuffer& buffer, const TKxData& value, ui
   }
   if (buffer.nw == kRealWords) buffer.NoteReal(TKxDumpData(planes).Real());
   return true;
-}
-
-void TKxDumpControl::NoteRecordTime(uint64_t now) {
-  if (first_pending_) {
-    Split(now, first_time_);
-    first_pending_ = false;
-  }
-  Split(now, last_time_);
 }
 
 void TKxDumpControl::RecordData(TKxData* data, TKxVar* converted) {

@@ -11,6 +11,7 @@
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_buffer.h"
 #include "kernel/history/kx_dump_index.h"
+#include "kernel/values/kx_data.h"
 
 namespace Kelvox {
 
@@ -63,6 +64,19 @@ class TKxDumpControl : public TKxDump {
   // Destroys every history.
   void ClearAll();
 
+  // ---- Fast record path ---------------------------------------------------
+  // A reader that records the same value objects over and over (the VCD
+  // replay) keeps each one's history handle, History (data), beside the
+  // value and records through it with the time it already holds: no lookup
+  // and no read of "now" per change. RecordTo (History (data), *data, now)
+  // does what RecordData (data, nullptr) does at time now. A handle stays
+  // valid until ClearAll.
+  TKxDumpBuffer* History(const TKxData* data) const { return Find(data); }
+  void RecordTo(TKxDumpBuffer& history, const TKxData& value, uint64_t now) {
+    NoteRecordTime(now);
+    AppendValue(history, value, now);
+  }
+
   // ---- Inspection -------------------------------------------------------------------
   // The history of a value object, or null.
   TKxDumpBuffer* Find(const TKxData* data) const { return data ? index_.Find(data) : nullptr; }
@@ -80,10 +94,31 @@ class TKxDumpControl : public TKxDump {
   }
   uint64_t Now() const;
   // firstTime on the first change after a reset, lastTime on every one.
-  void NoteRecordTime(uint64_t now);
+  void NoteRecordTime(uint64_t now) {
+    if (first_pending_) {
+      Split(now, first_time_);
+      first_pending_ = false;
+    }
+    Split(now, last_time_);
+  }
   static void SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, bool is_variable);
   // Appends a record of value at now; false when memory ran out.
-  bool AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
+  bool AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {
+    uint32_t* planes = buffer.Append(now);
+    if (planes && buffer.nw == 1 && !buffer.has_strength) {
+      // The bulk of a dump: values of up to 32 bits without strengths.
+      const uint32_t* a = value.A();
+      const uint32_t* b = value.B();
+      if (a && b) {
+        planes[0] = a[0];
+        planes[1] = b[0];
+        return true;
+      }
+    }
+    return AssignRecord(buffer, planes, value);
+  }
+  // Every other shape, and a record that could not be made (planes null).
+  bool AssignRecord(TKxDumpBuffer& buffer, uint32_t* planes, const TKxData& value);
   // Shapes the reader after var and lets it show the buffer's scratch value.
   TKxVar* ShowReader(TKxVar* var, TKxDumpBuffer& buffer);
   TKxVar* Extracted(TKxVar* var, TKxDumpBuffer& buffer, std::size_t record);
