@@ -22,9 +22,10 @@ int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t
 
 // Strong drive on every bit: S0 0, S1 1, as a value change leaves a net.
 void SetStrong(TKxData* data) {
-  if (data->Width() == 1) {
+  const uint32_t width = data->Width();
+  if (width <= 32) {
     *data->S0() = 0;
-    *data->S1() = 1;
+    *data->S1() = DataTopMask(width);
   } else {
     data->SetStrengthPlanes(false, true);
   }
@@ -171,7 +172,10 @@ void TKxVcdParser::FastChanges() {
       continue;
     }
     const char* word = p + 1;
-    const char* q = FindWordEndCandidate(word);
+    // Most lines are a scalar and a one- or two-character code.
+    const char* q = static_cast<unsigned char>(word[0]) > ' ' && IsSpace(word[1])   ? word + 1
+                    : static_cast<unsigned char>(word[1]) > ' ' && IsSpace(word[2]) ? word + 2
+                                                                                      : FindWordEndCandidate(word);
     if (q >= end || q == word || !IsSpace(*q)) break;
     if (c == '#') {
       uint64_t time = 0;
