@@ -144,7 +144,9 @@ TEST_F(VcdChangesTest, Events) {
   EXPECT_EQ(Warnings(), 0);
   EXPECT_NE(Out().find("at 0: $dumpvars\n"), std::string::npos);
   EXPECT_NE(Out().find("at 9: $dumpall\n"), std::string::npos);
-  if (HasHistory()) EXPECT_EQ(History("top.e"), "5:1 9:0");
+  if (HasHistory()) {
+    EXPECT_EQ(History("top.e"), "5:1 9:0");
+  }
 
   // The end of $dumpvars does not reset events; that of $dumpon does.
   ASSERT_EQ(Load(head + "#5\n1*\n#6\n$dumpvars\n0!\n$end\n"), 0);

@@ -25,7 +25,9 @@ std::string Convert(const std::string& digits, uint32_t width) {
   std::vector<uint32_t> a((width + 31) / 32 + 1, 0xDEADBEEF), b((width + 31) / 32 + 1, 0xDEADBEEF);
   if (!VcdDigitsToPlanes(digits, width, a.data(), b.data())) return "bad";
   EXPECT_EQ(a[(width + 31) / 32], 0xDEADBEEFu) << "wrote past the planes";
-  if (width % 32) EXPECT_EQ(a[(width - 1) / 32] >> (width % 32), 0u) << "top word not masked";
+  if (width % 32) {
+    EXPECT_EQ(a[(width - 1) / 32] >> (width % 32), 0u) << "top word not masked";
+  }
   return PlaneText(a, b, width);
 }
 
