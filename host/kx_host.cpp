@@ -22,13 +22,18 @@ struct THostState {
 };
 
 THostState& State() {
+  // The output first: a host still running at exit destroys its facade,
+  // which writes through the output, so the output must outlive it.
+  static TKxOutput& output = KxOutput();
   static THostState state;
+  (void)output;
   return state;
 }
 
 const THostOps kHostOps = {HostQuery, HostCommand, HostQueryReal, HostArrayElements, HostArrayIndexList};
 
-// Undoes a partial start, in the order HostStop uses.
+// Empties the callback sets, then ends the worker, the facade and the
+// host object, in this order; also undoes a start that failed half way.
 void Teardown(THostState& state) {
   ClearCallbackSets();
   if (state.worker && !state.worker->Suspended()) state.worker->Pause();
