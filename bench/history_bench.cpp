@@ -44,13 +44,8 @@ double NsSince(TClock::time_point start, std::size_t count) {
   return ns / static_cast<double>(count);
 }
 
-// Writes the simulator's current time straight into the planes of "now",
-// as the VCD reader's time marks do.
-void SetNow(TKxVar& now, uint64_t t) {
-  uint32_t* a = now.data->A();
-  a[0] = static_cast<uint32_t>(t);
-  a[1] = static_cast<uint32_t>(t >> 32);
-}
+// A time mark: the simulator's current time "now".
+void SetNow(uint64_t t) { gKxSim->SetNow(t); }
 
 void SetValue(TKxVar& var, uint32_t value) {
   var.data->A()[0] = value;
@@ -88,20 +83,20 @@ TLookupFigures MeasureLookups(TKxDumpControl& dump, std::vector<TKxVar*>& vars, 
 
 // Records the 1-bit history's 10^7 changes, one per time step; the time
 // starts after the span already recorded.
-void RecordBits(TKxDumpControl& dump, TKxVar& now, TKxVar& bit, uint64_t from) {
+void RecordBits(TKxDumpControl& dump, TKxVar& bit, uint64_t from) {
   for (std::size_t i = 1; i <= kChanges; ++i) {
-    SetNow(now, from + 2 * i);
+    SetNow(from + 2 * i);
     SetValue(bit, i & 1);
     dump.Record(&bit);
   }
 }
 
 // The same through the history handle, with the time the caller holds.
-void RecordBitsTo(TKxDumpControl& dump, TKxVar& now, TKxVar& bit, uint64_t from) {
+void RecordBitsTo(TKxDumpControl& dump, TKxVar& bit, uint64_t from) {
   TKxDumpBuffer& history = *dump.History(bit.data);
   for (std::size_t i = 1; i <= kChanges; ++i) {
     const uint64_t t = from + 2 * i;
-    SetNow(now, t);
+    SetNow(t);
     SetValue(bit, i & 1);
     dump.RecordTo(history, *bit.data, t);
   }
@@ -121,12 +116,7 @@ void Report(const char* title, double record_ns, double again_ns, long bytes, st
 
 int main() {
   TKelvox kernel{&Discard, false};
-  TKxDumpControl dump{gKxSim};
-  auto now = std::make_unique<TKxVar>();
-  now->DeclareTime("now");
-  TKxVar* saved_now = gKxSim->now;
-  gKxSim->now = now.get();
-  SetNow(*now, 0);
+  TKxDumpControl& dump = *kernel.GetDumpControl();
 
   // One 1-bit reg, 10^7 changes, one per time step.
   std::vector<TKxVar*> bit{new TKxVar};
@@ -134,18 +124,18 @@ int main() {
   dump.Watch(bit[0], true);
   long before = ResidentBytes();
   auto start = TClock::now();
-  RecordBits(dump, *now, *bit[0], 0);
+  RecordBits(dump, *bit[0], 0);
   const double bit_record = NsSince(start, kChanges);
   const long bit_bytes = ResidentBytes() - before;
   const TLookupFigures bit_lookups = MeasureLookups(dump, bit, 2 * kChanges);
   // A reset keeps every array: replaying touches no new memory.
   dump.EmptyHistories();
   start = TClock::now();
-  RecordBits(dump, *now, *bit[0], 0);
+  RecordBits(dump, *bit[0], 0);
   const double bit_again = NsSince(start, kChanges);
   dump.EmptyHistories();
   start = TClock::now();
-  RecordBitsTo(dump, *now, *bit[0], 0);
+  RecordBitsTo(dump, *bit[0], 0);
   const double bit_handle = NsSince(start, kChanges);
   Report("1-bit history, 10^7 changes", bit_record, bit_again, bit_bytes, kChanges, bit_lookups);
   std::printf("  RecordTo:      %8.2f ns per change (history handle, capacity kept)\n", bit_handle);
@@ -164,7 +154,7 @@ int main() {
   before = ResidentBytes();
   start = TClock::now();
   for (std::size_t step = 1; step <= steps; ++step) {
-    SetNow(*now, 2 * kChanges + 10 * step);
+    SetNow(2 * kChanges + 10 * step);
     for (std::size_t v = 0; v < kWideHistories; ++v) {
       SetValue(*bytes[v], values[(step * 7 + v) % values.size()]);
       dump.Record(bytes[v]);
@@ -178,6 +168,5 @@ int main() {
   dump.ClearAll();
   for (TKxVar* var : bit) delete var;
   for (TKxVar* var : bytes) delete var;
-  gKxSim->now = saved_now;
   return 0;
 }

@@ -92,7 +92,7 @@ bool TKelvox::Reset(int a, int b, int c) {
   return result && !had_reports;
 }
 
-TKxDumpControl* TKelvox::GetDumpControl() { return nullptr; }
+TKxDumpControl* TKelvox::GetDumpControl() { return gKxSim ? &gKxSim->dump_control : nullptr; }
 
 TKxVar* TKelvox::FindVar(const char* name) {
   if (!gKxSim || !gKxSim->top_module) return nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/design/kx_pools.h"
+#include "kernel/history/kx_dump_control.h"
 #include "kernel/sim/kx_command_interpreter.h"
 #include "kernel/sim/kx_time_block.h"
 
@@ -170,6 +171,9 @@ class TKxSim {
   void (*vcd_end_step)() = nullptr;
   void (*vcd_new_time)() = nullptr;
   void (*vcd_close)() = nullptr;
+
+  // The value history; made after the hooks above, which it fills in.
+  TKxDumpControl dump_control{this};
 
  private:
   bool StartRun();

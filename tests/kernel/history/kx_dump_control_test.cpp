@@ -26,23 +26,16 @@ class HistoryTest : public ::testing::Test {
   void SetUp() override {
     ClearExceptionCounts();
     KelvoxTest::ClearCaptured();
-    now_.DeclareTime("now");
-    saved_now_ = gKxSim->now;
-    gKxSim->now = &now_;
     SetTime(0);
-    dump_ = std::make_unique<TKxDumpControl>(gKxSim);
   }
   void TearDown() override {
-    dump_.reset();
-    gKxSim->now = saved_now_;
+    // The variables go before the histories that know their storage.
+    dump_->ClearAll();
+    vars_.clear();
     ClearExceptionCounts();
   }
 
-  void SetTime(uint64_t t) {
-    const uint32_t a[2] = {static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32)};
-    const uint32_t b[2] = {0, 0};
-    now_.SetPlanesFromWords(a, b);
-  }
+  void SetTime(uint64_t t) { gKxSim->SetNow(t); }
 
   TKxVar* Reg(const char* name, int msb = 0, int lsb = 0) {
     vars_.push_back(std::make_unique<TKxVar>());
@@ -85,9 +78,7 @@ class HistoryTest : public ::testing::Test {
   }
 
   TKelvox kernel_{KelvoxTest::CaptureSink, true};
-  TKxVar now_;
-  TKxVar* saved_now_ = nullptr;
-  std::unique_ptr<TKxDumpControl> dump_;
+  TKxDumpControl* dump_ = kernel_.GetDumpControl();
   std::vector<std::unique_ptr<TKxVar>> vars_;
 };
 
