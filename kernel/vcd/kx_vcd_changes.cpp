@@ -112,6 +112,7 @@ bool TKxVcdParser::SetTime(std::string_view digits) {
     scanner_.CountError();
     return false;
   }
+  now_ = time;
   if (gKxSim) gKxSim->SetNow(time);
   return true;
 }
@@ -134,13 +135,14 @@ void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) 
   if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
     const bool parameters = s.head[kVariables] < 0;
     for (int32_t m = s.head[parameters ? kParameters : kVariables]; m >= 0; m = members_[m].next) {
-      TKxVar* variable = members_[static_cast<std::size_t>(m)].variable;
+      const Member& member = members_[static_cast<std::size_t>(m)];
+      TKxVar* variable = member.variable;
       if (real) {
         if (!ApplyReal(variable, text, parameters)) return;
       } else if (WritableLogic(variable)) {
         if (!ApplyLogic(variable, text)) return;
       }
-      Record(variable);
+      Record(member);
     }
     return;
   }
@@ -180,6 +182,7 @@ void TKxVcdParser::FastChanges() {
     if (c == '#') {
       uint64_t time = 0;
       if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
+      now_ = time;
       if (gKxSim) gKxSim->SetNow(time);
     } else {
       std::string_view value, code;
@@ -279,6 +282,13 @@ void TKxVcdParser::SkipString(int slot) {
       scanner_.CountWarning();
     }
   }
+}
+
+void TKxVcdParser::Record(const Member& member) {
+  if (member.history && !(member.variable->flags & kVarCompound))
+    history_->RecordTo(*member.history, *member.variable->data, now_);
+  else
+    Record(member.variable);
 }
 
 void TKxVcdParser::Record(TKxVar* variable) {

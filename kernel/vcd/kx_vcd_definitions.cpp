@@ -294,7 +294,8 @@ void TKxVcdParser::AddMember(std::string_view code, TKxVar* variable, List list,
   const int slot = codes_.Insert(code);
   if (slot >= static_cast<int>(slots_.size())) slots_.resize(static_cast<std::size_t>(slot) + 1);
   const int32_t index = static_cast<int32_t>(members_.size());
-  members_.push_back({variable, -1, is_string, false});
+  TKxDumpBuffer* history = history_ ? history_->History(variable->data) : nullptr;
+  members_.push_back({variable, history, -1, is_string, false});
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   if (s.tail[list] >= 0)
     members_[static_cast<std::size_t>(s.tail[list])].next = index;

@@ -46,6 +46,7 @@ void TKxVcdParser::ResetReader() {
   history_ = nullptr;
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
+  now_ = 0;
 }
 
 void TKxVcdParser::DeleteVariables() {

@@ -23,6 +23,7 @@ namespace Kelvox {
 class TKxModule;
 class TKxVar;
 class TKxDumpControl;
+class TKxDumpBuffer;
 
 // Dump modes: which dump section the value changes stand in.
 inline constexpr int kDumpModeNone = 0;
@@ -75,6 +76,7 @@ class TKxVcdParser {
   // declaration order.
   struct Member {
     TKxVar* variable;
+    TKxDumpBuffer* history;  // its value's history, kept to record without a lookup
     int32_t next;
     bool is_string;
     bool warned;
@@ -98,6 +100,7 @@ class TKxVcdParser {
   void ApplyEvent(TKxVar* event, uint32_t value);
   void SkipString(int slot);
   void Record(TKxVar* variable);
+  void Record(const Member& member);
   void PrintAtNow(const char* what);
   void DeleteVariables();
 
@@ -113,6 +116,7 @@ class TKxVcdParser {
   std::string date_;
   int time_scale_ = 0;
   uint64_t value_changes_ = 0;
+  uint64_t now_ = 0;  // the last time mark, as the simulator's now holds it
   std::string literal_;  // scratch for composed texts
 };
 
