@@ -15,6 +15,7 @@
 #include "kernel/kelvox.h"
 #include "kernel/kx_output.h"
 #include "tests/support/capture_sink.h"
+#include "tests/support/unique_temp_path.h"
 
 namespace KelvoxTest {
 
@@ -52,7 +53,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Kelvox::InstallConsoleInterpreter();
-    path_ = ::testing::TempDir() + "kelvox_console_test.vcd";
+    path_ = UniqueDumpPath("kelvox_console_");
     std::ofstream(path_) << kConsoleDump;
     ASSERT_EQ(kernel_.LoadVcd(path_.c_str()), 0);
     ClearCaptured();

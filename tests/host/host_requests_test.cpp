@@ -13,6 +13,7 @@
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
 #include "tests/host/fake_window.h"
+#include "tests/support/unique_temp_path.h"
 
 using namespace Kelvox;
 using namespace KelvoxTest;
@@ -52,7 +53,7 @@ class HostRequestTest : public ::testing::Test {
     ResetWindowLog();
     host_ = HostStart(false, FakeWindow());
     ASSERT_NE(host_, nullptr);
-    path_ = ::testing::TempDir() + "kelvox_host_test.vcd";
+    path_ = UniqueDumpPath("kelvox_host_");
     std::ofstream(path_) << kHostDump;
     THostRequest load;
     load.text = path_.c_str();
