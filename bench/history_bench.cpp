@@ -44,8 +44,14 @@ double NsSince(TClock::time_point start, std::size_t count) {
   return ns / static_cast<double>(count);
 }
 
-// A time mark: the simulator's current time "now".
-void SetNow(uint64_t t) { gKxSim->SetNow(t); }
+// A time mark: the simulator's current time "now", written straight into
+// its planes so that the figures are those of the history, not of the
+// general plane writer.
+void SetNow(uint64_t t) {
+  uint32_t* a = gKxSim->now->data->A();
+  a[0] = static_cast<uint32_t>(t);
+  a[1] = static_cast<uint32_t>(t >> 32);
+}
 
 void SetValue(TKxVar& var, uint32_t value) {
   var.data->A()[0] = value;
