@@ -35,7 +35,7 @@ class VcdRandomDumpTest : public KelvoxTest::VcdReaderFixture {
     options.time_increment = 40;
     options.keep_model = true;
     TKxSynthDump model;
-    const std::string path = ::testing::TempDir() + "random.vcd";
+    const std::string path = KelvoxTest::TempPath("random.vcd");
     ASSERT_TRUE(TKxVcdSynth(options).GenerateFile(path.c_str(), &model));
     KelvoxTest::ClearCaptured();
     ASSERT_EQ(reader.Open(path.c_str()), 0) << Out();
