@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
@@ -88,6 +89,7 @@ int TKxVcdParser::ReadValueChanges() {
         break;
     }
   }
+  VarPool().ReleaseNodes();
   print_message("\nLast dump at %s\n", NowText());
   // A read error or an over-long line ended the input early: the dump is
   // not complete, which the result must say.

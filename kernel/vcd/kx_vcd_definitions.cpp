@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kernel/design/kx_module.h"
+#include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
@@ -202,6 +203,8 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
   if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
   AddMember(decl.code, variable, list, is_string);
   VcdAddVariable(module, variable);
+  // Declaring a parameter may have used evaluation nodes of the pool.
+  VarPool().ReleaseNodes();
   return 0;
 }
 
