@@ -8,6 +8,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_multiword.h"
 #include "kernel/text/kx_time_units.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/vcd/kx_vcd_design.h"
@@ -188,6 +189,14 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
   if (!ParseVarDecl(scanner_.SectionText(), decl)) {
     const std::string& text = scanner_.SectionText();
     scanner_.ReportErrorf("can't parse var '%.*s'\n", Length(text), text.data());
+    scanner_.CountError();
+    return -2000;
+  }
+  // Wider than any value the kernel holds: refused before any storage is
+  // made for it.
+  const int64_t span = static_cast<int64_t>(decl.msb) - decl.lsb;
+  if ((span < 0 ? -span : span) + 1 > static_cast<int64_t>(kKxMaxWidth)) {
+    scanner_.ReportErrorf("var '%s' is wider than %u bits\n", decl.name.c_str(), static_cast<unsigned>(kKxMaxWidth));
     scanner_.CountError();
     return -2000;
   }

@@ -1,6 +1,7 @@
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
 #include <climits>
+#include <cstdint>
 
 namespace Kelvox {
 
@@ -91,7 +92,11 @@ bool ParseVarDecl(std::string_view text, TKxVcdVarDecl& out) {
     out.msb = out.lsb = 0;
     AttachedRange(out.name, out.msb, out.lsb);
   }
-  if (out.width > 1 && out.msb == out.lsb) out.msb = out.lsb + out.width - 1;
+  if (out.width > 1 && out.msb == out.lsb) {
+    const int64_t msb = static_cast<int64_t>(out.lsb) + out.width - 1;
+    if (msb > INT32_MAX) return false;
+    out.msb = static_cast<int32_t>(msb);
+  }
   return true;
 }
 

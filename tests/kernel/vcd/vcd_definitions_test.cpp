@@ -37,6 +37,10 @@ TEST_F(VcdDefinitionsTest, ResultsAndMessages) {
       {"$scope module top $end\n$enddefinitions $end\n", -100, 2,
        "VCD Parser (error): can't parse 'enddefinitions'\n"},
       {"", -11, 1, "unexpected end of file"},
+      // Bad sizes are refused with a message, before any storage is made.
+      {"$scope module top $end\n$var reg 8 # big [2000000000:0] $end\n", -100, 2,
+       "VCD Parser (error): var 'big' is wider than 102400 bits\n"},
+      {"$scope module top $end\n$var reg 2147483647 # w [5] $end\n", -100, 2, "can't parse var"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -40,7 +40,7 @@ TEST(VcdVarDeclTest, References) {
     EXPECT_EQ(decl.msb, c.msb);
     EXPECT_EQ(decl.lsb, c.lsb);
   }
-  for (const char* bad : {"", " ", "8 # ", "x # a ", "99999999999 # a "}) {
+  for (const char* bad : {"", " ", "8 # ", "x # a ", "99999999999 # a ", "2147483647 # a [5] "}) {
     TKxVcdVarDecl decl;
     EXPECT_FALSE(ParseVarDecl(bad, decl)) << bad;
   }
