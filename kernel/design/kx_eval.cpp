@@ -391,17 +391,6 @@ TKxVar* LogicalAnd(int bit, TKxVar* b) {
 
 namespace {
 
-// Nothing made while persisting is registered with a module.
-class TNoProcessScope {
- public:
-  TNoProcessScope() : saved_(gRunningProcess) { gRunningProcess = nullptr; }
-  ~TNoProcessScope() { gRunningProcess = saved_; }
-  TNoProcessScope(const TNoProcessScope&) = delete;
-  TNoProcessScope& operator=(const TNoProcessScope&) = delete;
-
- private:
-  TKxProcessBase* saved_;
-};
 
 TKxVar* PersistOne(TKxVar* e, std::vector<TKxVar*>* sensitivity) {
   if (!e) return nullptr;

@@ -74,4 +74,17 @@ class TKxProcessBase {
 // The process the scheduler is executing; null outside a process run.
 extern TKxProcessBase* gRunningProcess;
 
+// Runs a stretch of code as if no process were running, so that what it
+// creates is registered with no module.
+class TNoProcessScope {
+ public:
+  TNoProcessScope() : saved_(gRunningProcess) { gRunningProcess = nullptr; }
+  ~TNoProcessScope() { gRunningProcess = saved_; }
+  TNoProcessScope(const TNoProcessScope&) = delete;
+  TNoProcessScope& operator=(const TNoProcessScope&) = delete;
+
+ private:
+  TKxProcessBase* saved_;
+};
+
 }  // namespace Kelvox

@@ -23,18 +23,6 @@ void ReportWiredFault(uint32_t code) {
 
 uint32_t ProcessClass(const TKxProcessBase* p) { return p->flags & kProcessInternalKindMask; }
 
-// A process made for a value belongs to no module: none is running while
-// it is built.
-class TNoProcessScope {
- public:
-  TNoProcessScope() : saved_(gRunningProcess) { gRunningProcess = nullptr; }
-  ~TNoProcessScope() { gRunningProcess = saved_; }
-  TNoProcessScope(const TNoProcessScope&) = delete;
-  TNoProcessScope& operator=(const TNoProcessScope&) = delete;
-
- private:
-  TKxProcessBase* saved_;
-};
 
 }  // namespace
 
