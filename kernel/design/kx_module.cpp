@@ -245,6 +245,7 @@ const char* TKxModule::GetString(int what) const {
     case kModuleTextPath:
       return path.empty() ? nullptr : path.c_str();
     case kModuleKind:
+      if (!kind_text.empty()) return kind_text.c_str();
       if (flags & kModuleTask) return "task";
       if (flags & kModuleFunction) return "function";
       if (flags & kModuleBegin) return "begin";

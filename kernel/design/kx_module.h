@@ -94,6 +94,10 @@ class TKxModule {
   TKxVar* variable_list = nullptr;         // linked through the variables' next field
   std::set<TKxVar*> variable_set;          // registered by a running module constructor
   TKxModule* bus_link = nullptr;
+  // The scope kind word of scope types beyond module, task, function, begin
+  // and fork ("interface", "struct", "vhdl_architecture", ...); the kind
+  // text answers it when it is set.
+  std::string kind_text;
 
  protected:
   struct TTopTag {};

@@ -20,8 +20,8 @@ TKelvoxModule* Top() { return gKxSim ? gKxSim->top_module : nullptr; }
 // flags.
 constexpr uint32_t kScopeKindBits = 0xFF000000;
 
-bool SameScope(const TKxModule* module, const char* name, uint32_t kind_flags) {
-  return module->path == name && (module->flags & kScopeKindBits) == kind_flags;
+bool SameScope(const TKxModule* module, const char* name, uint32_t kind_flags, std::string_view kind_text) {
+  return module->path == name && (module->flags & kScopeKindBits) == kind_flags && module->kind_text == kind_text;
 }
 
 }  // namespace
@@ -32,12 +32,12 @@ TKxModule* VcdCurrentScope() {
   return top->under_construction ? top->under_construction : top;
 }
 
-TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view /*kind_text*/) {
+TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view kind_text) {
   TKelvoxModule* top = Top();
   if (!top) return nullptr;
   TKxModule* parent = VcdCurrentScope();
   for (TKxModule* child = parent->first_child; child; child = child->next_sibling) {
-    if (!SameScope(child, name, kind_flags)) continue;
+    if (!SameScope(child, name, kind_flags, kind_text)) continue;
     top->under_construction = child;
     return child;
   }
@@ -46,8 +46,7 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   auto* module = new TKxModule(name);
   const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
   module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
-  // HOOK: the scope-kind text of IEEE 1800 scopes (kind_text) belongs to the
-  // module once TKxModule keeps one.
+  module->kind_text.assign(kind_text);
   return module;
 }
 

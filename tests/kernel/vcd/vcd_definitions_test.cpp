@@ -168,7 +168,11 @@ TEST_F(VcdDefinitionsTest, ScopesAndNames) {
   ASSERT_NE(escaped, nullptr);
   EXPECT_EQ(escaped->path, "\\esc.name ");
   EXPECT_NE(Var("top.pkt.f"), nullptr);
-  EXPECT_NE(gKxSim->top_module->FindModule("top.arch"), nullptr);
+  EXPECT_STREQ(gKxSim->top_module->FindModule("top.pkt")->GetString(kModuleKind), "struct");
+  TKxModule* arch = gKxSim->top_module->FindModule("top.arch");
+  ASSERT_NE(arch, nullptr);
+  EXPECT_STREQ(arch->GetString(kModuleKind), "vhdl_architecture");
+  EXPECT_STREQ(u1->GetString(kModuleKind), "module");
 }
 
 // Sixteen generate instances lanes[0] .. lanes[15]: each its own module,
