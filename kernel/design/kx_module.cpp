@@ -634,6 +634,18 @@ void TKelvoxModule::InitialiseModules() {
   });
 }
 
+void TKelvoxModule::SetTimeScale(int exponent) {
+  const auto e = static_cast<int16_t>(exponent);
+  if (gKxSim) {
+    gKxSim->default_unit = e;
+    gKxSim->default_precision = e;
+  }
+  PreOrder(this, [&](TKxModule* m) {
+    m->unit = e;
+    m->precision = e;
+  });
+}
+
 void TKelvoxModule::UpdateGlobalNets() {
   for (auto& [net, process] : global_nets) process->Run();
   for (auto& [bus, process] : bus_processes) process->Run();

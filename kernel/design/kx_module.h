@@ -131,6 +131,9 @@ class TKelvoxModule : public TKxModule {
   void Elaborate(bool keep);
   void InitialiseModules();
   void UpdateGlobalNets();
+  // A design read with a time scale: every module, and the modules made
+  // from now on, take it as their unit and precision.
+  void SetTimeScale(int exponent);
 
   TKxModule* under_construction = this;
   bool building = false;

@@ -47,7 +47,12 @@ int TKxVcdParser::ReadTimescale() {
     return -8;
   }
   time_scale_ = exponent;
-  if (gKxSim) gKxSim->time_precision = exponent;
+  if (gKxSim) {
+    gKxSim->time_precision = exponent;
+    // The dump's scopes are in its time scale, so that a later run of the
+    // loaded design computes the same precision.
+    if (gKxSim->top_module) gKxSim->top_module->SetTimeScale(exponent);
+  }
   Echo("$timescale\n", text);
   return 0;
 }

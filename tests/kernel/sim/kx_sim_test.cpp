@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kernel/design/kx_module.h"
+#include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_process.h"
 #include "tests/support/capture_sink.h"
+#include "tests/support/unique_temp_path.h"
 
 using namespace Kelvox;
 
@@ -182,6 +185,32 @@ TEST_F(SimTest, HooksRunOnceUnlessAlwaysAndStatic) {
   EXPECT_EQ(ran, (std::vector<std::string>{"kept@0", "once@0"}));
   EXPECT_EQ(gKxSim->hooks[kHookEnd].count(&kept), 1u);
   EXPECT_EQ(gKxSim->hooks[kHookEnd].size(), 1u);
+}
+
+// After a load and a reset, a run reports the dump's time scale and
+// finishes at once at time 0; the histories are empty again.
+TEST_F(SimTest, RunAfterLoadUsesTheDumpsTimeScale) {
+  const std::string path = KelvoxTest::UniqueDumpPath("sim_timescale");
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("$timescale 1 s $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
+             "$enddefinitions $end\n#0\n0!\n#7\n1!\n",
+             f);
+  std::fclose(f);
+  ASSERT_EQ(kernel.LoadVcd(path.c_str()), 0);
+  std::remove(path.c_str());
+  EXPECT_EQ(gKxSim->Now(), 7u);
+  kernel.Reset(0, 0, 0);
+  EXPECT_EQ(gKxSim->Now(), 0u);
+  KelvoxTest::ClearCaptured();
+  kernel.Run();
+  const std::string out = KelvoxTest::CapturedText();
+  EXPECT_EQ(out.rfind("simulator timescale 1 s\nsimulation started\n", 0), 0u) << out;
+  EXPECT_NE(out.find("\n0: simulation finished\n"), std::string::npos);
+  EXPECT_EQ(gKxSim->run_state, kStateFinished);
+  TKxVar* a = kernel.FindVar("top.a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(gKxSim->dump_control.ValueAt(a, 7), nullptr);
 }
 
 }  // namespace
