@@ -4,15 +4,23 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev iverilog verilator ghdl
+PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev
+# The simulators whose dumps the tests load.
+TEST_PACKAGES := iverilog verilator ghdl
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 
-.PHONY: run test deps build build-asan bench clean
+.PHONY: run test deps test-deps install-missing build build-asan bench clean
 
 deps:
+	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
+
+test-deps:
+	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES) $(TEST_PACKAGES)"
+
+install-missing:
 	@missing=""; \
-	for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; done; \
+	for p in $(WANTED); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
@@ -29,7 +37,7 @@ build-asan: deps
 run: build
 	./$(BUILD)/app/kelvox --console $(if $(FILE),$(FILE),$(wildcard $(EXAMPLE)))
 
-test: build build-asan
+test: test-deps build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1
 
