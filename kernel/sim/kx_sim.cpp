@@ -389,6 +389,13 @@ bool TKxSim::Simulate() {
         break;
       case kStateRunning:
         while (stop_request == 0 && run_state == kStateRunning) RunPass();
+        // A stop request that left the state alone ends the run here
+        // rather than spinning on it.
+        if (run_state == kStateRunning) {
+          external_request = kRequestNone;
+          internal.request = kRequestNone;
+          return true;
+        }
         break;
       case kStateEndOfStep:
         EndStep();
