@@ -215,3 +215,19 @@ TEST(StringList, AddRemoveAndOutOfRange) {
 }
 
 }  // namespace
+
+// A scope closed and opened again later in the header is one module: the
+// console shows it once, with the variables of both openings.
+TEST_F(ConsoleTest, ReopenedScopeIsOneModule) {
+  std::ofstream(path_) << "$scope module top $end\n"
+                          "$scope module u1 $end $var wire 1 ! a $end $upscope $end\n"
+                          "$var wire 1 \" between $end\n"
+                          "$scope module u1 $end $var reg 4 # w0 [3:0] $end $upscope $end\n"
+                          "$upscope $end\n$enddefinitions $end\n#0\n1!\n0\"\nb1010 #\n";
+  ASSERT_EQ(Reload(), 0);
+  EXPECT_EQ(Out("scope top"), "1> scope  top\ntop\n  submodules:\n    u1 \n");
+  EXPECT_EQ(Out("scope u1"), "2> scope  u1\nu1\n  (no submodules)\n");
+  EXPECT_EQ(Out("var"), "3> var \n  variables:\n    w0 a \n");
+  EXPECT_EQ(Out("var top.u1.w0"), "4> var  top.u1.w0\n    w0(3,0)(reg, ulogic)='ha\n");
+  EXPECT_NE(kernel_.FindVar("top.u1.a"), nullptr);
+}
