@@ -1,7 +1,8 @@
 #include "kernel/history/kx_dump_buffer.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "kernel/values/kx_data.h"
 
@@ -9,10 +10,12 @@ namespace Kelvox {
 
 namespace {
 
-std::size_t StrideFor(int nw, bool has_strength) {
-  if (nw == kRealWords) return 2;
-  return static_cast<std::size_t>(nw) * (has_strength ? 4 : 2);
-}
+// Chunks start at 64 bytes (a history of a few changes costs little) and
+// double up to 32 KB, where a lookup bisects a dozen records of one chunk.
+constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
+constexpr unsigned kLargestGrownClass = 15;
+// Records a chunk holds at the least, whatever the width of its values.
+constexpr uint32_t kMinChunkRecords = 2;
 
 uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
@@ -29,43 +32,195 @@ uint32_t DumpTopMask(uint32_t width) {
   return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
 }
 
-TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask)
+TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask, TKxDumpArena* arena)
     : nw(words < 1 && words != kRealWords ? 1 : words),
       has_strength(strength && words != kRealWords),
       is_variable(variable),
       top_mask(mask),
-      stride_(StrideFor(nw, has_strength)),
-      record_(stride_ + 2) {}
+      plane_words_(nw == kRealWords ? 1 : static_cast<std::size_t>(nw)),
+      arena_(arena) {
+  layout_ = DumpLayoutFor(nw, has_strength, top_mask);
+  planes_ = has_strength ? 4 : 2;
+  logic_word_ = nw == 1 && !has_strength;
+  if (!arena_) {
+    own_arena_ = std::make_unique<TKxDumpArena>();
+    arena_ = own_arena_.get();
+  }
+}
 
-TKxDumpBuffer::~TKxDumpBuffer() { std::free(data_); }
+// The chunks belong to the arena, which gives them back as a whole.
+TKxDumpBuffer::~TKxDumpBuffer() = default;
 
-bool TKxDumpBuffer::Grow() {
-  // Growth by half keeps the unused tail of a history small; large arrays
-  // move by remapping, so the copies stay cheap.
-  constexpr std::size_t kFirstRecords = 16;
-  const std::size_t records = capacity_ / record_;
-  const std::size_t grown_records = records == 0 ? kFirstRecords : records + records / 2;
-  if (grown_records > static_cast<std::size_t>(-1) / 2 / sizeof(uint32_t) / record_) return false;
-  const std::size_t capacity = grown_records * record_;
-  void* grown = std::realloc(data_, capacity * sizeof(uint32_t));
-  if (!grown) return false;
-  data_ = static_cast<uint32_t*>(grown);
-  capacity_ = capacity;
+// ---- Chunks -------------------------------------------------------------------
+
+uint32_t TKxDumpBuffer::CapacityOf(unsigned size_class, bool wide_times) const {
+  const std::size_t bytes = std::size_t{1} << size_class;
+  const std::size_t time_bytes = wide_times ? 8 : 4;
+  std::size_t records;
+  if (layout_ == TKxDumpLayout::kBits) {
+    // Four records share a byte of values; a whole number of those bytes.
+    records = 4 * bytes / (4 * time_bytes + 1) / 4 * 4;
+  } else {
+    records = bytes / (time_bytes + DumpValueBytes(layout_, planes_, plane_words_));
+  }
+  return static_cast<uint32_t>(std::min<std::size_t>(records, UINT32_MAX));
+}
+
+unsigned TKxDumpBuffer::NextSizeClass() const {
+  unsigned least = kFirstSizeClass;
+  while (least < TKxDumpArena::kMaxClass && CapacityOf(least, true) < kMinChunkRecords) ++least;
+  if (chunks_.empty()) return least;
+  const unsigned grown = std::min<unsigned>(chunks_.back().size_class + 1, kLargestGrownClass);
+  return std::max(least, grown);
+}
+
+unsigned char* TKxDumpBuffer::ValuesOf(const TChunk& chunk) const {
+  return chunk.memory + static_cast<std::size_t>(chunk.capacity) * (chunk.wide_times ? 8 : 4);
+}
+
+bool TKxDumpBuffer::NextChunkHasWideTimes() const {
+  if (active_ == 0) return false;
+  const TChunk& tail = chunks_[active_ - 1];
+  // A chunk of offsets that a time did not fit before it was half full:
+  // the changes lie too far apart for offsets, so whole times cost less.
+  if (!tail.wide_times) return tail_used_ < tail.capacity / 2;
+  // A full chunk of whole times whose times would have fit offsets: the
+  // changes are dense again.
+  uint64_t low = UINT64_MAX, high = 0;
+  for (std::size_t j = 0; j < tail_used_; ++j) {
+    const uint64_t t = ChunkTime(tail, j);
+    low = std::min(low, t);
+    high = std::max(high, t);
+  }
+  return high - low > UINT32_MAX;
+}
+
+void TKxDumpBuffer::OpenTail(TChunk& chunk) {
+  tail_offsets_ = chunk.wide_times ? nullptr : reinterpret_cast<uint32_t*>(chunk.memory);
+  tail_values_ = ValuesOf(chunk);
+  tail_base_ = chunk.base;
+  tail_used_ = 0;
+  tail_fast_limit_ = chunk.wide_times ? 0 : chunk.capacity;
+}
+
+bool TKxDumpBuffer::OpenChunk(uint64_t time) {
+  const bool wide_times = NextChunkHasWideTimes();
+  if (active_ == chunks_.size()) {
+    const unsigned size_class = NextSizeClass();
+    unsigned char* memory = arena_->Take(size_class);
+    if (!memory) return false;
+    chunks_.push_back({0, 0, memory, 0, static_cast<uint8_t>(size_class), false});
+  }
+  // A chunk kept from before a Clear is used again as it is.
+  closed_ += tail_used_;
+  TChunk& chunk = chunks_[active_];
+  chunk.base = time;
+  chunk.first = closed_;
+  chunk.wide_times = wide_times;
+  chunk.capacity = CapacityOf(chunk.size_class, wide_times);
+  ++active_;
+  OpenTail(chunk);
   return true;
 }
 
+bool TKxDumpBuffer::Place(uint64_t time) {
+  const uint64_t offset = time - tail_base_;
+  if (tail_used_ < tail_fast_limit_ && offset <= UINT32_MAX) {
+    tail_offsets_[tail_used_] = static_cast<uint32_t>(offset);
+    return true;
+  }
+  // A chunk of whole times takes any time while it has room.
+  const bool wide_has_room =
+      active_ > 0 && chunks_[active_ - 1].wide_times && tail_used_ < chunks_[active_ - 1].capacity;
+  if (!wide_has_room) {
+    if (!OpenChunk(time)) return false;
+    if (!chunks_[active_ - 1].wide_times) {
+      tail_offsets_[0] = 0;
+      return true;
+    }
+  }
+  std::memcpy(chunks_[active_ - 1].memory + 8 * static_cast<std::size_t>(tail_used_), &time, sizeof time);
+  return true;
+}
+
+bool TKxDumpBuffer::Append(uint64_t time, const uint32_t* words) {
+  if (!Place(time)) return false;
+  DumpStoreValue(layout_, planes_, plane_words_, tail_values_, tail_used_, words);
+  NoteOrder(time);
+  ++tail_used_;
+  return true;
+}
+
+std::size_t TKxDumpBuffer::CapacityBytes() const {
+  std::size_t bytes = 0;
+  for (const TChunk& chunk : chunks_) bytes += std::size_t{1} << chunk.size_class;
+  return bytes;
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+uint64_t TKxDumpBuffer::ChunkTime(const TChunk& chunk, std::size_t j) const {
+  if (chunk.wide_times) {
+    uint64_t t;
+    std::memcpy(&t, chunk.memory + 8 * j, sizeof t);
+    return t;
+  }
+  uint32_t offset;
+  std::memcpy(&offset, chunk.memory + 4 * j, sizeof offset);
+  return chunk.base + offset;
+}
+
+std::size_t TKxDumpBuffer::ChunkOf(std::size_t i) const {
+  // The last chunk whose first record is at or before i.
+  std::size_t lo = 0, hi = active_;
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (chunks_[mid].first <= i) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::Locate(std::size_t i) const {
+  const std::size_t k = ChunkOf(i);
+  return {k, i - chunks_[k].first};
+}
+
+void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
+  DumpLoadValue(layout_, planes_, plane_words_, ValuesOf(chunks_[place.chunk]), place.index, words);
+}
+
 double TKxDumpBuffer::Real(std::size_t i) const {
+  uint32_t words[2] = {0, 0};
+  if (layout_ == TKxDumpLayout::kReal) Planes(i, words);
   double value;
-  std::memcpy(&value, Words(i), sizeof value);
+  std::memcpy(&value, words, sizeof value);
   return value;
 }
 
-void TKxDumpBuffer::SetReal(std::size_t i, double value) { std::memcpy(Words(i), &value, sizeof value); }
-
-std::size_t TKxDumpBuffer::LowerBound(std::size_t lo, std::size_t hi, uint64_t t) const {
+std::size_t TKxDumpBuffer::ChunkLowerBound(const TChunk& chunk, std::size_t n, uint64_t t) const {
+  std::size_t lo = 0, hi = n;
+  if (chunk.wide_times) {
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (ChunkTime(chunk, mid) < t) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+  if (t <= chunk.base) return 0;
+  if (t - chunk.base > UINT32_MAX) return n;
+  const auto target = static_cast<uint32_t>(t - chunk.base);
+  const auto* offsets = reinterpret_cast<const uint32_t*>(chunk.memory);
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (Time(mid) < t) {
+    if (offsets[mid] < target) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -74,95 +229,185 @@ std::size_t TKxDumpBuffer::LowerBound(std::size_t lo, std::size_t hi, uint64_t t
   return lo;
 }
 
-std::size_t TKxDumpBuffer::Nearer(std::size_t earlier, std::size_t later, uint64_t t) const {
-  return Distance(Time(later), t) < Distance(Time(earlier), t) ? later : earlier;
+std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place) const {
+  place = {};
+  const std::size_t sorted = Sorted();
+  if (sorted == 0) return 0;
+  // The ordered run covers chunks 0 .. last, the last one perhaps in part;
+  // their first times are in order. The first chunk that starts at or after
+  // t bounds the answer; the chunk before it holds it unless all of that
+  // chunk's ordered records lie before t.
+  const std::size_t last = sorted == Count() ? active_ - 1 : ChunkOf(sorted - 1);
+  std::size_t lo = 0, hi = last + 1;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (chunks_[mid].base < t) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == 0) return 0;
+  const std::size_t k = lo - 1;
+  const TChunk& chunk = chunks_[k];
+  const std::size_t records = ChunkRecords(k);
+  const std::size_t j = ChunkLowerBound(chunk, std::min(records, sorted - chunk.first), t);
+  place = j < records ? TPlace{k, j} : TPlace{k + 1, 0};
+  return chunk.first + j;
 }
 
-std::size_t TKxDumpBuffer::RecordAt(uint64_t t) const {
+std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
-  const std::size_t j = LowerBound(0, sorted_, t);
-  if (j < sorted_) {
-    if (Time(j) == t) return j;
-    return j == 0 ? kNoRecord : j - 1;
+  const std::size_t sorted = Sorted();
+  TPlace place;
+  const std::size_t j = OrderedLowerBound(t, place);
+  if (j < sorted) {
+    if (Time(place) == t) {
+      if (found) *found = place;
+      return j;
+    }
+    if (j == 0) return kNoRecord;
+    Retreat(place);
+    if (found) *found = place;
+    return j - 1;
   }
   // Every ordered record lies before t; the walk goes on through the rest.
-  std::size_t candidate = sorted_ == 0 ? kNoRecord : sorted_ - 1;
-  for (std::size_t i = sorted_; i < n; ++i) {
-    const uint64_t ti = Time(i);
-    if (ti == t) return i;
+  std::size_t candidate = kNoRecord;
+  TPlace candidate_place;
+  if (sorted > 0) {
+    candidate = sorted - 1;
+    candidate_place = place;
+    Retreat(candidate_place);
+  }
+  for (std::size_t i = sorted; i < n; ++i, Advance(place)) {
+    const uint64_t ti = Time(place);
+    if (ti == t) {
+      candidate = i;
+      candidate_place = place;
+      break;
+    }
     if (ti > t) break;
     candidate = i;
+    candidate_place = place;
   }
+  if (found && candidate != kNoRecord) *found = candidate_place;
   return candidate;
 }
 
-std::size_t TKxDumpBuffer::NearestTo(uint64_t t) const {
+std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
-  if (Time(0) == t) return 0;
+  TPlace place;
+  if (Time(place) == t) {
+    if (found) *found = place;
+    return 0;
+  }
   // The walk compares each later record with its predecessor; in the
   // ordered run the first record not before t is where it decides.
-  const std::size_t end = sorted_ > 1 ? sorted_ : 1;
-  std::size_t i = LowerBound(1, end, t);
-  if (i < end) return Time(i) == t ? i : Nearer(i - 1, i, t);
-  for (; i < n; ++i) {
-    const uint64_t ti = Time(i);
-    if (ti == t) return i;
-    if (ti > t) return Nearer(i - 1, i, t);
+  std::size_t i = Sorted() > 1 ? OrderedLowerBound(t, place) : 0;
+  if (i == 0) {
+    i = 1;
+    place = {};
+    Advance(place);
   }
-  return n - 1;
+  for (; i < n; ++i, Advance(place)) {
+    const uint64_t ti = Time(place);
+    if (ti == t) break;
+    if (ti > t) {
+      TPlace earlier = place;
+      Retreat(earlier);
+      // The earlier record on a tie.
+      if (!(Distance(ti, t) < Distance(Time(earlier), t))) {
+        place = earlier;
+        --i;
+      }
+      break;
+    }
+  }
+  if (i >= n) {
+    i = n - 1;
+    place = {active_ - 1, tail_used_ - 1u};
+  }
+  if (found) *found = place;
+  return i;
 }
 
-std::size_t TKxDumpBuffer::WalkStart(uint64_t t) const {
+std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
-  std::size_t i = LowerBound(0, sorted_, t);
-  if (i == sorted_) {
-    while (i < n && Time(i) < t) ++i;
+  TPlace place;
+  std::size_t i = OrderedLowerBound(t, place);
+  if (i == Sorted()) {
+    while (i < n && Time(place) < t) {
+      ++i;
+      Advance(place);
+    }
   }
-  return i == 0 ? 0 : i - 1;
+  if (i == 0) {
+    if (found) *found = {};
+    return 0;
+  }
+  Retreat(place);
+  if (found) *found = place;
+  return i - 1;
+}
+
+// ---- Starting over -------------------------------------------------------------
+
+void TKxDumpBuffer::ForgetRecords() {
+  closed_ = 0;
+  sorted_ = kAllOrdered;
+  last_ = 0;
+  active_ = 0;
+  tail_offsets_ = nullptr;
+  tail_values_ = nullptr;
+  tail_base_ = 0;
+  tail_used_ = 0;
+  tail_fast_limit_ = 0;
 }
 
 void TKxDumpBuffer::Clear() {
-  used_ = 0;
-  count_ = 0;
-  sorted_ = 0;
-  last_ = 0;
+  ForgetRecords();
   real_max = kRealMaxStart;
   real_min = kRealMinStart;
 }
 
-void TKxDumpBuffer::ChangeToReal() {
-  if (nw == kRealWords) return;
-  const std::size_t words = static_cast<std::size_t>(nw);
-  const std::size_t old_record = record_;
-  constexpr std::size_t kRealRecord = 4;
-  // Records shrink to four words each; record i moves from i * old_record
-  // to 4 * i, which never lies over a record not yet read.
-  for (std::size_t i = 0; i < count_; ++i) {
-    const uint32_t* from = data_ + old_record * i;
-    const uint32_t* planes = from + 2;
+bool TKxDumpBuffer::ChangeToReal() {
+  if (layout_ == TKxDumpLayout::kReal) return true;
+  // The records are read out, the chunks of the old layout go back to the
+  // arena, and the values come back in as doubles at their times.
+  const std::size_t n = Count();
+  std::vector<std::pair<uint64_t, double>> records;
+  records.reserve(n);
+  std::vector<uint32_t> words(Stride());
+  TPlace place;
+  for (std::size_t i = 0; i < n; ++i, Advance(place)) {
+    Planes(place, words.data());
     bool unknown = false;
     double value = 0.0;
     double scale = 1.0;
-    for (std::size_t w = 0; w < words; ++w) {
-      if (planes[words + w] != 0) unknown = true;
-      value += planes[w] * scale;
+    for (std::size_t w = 0; w < plane_words_; ++w) {
+      if (words[plane_words_ + w] != 0) unknown = true;
+      value += words[w] * scale;
       scale *= 4294967296.0;
     }
-    if (unknown) value = 0.0;
-    const uint32_t low = from[0];
-    const uint32_t high = from[1];
-    uint32_t* to = data_ + kRealRecord * i;
-    to[0] = low;
-    to[1] = high;
-    std::memcpy(to + 2, &value, sizeof value);
+    records.emplace_back(Time(place), unknown ? 0.0 : value);
   }
+  for (const TChunk& chunk : chunks_) arena_->Give(chunk.memory, chunk.size_class);
+  chunks_.clear();
+  ForgetRecords();
   nw = kRealWords;
   has_strength = false;
-  stride_ = 2;
-  record_ = kRealRecord;
-  used_ = count_ * record_;
+  plane_words_ = 1;
+  planes_ = 2;
+  layout_ = TKxDumpLayout::kReal;
+  logic_word_ = false;
+  for (const auto& [time, value] : records) {
+    uint32_t real_words[2];
+    std::memcpy(real_words, &value, sizeof value);
+    if (!Append(time, real_words)) return false;
+  }
+  return true;
 }
 
 }  // namespace Kelvox

@@ -1,12 +1,25 @@
-// TKxDumpBuffer: the value history of one value object, kept as one
-// contiguous array of records (two time words, then the plane words) so
-// that a dump of millions of changes costs a few words per change, a walk
-// reads memory in order and lookups by time are binary searches.
+// TKxDumpBuffer: the value history of one value object.
+//
+// Records live in chunks of a power-of-two size taken from the control's
+// arena; a history grows by adding chunks, never by copying. A chunk holds
+// its records' times, then their values packed by the history's layout
+// (kx_dump_layout.h). Times are 32-bit offsets from the chunk's base, the
+// time of its first record; a time that does not fit closes the chunk.
+// Where that happens before a chunk is half full (a signal whose changes
+// lie more than 2^32 steps apart, or times that go backwards), the next
+// chunk keeps whole 64-bit times instead, and the one after it goes back
+// to offsets once the times are dense again. The chunks' first times and
+// record numbers form the index by which lookups bisect chunks, then the
+// records of one chunk.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "kernel/history/kx_dump_arena.h"
+#include "kernel/history/kx_dump_layout.h"
 
 namespace Kelvox {
 
@@ -23,9 +36,35 @@ inline constexpr double kRealMaxStart = -1.7976931348623157e308;
 inline constexpr double kRealMinStart = 1.7976931348623157e308;
 
 class TKxDumpBuffer {
+  // The open chunk, first in the object: recording a change reads and
+  // writes nothing else of the history.
+  uint32_t* tail_offsets_ = nullptr;
+  unsigned char* tail_values_ = nullptr;
+  uint64_t tail_base_ = 0;
+  // Records in the open chunk.
+  uint32_t tail_used_ = 0;
+  // The inline record path places a record while tail_used_ is below this:
+  // the capacity of a chunk of offsets, 0 for a chunk of 64-bit times and
+  // when there is no open chunk.
+  uint32_t tail_fast_limit_ = 0;
+  // Time of the last record (0 when there is none), so that the order check
+  // reads no record memory.
+  uint64_t last_ = 0;
+  TKxDumpLayout layout_;
+  bool logic_word_;
+  uint8_t planes_;
+  // Records in the chunks before the open one.
+  std::size_t closed_ = 0;
+  // Length of the leading run of records in time order; kAllOrdered while
+  // that run is the whole history.
+  static constexpr std::size_t kAllOrdered = static_cast<std::size_t>(-1);
+  std::size_t sorted_ = kAllOrdered;
+
  public:
   // nw: words per plane (1 and above), or kRealWords for a real history.
-  TKxDumpBuffer(int nw, bool has_strength, bool is_variable, uint32_t top_mask);
+  // Chunks come from arena, which must outlive the buffer; without one the
+  // buffer keeps a private arena.
+  TKxDumpBuffer(int nw, bool has_strength, bool is_variable, uint32_t top_mask, TKxDumpArena* arena = nullptr);
   ~TKxDumpBuffer();
   TKxDumpBuffer(const TKxDumpBuffer&) = delete;
   TKxDumpBuffer& operator=(const TKxDumpBuffer&) = delete;
@@ -41,63 +80,77 @@ class TKxDumpBuffer {
   double real_max = kRealMaxStart;
   double real_min = kRealMinStart;
 
-  std::size_t Count() const { return count_; }
-  bool Empty() const { return count_ == 0; }
-  // Plane words per record: 2 (A, B) or 4 (A, B, S0, S1) times nw; 2 for a
-  // real, whose 8 bytes fill the A and B words.
-  std::size_t Stride() const { return stride_; }
+  std::size_t Count() const { return closed_ + tail_used_; }
+  bool Empty() const { return Count() == 0; }
+  TKxDumpLayout Layout() const { return layout_; }
+  // Plane words of a record as handed in and out: 2 (A, B) or 4 (A, B, S0,
+  // S1) times nw; 2 for a real, whose 8 bytes fill the A and B words.
+  std::size_t Stride() const { return planes_ * plane_words_; }
+  // True for values of one word without strengths, which AppendLogic takes.
+  bool TakesLogicWord() const { return logic_word_; }
 
-  // Appends a record at time and returns its Stride() plane words, which
-  // the caller fills at once; null when memory ran out (reported, nothing
-  // recorded). Amortised O(1): the one array grows geometrically.
-  uint32_t* Append(uint64_t time) {
-    if (used_ + record_ > capacity_ && !Grow()) return nullptr;
-    if (sorted_ == count_ && time >= last_) ++sorted_;
-    last_ = time;
-    uint32_t* record = data_ + used_;
-    used_ += record_;
-    // Many histories grow side by side in a dump, each a stream of its
-    // own; asking for the line ahead of the tail now means it is in cache
-    // when this history's next change comes. A prefetch never faults, also
-    // past the end of the array.
-    __builtin_prefetch(record + 16, 1);
-    ++count_;
-    record[0] = static_cast<uint32_t>(time);
-    record[1] = static_cast<uint32_t>(time >> 32);
-    return record + 2;
+  // Appends a record at time from Stride() plane words; false when memory
+  // ran out (nothing recorded).
+  bool Append(uint64_t time, const uint32_t* words);
+  // The same for a one-word value without strengths (TakesLogicWord), from
+  // its A and B words: the path of nearly every change of a dump, inline.
+  bool AppendLogic(uint64_t time, uint32_t a, uint32_t b) {
+    const uint64_t offset = time - tail_base_;
+    const uint32_t i = tail_used_;
+    if (i >= tail_fast_limit_ || offset > UINT32_MAX) [[unlikely]] {
+      const uint32_t words[2] = {a, b};
+      return Append(time, words);
+    }
+    tail_offsets_[i] = static_cast<uint32_t>(offset);
+    DumpStoreLogicWord(layout_, tail_values_, i, a, b);
+    NoteOrder(time);
+    tail_used_ = i + 1;
+    return true;
   }
 
-  // The record's time as two words, low then high.
-  const uint32_t* TimeWords(std::size_t i) const { return data_ + record_ * i; }
-  uint64_t Time(std::size_t i) const {
-    const uint32_t* t = TimeWords(i);
-    return static_cast<uint64_t>(t[1]) << 32 | t[0];
+  // A record's place: its chunk and its number in the chunk. Walks go from
+  // place to place; Advance past the last record leaves a place that no
+  // record has (the caller counts records).
+  struct TPlace {
+    std::size_t chunk = 0;
+    std::size_t index = 0;
+  };
+  TPlace Locate(std::size_t i) const;
+  void Advance(TPlace& place) const {
+    if (++place.index == ChunkRecords(place.chunk)) {
+      ++place.chunk;
+      place.index = 0;
+    }
   }
-  uint32_t* Words(std::size_t i) { return data_ + record_ * i + 2; }
-  const uint32_t* Words(std::size_t i) const { return data_ + record_ * i + 2; }
+  uint64_t Time(const TPlace& place) const { return ChunkTime(chunks_[place.chunk], place.index); }
+  // The record's Stride() plane words.
+  void Planes(const TPlace& place, uint32_t* words) const;
+
+  uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
+  void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
   double Real(std::size_t i) const;
-  void SetReal(std::size_t i, double value);
 
   // Lookups by time. Each gives exactly the answer of a walk from the first
   // record; the part of the history whose times never went backwards is
-  // searched by bisection and only a disordered remainder is walked.
+  // searched by bisection and only a disordered remainder is walked. With
+  // place given, the found record's place goes there too.
   //
   // The record in force at t: the first record at t, else the last record
   // before t reached before a record after t; kNoRecord when none.
-  std::size_t RecordAt(uint64_t t) const;
+  std::size_t RecordAt(uint64_t t, TPlace* place = nullptr) const;
   // The record nearest to t: a record at t, else the nearer of the records
   // around t (the earlier on a tie), else the last record; kNoRecord when
   // the history is empty.
-  std::size_t NearestTo(uint64_t t) const;
+  std::size_t NearestTo(uint64_t t, TPlace* place = nullptr) const;
   // Where a walk that only needs what is visible from t on may start: the
   // last record of the leading run of records before t, or the first record
   // when that one is not before t; kNoRecord when the history is empty. A
   // walk from there leaves a reader in the state a walk from the first
   // record would have at that point.
-  std::size_t WalkStart(uint64_t t) const;
+  std::size_t WalkStart(uint64_t t, TPlace* place = nullptr) const;
 
   // True while every record's time is at or after the one before.
-  bool Ordered() const { return sorted_ == Count(); }
+  bool Ordered() const { return sorted_ == kAllOrdered; }
 
   // Moves the real limits when value lies outside them.
   void NoteReal(double value) {
@@ -105,40 +158,79 @@ class TKxDumpBuffer {
     if (value < real_min) real_min = value;
   }
 
-  // Forgets every record and puts the real limits back; the arrays keep
-  // their capacity, so recording again allocates nothing.
+  // Forgets every record and puts the real limits back; the chunks stay
+  // with the history, so recording again allocates nothing.
   void Clear();
 
   // Turns the history into a real one. Earlier records are converted: a
   // record with an x or z bit becomes 0.0, others the unsigned value of
-  // their A plane.
-  void ChangeToReal();
+  // their A plane. False when memory ran out (the records are then gone).
+  bool ChangeToReal();
 
-  // Bytes held by the record array (capacity).
-  std::size_t CapacityBytes() const { return capacity_ * sizeof(uint32_t); }
+  // Chunks in use, and the bytes of every chunk the history holds.
+  std::size_t Chunks() const { return active_; }
+  std::size_t CapacityBytes() const;
+  // Records of chunk k (k below Chunks()), and whether it keeps 64-bit
+  // times.
+  std::size_t ChunkRecords(std::size_t k) const {
+    return k + 1 < active_ ? chunks_[k + 1].first - chunks_[k].first : tail_used_;
+  }
+  bool ChunkHasWideTimes(std::size_t k) const { return chunks_[k].wide_times; }
 
  private:
-  // First index in [lo, hi) whose time is not before t, hi when none.
-  std::size_t LowerBound(std::size_t lo, std::size_t hi, uint64_t t) const;
-  std::size_t Nearer(std::size_t earlier, std::size_t later, uint64_t t) const;
+  struct TChunk {
+    uint64_t base;       // time of the first record
+    std::size_t first;   // number of the first record in the history
+    unsigned char* memory;
+    uint32_t capacity;   // records
+    uint8_t size_class;  // 2^size_class bytes
+    bool wide_times;     // 64-bit times instead of offsets from base
+  };
 
-  // Makes room for at least one more record; false when memory ran out.
-  bool Grow();
+  // A record before the last one in time ends the ordered run.
+  void NoteOrder(uint64_t time) {
+    if (time < last_ && sorted_ == kAllOrdered) [[unlikely]]
+      sorted_ = Count();
+    last_ = time;
+  }
+  // Length of the ordered run.
+  std::size_t Sorted() const { return sorted_ == kAllOrdered ? Count() : sorted_; }
+  // Stores the time of record tail_used_ of the open chunk, opening a new
+  // chunk when the time does not fit the open one or it is full.
+  bool Place(uint64_t time);
+  bool OpenChunk(uint64_t time);
+  bool NextChunkHasWideTimes() const;
+  unsigned NextSizeClass() const;
+  uint32_t CapacityOf(unsigned size_class, bool wide_times) const;
+  unsigned char* ValuesOf(const TChunk& chunk) const;
+  void OpenTail(TChunk& chunk);
+  void ForgetRecords();
 
-  std::size_t stride_;
-  // Words per record: the two time words, then the plane words.
-  std::size_t record_;
-  // Length of the leading run of records in time order.
-  std::size_t sorted_ = 0;
-  std::size_t count_ = 0;
-  // Time of the last record (0 when there is none), so that the order check
-  // reads no record memory.
-  uint64_t last_ = 0;
-  // Records, one after the other. Plain words grown with realloc, which
-  // moves large blocks by remapping pages instead of copying them.
-  uint32_t* data_ = nullptr;
-  std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
+  uint64_t ChunkTime(const TChunk& chunk, std::size_t j) const;
+  // First record of chunk (j below n) whose time is not before t; n when
+  // none. The chunk's first n records are in time order.
+  std::size_t ChunkLowerBound(const TChunk& chunk, std::size_t n, uint64_t t) const;
+  // First record of the ordered run whose time is not before t, the run's
+  // length when none; place is that record's place (past the last record
+  // when there is none).
+  std::size_t OrderedLowerBound(uint64_t t, TPlace& place) const;
+  std::size_t ChunkOf(std::size_t i) const;
+  // The place before a place; the place past the last record steps back
+  // to the last record.
+  void Retreat(TPlace& place) const {
+    if (place.index == 0) {
+      --place.chunk;
+      place.index = ChunkRecords(place.chunk);
+    }
+    --place.index;
+  }
+
+  std::size_t plane_words_;
+  std::vector<TChunk> chunks_;
+  // Chunks in use; those after them are kept from before a Clear.
+  std::size_t active_ = 0;
+  TKxDumpArena* arena_;
+  std::unique_ptr<TKxDumpArena> own_arena_;
 };
 
 // Word count of a history for a value of the given class and width.

@@ -97,16 +97,24 @@ uint64_t TKxDumpControl::Now() const {
 
 // ---- Recording ------------------------------------------------------------
 
-bool TKxDumpControl::AssignRecord(TKxDumpBuffer& buffer, uint32_t* planes, const TKxData& value) {
-  if (!planes) {
-    ReportNoMemory();
-    return false;
-  }
+bool TKxDumpControl::NoMemory() {
+  ReportNoMemory();
+  return false;
+}
+
+uint32_t* TKxDumpControl::Staging(const TKxDumpBuffer& buffer) {
+  if (staging_.size() < buffer.Stride()) staging_.resize(buffer.Stride());
+  return staging_.data();
+}
+
+bool TKxDumpControl::AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {
+  uint32_t* planes = Staging(buffer);
   if (buffer.has_strength) {
     TKxDumpDataStr(planes).Assign(buffer.nw, value);
   } else {
     TKxDumpData(planes).Assign(buffer.nw, value);
   }
+  if (!buffer.Append(now, planes)) return NoMemory();
   if (buffer.nw == kRealWords) buffer.NoteReal(TKxDumpData(planes).Real());
   return true;
 }
@@ -166,12 +174,9 @@ void TKxDumpControl::StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* d
     AppendValue(*buffer, *data, FirstTime());
     return;
   }
-  uint32_t* planes = buffer->Append(FirstTime());
-  if (!planes) {
-    ReportNoMemory();
-    return;
-  }
+  uint32_t* planes = Staging(*buffer);
   SetUnknown(*buffer, planes, buffer->is_variable);
+  if (!buffer->Append(FirstTime(), planes)) NoMemory();
 }
 
 // ---- Watching ---------------------------------------------------------------
@@ -189,7 +194,7 @@ void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
     const int nw = DumpWordCount(data->type, width);
     const bool is_variable = var && var->Kind() >= kVarKindReg;
     auto made = std::make_unique<TKxDumpBuffer>(nw, (data->type & kStrengthTypeBits) != 0, is_variable,
-                                                DumpTopMask(width));
+                                                DumpTopMask(width), &arena_);
     made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
     made->scratch->Reset();
     buffer = made.get();
@@ -213,10 +218,18 @@ void TKxDumpControl::MakeReal(TKxVar* var) {
     ReportFault(kFatalDumpData1);
     return;
   }
-  buffer->ChangeToReal();
+  if (!buffer->ChangeToReal()) NoMemory();
   buffer->is_variable = false;
   if (buffer->scratch) buffer->scratch->ChangeToReal();
-  if (cursor_buffer_ == buffer) cursor_words_ = kRealWords;
+  if (cursor_buffer_ == buffer) {
+    // The records were made again: the cursor finds its record anew.
+    cursor_words_ = kRealWords;
+    if (cursor_ < buffer->Count()) {
+      SetCursor(cursor_, buffer->Locate(cursor_));
+    } else {
+      SetCursor(kNoRecord, {});
+    }
+  }
 }
 
 void TKxDumpControl::EmptyHistories() {
@@ -234,6 +247,7 @@ void TKxDumpControl::ClearAll() {
   if (reader_) reader_->data = nullptr;
   index_.Clear();
   buffers_.clear();
+  arena_.Release();
 }
 
 // ---- Reading ------------------------------------------------------------------
@@ -253,14 +267,32 @@ TKxVar* TKxDumpControl::ShowReader(TKxVar* var, TKxDumpBuffer& buffer) {
   return &reader;
 }
 
-TKxVar* TKxDumpControl::Extracted(TKxVar* var, TKxDumpBuffer& buffer, std::size_t record) {
-  TKxVar* reader = ShowReader(var, buffer);
+void TKxDumpControl::Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place) {
+  uint32_t* planes = Staging(buffer);
+  buffer.Planes(place, planes);
   if (buffer.has_strength) {
-    TKxDumpDataStr(buffer.Words(record)).Extract(buffer.nw, *buffer.scratch);
+    TKxDumpDataStr(planes).Extract(buffer.nw, *buffer.scratch);
   } else {
-    TKxDumpData(buffer.Words(record)).Extract(buffer.nw, *buffer.scratch);
+    TKxDumpData(planes).Extract(buffer.nw, *buffer.scratch);
   }
+}
+
+TKxVar* TKxDumpControl::Extracted(TKxVar* var, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place) {
+  TKxVar* reader = ShowReader(var, buffer);
+  Extract(buffer, place);
   return reader;
+}
+
+void TKxDumpControl::SetCursor(std::size_t i, const TKxDumpBuffer::TPlace& place) {
+  cursor_ = i;
+  cursor_place_ = place;
+}
+
+const uint32_t* TKxDumpControl::HandOut(uint64_t t) {
+  uint32_t* slot = handed_[next_handed_];
+  next_handed_ = (next_handed_ + 1) % kHandedTimes;
+  Split(t, slot);
+  return slot;
 }
 
 bool TKxDumpControl::SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t) {
@@ -268,11 +300,9 @@ bool TKxDumpControl::SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t)
   if (!buffer) return true;
   cursor_buffer_ = buffer;
   cursor_words_ = buffer->nw;
-  if (buffer->Empty()) {
-    cursor_ = kNoRecord;
-  } else {
-    cursor_ = at ? buffer->WalkStart(t) : 0;
-  }
+  TKxDumpBuffer::TPlace place;
+  const std::size_t start = buffer->Empty() ? kNoRecord : at ? buffer->WalkStart(t, &place) : 0;
+  SetCursor(start, place);
   ShowReader(var, *buffer);
   return false;
 }
@@ -303,7 +333,7 @@ const uint32_t* TKxDumpControl::TimePointer(int code) {
       return last_time_;
     case kTimeCursor:
       if (!cursor_buffer_ || cursor_ >= cursor_buffer_->Count()) return nullptr;
-      return cursor_buffer_->TimeWords(cursor_);
+      return HandOut(cursor_buffer_->Time(cursor_place_));
     default:
       return nullptr;
   }
@@ -312,14 +342,17 @@ const uint32_t* TKxDumpControl::TimePointer(int code) {
 TKxVar* TKxDumpControl::Fetch(bool advance) {
   if (cursor_buffer_ && cursor_ < cursor_buffer_->Count()) {
     TKxDumpBuffer& buffer = *cursor_buffer_;
-    if (buffer.has_strength) {
-      TKxDumpDataStr(buffer.Words(cursor_)).Extract(buffer.nw, *buffer.scratch);
-    } else {
-      TKxDumpData(buffer.Words(cursor_)).Extract(buffer.nw, *buffer.scratch);
-    }
+    Extract(buffer, cursor_place_);
     // Past the last record the cursor is gone, also when the history grows
     // later.
-    if (advance) cursor_ = cursor_ + 1 < buffer.Count() ? cursor_ + 1 : kNoRecord;
+    if (advance) {
+      if (cursor_ + 1 < buffer.Count()) {
+        ++cursor_;
+        buffer.Advance(cursor_place_);
+      } else {
+        cursor_ = kNoRecord;
+      }
+    }
   }
   // Before any Select the reader has no storage and answers "?".
   if (!reader_) reader_ = std::make_unique<TKxVar>();
@@ -329,9 +362,9 @@ TKxVar* TKxDumpControl::Fetch(bool advance) {
 TKxVar* TKxDumpControl::ValueAtData(TKxVar* var, TKxData* data, uint64_t t) {
   TKxDumpBuffer* buffer = Find(data);
   if (!buffer) return nullptr;
-  const std::size_t record = buffer->RecordAt(t);
-  if (record == kNoRecord) return nullptr;
-  return Extracted(var, *buffer, record);
+  TKxDumpBuffer::TPlace place;
+  if (buffer->RecordAt(t, &place) == kNoRecord) return nullptr;
+  return Extracted(var, *buffer, place);
 }
 
 TKxVar* TKxDumpControl::ValueAt(TKxVar* var, uint64_t t) {
@@ -341,8 +374,9 @@ TKxVar* TKxDumpControl::ValueAt(TKxVar* var, uint64_t t) {
 const uint32_t* TKxDumpControl::NearestChange(TKxVar* var, uint64_t t) {
   TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
   if (!buffer) return nullptr;
-  const std::size_t record = buffer->NearestTo(t);
-  return record == kNoRecord ? nullptr : buffer->TimeWords(record);
+  TKxDumpBuffer::TPlace place;
+  if (buffer->NearestTo(t, &place) == kNoRecord) return nullptr;
+  return HandOut(buffer->Time(place));
 }
 
 double TKxDumpControl::RealLimit(TKxVar* var, int which) {

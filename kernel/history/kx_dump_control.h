@@ -86,6 +86,10 @@ class TKxDumpControl : public TKxDump {
   uint64_t LastTime() const { return Join(last_time_); }
   // The variable that hands values out.
   TKxVar* Reader() const { return reader_.get(); }
+  // Every history, in the order they were made.
+  const std::vector<std::unique_ptr<TKxDumpBuffer>>& Histories() const { return buffers_; }
+  // The memory the histories' chunks come from.
+  const TKxDumpArena& Arena() const { return arena_; }
 
  private:
   static uint64_t Join(const uint32_t* w) { return static_cast<uint64_t>(w[1]) << 32 | w[0]; }
@@ -96,7 +100,7 @@ class TKxDumpControl : public TKxDump {
   uint64_t Now() const;
   // firstTime on the first change after a reset, lastTime on every one.
   void NoteRecordTime(uint64_t now) {
-    if (first_pending_) {
+    if (first_pending_) [[unlikely]] {
       Split(now, first_time_);
       first_pending_ = false;
     }
@@ -105,26 +109,43 @@ class TKxDumpControl : public TKxDump {
   static void SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, bool is_variable);
   // Appends a record of value at now; false when memory ran out.
   bool AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {
-    uint32_t* planes = buffer.Append(now);
-    if (planes && buffer.nw == 1 && !buffer.has_strength) {
+    if (buffer.TakesLogicWord()) {
       // The bulk of a dump: values of up to 32 bits without strengths.
       const uint32_t* a = value.A();
       const uint32_t* b = value.B();
-      if (a && b) {
-        planes[0] = a[0];
-        planes[1] = b[0];
-        return true;
+      if (a && b) [[likely]] {
+        if (buffer.AppendLogic(now, a[0], b[0])) [[likely]]
+          return true;
+        return NoMemory();
       }
     }
-    return AssignRecord(buffer, planes, value);
+    return AppendPlanes(buffer, value, now);
   }
-  // Every other shape, and a record that could not be made (planes null).
-  bool AssignRecord(TKxDumpBuffer& buffer, uint32_t* planes, const TKxData& value);
+  // Every other shape: the value's planes are staged as plane words first.
+  bool AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
+  static bool NoMemory();
+  // Plane words for one record of buffer.
+  uint32_t* Staging(const TKxDumpBuffer& buffer);
   // Shapes the reader after var and lets it show the buffer's scratch value.
   TKxVar* ShowReader(TKxVar* var, TKxDumpBuffer& buffer);
-  TKxVar* Extracted(TKxVar* var, TKxDumpBuffer& buffer, std::size_t record);
+  // Copies the record at place into the buffer's scratch value.
+  void Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place);
+  TKxVar* Extracted(TKxVar* var, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place);
   bool SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t);
+  // Puts the cursor on record i (kNoRecord: none) at place.
+  void SetCursor(std::size_t i, const TKxDumpBuffer::TPlace& place);
+  // A time handed out as two words (low, high). Records keep their times
+  // packed, so each answer of TimePointer (kTimeCursor) and NearestChange
+  // is written into the next of kHandedTimes slots of the control: it
+  // stays valid, whatever happens to the histories, until that many more
+  // times have been handed out. A walk may thus keep the previous record's
+  // time beside the next one.
+  const uint32_t* HandOut(uint64_t t);
 
+  static constexpr std::size_t kHandedTimes = 8;
+
+  // Declared first, so destroyed last: after every history made from it.
+  TKxDumpArena arena_;
   TKxSim* sim_;
   std::vector<std::unique_ptr<TKxDumpBuffer>> buffers_;
   TKxDumpIndex index_;
@@ -133,7 +154,11 @@ class TKxDumpControl : public TKxDump {
   uint32_t zero_time_[2] = {0, 0};
   TKxDumpBuffer* cursor_buffer_ = nullptr;
   std::size_t cursor_ = kNoRecord;
+  TKxDumpBuffer::TPlace cursor_place_;
   int cursor_words_ = 0;
+  uint32_t handed_[kHandedTimes][2] = {};
+  std::size_t next_handed_ = 0;
+  std::vector<uint32_t> staging_;
   bool first_pending_ = true;
   std::unique_ptr<TKxVar> reader_;
 };

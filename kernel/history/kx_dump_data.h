@@ -1,7 +1,8 @@
-// TKxDumpData, TKxDumpDataStr: one record of a value history seen through
-// its plane words inside the history's record array. A record holds the A
-// and B planes (nw words each) or the 8 bytes of a double; TKxDumpDataStr
-// adds the strength planes S0 and S1.
+// TKxDumpData, TKxDumpDataStr: one record of a value history as plane
+// words, the form in which records go into a history and come out of it
+// (the history packs them by width, see kx_dump_layout.h). A record holds
+// the A and B planes (nw words each) or the 8 bytes of a double;
+// TKxDumpDataStr adds the strength planes S0 and S1.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class TKxData;
 
 class TKxDumpData {
  public:
-  // planes: the record's plane words (TKxDumpBuffer::Words).
+  // planes: the record's plane words (TKxDumpBuffer::Stride () of them).
   explicit TKxDumpData(uint32_t* planes) : planes_(planes) {}
 
   // Copies the value's planes into the record (nw words of A and B, or the

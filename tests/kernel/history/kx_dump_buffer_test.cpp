@@ -44,11 +44,7 @@ std::size_t LinearWalkStart(const std::vector<uint64_t>& times, uint64_t t) {
 
 std::unique_ptr<TKxDumpBuffer> MakeBuffer(const std::vector<uint64_t>& times) {
   auto buffer = std::make_unique<TKxDumpBuffer>(1, false, true, 1);
-  for (std::size_t i = 0; i < times.size(); ++i) {
-    uint32_t* words = buffer->Append(times[i]);
-    words[0] = static_cast<uint32_t>(i);
-    words[1] = 0;
-  }
+  for (std::size_t i = 0; i < times.size(); ++i) buffer->AppendLogic(times[i], static_cast<uint32_t>(i & 1), 0);
   return buffer;
 }
 
@@ -117,13 +113,13 @@ TEST(HistoryBuffer, LookupsMatchWalkOnRandomHistories) {
 
 TEST(HistoryBuffer, OrderIsTrackedAtRecordTime) {
   TKxDumpBuffer buffer(1, false, false, 1);
-  buffer.Append(5);
-  buffer.Append(5);
-  buffer.Append(9);
+  buffer.AppendLogic(5, 0, 0);
+  buffer.AppendLogic(5, 1, 0);
+  buffer.AppendLogic(9, 0, 0);
   EXPECT_TRUE(buffer.Ordered());
-  buffer.Append(7);
+  buffer.AppendLogic(7, 1, 0);
   EXPECT_FALSE(buffer.Ordered());
-  buffer.Append(12);
+  buffer.AppendLogic(12, 0, 0);
   EXPECT_FALSE(buffer.Ordered());
   buffer.Clear();
   EXPECT_TRUE(buffer.Ordered());
@@ -131,41 +127,59 @@ TEST(HistoryBuffer, OrderIsTrackedAtRecordTime) {
 }
 
 TEST(HistoryBuffer, RecordLayoutIsCompact) {
-  // Up to 32 bits: two time words and the A, B words; with strengths S0 and
-  // S1 join them; reals keep their 8 bytes in the A and B words.
-  EXPECT_EQ(TKxDumpBuffer(1, false, true, 1).Stride(), 2u);
-  EXPECT_EQ(TKxDumpBuffer(1, true, false, 1).Stride(), 4u);
-  EXPECT_EQ(TKxDumpBuffer(3, false, true, 0xFF).Stride(), 6u);
-  EXPECT_EQ(TKxDumpBuffer(kRealWords, true, true, 0).Stride(), 2u);
+  // Values are packed by width: a bit pair for single bits, a byte or two
+  // per plane up to 16 bits, words above; strengths add two planes; reals
+  // keep their 8 bytes. Records go in and out as plane words either way.
+  struct Case {
+    int nw;
+    bool strength;
+    uint32_t top_mask;
+    TKxDumpLayout layout;
+    std::size_t stride;
+  };
+  const Case cases[] = {
+      {1, false, 1, TKxDumpLayout::kBits, 2},        {1, true, 1, TKxDumpLayout::kBytes, 4},
+      {1, false, 0x3, TKxDumpLayout::kBytes, 2},     {1, false, 0xFF, TKxDumpLayout::kBytes, 2},
+      {1, false, 0x1FF, TKxDumpLayout::kHalves, 2},  {1, true, 0xFFFF, TKxDumpLayout::kHalves, 4},
+      {1, false, 0x1FFFF, TKxDumpLayout::kWords, 2}, {1, false, 0xFFFFFFFF, TKxDumpLayout::kWords, 2},
+      {3, false, 0xFF, TKxDumpLayout::kWords, 6},    {2, true, 0xFFFFFFFF, TKxDumpLayout::kWords, 8},
+      {kRealWords, true, 0, TKxDumpLayout::kReal, 2},
+  };
+  for (const Case& c : cases) {
+    TKxDumpBuffer buffer(c.nw, c.strength, true, c.top_mask);
+    EXPECT_EQ(buffer.Layout(), c.layout) << c.nw << " " << c.top_mask;
+    EXPECT_EQ(buffer.Stride(), c.stride) << c.nw << " " << c.top_mask;
+  }
 
+  // 10^5 single bits at dense times: 4-byte offsets and a quarter byte of
+  // value each, plus what the growing chunks leave unused.
   TKxDumpBuffer buffer(1, false, true, 1);
-  for (int i = 0; i < 1000; ++i) buffer.Append(static_cast<uint64_t>(i));
-  EXPECT_LE(buffer.CapacityBytes(), 2 * 1000 * 16u);
+  constexpr int kRecords = 100000;
+  for (int i = 0; i < kRecords; ++i) buffer.AppendLogic(static_cast<uint64_t>(i), i & 1, 0);
+  EXPECT_LE(buffer.CapacityBytes(), kRecords * 5u);
+  EXPECT_GT(buffer.Chunks(), 1u);
   const std::size_t kept = buffer.CapacityBytes();
   buffer.Clear();
-  for (int i = 0; i < 1000; ++i) buffer.Append(static_cast<uint64_t>(i));
-  EXPECT_EQ(buffer.CapacityBytes(), kept);  // recording again reuses the arrays
+  for (int i = 0; i < kRecords; ++i) buffer.AppendLogic(static_cast<uint64_t>(i), i & 1, 0);
+  EXPECT_EQ(buffer.CapacityBytes(), kept);  // recording again reuses the chunks
 }
 
-TEST(HistoryBuffer, TimeWordsAreLowThenHigh) {
+TEST(HistoryBuffer, SixtyFourBitTimesRoundTrip) {
   TKxDumpBuffer buffer(1, false, true, 1);
-  buffer.Append(0x123456789ABCDEF0ull);
-  EXPECT_EQ(buffer.TimeWords(0)[0], 0x9ABCDEF0u);
-  EXPECT_EQ(buffer.TimeWords(0)[1], 0x12345678u);
-  EXPECT_EQ(buffer.Time(0), 0x123456789ABCDEF0ull);
+  buffer.AppendLogic(0x123456789ABCDEF0ull, 1, 0);
+  EXPECT_EQ(buffer.Time(std::size_t{0}), 0x123456789ABCDEF0ull);
 }
 
 TEST(HistoryBuffer, ChangeToRealConvertsEarlierRecords) {
   TKxDumpBuffer buffer(2, true, true, 0xFFFFFFFF);
-  uint32_t* known = buffer.Append(1);
   const uint32_t known_planes[8] = {7, 1, 0, 0, 5, 5, 5, 5};
-  std::copy(known_planes, known_planes + 8, known);
-  uint32_t* unknown = buffer.Append(2);
+  ASSERT_TRUE(buffer.Append(1, known_planes));
   const uint32_t unknown_planes[8] = {0, 0, 0, 1, 0, 0, 0, 0};
-  std::copy(unknown_planes, unknown_planes + 8, unknown);
-  buffer.ChangeToReal();
+  ASSERT_TRUE(buffer.Append(2, unknown_planes));
+  EXPECT_TRUE(buffer.ChangeToReal());
   EXPECT_EQ(buffer.nw, kRealWords);
   EXPECT_EQ(buffer.Stride(), 2u);
+  EXPECT_EQ(buffer.Layout(), TKxDumpLayout::kReal);
   EXPECT_DOUBLE_EQ(buffer.Real(0), 4294967296.0 + 7.0);
   EXPECT_DOUBLE_EQ(buffer.Real(1), 0.0);
   EXPECT_EQ(buffer.Time(1), 2u);

@@ -1,0 +1,113 @@
+#include "kernel/history/kx_dump_arena.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KX_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KX_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KX_ARENA_POISON(p, n) ((void)(p), (void)(n))
+#define KX_ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace Kelvox {
+
+namespace {
+
+constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kLastBlockBytes = std::size_t{64} << 20;
+constexpr std::size_t kPageBytes = 4096;
+// Under AddressSanitizer every chunk is followed by a poisoned gap, so a
+// write past a chunk's end is caught instead of landing in its neighbour.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRedZone = 64;
+#else
+constexpr std::size_t kRedZone = 0;
+#endif
+
+std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+unsigned char* NextFree(unsigned char* chunk) {
+  unsigned char* next;
+  std::memcpy(&next, chunk, sizeof next);
+  return next;
+}
+
+}  // namespace
+
+TKxDumpArena::~TKxDumpArena() { Release(); }
+
+bool TKxDumpArena::MapBlock(std::size_t bytes) {
+  // Plain pages: they are faulted in as the chunks fill, so a block costs
+  // only what is written. (Huge pages made filling slower where measured:
+  // each fault clears 2 MB at once.)
+  void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return false;
+  KX_ARENA_POISON(start, bytes);
+  blocks_.push_back({start, bytes});
+  mapped_ += bytes;
+  next_ = static_cast<unsigned char*>(start);
+  end_ = next_ + bytes;
+  return true;
+}
+
+unsigned char* TKxDumpArena::Take(unsigned size_class) {
+  if (size_class < kMinClass || size_class > kMaxClass) return nullptr;
+  const std::size_t bytes = std::size_t{1} << size_class;
+  if (unsigned char* chunk = free_[size_class]) {
+    KX_ARENA_UNPOISON(chunk, bytes);
+    free_[size_class] = NextFree(chunk);
+    return chunk;
+  }
+  const std::size_t need = bytes + kRedZone;
+  if (static_cast<std::size_t>(end_ - next_) < need) {
+    if (next_block_bytes_ == 0) next_block_bytes_ = kFirstBlockBytes;
+    // A chunk too big for the blocks gets a block of its own; the block
+    // being filled stays current.
+    if (need > next_block_bytes_ / 4) {
+      unsigned char* keep_next = next_;
+      unsigned char* keep_end = end_;
+      if (!MapBlock(RoundUp(need, kPageBytes))) return nullptr;
+      unsigned char* chunk = next_;
+      next_ = keep_next;
+      end_ = keep_end;
+      KX_ARENA_UNPOISON(chunk, bytes);
+      handed_out_ += bytes;
+      return chunk;
+    }
+    // The rest of the old block is left untouched, so it costs no memory.
+    if (!MapBlock(next_block_bytes_)) return nullptr;
+    if (next_block_bytes_ < kLastBlockBytes) next_block_bytes_ *= 2;
+  }
+  unsigned char* chunk = next_;
+  next_ += need;
+  KX_ARENA_UNPOISON(chunk, bytes);
+  handed_out_ += bytes;
+  return chunk;
+}
+
+void TKxDumpArena::Give(unsigned char* chunk, unsigned size_class) {
+  if (!chunk || size_class < kMinClass || size_class > kMaxClass) return;
+  std::memcpy(chunk, &free_[size_class], sizeof chunk);
+  free_[size_class] = chunk;
+  KX_ARENA_POISON(chunk, std::size_t{1} << size_class);
+}
+
+void TKxDumpArena::Release() {
+  for (const TBlock& block : blocks_) {
+    KX_ARENA_UNPOISON(block.start, block.bytes);
+    munmap(block.start, block.bytes);
+  }
+  blocks_.clear();
+  free_.fill(nullptr);
+  next_ = end_ = nullptr;
+  next_block_bytes_ = 0;
+  mapped_ = 0;
+  handed_out_ = 0;
+}
+
+}  // namespace Kelvox

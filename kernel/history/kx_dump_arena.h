@@ -1,0 +1,57 @@
+// TKxDumpArena: the memory of the value histories. Histories are made of
+// chunks whose sizes are powers of two; the arena carves them one after the
+// other out of large mapped blocks, so a dump of millions of changes costs
+// a few hundred mappings at most, no history is ever copied to grow, and
+// the memory of all histories goes back to the system in one go.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace Kelvox {
+
+class TKxDumpArena {
+ public:
+  // Chunk sizes are 2^class bytes for classes kMinClass .. kMaxClass.
+  static constexpr unsigned kMinClass = 6;
+  static constexpr unsigned kMaxClass = 40;
+
+  TKxDumpArena() = default;
+  ~TKxDumpArena();
+  TKxDumpArena(const TKxDumpArena&) = delete;
+  TKxDumpArena& operator=(const TKxDumpArena&) = delete;
+
+  // 2^size_class bytes, 8-byte aligned, contents undefined; null when the
+  // class is out of range or memory ran out.
+  unsigned char* Take(unsigned size_class);
+  // A chunk that its history no longer needs; a later Take of the same class
+  // hands it out again.
+  void Give(unsigned char* chunk, unsigned size_class);
+  // Every block back to the system; every chunk handed out is gone.
+  void Release();
+
+  // Bytes mapped from the system, and bytes handed out as chunks (given
+  // back ones included).
+  std::size_t MappedBytes() const { return mapped_; }
+  std::size_t HandedOutBytes() const { return handed_out_; }
+
+ private:
+  struct TBlock {
+    void* start;
+    std::size_t bytes;
+  };
+  // Maps a block of at least `bytes`; false when the system refused.
+  bool MapBlock(std::size_t bytes);
+
+  std::vector<TBlock> blocks_;
+  unsigned char* next_ = nullptr;
+  unsigned char* end_ = nullptr;
+  // Given-back chunks per class, linked through their first 8 bytes.
+  std::array<unsigned char*, kMaxClass + 1> free_{};
+  std::size_t next_block_bytes_ = 0;
+  std::size_t mapped_ = 0;
+  std::size_t handed_out_ = 0;
+};
+
+}  // namespace Kelvox
