@@ -420,10 +420,14 @@ void TKelvoxModule::AddToTree(TKxModule* module) {
   }
   module->parent = current;
   module->first_child = nullptr;
+  module->last_child = nullptr;
   module->next_sibling = nullptr;
-  TKxModule** link = &current->first_child;
-  while (*link) link = &(*link)->next_sibling;
-  *link = module;
+  // The kept last child, unless the list was relinked by hand.
+  TKxModule* last = current->last_child;
+  if (!last || last->parent != current || !current->first_child) last = current->first_child;
+  while (last && last->next_sibling) last = last->next_sibling;
+  (last ? last->next_sibling : current->first_child) = module;
+  current->last_child = module;
   if ((current->flags & kModuleInstance) && (module->flags & kModuleBus)) current->Buses(kBusesPush, module);
   under_construction = module;
 }
@@ -551,22 +555,38 @@ bool TKelvoxModule::PathOf(const TKxVar* variable, std::string& out) const {
 
 namespace {
 
-// Visits a module, then its children, then its later siblings.
+// Visits a module, then its children, then its later siblings. The walk
+// keeps its own list of pending modules: a loaded design may be nested or
+// wide enough to exhaust the stack of a recursive walk.
 template <typename Visit>
 void PreOrder(TKxModule* m, Visit&& visit) {
-  for (; m; m = m->next_sibling) {
-    visit(m);
-    PreOrder(m->first_child, visit);
+  std::vector<TKxModule*> pending;
+  if (m) pending.push_back(m);
+  while (!pending.empty()) {
+    TKxModule* next = pending.back();
+    pending.pop_back();
+    visit(next);
+    if (next->next_sibling) pending.push_back(next->next_sibling);
+    if (next->first_child) pending.push_back(next->first_child);
   }
 }
 
-// Visits the children and later siblings of a module before the module.
+// Visits the children and later siblings of a module before the module:
+// the exact reverse of visiting a module, then its later siblings, then
+// its children.
 template <typename Visit>
 void PostOrder(TKxModule* m, Visit&& visit) {
-  if (!m) return;
-  PostOrder(m->first_child, visit);
-  PostOrder(m->next_sibling, visit);
-  visit(m);
+  std::vector<TKxModule*> order;
+  std::vector<TKxModule*> pending;
+  if (m) pending.push_back(m);
+  while (!pending.empty()) {
+    TKxModule* next = pending.back();
+    pending.pop_back();
+    order.push_back(next);
+    if (next->first_child) pending.push_back(next->first_child);
+    if (next->next_sibling) pending.push_back(next->next_sibling);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) visit(*it);
 }
 
 }  // namespace
@@ -590,6 +610,7 @@ void TKelvoxModule::ClearTree() {
   });
   for (TKxModule* m : doomed) delete m;
   first_child = nullptr;
+  last_child = nullptr;
   under_construction = this;
   if (!doomed.empty()) NotifyDesignCleared();
 }

@@ -89,6 +89,9 @@ class TKxModule {
   TKxModule* parent = nullptr;
   TKxModule* first_child = nullptr;
   TKxModule* next_sibling = nullptr;
+  // The child added last, so that a module with many children takes a new
+  // one without walking the sibling list.
+  TKxModule* last_child = nullptr;
   TKxModule* bus_list = nullptr;
   TKxProcessBase* process_list = nullptr;
   TKxVar* variable_list = nullptr;         // linked through the variables' next field

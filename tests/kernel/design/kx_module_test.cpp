@@ -202,4 +202,42 @@ TEST_F(ModuleTest, ComputePrecisionTakesTheSmallest) {
   EXPECT_EQ(u->precision, gKxSim->default_precision);
 }
 
+// Trees far deeper and wider than a stack of recursive calls allows: the
+// walks and the clearing must not recurse per module, and children keep
+// the order they were added in.
+TEST_F(ModuleTest, DeepAndWideTreesAreWalkedAndCleared) {
+  constexpr int kCount = 300000;
+  TKxModule* first = Scope("chain");
+  for (int i = 1; i < kCount; ++i) Scope("chain");
+  for (int i = 0; i < kCount; ++i) Up();
+  for (int i = 0; i < kCount; ++i) {
+    Scope("sibling");
+    Up();
+  }
+  int visited = 0;
+  TKxModule* last = nullptr;
+  for (TKxModule* m = top->first_child; m; m = m->next_sibling) {
+    ++visited;
+    last = m;
+  }
+  EXPECT_EQ(top->first_child, first);
+  EXPECT_EQ(visited, kCount + 1);
+  EXPECT_EQ(top->last_child, last);
+  int out = 0;
+  top->ComputePrecision(out);
+  top->ClearTree();
+  EXPECT_EQ(top->first_child, nullptr);
+
+  // After the clearing, new children start a fresh list.
+  TKxModule* a = Scope("a");
+  Scope("a1");
+  Up();
+  Up();
+  TKxModule* b = Scope("b");
+  Up();
+  EXPECT_EQ(top->first_child, a);
+  EXPECT_EQ(a->next_sibling, b);
+  EXPECT_EQ(b->next_sibling, nullptr);
+}
+
 }  // namespace
