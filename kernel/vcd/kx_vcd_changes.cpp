@@ -56,7 +56,7 @@ int TKxVcdParser::ReadValueChanges() {
       case kVcdComment:
         if (scanner_.ReadSectionText() != 0) return 1;
         PrintAtNow("$comment\n");
-        KxOutput().Write(scanner_.SectionText().c_str());
+        KxOutput().Write(TKxVcdScanner::Printable(scanner_.SectionText()).c_str());
         KxOutput().Write("\n");
         break;
       case kVcdDumpon:

@@ -1,6 +1,7 @@
 // The definition section: header sections, scopes and variable
 // declarations.
 #include <string>
+#include <vector>
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_pools.h"
@@ -20,10 +21,11 @@ namespace Kelvox {
 namespace {
 
 // Writes heading, the text and a line feed. The text goes out whole, however
-// long, so it does not pass through a formatting buffer.
+// long, so it does not pass through a formatting buffer; a 0 byte in it
+// would end it early and is shown instead.
 void Echo(const char* heading, const std::string& text) {
   KxOutput().Write(heading);
-  KxOutput().Write(text.c_str());
+  KxOutput().Write(TKxVcdScanner::Printable(text).c_str());
   KxOutput().Write("\n");
 }
 
@@ -137,7 +139,46 @@ int8_t TKxVcdParser::ReadScopeKind(std::string& kind_text) {
   return kVcdError;
 }
 
+// One $scope up to its $upscope, with every scope nested in it. Nesting
+// is followed with a list of the open scopes rather than by recursion, so
+// that a file of any depth cannot exhaust the stack.
 int TKxVcdParser::ReadScope() {
+  std::vector<TKxModule*> open;
+  TKxModule* module = nullptr;
+  if (const int result = OpenScope(module); result != 0) return result;
+  open.push_back(module);
+  while (!open.empty()) {
+    switch (scanner_.NextToken(false)) {
+      case kVcdComment:
+        if (scanner_.ReadSectionText() != 0) return -4;
+        Echo("$comment ", scanner_.SectionText());
+        break;
+      case kVcdVar:
+        if (ReadVar(open.back()) != 0) return -101;
+        break;
+      case kVcdScope:
+        if (const int result = OpenScope(module); result != 0) return result;
+        open.push_back(module);
+        break;
+      case kVcdUpscope:
+        VcdCloseScope();
+        open.pop_back();
+        if (scanner_.ReadSectionText() != 0) return -102;
+        break;
+      default: {
+        const std::string_view word = scanner_.Word();
+        scanner_.ReportErrorf("can't parse '%.*s'", Length(word), word.data());
+        scanner_.CountError();
+        return -100;
+      }
+    }
+  }
+  return 0;
+}
+
+// The part of a scope after $scope up to its $end: kind, name, and the
+// module it becomes, which is the module under construction from then on.
+int TKxVcdParser::OpenScope(TKxModule*& module) {
   std::string kind_text;
   const int8_t kind = ReadScopeKind(kind_text);
   if (kind == kVcdError) return -100;
@@ -154,37 +195,8 @@ int TKxVcdParser::ReadScope() {
   if (scanner_.ReadSectionText() != 0) return -102;
   if (!name.empty() && name[0] == '\\') name += ' ';
   static constexpr uint32_t kKindFlags[] = {kScopeModule, kScopeTask, kScopeFunction, kScopeBegin, kScopeFork};
-  TKxModule* module = VcdOpenScope(name.c_str(), kKindFlags[kind - kVcdModule], kind_text);
-  return FinishScope(module);
-}
-
-// The declarations of one scope up to its $upscope.
-int TKxVcdParser::FinishScope(TKxModule* module) {
-  for (;;) {
-    switch (scanner_.NextToken(false)) {
-      case kVcdComment:
-        if (scanner_.ReadSectionText() != 0) return -4;
-        Echo("$comment ", scanner_.SectionText());
-        break;
-      case kVcdVar:
-        if (ReadVar(module) != 0) return -101;
-        break;
-      case kVcdScope: {
-        const int result = ReadScope();
-        if (result != 0) return result;
-        break;
-      }
-      case kVcdUpscope:
-        VcdCloseScope();
-        return scanner_.ReadSectionText() == 0 ? 0 : -102;
-      default: {
-        const std::string_view word = scanner_.Word();
-        scanner_.ReportErrorf("can't parse '%.*s'", Length(word), word.data());
-        scanner_.CountError();
-        return -100;
-      }
-    }
-  }
+  module = VcdOpenScope(name.c_str(), kKindFlags[kind - kVcdModule], kind_text);
+  return 0;
 }
 
 int TKxVcdParser::ReadVar(TKxModule* module) {

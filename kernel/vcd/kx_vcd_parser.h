@@ -88,7 +88,7 @@ class TKxVcdParser {
 
   int ReadSectionInto(std::string& text, const char* heading, int failure);
   int ReadTimescale();
-  int FinishScope(TKxModule* module);
+  int OpenScope(TKxModule*& module);
   TKxVar* Declare(const std::string& type, const TKxVcdVarDecl& decl, List& list, bool& is_string);
   void AddMember(std::string_view code, TKxVar* variable, List list, bool is_string);
 

@@ -173,7 +173,7 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
   if (std::ferror(file_)) {
     std::clearerr(file_);
     print_message("VCD Parser: file read error\n");
-    ++error_count_;
+    CountError();
     input_failed_ = eof_ = true;
   }
   return got;
@@ -224,7 +224,7 @@ void TKxVcdScanner::ReportLineTooLong() {
   too_long_pending_ = false;
   print_message("VCD Parser: line too long\n");
   print_message("VCD Parser: maximum line length in bytes is %d\n", static_cast<int>(kMaxLineBytes + 1));
-  ++error_count_;
+  CountError();
   input_failed_ = eof_ = true;
   cursor_ = end_;
 }
@@ -317,6 +317,18 @@ void TKxVcdScanner::NoteLine() {
   }
 }
 
+std::string TKxVcdScanner::Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c)
+      out += c;
+    else
+      out += "\\0";
+  }
+  return out;
+}
+
 void TKxVcdScanner::ReportError(const char* text) {
   NoteLine();
   std::string out = "VCD Parser (error): ";
@@ -326,7 +338,8 @@ void TKxVcdScanner::ReportError(const char* text) {
     out += "line ";
     out += std::to_string(line_number_ - back);
     out += ": ";
-    out += lines_[back];
+    // A context line is file text and may hold 0 bytes.
+    out += Printable(lines_[back]);
     out += '\n';
   }
   KxOutput().Write(out.c_str());
@@ -421,7 +434,7 @@ bool TKxVcdScanner::NextWord(std::string_view& word, bool& at_end) {
 
 int8_t TKxVcdScanner::Fail(const char* text) {
   ReportError(text);
-  ++error_count_;
+  CountError();
   return kind_ = kVcdError;
 }
 
@@ -549,16 +562,19 @@ int8_t TKxVcdScanner::ScanKeyword(bool /*value_section*/) {
     return kSkippedSection;
   }
   ReportErrorf("can't parse '$%.*s'", static_cast<int>(word.size()), word.data());
-  ++error_count_;
+  CountError();
   return kind_ = kVcdError;
 }
 
+// The message names the bad character and the rest of its line; a 0 byte
+// is shown as "\0" so that the message keeps its closing quote.
 int8_t TKxVcdScanner::ScanUnknown() {
   const char c = *cursor_;
-  const std::string_view rest = LineAt(cursor_ + 1, end_);
-  ReportErrorf("can't parse '%c%.*s'\n", c, static_cast<int>(std::min<std::size_t>(rest.size(), kMaxMessageChars)),
-               rest.data());
-  ++error_count_;
+  std::string_view rest = LineAt(cursor_ + 1, end_);
+  rest = rest.substr(0, std::min<std::size_t>(rest.size(), kMaxMessageChars));
+  const std::string shown = Printable(std::string(1, c) + std::string(rest));
+  ReportErrorf("can't parse '%s'\n", shown.c_str());
+  CountError();
   return kind_ = kVcdError;
 }
 

@@ -9,6 +9,7 @@
 // previous block kept at each refill.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -86,14 +87,20 @@ class TKxVcdScanner {
 
   int ErrorCount() const { return error_count_; }
   int WarningCount() const { return warning_count_; }
-  void CountError() { ++error_count_; }
-  void CountWarning() { ++warning_count_; }
+  // The counts stop at the largest int: a file of billions of bad lines
+  // must not wrap them round to a small or negative number.
+  void CountError() { Saturate(error_count_); }
+  void CountWarning() { Saturate(warning_count_); }
   // True when reading stopped early on a read error or a line too long.
   bool InputFailed() const { return input_failed_; }
 
   // After NoteLine: the current line number and the lines 0, -1, -2.
   int64_t LineNumber() const { return line_number_; }
   const std::string& ContextLine(int back) const { return lines_[back]; }
+
+  // The text with every 0 byte written as "\0", for messages: a 0 would
+  // end the message text there, with the rest of it and its line feed.
+  static std::string Printable(std::string_view text);
 
  private:
   bool Refill();
@@ -117,6 +124,9 @@ class TKxVcdScanner {
   int8_t ScanCode();
   int8_t ScanUnknown();
   int8_t Fail(const char* text);
+  static void Saturate(int& count) {
+    if (count < INT_MAX) ++count;
+  }
 
   std::size_t capacity_;
   char* block_;
