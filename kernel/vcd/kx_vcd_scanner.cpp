@@ -84,7 +84,7 @@ void TKxVcdScanner::Reset() {
   lines_before_ = counted_lines_ = line_number_ = 0;
   for (std::string& line : previous_lines_) line.clear();
   for (std::string& line : lines_) line.clear();
-  error_count_ = warning_count_ = 0;
+  error_count_ = warning_count_ = reported_errors_ = 0;
 }
 
 bool TKxVcdScanner::OpenFile(const char* path) {
@@ -330,6 +330,13 @@ std::string TKxVcdScanner::Printable(std::string_view text) {
 }
 
 void TKxVcdScanner::ReportError(const char* text) {
+  if (reported_errors_ >= kMaxReportedErrors) {
+    if (reported_errors_ == kMaxReportedErrors)
+      KxOutput().Write("VCD Parser: further errors are counted but not shown\n");
+    reported_errors_ = kMaxReportedErrors + 1;
+    return;
+  }
+  ++reported_errors_;
   NoteLine();
   std::string out = "VCD Parser (error): ";
   out += text ? text : "";
@@ -339,7 +346,9 @@ void TKxVcdScanner::ReportError(const char* text) {
     out += std::to_string(line_number_ - back);
     out += ": ";
     // A context line is file text and may hold 0 bytes.
-    out += Printable(lines_[back]);
+    const std::string& line = lines_[back];
+    out += Printable(std::string_view(line).substr(0, kMaxContextChars));
+    if (line.size() > kMaxContextChars) out += "...";
     out += '\n';
   }
   KxOutput().Write(out.c_str());

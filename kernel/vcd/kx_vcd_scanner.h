@@ -28,6 +28,13 @@ class TKxVcdScanner {
   static constexpr std::size_t kMaxSectionChars = 102912;
   // Composed messages are cut to this many characters.
   static constexpr std::size_t kMaxMessageChars = 513;
+  // A dump of millions of bad lines (a signal whose declaration is
+  // missing, say) must not bury the console: after this many error
+  // messages in one load the errors are only counted.
+  static constexpr int kMaxReportedErrors = 100;
+  // Context lines are shown up to this many characters; a line may be
+  // 100 kB long, and every error on it would show it whole three times.
+  static constexpr std::size_t kMaxContextChars = 1024;
   static constexpr std::size_t kDefaultBlockBytes = std::size_t{8} << 20;
 
   // block_bytes: size of one read; at least kMaxLineBytes is used.
@@ -52,6 +59,7 @@ class TKxVcdScanner {
   // Works out the line number and the context lines for the cursor.
   void NoteLine();
   // "VCD Parser (error): <text>" and the three context lines. Not counted.
+  // Past kMaxReportedErrors messages, one notice says that no more follow.
   void ReportError(const char* text);
   // ReportError with a message composed from `format` (a literal of ours;
   // user text only ever enters through its arguments).
@@ -164,6 +172,7 @@ class TKxVcdScanner {
   std::string lines_[3];
   int error_count_ = 0;
   int warning_count_ = 0;
+  int reported_errors_ = 0;
 };
 
 }  // namespace Kelvox

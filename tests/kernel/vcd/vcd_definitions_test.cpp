@@ -41,6 +41,15 @@ TEST_F(VcdDefinitionsTest, ResultsAndMessages) {
       {"$scope module top $end\n$var reg 8 # big [2000000000:0] $end\n", -100, 2,
        "VCD Parser (error): var 'big' is wider than 102400 bits\n"},
       {"$scope module top $end\n$var reg 2147483647 # w [5] $end\n", -100, 2, "can't parse var"},
+      // A section of a scope without its $end: not counted itself, and the
+      // definitions end with a counted "can't parse".
+      {"$scope module top\n", -100, 1, "VCD Parser (error): can't find $end\n"},
+      {"$scope module top $end\n$upscope\n", -100, 1, "VCD Parser (error): can't find $end\n"},
+      {"$scope module top $end\n$comment x\n", -100, 1, "VCD Parser (error): can't find $end\n"},
+      {"$scope module top $end\n$var wire 1 ! a\n", -100, 1, "VCD Parser (error): can't find $end\n"},
+      {"$scope module top $end\n$var wire 1 ! a $endx\n", -100, 1, "VCD Parser (error): $end?\n"},
+      {"$scope module top $end\n$var\n", -100, 1, "VCD Parser (error): can't parse\n"},
+      {"$scope module top $end\n1!\n", -100, 2, "VCD Parser (error): can't parse 'top'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -77,4 +77,31 @@ TEST_F(VcdHostileInputTest, DeeplyNestedScopes) {
   EXPECT_NE(Out().find("VCD Parser (error): unknown var type: 'foo'\n"), std::string::npos);
 }
 
+// Errors by the thousand: every one is counted, the first 100 are shown,
+// then one notice; a context line is shown up to 1024 characters. One
+// 100 kB line of bad changes once printed gigabytes of context.
+TEST_F(VcdHostileInputTest, ErrorFloodsAreCut) {
+  std::string changes;
+  for (int i = 0; i < 34000; ++i) changes += "1? ";
+  ASSERT_EQ(Load(kOneWire + "#1\n" + changes + "\n1!\n"), 0);
+  EXPECT_EQ(Errors(), 34000);
+  EXPECT_EQ(Bits("top.a"), "1");
+  const std::string out = Out();
+  std::size_t shown = 0;
+  for (std::size_t at = out.find("VCD Parser (error): unknown code ?\n"); at != std::string::npos;
+       at = out.find("VCD Parser (error): unknown code ?\n", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 100u);
+  const std::string notice = "VCD Parser: further errors are counted but not shown\n";
+  EXPECT_EQ(out.find(notice), out.rfind(notice));
+  EXPECT_NE(out.find(notice), std::string::npos);
+  EXPECT_NE(out.find("line 7: " + changes.substr(0, 1024) + "...\n"), std::string::npos);
+  EXPECT_LT(out.size(), 200000u);
+
+  // The next load shows its errors again.
+  ASSERT_EQ(Load(kOneWire + "#1\n1?\n"), 0);
+  EXPECT_NE(Out().find("VCD Parser (error): unknown code ?\n"), std::string::npos);
+  EXPECT_EQ(Out().find(notice), std::string::npos);
+}
+
 }  // namespace
