@@ -58,8 +58,10 @@ uint32_t TKxDumpBuffer::CapacityOf(unsigned size_class, bool wide_times) const {
   const std::size_t time_bytes = wide_times ? 8 : 4;
   std::size_t records;
   if (layout_ == TKxDumpLayout::kBits) {
-    // Four records share a byte of values; a whole number of those bytes.
-    records = 4 * bytes / (4 * time_bytes + 1) / 4 * 4;
+    // 32 records share a word of values; the last word may be part-used.
+    records = 32 * bytes / (32 * time_bytes + 8);
+    while (records > 0 && records * time_bytes + DumpValuesBytes(layout_, planes_, plane_words_, records) > bytes)
+      --records;
   } else {
     records = bytes / (time_bytes + DumpValueBytes(layout_, planes_, plane_words_));
   }
@@ -145,10 +147,20 @@ bool TKxDumpBuffer::Place(uint64_t time) {
 
 bool TKxDumpBuffer::Append(uint64_t time, const uint32_t* words) {
   if (!Place(time)) return false;
-  DumpStoreValue(layout_, planes_, plane_words_, tail_values_, tail_used_, words);
+  // Single bits go through the open group, which the next record extends.
+  if (layout_ == TKxDumpLayout::kBits) {
+    StoreLogicWord(tail_used_, words[0], words[1]);
+  } else {
+    DumpStoreValue(layout_, planes_, plane_words_, tail_values_, tail_used_, words);
+  }
   NoteOrder(time);
   ++tail_used_;
   return true;
+}
+
+bool TKxDumpBuffer::AppendLogicSlow(uint64_t time, uint32_t a, uint32_t b) {
+  const uint32_t words[2] = {a, b};
+  return Append(time, words);
 }
 
 std::size_t TKxDumpBuffer::CapacityBytes() const {

@@ -35,21 +35,25 @@ inline constexpr int kRealWords = -1;
 inline constexpr double kRealMaxStart = -1.7976931348623157e308;
 inline constexpr double kRealMinStart = 1.7976931348623157e308;
 
-class TKxDumpBuffer {
-  // The open chunk, first in the object: recording a change reads and
-  // writes nothing else of the history.
+class alignas(64) TKxDumpBuffer {
+  // The open chunk, in the object's first cache line: recording a change
+  // reads and writes nothing else of the history.
   uint32_t* tail_offsets_ = nullptr;
   unsigned char* tail_values_ = nullptr;
   uint64_t tail_base_ = 0;
+  // Time of the last record (0 when there is none), so that the order check
+  // reads no record memory.
+  uint64_t last_ = 0;
+  // Single bits: the open group of 32 records' bit pairs, as last stored.
+  // Each record stores the whole group word, so it writes its bits without
+  // reading the chunk.
+  uint64_t tail_bits_ = 0;
   // Records in the open chunk.
   uint32_t tail_used_ = 0;
   // The inline record path places a record while tail_used_ is below this:
   // the capacity of a chunk of offsets, 0 for a chunk of 64-bit times and
   // when there is no open chunk.
   uint32_t tail_fast_limit_ = 0;
-  // Time of the last record (0 when there is none), so that the order check
-  // reads no record memory.
-  uint64_t last_ = 0;
   TKxDumpLayout layout_;
   bool logic_word_;
   uint8_t planes_;
@@ -97,12 +101,10 @@ class TKxDumpBuffer {
   bool AppendLogic(uint64_t time, uint32_t a, uint32_t b) {
     const uint64_t offset = time - tail_base_;
     const uint32_t i = tail_used_;
-    if (i >= tail_fast_limit_ || offset > UINT32_MAX) [[unlikely]] {
-      const uint32_t words[2] = {a, b};
-      return Append(time, words);
-    }
+    if (i >= tail_fast_limit_ || offset >> 32) [[unlikely]]
+      return AppendLogicSlow(time, a, b);
     tail_offsets_[i] = static_cast<uint32_t>(offset);
-    DumpStoreLogicWord(layout_, tail_values_, i, a, b);
+    StoreLogicWord(i, a, b);
     NoteOrder(time);
     tail_used_ = i + 1;
     return true;
@@ -187,6 +189,18 @@ class TKxDumpBuffer {
     bool wide_times;     // 64-bit times instead of offsets from base
   };
 
+  // The A and B words of record i of the open chunk.
+  void StoreLogicWord(uint32_t i, uint32_t a, uint32_t b) {
+    if (layout_ == TKxDumpLayout::kBits) [[likely]] {
+      const unsigned shift = (i & 31u) * 2;
+      uint64_t group = shift ? tail_bits_ : 0;
+      group |= static_cast<uint64_t>((a & 1u) | (b & 1u) << 1) << shift;
+      tail_bits_ = group;
+      DumpStoreBitGroup(tail_values_, i, group);
+    } else {
+      DumpStoreLogicWord(layout_, tail_values_, i, a, b);
+    }
+  }
   // A record before the last one in time ends the ordered run.
   void NoteOrder(uint64_t time) {
     if (time < last_ && sorted_ == kAllOrdered) [[unlikely]]
@@ -198,6 +212,7 @@ class TKxDumpBuffer {
   // Stores the time of record tail_used_ of the open chunk, opening a new
   // chunk when the time does not fit the open one or it is full.
   bool Place(uint64_t time);
+  bool AppendLogicSlow(uint64_t time, uint32_t a, uint32_t b);
   bool OpenChunk(uint64_t time);
   bool NextChunkHasWideTimes() const;
   unsigned NextSizeClass() const;

@@ -55,16 +55,20 @@ std::size_t DumpValueBytes(TKxDumpLayout layout, std::size_t planes, std::size_t
 }
 
 std::size_t DumpValuesBytes(TKxDumpLayout layout, std::size_t planes, std::size_t nw, std::size_t records) {
-  if (layout == TKxDumpLayout::kBits) return (records + 3) / 4;
+  if (layout == TKxDumpLayout::kBits) return (records + 31) / 32 * 8;
   return records * DumpValueBytes(layout, planes, nw);
 }
 
 void DumpStoreValue(TKxDumpLayout layout, std::size_t planes, std::size_t nw, unsigned char* values, std::size_t i,
                     const uint32_t* words) {
   switch (layout) {
-    case TKxDumpLayout::kBits:
-      DumpStoreLogicWord(layout, values, i, words[0], words[1]);
+    case TKxDumpLayout::kBits: {
+      const unsigned shift = static_cast<unsigned>(i & 31) * 2;
+      uint64_t group = DumpLoadBitGroup(values, i) & ~(uint64_t{3} << shift);
+      group |= static_cast<uint64_t>((words[0] & 1u) | (words[1] & 1u) << 1) << shift;
+      DumpStoreBitGroup(values, i, group);
       return;
+    }
     case TKxDumpLayout::kReal:
       std::memcpy(values + 8 * i, words, 8);
       return;
@@ -91,9 +95,9 @@ void DumpLoadValue(TKxDumpLayout layout, std::size_t planes, std::size_t nw, con
                    std::size_t i, uint32_t* words) {
   switch (layout) {
     case TKxDumpLayout::kBits: {
-      const unsigned bits = values[i >> 2] >> ((i & 3) * 2);
-      words[0] = bits & 1u;
-      words[1] = bits >> 1 & 1u;
+      const uint64_t bits = DumpLoadBitGroup(values, i) >> ((i & 31) * 2);
+      words[0] = static_cast<uint32_t>(bits & 1u);
+      words[1] = static_cast<uint32_t>(bits >> 1 & 1u);
       return;
     }
     case TKxDumpLayout::kReal:

@@ -12,7 +12,7 @@
 namespace Kelvox {
 
 enum class TKxDumpLayout : uint8_t {
-  kBits,    // 1-bit values without strength: (A, B) in 2 bits, 4 records a byte
+  kBits,    // 1-bit values without strength: (A, B) in 2 bits, 32 records a 64-bit word
   kBytes,   // up to 8 bits: one byte per plane
   kHalves,  // up to 16 bits: two bytes per plane
   kWords,   // above 16 bits: nw words per plane
@@ -25,32 +25,36 @@ enum class TKxDumpLayout : uint8_t {
 TKxDumpLayout DumpLayoutFor(int nw, bool has_strength, uint32_t top_mask);
 
 // Bytes of one record's value in a chunk; 0 for kBits, whose records share
-// bytes.
+// words.
 std::size_t DumpValueBytes(TKxDumpLayout layout, std::size_t planes, std::size_t nw);
 
-// Bytes the values of `records` records take (whole bytes for kBits).
+// Bytes the values of `records` records take (whole 64-bit words for kBits).
 std::size_t DumpValuesBytes(TKxDumpLayout layout, std::size_t planes, std::size_t nw, std::size_t records);
 
 // Packs the plane words of record i into values (a chunk's value area),
 // and back. `planes` is 2 or 4; words holds planes * nw words (2 for a
 // real). Unpacking fills words above a narrow layout's bytes with 0.
+// Storing a kBits record reads and rewrites its group word.
 void DumpStoreValue(TKxDumpLayout layout, std::size_t planes, std::size_t nw, unsigned char* values, std::size_t i,
                     const uint32_t* words);
 void DumpLoadValue(TKxDumpLayout layout, std::size_t planes, std::size_t nw, const unsigned char* values,
                    std::size_t i, uint32_t* words);
 
-// The A and B words of a value of one word without strengths (kBits,
-// kBytes, kHalves, or kWords with nw 1): the record path of nearly every
-// change of a dump, kept inline.
+// kBits: the 64-bit word of record i's group of 32 (record j of the group
+// in bits 2j, 2j + 1: A, then B).
+inline void DumpStoreBitGroup(unsigned char* values, std::size_t i, uint64_t group) {
+  std::memcpy(values + (i >> 5) * 8, &group, sizeof group);
+}
+inline uint64_t DumpLoadBitGroup(const unsigned char* values, std::size_t i) {
+  uint64_t group;
+  std::memcpy(&group, values + (i >> 5) * 8, sizeof group);
+  return group;
+}
+
+// The A and B words of a value of one word in the byte-aligned layouts
+// (kBytes, kHalves, or kWords with nw 1), inline for the record path.
 inline void DumpStoreLogicWord(TKxDumpLayout layout, unsigned char* values, std::size_t i, uint32_t a, uint32_t b) {
-  // Tests in the order of how common the layouts are in a dump; a jump
-  // table would cost more than the store.
-  if (layout == TKxDumpLayout::kBits) [[likely]] {
-    unsigned char& byte = values[i >> 2];
-    const unsigned shift = static_cast<unsigned>(i & 3) * 2;
-    const unsigned bits = (a & 1u) | (b & 1u) << 1;
-    byte = static_cast<unsigned char>((byte & ~(3u << shift)) | bits << shift);
-  } else if (layout == TKxDumpLayout::kBytes) {
+  if (layout == TKxDumpLayout::kBytes) {
     values[2 * i] = static_cast<unsigned char>(a);
     values[2 * i + 1] = static_cast<unsigned char>(b);
   } else if (layout == TKxDumpLayout::kHalves) {
