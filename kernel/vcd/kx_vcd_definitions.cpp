@@ -209,22 +209,24 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
     scanner_.CountError();
     return -2000;
   }
+  const TKxVcdVarClass kind = ClassifyVarType(type);
+  if (kind == TKxVcdVarClass::kUnknown) {
+    scanner_.ReportErrorf("unknown var type: '%.*s'\n", Length(type), type.data());
+    scanner_.CountError();
+    return -3000;
+  }
   // Wider than any value the kernel holds: refused before any storage is
-  // made for it.
+  // made for it. Types that take no range (real, event, time, ...) ignore
+  // whatever range the file gives them.
   const int64_t span = static_cast<int64_t>(decl.msb) - decl.lsb;
-  if ((span < 0 ? -span : span) + 1 > static_cast<int64_t>(kKxMaxWidth)) {
+  if (UsesRange(kind) && (span < 0 ? -span : span) + 1 > static_cast<int64_t>(kKxMaxWidth)) {
     scanner_.ReportErrorf("var '%s' is wider than %u bits\n", decl.name.c_str(), static_cast<unsigned>(kKxMaxWidth));
     scanner_.CountError();
     return -2000;
   }
   List list = kVariables;
   bool is_string = false;
-  TKxVar* variable = Declare(type, decl, list, is_string);
-  if (!variable) {
-    scanner_.ReportErrorf("unknown var type: '%.*s'\n", Length(type), type.data());
-    scanner_.CountError();
-    return -3000;
-  }
+  TKxVar* variable = Declare(kind, decl, list, is_string);
   if (history_) history_->Watch(variable, false);
   if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
   AddMember(decl.code, variable, list, is_string);
@@ -234,10 +236,8 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
   return 0;
 }
 
-// A new variable declared by its type word, or null for an unknown word.
-TKxVar* TKxVcdParser::Declare(const std::string& type, const TKxVcdVarDecl& decl, List& list, bool& is_string) {
-  const TKxVcdVarClass kind = ClassifyVarType(type);
-  if (kind == TKxVcdVarClass::kUnknown) return nullptr;
+// A new variable declared by the class of its type word.
+TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string) {
   auto* v = new TKxVar;
   variables_.push_back(v);
   const char* name = decl.name.c_str();

@@ -89,7 +89,7 @@ class TKxVcdParser {
   int ReadSectionInto(std::string& text, const char* heading, int failure);
   int ReadTimescale();
   int OpenScope(TKxModule*& module);
-  TKxVar* Declare(const std::string& type, const TKxVcdVarDecl& decl, List& list, bool& is_string);
+  TKxVar* Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string);
   void AddMember(std::string_view code, TKxVar* variable, List list, bool is_string);
 
   bool SetTime(std::string_view digits);

@@ -143,4 +143,21 @@ TKxVcdVarClass ClassifyVarType(std::string_view type) {
   return TKxVcdVarClass::kUnknown;
 }
 
+bool UsesRange(TKxVcdVarClass kind) {
+  switch (kind) {
+    case TKxVcdVarClass::kEvent:
+    case TKxVcdVarClass::kReal:
+    case TKxVcdVarClass::kRealtime:
+    case TKxVcdVarClass::kSupply0:
+    case TKxVcdVarClass::kSupply1:
+    case TKxVcdVarClass::kTime:
+    case TKxVcdVarClass::kRealParameter:
+    case TKxVcdVarClass::kString:
+    case TKxVcdVarClass::kUnknown:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace Kelvox

@@ -54,4 +54,9 @@ enum class TKxVcdVarClass {
 
 TKxVcdVarClass ClassifyVarType(std::string_view type);
 
+// True for the classes declared with the range of the declaration; the
+// others (real, event, time, supplies, strings, real parameters) have a
+// fixed shape.
+bool UsesRange(TKxVcdVarClass kind);
+
 }  // namespace Kelvox

@@ -205,4 +205,24 @@ TEST_F(VcdDefinitionsTest, IndexedScopeNames) {
   EXPECT_EQ(Bits("top.gen_w(3).data[7]"), "1");
 }
 
+// Types of a fixed shape ignore the width and range a file gives them, so
+// a range past the widest value does not refuse them; an unknown type is
+// named as such whatever its range.
+TEST_F(VcdDefinitionsTest, FixedShapesIgnoreHugeRanges) {
+  ASSERT_EQ(Load(InTop("$var real 200000 ! r [199999:0] $end\n"
+                       "$var event 1 \" e [2000000000:0] $end\n"
+                       "$var time 999999 # t $end\n"
+                       "$var supply1 1 $ vdd [0:2000000000] $end\n")),
+            0)
+      << Out();
+  EXPECT_STREQ(Var("top.r")->GetString(kVarKindName), "real");
+  EXPECT_STREQ(Var("top.e")->GetString(kVarKindName), "event");
+  EXPECT_EQ(Var("top.t")->GetValue(kVarWidth), 64u);
+  EXPECT_EQ(Var("top.vdd")->GetValue(kVarWidth), 1u);
+  EXPECT_EQ(Errors(), 0);
+
+  EXPECT_EQ(Load(InTop("$var foo 8 # big [2000000000:0] $end\n")), -100);
+  EXPECT_NE(Out().find("VCD Parser (error): unknown var type: 'foo'\n"), std::string::npos);
+}
+
 }  // namespace
