@@ -80,21 +80,26 @@ unsigned char* TKxDumpBuffer::ValuesOf(const TChunk& chunk) const {
   return chunk.memory + static_cast<std::size_t>(chunk.capacity) * (chunk.wide_times ? 8 : 4);
 }
 
-bool TKxDumpBuffer::NextChunkHasWideTimes() const {
-  if (active_ == 0) return false;
-  const TChunk& tail = chunks_[active_ - 1];
-  // A chunk of offsets that a time did not fit before it was half full:
-  // the changes lie too far apart for offsets, so whole times cost less.
-  if (!tail.wide_times) return tail_used_ < tail.capacity / 2;
-  // A full chunk of whole times whose times would have fit offsets: the
-  // changes are dense again.
-  uint64_t low = UINT64_MAX, high = 0;
-  for (std::size_t j = 0; j < tail_used_; ++j) {
-    const uint64_t t = ChunkTime(tail, j);
-    low = std::min(low, t);
-    high = std::max(high, t);
+void TKxDumpBuffer::WidenTailTimes() {
+  TChunk& tail = chunks_[active_ - 1];
+  const std::size_t used = tail_used_;
+  unsigned char* const old_values = ValuesOf(tail);
+  tail.wide_times = true;
+  tail.capacity = CapacityOf(tail.size_class, true);
+  // The values move up to their new place first, then the times widen from
+  // the last one down: time j goes to bytes 8j .. 8j + 7, which hold only
+  // offsets of records after j.
+  unsigned char* const values = ValuesOf(tail);
+  std::memmove(values, old_values, DumpValuesBytes(layout_, planes_, plane_words_, used));
+  for (std::size_t j = used; j-- > 0;) {
+    uint32_t offset;
+    std::memcpy(&offset, tail.memory + 4 * j, sizeof offset);
+    const uint64_t t = tail.base + offset;
+    std::memcpy(tail.memory + 8 * j, &t, sizeof t);
   }
-  return high - low > UINT32_MAX;
+  tail_offsets_ = nullptr;
+  tail_values_ = values;
+  tail_fast_limit_ = 0;
 }
 
 void TKxDumpBuffer::OpenTail(TChunk& chunk) {
@@ -106,7 +111,6 @@ void TKxDumpBuffer::OpenTail(TChunk& chunk) {
 }
 
 bool TKxDumpBuffer::OpenChunk(uint64_t time) {
-  const bool wide_times = NextChunkHasWideTimes();
   if (active_ == chunks_.size()) {
     const unsigned size_class = NextSizeClass();
     unsigned char* memory = arena_->Take(size_class);
@@ -118,8 +122,8 @@ bool TKxDumpBuffer::OpenChunk(uint64_t time) {
   TChunk& chunk = chunks_[active_];
   chunk.base = time;
   chunk.first = closed_;
-  chunk.wide_times = wide_times;
-  chunk.capacity = CapacityOf(chunk.size_class, wide_times);
+  chunk.wide_times = false;
+  chunk.capacity = CapacityOf(chunk.size_class, false);
   ++active_;
   OpenTail(chunk);
   return true;
@@ -131,17 +135,21 @@ bool TKxDumpBuffer::Place(uint64_t time) {
     tail_offsets_[tail_used_] = static_cast<uint32_t>(offset);
     return true;
   }
-  // A chunk of whole times takes any time while it has room.
-  const bool wide_has_room =
-      active_ > 0 && chunks_[active_ - 1].wide_times && tail_used_ < chunks_[active_ - 1].capacity;
-  if (!wide_has_room) {
-    if (!OpenChunk(time)) return false;
-    if (!chunks_[active_ - 1].wide_times) {
-      tail_offsets_[0] = 0;
+  if (active_ > 0) {
+    TChunk& tail = chunks_[active_ - 1];
+    // A time that does not fit a chunk of offsets less than half full (a
+    // change far from the others, or a time back) turns the chunk into one
+    // of whole times: a new chunk would leave most of this one unused.
+    if (!tail.wide_times && tail_used_ < tail.capacity / 2) WidenTailTimes();
+    // A chunk of whole times takes any time while it has room.
+    if (tail.wide_times && tail_used_ < tail.capacity) {
+      std::memcpy(tail.memory + 8 * static_cast<std::size_t>(tail_used_), &time, sizeof time);
       return true;
     }
   }
-  std::memcpy(chunks_[active_ - 1].memory + 8 * static_cast<std::size_t>(tail_used_), &time, sizeof time);
+  // New chunks start with offsets, which dense changes fill.
+  if (!OpenChunk(time)) return false;
+  tail_offsets_[0] = 0;
   return true;
 }
 

@@ -4,13 +4,13 @@
 // arena; a history grows by adding chunks, never by copying. A chunk holds
 // its records' times, then their values packed by the history's layout
 // (kx_dump_layout.h). Times are 32-bit offsets from the chunk's base, the
-// time of its first record; a time that does not fit closes the chunk.
-// Where that happens before a chunk is half full (a signal whose changes
-// lie more than 2^32 steps apart, or times that go backwards), the next
-// chunk keeps whole 64-bit times instead, and the one after it goes back
-// to offsets once the times are dense again. The chunks' first times and
-// record numbers form the index by which lookups bisect chunks, then the
-// records of one chunk.
+// time of its first record. A time that does not fit (more than 2^32 - 1
+// steps after the base, or before it) closes a chunk that is at least half
+// full; a chunk less full than that is rewritten in place with whole 64-bit
+// times and goes on, so that changes far apart or times that go back cost
+// 4 bytes more per record instead of a chunk each. The chunks' first times
+// and record numbers form the index by which lookups bisect chunks, then
+// the records of one chunk.
 #pragma once
 
 #include <cstddef>
@@ -172,11 +172,12 @@ class alignas(64) TKxDumpBuffer {
   // Chunks in use, and the bytes of every chunk the history holds.
   std::size_t Chunks() const { return active_; }
   std::size_t CapacityBytes() const;
-  // Records of chunk k (k below Chunks()), and whether it keeps 64-bit
-  // times.
+  // Records of chunk k (k below Chunks()), how many it can hold, and
+  // whether it keeps 64-bit times.
   std::size_t ChunkRecords(std::size_t k) const {
     return k + 1 < active_ ? chunks_[k + 1].first - chunks_[k].first : tail_used_;
   }
+  std::size_t ChunkCapacity(std::size_t k) const { return chunks_[k].capacity; }
   bool ChunkHasWideTimes(std::size_t k) const { return chunks_[k].wide_times; }
 
  private:
@@ -214,7 +215,8 @@ class alignas(64) TKxDumpBuffer {
   bool Place(uint64_t time);
   bool AppendLogicSlow(uint64_t time, uint32_t a, uint32_t b);
   bool OpenChunk(uint64_t time);
-  bool NextChunkHasWideTimes() const;
+  // Rewrites the open chunk's offsets as whole times.
+  void WidenTailTimes();
   unsigned NextSizeClass() const;
   uint32_t CapacityOf(unsigned size_class, bool wide_times) const;
   unsigned char* ValuesOf(const TChunk& chunk) const;

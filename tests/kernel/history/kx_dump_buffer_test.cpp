@@ -7,40 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "tests/kernel/history/dump_walk_model.h"
+
 using namespace Kelvox;
+using namespace KelvoxTest;
 
 namespace {
-
-// Reference answers: the walks from the first record, written as plainly as
-// possible, against which the bisecting lookups are checked.
-std::size_t LinearRecordAt(const std::vector<uint64_t>& times, uint64_t t) {
-  std::size_t candidate = kNoRecord;
-  for (std::size_t i = 0; i < times.size(); ++i) {
-    if (times[i] == t) return i;
-    if (times[i] > t) break;
-    candidate = i;
-  }
-  return candidate;
-}
-
-uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
-
-std::size_t LinearNearest(const std::vector<uint64_t>& times, uint64_t t) {
-  if (times.empty()) return kNoRecord;
-  if (times[0] == t) return 0;
-  for (std::size_t i = 1; i < times.size(); ++i) {
-    if (times[i] == t) return i;
-    if (times[i] > t) return Distance(times[i], t) < Distance(times[i - 1], t) ? i : i - 1;
-  }
-  return times.size() - 1;
-}
-
-std::size_t LinearWalkStart(const std::vector<uint64_t>& times, uint64_t t) {
-  if (times.empty()) return kNoRecord;
-  std::size_t i = 0;
-  while (i < times.size() && times[i] < t) ++i;
-  return i == 0 ? 0 : i - 1;
-}
 
 std::unique_ptr<TKxDumpBuffer> MakeBuffer(const std::vector<uint64_t>& times) {
   auto buffer = std::make_unique<TKxDumpBuffer>(1, false, true, 1);
