@@ -13,9 +13,11 @@
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
+#include "tests/kernel/history/dump_walk_model.h"
 #include "tests/support/capture_sink.h"
 
 using namespace Kelvox;
+using namespace KelvoxTest;
 
 namespace {
 
@@ -254,6 +256,54 @@ TEST_F(HistoryTest, MissingHistoryIsReportedOrNull) {
   EXPECT_TRUE(dump_->Select(r));
 }
 
+// Records random 8-bit values at random times into r's history, with
+// steps back when backwards (one in back_one_in records) and, with jumps,
+// steps past 2^32; gives the times and values recorded.
+std::vector<std::pair<uint64_t, uint32_t>> RecordRandom(TKxDumpControl& dump, TKxVar* r, std::mt19937& rng,
+                                                        int records, bool backwards, int back_one_in,
+                                                        uint64_t back_range, bool jumps) {
+  std::vector<std::pair<uint64_t, uint32_t>> model;
+  uint64_t t = 0;
+  for (int i = 0; i < records; ++i) {
+    if (backwards && rng() % back_one_in == 0) {
+      t = rng() % back_range;
+    } else if (jumps && rng() % 300 == 0) {
+      t += (uint64_t{1} << 32) + rng();
+    } else {
+      t += rng() % 5;
+    }
+    const uint32_t value = rng() & 0xFF;
+    const uint32_t a[1] = {value};
+    const uint32_t b[1] = {0};
+    gKxSim->SetNow(t);
+    r->SetPlanesFromWords(a, b);
+    dump.Record(r);
+    model.emplace_back(t, value);
+  }
+  return model;
+}
+
+// The value in force at q by the walk from the first record, or null.
+const std::pair<uint64_t, uint32_t>* InForce(const std::vector<std::pair<uint64_t, uint32_t>>& model, uint64_t q) {
+  const std::pair<uint64_t, uint32_t>* in_force = nullptr;
+  for (const auto& record : model) {
+    if (record.first == q) return &record;
+    if (record.first > q) break;
+    in_force = &record;
+  }
+  return in_force;
+}
+
+void ExpectValueAtMatches(TKxDumpControl& dump, TKxVar* r, const std::vector<std::pair<uint64_t, uint32_t>>& model,
+                          uint64_t q, const std::string& context) {
+  const auto* in_force = InForce(model, q);
+  TKxVar* value = dump.ValueAt(r, q);
+  ASSERT_EQ(value != nullptr, in_force != nullptr) << context << " t " << q;
+  if (value) {
+    EXPECT_EQ(value->data->A()[0], in_force->second) << context << " t " << q;
+  }
+}
+
 // The lookups against the walk from the first record, on random histories
 // whose times sometimes go backwards, as a VCD file may.
 TEST_F(HistoryTest, LookupsMatchTheWalkOnRandomHistories) {
@@ -261,36 +311,174 @@ TEST_F(HistoryTest, LookupsMatchTheWalkOnRandomHistories) {
   for (int round = 0; round < 30; ++round) {
     TKxVar* r = Reg("r", 7, 0);
     dump_->Watch(r, false);
-    std::vector<std::pair<uint64_t, uint32_t>> model;
-    uint64_t t = 0;
+    const auto model = RecordRandom(*dump_, r, rng, 60, round % 2 == 1, 8, 200, false);
+    for (uint64_t q = 0; q < 260; ++q) ExpectValueAtMatches(*dump_, r, model, q, "round " + std::to_string(round));
+  }
+}
+
+// The same on long histories of many chunks, with steps past 2^32, and for
+// NearestChange and the walk from the first record too.
+TEST_F(HistoryTest, LongHistoriesOfManyChunksMatchTheWalk) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 6; ++round) {
+    TKxVar* r = Reg("r", 7, 0);
+    dump_->Watch(r, false);
     const bool backwards = round % 2 == 1;
-    for (int i = 0; i < 60; ++i) {
-      t = backwards && rng() % 8 == 0 ? rng() % 200 : t + rng() % 5;
-      const uint32_t value = rng() & 0xFF;
-      const uint32_t a[1] = {value};
-      const uint32_t b[1] = {0};
-      SetTime(t);
-      r->SetPlanesFromWords(a, b);
-      dump_->Record(r);
-      model.emplace_back(t, value);
+    const auto model = RecordRandom(*dump_, r, rng, 5000, backwards, 400, 20000, round >= 2);
+    ASSERT_GT(dump_->Find(r->data)->Chunks(), 5u);
+    const std::string context = "round " + std::to_string(round);
+    std::vector<uint64_t> times;
+    uint64_t latest = 0;
+    for (const auto& record : model) {
+      times.push_back(record.first);
+      latest = std::max(latest, record.first);
     }
-    for (uint64_t q = 0; q < 260; ++q) {
-      const std::pair<uint64_t, uint32_t>* in_force = nullptr;
-      for (const auto& record : model) {
-        if (record.first == q) {
-          in_force = &record;
-          break;
-        }
-        if (record.first > q) break;
-        in_force = &record;
+    std::vector<uint64_t> queries;
+    for (int q = 0; q < 1000; ++q) queries.push_back(rng() % (latest + 10));
+    for (std::size_t i = 0; i < times.size(); i += 17) {
+      for (uint64_t q : {times[i] - 1, times[i], times[i] + 1}) queries.push_back(q);
+    }
+    for (uint64_t q : queries) {
+      ExpectValueAtMatches(*dump_, r, model, q, context);
+      const std::size_t nearest = LinearNearest(times, q);
+      ASSERT_EQ(Nearest(r, q), times[nearest]) << context << " t " << q;
+    }
+    ASSERT_FALSE(dump_->Select(r));
+    for (const auto& [time, value] : model) {
+      ASSERT_EQ(TimeOf(dump_->TimePointer(kTimeCursor)), time) << context;
+      ASSERT_EQ(dump_->Fetch(true)->data->A()[0], value) << context;
+    }
+    EXPECT_EQ(dump_->TimePointer(kTimeCursor), nullptr) << context;
+  }
+}
+
+TEST_F(HistoryTest, EveryWidthRoundTripsWithUnknownBits) {
+  std::mt19937 rng(17);
+  const char digits[] = {'0', '1', 'x', 'z'};
+  for (int width : {1, 2, 7, 8, 9, 16, 17, 31, 32, 33, 64, 65, 100}) {
+    for (bool net : {false, true}) {
+      TKxVar* v = Keep(new TKxVar);
+      if (net) {
+        v->DeclareWire("w", width - 1, 0);
+      } else {
+        v->DeclareReg("r", width - 1, 0);
       }
-      TKxVar* value = dump_->ValueAt(r, q);
-      ASSERT_EQ(value != nullptr, in_force != nullptr) << "round " << round << " t " << q;
-      if (value) {
-        EXPECT_EQ(value->data->A()[0], in_force->second) << "round " << round << " t " << q;
+      dump_->Watch(v, false);
+      std::vector<uint64_t> times;
+      std::vector<std::string> texts;
+      uint64_t t = 0;
+      for (int i = 0; i < 300; ++i) {
+        std::string literal = std::to_string(width) + "'b";
+        for (int b = 0; b < width; ++b) literal += digits[rng() % (i % 3 ? 2 : 4)];
+        Change(v, t += rng() % 3, literal.c_str());
+        times.push_back(t);
+        texts.push_back(v->GetString(kVarValueText, kBinaryDigits));
+      }
+      const std::string context = std::to_string(width) + (net ? " wire" : " reg");
+      for (uint64_t q = 0; q <= t + 1; ++q) {
+        const std::size_t i = LinearRecordAt(times, q);
+        ASSERT_EQ(ValueText(v, q), i == kNoRecord ? "null" : texts[i]) << context << " t " << q;
+      }
+      ASSERT_FALSE(dump_->Select(v));
+      const auto walk = WalkFromCursor();
+      ASSERT_EQ(walk.size(), texts.size()) << context;
+      for (std::size_t i = 0; i < walk.size(); ++i) ASSERT_EQ(walk[i].second, texts[i]) << context << " " << i;
+    }
+  }
+}
+
+TEST_F(HistoryTest, StrengthsRoundTripBitByBit) {
+  std::mt19937 rng(23);
+  for (int width : {1, 3, 8, 12, 16, 20, 32, 40, 70}) {
+    TKxVar* net = Keep(new TKxVar);
+    net->DeclareTri("t", width - 1, 0);
+    dump_->Watch(net, false);
+    ASSERT_TRUE(dump_->Find(net->data)->has_strength);
+    std::vector<std::vector<uint32_t>> bits;
+    for (int i = 0; i < 200; ++i) {
+      SetTime(10 * i);
+      TKxData& data = *net->data;
+      for (uint32_t w = 0; w < data.Words(); ++w) {
+        const uint32_t mask = w + 1 == data.Words() ? DataTopMask(data.Width()) : 0xFFFFFFFFu;
+        data.A()[w] = rng() & mask;
+        data.B()[w] = rng() & rng() & mask;
+        data.S0()[w] = rng() & mask;
+        data.S1()[w] = rng() & mask;
+      }
+      dump_->Record(net);
+      bits.emplace_back();
+      for (int b = 0; b < width; ++b) bits.back().push_back(static_cast<uint32_t>(net->GetValue(kVarBitWithStrength, b)));
+    }
+    for (int i = 0; i < 200; ++i) {
+      TKxVar* value = dump_->ValueAt(net, 10 * i + 5);
+      ASSERT_NE(value, nullptr);
+      for (int b = 0; b < width; ++b) {
+        ASSERT_EQ(static_cast<uint32_t>(value->GetValue(kVarBitWithStrength, b)), bits[i][b])
+            << "width " << width << " record " << i << " bit " << b;
       }
     }
   }
+}
+
+TEST_F(HistoryTest, HandedOutTimesStayValid) {
+  TKxVar* r = Reg("r");
+  dump_->Watch(r, false);
+  for (uint64_t t = 1; t <= 20; ++t) Change(r, t * 0x100000001ull, t % 2 ? "'b1" : "'b0");
+  // A walk may keep the previous times beside the next one.
+  ASSERT_FALSE(dump_->Select(r));
+  std::vector<const uint32_t*> kept;
+  for (uint64_t t = 1; t <= 20; ++t) {
+    kept.push_back(dump_->TimePointer(kTimeCursor));
+    dump_->Fetch(true);
+    const std::size_t n = kept.size();
+    for (std::size_t back = 0; back < 8 && back < n; ++back) {
+      ASSERT_EQ(TimeOf(kept[n - 1 - back]), (t - back) * 0x100000001ull) << "t " << t << " back " << back;
+    }
+  }
+  // A nearest change stays what it was while the history grows.
+  const uint32_t* nearest = dump_->NearestChange(r, 3 * 0x100000001ull + 5);
+  for (uint64_t t = 21; t < 20000; ++t) Change(r, t * 0x100000001ull, t % 2 ? "'b1" : "'b0");
+  EXPECT_EQ(TimeOf(nearest), 3 * 0x100000001ull);
+}
+
+TEST_F(HistoryTest, EmptyHistoriesKeepsTheChunksForTheReplay) {
+  std::vector<TKxVar*> vars = {Reg("a"), Reg("b", 7, 0), Reg("c", 63, 0)};
+  for (TKxVar* v : vars) dump_->Watch(v, true);
+  const auto replay = [&] {
+    for (uint64_t t = 1; t <= 5000; ++t) Change(vars[t % 3], 10 * t, t % 2 ? "'b1" : "'b0");
+  };
+  replay();
+  const std::size_t handed_out = dump_->Arena().HandedOutBytes();
+  dump_->EmptyHistories();
+  for (TKxVar* v : vars) {
+    EXPECT_EQ(dump_->Find(v->data)->Count(), 0u);
+    EXPECT_TRUE(v->data->type & kDataHistory);
+  }
+  replay();
+  EXPECT_EQ(dump_->Arena().HandedOutBytes(), handed_out);  // no new chunk
+  EXPECT_EQ(dump_->FirstTime(), 10u);
+  // The first record after the reset is the first change, not unknown.
+  EXPECT_EQ(ValueText(vars[0], 29), "null");
+  EXPECT_EQ(ValueText(vars[0], 30), "1");
+  EXPECT_EQ(ValueText(vars[1], 10), "00000001");
+  EXPECT_EQ(ValueText(vars[0], 49979), "1");
+  EXPECT_EQ(ValueText(vars[0], 49980), "0");
+}
+
+TEST_F(HistoryTest, MakeRealDuringAWalkKeepsTheCursor) {
+  TKxVar* p = Reg("p", 7, 0);
+  dump_->Watch(p, false);
+  for (uint64_t t = 1; t <= 3000; ++t) Change(p, t, t == 2000 ? "8'bx" : ("8'd" + std::to_string(t % 200)).c_str());
+  ASSERT_FALSE(dump_->Select(p));
+  for (int i = 0; i < 1500; ++i) dump_->Fetch(true);
+  p->SetValue(kVarSetClass, kDataDouble);
+  dump_->MakeReal(p);
+  // The walk goes on where it was, now with the records as reals.
+  for (uint64_t t = 1501; t <= 3000; ++t) {
+    ASSERT_EQ(TimeOf(dump_->TimePointer(kTimeCursor)), t);
+    ASSERT_DOUBLE_EQ(dump_->Fetch(true)->GetReal(), t == 2000 ? 0.0 : static_cast<double>(t % 200)) << t;
+  }
+  EXPECT_EQ(dump_->TimePointer(kTimeCursor), nullptr);
 }
 
 }  // namespace
