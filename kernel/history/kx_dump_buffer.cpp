@@ -86,9 +86,10 @@ void TKxDumpBuffer::WidenTailTimes() {
   unsigned char* const old_values = ValuesOf(tail);
   tail.wide_times = true;
   tail.capacity = CapacityOf(tail.size_class, true);
-  // The values move up to their new place first, then the times widen from
+  // The values move to their new place first (past 8 * used bytes, as the
+  // capacity of whole times is at least used), then the times widen from
   // the last one down: time j goes to bytes 8j .. 8j + 7, which hold only
-  // offsets of records after j.
+  // offsets already read, those of j and of later records.
   unsigned char* const values = ValuesOf(tail);
   std::memmove(values, old_values, DumpValuesBytes(layout_, planes_, plane_words_, used));
   for (std::size_t j = used; j-- > 0;) {

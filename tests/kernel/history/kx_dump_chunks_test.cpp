@@ -194,7 +194,7 @@ TEST(HistoryChunks, TimesGoingBackAcrossChunksKeepTheWalksAnswers) {
   };
   std::mt19937_64 rng(77);
   for (const Case& c : cases) {
-    for (const TShape& shape : {kShapes[0], kShapes[1], kShapes[5]}) {
+    for (const TShape& shape : kShapes) {
       TRecorded r(shape);
       uint64_t t = 50;
       uint64_t span = 0;
