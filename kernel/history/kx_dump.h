@@ -30,6 +30,9 @@ class TKxDump {
   virtual bool SelectData(TKxVar* var, TKxData* data) = 0;
   // Two words (low, high) of a time: kTimeNow, kTimeFirst, kTimeLast, or
   // kTimeCursor for the record at the read cursor (null when there is none).
+  // A cursor time is a copy: it keeps the time it had when handed out, and
+  // stays valid while the next seven times are handed out by kTimeCursor
+  // and NearestChange together, whatever happens to the histories.
   virtual const uint32_t* TimePointer(int code) = 0;
   // The reader variable holding the value at the cursor; advance moves the
   // cursor to the next record.
@@ -48,7 +51,8 @@ class TKxDump {
   virtual void EmptyHistories() = 0;
   // Records var's present value at the current time.
   virtual void Record(TKxVar* var) = 0;
-  // Two words of the time of the change nearest to t, or null.
+  // Two words of the time of the change nearest to t, or null; a copy that
+  // stays valid as a cursor time of TimePointer does.
   virtual const uint32_t* NearestChange(TKxVar* var, uint64_t t) = 0;
   virtual double RealLimit(TKxVar* var, int which) = 0;
 
