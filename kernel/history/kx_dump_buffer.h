@@ -109,6 +109,9 @@ class alignas(64) TKxDumpBuffer {
     tail_used_ = i + 1;
     return true;
   }
+  // The same for a value of several words per plane without strengths
+  // (layout kWords, two planes), from its nw A and nw B words.
+  bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b);
 
   // A record's place: its chunk and its number in the chunk. Walks go from
   // place to place; Advance past the last record leaves a place that no

@@ -77,6 +77,21 @@ class TKxDumpControl : public TKxDump {
     NoteRecordTime(now);
     AppendValue(history, value, now);
   }
+  // RecordTo with the value's words handed in, for a reader that has just
+  // written them: a value the history takes as one logic word
+  // (TakesLogicWord) from its A and B words; a value of more words without
+  // strengths (layout kWords, history of the value's own width) from its A
+  // and B planes.
+  void RecordLogicTo(TKxDumpBuffer& history, uint32_t a, uint32_t b, uint64_t now) {
+    NoteRecordTime(now);
+    if (!history.AppendLogic(now, a, b)) [[unlikely]]
+      NoMemory();
+  }
+  void RecordPlanePairTo(TKxDumpBuffer& history, const uint32_t* a, const uint32_t* b, uint64_t now) {
+    NoteRecordTime(now);
+    if (!history.AppendPlanePair(now, a, b)) [[unlikely]]
+      NoMemory();
+  }
 
   // ---- Inspection -------------------------------------------------------------------
   // The history of a value object, or null.

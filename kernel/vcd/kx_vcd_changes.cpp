@@ -1,5 +1,6 @@
 // The value-change section: time marks, value changes, dump sections.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kernel/design/kx_pools.h"
@@ -40,6 +41,7 @@ bool WritableLogic(const TKxVar* variable) {
 
 int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
+  PrepareFastTargets();
   for (bool reading = true; reading;) {
     FastChanges();
     switch (scanner_.NextToken(true)) {
@@ -96,10 +98,45 @@ int TKxVcdParser::ReadValueChanges() {
   return scanner_.InputFailed() ? 1 : 0;
 }
 
-// Time marks are unsigned 64-bit decimal numbers.
+// Eight decimal digits at p, the first most significant; false when one is
+// not a digit. Every byte must have the high nibble 3 before and after
+// adding 6 (so '0' to '9'); the digits are then summed in pairs, quads and
+// the whole eight, each step one multiply of the packed lanes.
+static inline bool EightDigits(const char* p, uint64_t& value) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  const uint64_t high = x & 0xF0F0F0F0F0F0F0F0ull;
+  const uint64_t high_after = (x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+  if ((high | high_after >> 4) != 0x3333333333333333ull) return false;
+  x -= 0x3030303030303030ull;
+  x = x * 10 + (x >> 8);
+  x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+       ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+  value = x;
+  return true;
+}
+
+// Time marks are unsigned 64-bit decimal numbers. Up to 19 digits cannot
+// overflow, and go eight at a time; longer ones (leading zeros, or too
+// large) digit by digit with the overflow check.
 static bool ParseTime(std::string_view digits, uint64_t& time) {
   time = 0;
   if (digits.empty()) return false;
+  if (digits.size() <= 19) {
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
+    uint64_t value = 0;
+    for (uint64_t eight; end - p >= 8; p += 8) {
+      if (!EightDigits(p, eight)) return false;
+      value = value * 100000000 + eight;
+    }
+    for (; p < end; ++p) {
+      if (*p < '0' || *p > '9') return false;
+      value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    time = value;
+    return true;
+  }
   for (char c : digits) {
     if (c < '0' || c > '9' || time > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) return false;
     time = time * 10 + static_cast<uint64_t>(c - '0');
@@ -164,11 +201,17 @@ void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) 
 // one blank between, a line feed or blank after. Anything else (other
 // tokens, unknown codes, events, the end of the buffer) stops
 // the run and is left to NextToken, which reads and reports it exactly.
+//
+// The simulator's time is set once when the run ends, not at every mark:
+// the changes written here are recorded at the reader's own time, and
+// anything that reads the simulator's (ApplyChange, messages) comes after
+// a catch-up.
 void TKxVcdParser::FastChanges() {
   using VcdChars::FindWordEndCandidate;
   using VcdChars::IsSpace;
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
+  bool now_pending = false;
   while (p < end) {
     const char c = *p;
     if (IsSpace(c)) {
@@ -185,7 +228,7 @@ void TKxVcdParser::FastChanges() {
       uint64_t time = 0;
       if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
       now_ = time;
-      if (gKxSim) gKxSim->SetNow(time);
+      now_pending = true;
     } else {
       std::string_view value, code;
       if (VcdChars::IsScalar(c)) {
@@ -203,16 +246,94 @@ void TKxVcdParser::FastChanges() {
       }
       const int slot = codes_.Find(code);
       if (slot < 0) break;
-      const Slot& s = slots_[static_cast<std::size_t>(slot)];
-      if (s.head[kVariables] < 0 && s.head[kParameters] < 0) break;
-      // Where NextToken would stand: a bad digit is reported with the
-      // context lines it would have.
-      scanner_.Advance(q + 1);
-      ApplyChange(s, value, false);
+      if (!ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) {
+        const Slot& s = slots_[static_cast<std::size_t>(slot)];
+        if (s.head[kVariables] < 0 && s.head[kParameters] < 0) break;
+        if (now_pending) SyncSimNow();
+        now_pending = false;
+        // Where NextToken would stand: a bad digit is reported with the
+        // context lines it would have.
+        scanner_.Advance(q + 1);
+        ApplyChange(s, value, false);
+      }
     }
     p = q + 1;
   }
+  if (now_pending) SyncSimNow();
   scanner_.Advance(p);
+}
+
+void TKxVcdParser::SyncSimNow() {
+  if (gKxSim) gKxSim->SetNow(now_);
+}
+
+// What ApplyChange does for the one variable of a fast slot: the planes,
+// strong drive, one record. False, nothing done, for a slot of the general
+// path and for digits that are not a value (ApplyChange reports them).
+inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
+  switch (target.kind) {
+    case FastKind::kWord: {
+      uint32_t a, b;
+      if (target.width == 1 && value.size() == 1) {
+        const uint8_t code = VcdDigitCode(value[0]);
+        if (code & 4) return false;
+        a = code & 1u;
+        b = code >> 1;
+      } else if (!VcdDigitsToWord(value, target.width, a, b)) {
+        return false;
+      }
+      uint32_t* planes = target.a;
+      planes[0] = a;
+      planes[1] = b;
+      planes[2] = 0;
+      planes[3] = target.top_mask;
+      ++value_changes_;
+      history_->RecordLogicTo(*target.history, a, b, now_);
+      return true;
+    }
+    case FastKind::kWide:
+      if (!VcdDigitsToPlanes(value, target.width, target.a, target.b)) return false;
+      if (!target.strong) SetStrong(target.data);
+      target.strong = true;
+      ++value_changes_;
+      history_->RecordPlanePairTo(*target.history, target.a, target.b, now_);
+      return true;
+    case FastKind::kNone:
+      break;
+  }
+  return false;
+}
+
+// The fast kind of every slot, from what the definitions made of it.
+void TKxVcdParser::PrepareFastTargets() {
+  fast_.assign(slots_.size(), FastTarget{});
+  if (!history_) return;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const int32_t m = slots_[i].head[kVariables];
+    if (m < 0) continue;
+    const Member& member = members_[static_cast<std::size_t>(m)];
+    TKxVar* variable = member.variable;
+    if (member.next >= 0 || !member.history || !WritableLogic(variable)) continue;
+    TKxData* data = variable->data;
+    TKxDumpBuffer* history = member.history;
+    FastTarget& target = fast_[i];
+    target.a = data->A();
+    target.b = data->B();
+    target.data = data;
+    target.history = history;
+    target.width = data->Width();
+    target.top_mask = DataTopMask(target.width);
+    if (!target.a || !target.b || data->IsTemporary() || target.width == 0) continue;
+    if (target.width <= 32) {
+      // One word per plane, kept in place one after another.
+      if (history->TakesLogicWord() && target.b == target.a + 1 && data->S0() == target.a + 2 &&
+          data->S1() == target.a + 3)
+        target.kind = FastKind::kWord;
+    } else if (history->Layout() == TKxDumpLayout::kWords && !history->has_strength &&
+               history->nw == static_cast<int>(data->Words()) && data->S0() && data->S1()) {
+      target.kind = FastKind::kWide;
+    }
+  }
 }
 
 // The digits into the planes at the variable's width, strong drive.

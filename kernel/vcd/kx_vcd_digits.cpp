@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,19 +12,7 @@ namespace Kelvox {
 
 namespace {
 
-// Per character: bit 0 the A plane, bit 1 the B plane, bit 2 not a digit.
-constexpr std::array<uint8_t, 256> MakeDigitTable() {
-  std::array<uint8_t, 256> table{};
-  for (auto& entry : table) entry = 4;
-  for (char c : std::string_view("0lL")) table[static_cast<unsigned char>(c)] = 0;
-  for (char c : std::string_view("1hH")) table[static_cast<unsigned char>(c)] = 1;
-  for (char c : std::string_view("xXuUwW-")) table[static_cast<unsigned char>(c)] = 2;
-  for (char c : std::string_view("zZ?")) table[static_cast<unsigned char>(c)] = 3;
-  return table;
-}
-constexpr std::array<uint8_t, 256> kDigit = MakeDigitTable();
-
-inline uint8_t Code(char c) { return kDigit[static_cast<unsigned char>(c)]; }
+inline uint8_t Code(char c) { return VcdDigitCode(c); }
 
 // Bits of byte values reversed, for turning digit masks (first digit in
 // bit 0) into values (first digit most significant).
@@ -136,6 +125,44 @@ bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uin
     a[words - 1] &= (1u << top) - 1;
     b[words - 1] &= (1u << top) - 1;
   }
+  return true;
+}
+
+bool VcdDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b) {
+  if (digits.empty() || width == 0 || width > 32) return false;
+  const std::size_t used = std::min<std::size_t>(digits.size(), width);
+  const char* p = digits.data() + (digits.size() - used);
+  const char* const end = digits.data() + digits.size();
+  uint32_t wa = 0, wb = 0;
+  // Eight plain 0/1 digits at a time: each byte is '0' or '1' exactly when
+  // it differs from '0' in bit 0 at most; the multiply gathers the eight
+  // low bits into the top byte, the first digit highest, without carries
+  // (every partial product lands on a bit of its own).
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if ((x ^ 0x3030303030303030ull) & 0xFEFEFEFEFEFEFEFEull) break;
+    wa = wa << 8 | static_cast<uint32_t>(((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+    p += 8;
+  }
+  uint8_t bad = 0;
+  for (; p < end; ++p) {
+    const uint8_t code = Code(*p);
+    bad |= code;
+    wa = (wa << 1) | (code & 1u);
+    wb = (wb << 1) | ((code >> 1) & 1u);
+  }
+  if (bad & 4) return false;
+  if (used < width) {
+    // Extension above the digits by the leftmost one, as VcdDigitsToPlanes.
+    const uint8_t lead = Code(digits.front());
+    const uint32_t above = ~0u << used;
+    if (lead >> 1) wb |= above;
+    if (lead == 3) wa |= above;
+  }
+  const uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+  a = wa & mask;
+  b = wb & mask;
   return true;
 }
 

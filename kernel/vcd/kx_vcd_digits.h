@@ -2,10 +2,27 @@
 // every scalar and vector change, with no literal object in between.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace Kelvox {
+
+// Per character: bit 0 the A plane, bit 1 the B plane, bit 2 not a digit.
+inline constexpr std::array<uint8_t, 256> MakeVcdDigitCodes() {
+  std::array<uint8_t, 256> table{};
+  for (auto& entry : table) entry = 4;
+  for (char c : std::string_view("0lL")) table[static_cast<unsigned char>(c)] = 0;
+  for (char c : std::string_view("1hH")) table[static_cast<unsigned char>(c)] = 1;
+  for (char c : std::string_view("xXuUwW-")) table[static_cast<unsigned char>(c)] = 2;
+  for (char c : std::string_view("zZ?")) table[static_cast<unsigned char>(c)] = 3;
+  return table;
+}
+inline constexpr std::array<uint8_t, 256> kVcdDigitCodes = MakeVcdDigitCodes();
+
+// The code of one digit as in kVcdDigitCodes, inline for the value-change
+// fast path.
+inline uint8_t VcdDigitCode(char c) { return kVcdDigitCodes[static_cast<unsigned char>(c)]; }
 
 // Logic value of one digit as the planes (A, B) have it: 0/l/L 0, 1/h/H 1,
 // x/X and the unknown states u/U/w/W/- x, z/Z/? z. False for any other
@@ -22,5 +39,10 @@ bool VcdDigit(char c, uint32_t& a, uint32_t& b);
 bool VcdDigitsValid(std::string_view digits);
 
 bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b);
+
+// VcdDigitsToPlanes for a value of 1 to 32 bits, in one pass over the
+// digits into the words a and b, which stay unchanged on failure. False
+// also for a width outside 1 to 32.
+bool VcdDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b);
 
 }  // namespace Kelvox

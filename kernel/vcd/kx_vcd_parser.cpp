@@ -55,6 +55,7 @@ void TKxVcdParser::DeleteVariables() {
   codes_.Clear();
   slots_.clear();
   members_.clear();
+  fast_.clear();
   events_.clear();
 }
 

@@ -24,6 +24,7 @@ class TKxModule;
 class TKxVar;
 class TKxDumpControl;
 class TKxDumpBuffer;
+class TKxData;
 
 // Dump modes: which dump section the value changes stand in.
 inline constexpr int kDumpModeNone = 0;
@@ -85,6 +86,27 @@ class TKxVcdParser {
     int32_t head[3] = {-1, -1, -1};
     int32_t tail[3] = {-1, -1, -1};
   };
+  // A slot whose changes the fast path writes and records itself: one
+  // logic variable (no parameter, event or compound) with a kept history.
+  // Everything else about a change is the same as in ApplyChange.
+  enum class FastKind : uint8_t {
+    kNone,  // ApplyChange does it
+    kWord,  // 1 to 32 bits, A B S0 S1 in place, history of logic words
+    kWide,  // more words per plane, history without strengths
+  };
+  struct FastTarget {
+    uint32_t* a = nullptr;  // the A plane (kWord: followed by B, S0, S1)
+    uint32_t* b = nullptr;
+    TKxData* data = nullptr;
+    TKxDumpBuffer* history = nullptr;
+    uint32_t width = 0;
+    uint32_t top_mask = 0;  // the valid bits of the top word
+    FastKind kind = FastKind::kNone;
+    // kWide: the strength planes hold strong drive already. Only this
+    // reader writes the variable while it loads, and every change writes
+    // the same strengths, so they are written once.
+    bool strong = false;
+  };
 
   int ReadSectionInto(std::string& text, const char* heading, int failure);
   int ReadTimescale();
@@ -95,6 +117,9 @@ class TKxVcdParser {
   bool SetTime(std::string_view digits);
   void ApplyChange(const Slot& slot, std::string_view text, bool real);
   void FastChanges();
+  void PrepareFastTargets();
+  bool ApplyFast(FastTarget& target, std::string_view value);
+  void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
   void ApplyEvent(TKxVar* event, uint32_t value);
@@ -108,6 +133,7 @@ class TKxVcdParser {
   TKxVcdCodeTable codes_;
   std::vector<Slot> slots_;
   std::vector<Member> members_;
+  std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
   TKxDumpControl* history_ = nullptr;

@@ -97,6 +97,54 @@ TEST_F(VcdChangesTest, TimesPast32Bits) {
   EXPECT_EQ(History("top.a"), "4294967296:1 4294967297:0");
 }
 
+// Time marks of every length, with a bad character at either side of the
+// first eight digits, and leading zeros past 19 digits.
+TEST_F(VcdChangesTest, TimeMarkDigits) {
+  struct Case {
+    const char* mark;
+    uint64_t now;  // 0: the mark is refused
+  };
+  const Case cases[] = {
+      {"7", 7},
+      {"12345678", 12345678},
+      {"123456789", 123456789},
+      {"1234567890123456", 1234567890123456},
+      {"9999999999999999999", 9999999999999999999u},
+      {"000000000000000000000000042", 42},
+      {"1234567/", 0},
+      {"1234567:", 0},
+      {"/2345678", 0},
+      {"12345678:", 0},
+      {"1234567812345a78", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    const int result = Load(kBasic + "#3\n#" + c.mark + "\n1!\n");
+    if (c.now == 0) {
+      EXPECT_EQ(result, 1);
+      EXPECT_NE(Out().find("can't parse #simtime"), std::string::npos) << Out();
+      EXPECT_EQ(Now(), 3u);
+    } else {
+      EXPECT_EQ(result, 0) << Out();
+      EXPECT_EQ(Now(), c.now);
+      if (HasHistory()) {
+        EXPECT_EQ(History("top.a"), std::to_string(c.now) + ":1");
+      }
+    }
+  }
+}
+
+// Every change of a wide net leaves strong drive on each bit, not only the
+// first one.
+TEST_F(VcdChangesTest, WideNetsStayStrong) {
+  ASSERT_EQ(Load(InTop("$var wire 100 ! w $end\n") + "#1\nb1 !\n#2\nbz !\n#3\nb1x0 !\n"), 0) << Out();
+  EXPECT_EQ(Bits("top.w"), std::string(97, '0') + "1x0");
+  for (uint32_t bit : {0u, 1u, 63u, 99u}) EXPECT_EQ(Var("top.w")->GetValue(kVarBitWithStrength, bit) >> 16, 0xE6u);
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  EXPECT_EQ(History("top.w"), "1:" + std::string(99, '0') + "1 2:" + std::string(100, 'z') + " 3:" +
+                                  std::string(97, '0') + "1x0");
+}
+
 TEST_F(VcdChangesTest, WhereTheChangesEnd) {
   struct Case {
     std::string tail;

@@ -64,6 +64,28 @@ TEST(VcdDigitsTest, DigitsToPlanes) {
   EXPECT_EQ(Convert(wide, 1000), wide);
 }
 
+// The one-word conversion answers as the plane conversion does, for runs
+// of plain digits (taken eight at a time) broken by every other kind.
+TEST(VcdDigitsTest, DigitsToWordAsPlanes) {
+  const std::string alphabet = "0101010101xzXZhHlLuUwW-?";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 20000; ++round) {
+    const uint32_t width = next() % 34;  // 0 and 33 are refused
+    std::string digits(next() % 41, '0');
+    const bool plain = next() % 2;
+    for (char& c : digits) c = plain ? "01"[next() % 2] : alphabet[next() % alphabet.size()];
+    if (!digits.empty() && next() % 8 == 0) digits[next() % digits.size()] = "2 b/:"[next() % 5];
+    uint32_t a = 0xDEADBEEF, b = 0xFEEDF00D;
+    const bool ok = VcdDigitsToWord(digits, width, a, b);
+    uint32_t pa[2] = {0xDEADBEEF, 0xDEADBEEF}, pb[2] = {0xFEEDF00D, 0xFEEDF00D};
+    const bool planes_ok = width >= 1 && width <= 32 && VcdDigitsToPlanes(digits, width, pa, pb);
+    ASSERT_EQ(ok, planes_ok) << digits << " at " << width;
+    EXPECT_EQ(a, pa[0]) << digits << " at " << width;
+    EXPECT_EQ(b, pb[0]) << digits << " at " << width;
+  }
+}
+
 TEST(VcdCodeTableTest, CodesOfEveryLength) {
   TKxVcdCodeTable table;
   std::vector<std::string> codes = {"!", "~", "!!", "~~", "abc", "0123456789", "x y", "\x80", ""};
