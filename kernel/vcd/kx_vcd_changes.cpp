@@ -289,6 +289,14 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
       planes[3] = target.top_mask;
       ++value_changes_;
       history_->RecordLogicTo(*target.history, a, b, now_);
+      for (uint32_t k = 0; k < target.copies; ++k) {
+        const FastCopy& copy = fast_copies_[target.copies_first + k];
+        copy.a[0] = a;
+        copy.a[1] = b;
+        copy.a[2] = 0;
+        copy.a[3] = target.top_mask;
+        history_->RecordLogicTo(*copy.history, a, b, now_);
+      }
       return true;
     }
     case FastKind::kWide:
@@ -307,32 +315,56 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
 // The fast kind of every slot, from what the definitions made of it.
 void TKxVcdParser::PrepareFastTargets() {
   fast_.assign(slots_.size(), FastTarget{});
+  fast_copies_.clear();
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t m = slots_[i].head[kVariables];
-    if (m < 0) continue;
-    const Member& member = members_[static_cast<std::size_t>(m)];
-    TKxVar* variable = member.variable;
-    if (member.next >= 0 || !member.history || !WritableLogic(variable)) continue;
-    TKxData* data = variable->data;
-    TKxDumpBuffer* history = member.history;
+    const int32_t head = slots_[i].head[kVariables];
+    if (head < 0) continue;
     FastTarget& target = fast_[i];
-    target.a = data->A();
-    target.b = data->B();
-    target.data = data;
-    target.history = history;
-    target.width = data->Width();
-    target.top_mask = DataTopMask(target.width);
-    if (!target.a || !target.b || data->IsTemporary() || target.width == 0) continue;
-    if (target.width <= 32) {
-      // One word per plane, kept in place one after another.
-      if (history->TakesLogicWord() && target.b == target.a + 1 && data->S0() == target.a + 2 &&
-          data->S1() == target.a + 3)
-        target.kind = FastKind::kWord;
-    } else if (history->Layout() == TKxDumpLayout::kWords && !history->has_strength &&
-               history->nw == static_cast<int>(data->Words()) && data->S0() && data->S1()) {
-      target.kind = FastKind::kWide;
+    const Member& first = members_[static_cast<std::size_t>(head)];
+    ClassifyFast(first, target);
+    if (first.next < 0) continue;
+    // Further variables join a word slot when they are words of the same
+    // width: the digits then are valid for all of them or for none.
+    std::vector<FastCopy> copies;
+    for (int32_t m = first.next; m >= 0;) {
+      const Member& member = members_[static_cast<std::size_t>(m)];
+      m = member.next;
+      FastTarget other;
+      ClassifyFast(member, other);
+      if (target.kind != FastKind::kWord || other.kind != FastKind::kWord || other.width != target.width) {
+        target.kind = FastKind::kNone;
+        break;
+      }
+      copies.push_back({other.a, other.history});
     }
+    if (target.kind == FastKind::kNone) continue;
+    target.copies_first = static_cast<uint32_t>(fast_copies_.size());
+    target.copies = static_cast<uint32_t>(copies.size());
+    fast_copies_.insert(fast_copies_.end(), copies.begin(), copies.end());
+  }
+}
+
+void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target) {
+  TKxVar* variable = member.variable;
+  if (!member.history || !WritableLogic(variable)) return;
+  TKxData* data = variable->data;
+  TKxDumpBuffer* history = member.history;
+  target.a = data->A();
+  target.b = data->B();
+  target.data = data;
+  target.history = history;
+  target.width = data->Width();
+  target.top_mask = DataTopMask(target.width);
+  if (!target.a || !target.b || data->IsTemporary() || target.width == 0) return;
+  if (target.width <= 32) {
+    // One word per plane, kept in place one after another.
+    if (history->TakesLogicWord() && target.b == target.a + 1 && data->S0() == target.a + 2 &&
+        data->S1() == target.a + 3)
+      target.kind = FastKind::kWord;
+  } else if (history->Layout() == TKxDumpLayout::kWords && !history->has_strength &&
+             history->nw == static_cast<int>(data->Words()) && data->S0() && data->S1()) {
+    target.kind = FastKind::kWide;
   }
 }
 

@@ -56,6 +56,7 @@ void TKxVcdParser::DeleteVariables() {
   slots_.clear();
   members_.clear();
   fast_.clear();
+  fast_copies_.clear();
   events_.clear();
 }
 

@@ -87,8 +87,10 @@ class TKxVcdParser {
     int32_t tail[3] = {-1, -1, -1};
   };
   // A slot whose changes the fast path writes and records itself: one
-  // logic variable (no parameter, event or compound) with a kept history.
-  // Everything else about a change is the same as in ApplyChange.
+  // logic variable (no parameter, event or compound) with a kept history,
+  // or, for kWord, several such variables of one width (aliases of a
+  // signal), which then take the same words. Everything else about a change
+  // is the same as in ApplyChange.
   enum class FastKind : uint8_t {
     kNone,  // ApplyChange does it
     kWord,  // 1 to 32 bits, A B S0 S1 in place, history of logic words
@@ -101,6 +103,10 @@ class TKxVcdParser {
     TKxDumpBuffer* history = nullptr;
     uint32_t width = 0;
     uint32_t top_mask = 0;  // the valid bits of the top word
+    // kWord: the further variables of the slot, fast_copies_[copies_first ..
+    // copies_first + copies), in declaration order.
+    uint32_t copies_first = 0;
+    uint32_t copies = 0;
     FastKind kind = FastKind::kNone;
     // kWide: the strength planes hold strong drive already. Only this
     // reader writes the variable while it loads, and every change writes
@@ -119,6 +125,8 @@ class TKxVcdParser {
   void FastChanges();
   void PrepareFastTargets();
   bool ApplyFast(FastTarget& target, std::string_view value);
+  // The fast kind of one variable of a slot, into target.
+  static void ClassifyFast(const Member& member, FastTarget& target);
   void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
@@ -133,7 +141,12 @@ class TKxVcdParser {
   TKxVcdCodeTable codes_;
   std::vector<Slot> slots_;
   std::vector<Member> members_;
+  struct FastCopy {
+    uint32_t* a;  // A, B, S0, S1 in place
+    TKxDumpBuffer* history;
+  };
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
+  std::vector<FastCopy> fast_copies_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
   TKxDumpControl* history_ = nullptr;

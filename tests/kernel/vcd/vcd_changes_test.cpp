@@ -134,6 +134,24 @@ TEST_F(VcdChangesTest, TimeMarkDigits) {
   }
 }
 
+// A code shared by variables of different widths gives each the digits at
+// its own width; one of the same width as the first takes its words.
+TEST_F(VcdChangesTest, AliasesOfOtherWidths) {
+  ASSERT_EQ(Load(InTop("$var wire 1 ! a $end\n$var reg 4 ! w $end\n$var wire 4 # p $end\n"
+                       "$var reg 4 # q $end\n") +
+                 "#1\nb1z !\nb1z #\n#2\nb10 !\nbx0 #\n"),
+            0)
+      << Out();
+  EXPECT_EQ(Bits("top.a"), "0");
+  EXPECT_EQ(Bits("top.w"), "0010");
+  EXPECT_EQ(Bits("top.p"), "xxx0");
+  EXPECT_EQ(Bits("top.q"), "xxx0");
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  EXPECT_EQ(History("top.a"), "1:z 2:0");
+  EXPECT_EQ(History("top.w"), "1:001z 2:0010");
+  EXPECT_EQ(History("top.q"), "1:001z 2:xxx0");
+}
+
 // Every change of a wide net leaves strong drive on each bit, not only the
 // first one.
 TEST_F(VcdChangesTest, WideNetsStayStrong) {
