@@ -33,6 +33,19 @@ void SetStrong(TKxData* data) {
   }
 }
 
+// The first byte at or after word that may end it (white space, a 0 or
+// another control character), as VcdChars::FindWordEndCandidate finds it.
+// Words of one or two characters, the codes of most lines, are measured
+// without a branch: their lengths alternate from line to line.
+inline const char* WordEnd(const char* word) {
+  const bool e0 = static_cast<unsigned char>(word[0]) <= ' ';
+  const bool e1 = static_cast<unsigned char>(word[1]) <= ' ';
+  const bool e2 = static_cast<unsigned char>(word[2]) <= ' ';
+  if (e0 | e1 | e2) [[likely]]
+    return word + (!e0) * (1 + !e1);
+  return VcdChars::FindWordEndCandidate(word + 3);
+}
+
 bool WritableLogic(const TKxVar* variable) {
   return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
 }
@@ -119,7 +132,7 @@ static inline bool EightDigits(const char* p, uint64_t& value) {
 // Time marks are unsigned 64-bit decimal numbers. Up to 19 digits cannot
 // overflow, and go eight at a time; longer ones (leading zeros, or too
 // large) digit by digit with the overflow check.
-static bool ParseTime(std::string_view digits, uint64_t& time) {
+static inline bool ParseTime(std::string_view digits, uint64_t& time) {
   time = 0;
   if (digits.empty()) return false;
   if (digits.size() <= 19) {
@@ -207,11 +220,13 @@ void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) 
 // anything that reads the simulator's (ApplyChange, messages) comes after
 // a catch-up.
 void TKxVcdParser::FastChanges() {
-  using VcdChars::FindWordEndCandidate;
   using VcdChars::IsSpace;
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
   bool now_pending = false;
+  // Counted here and added once: the count is a member, which the stores
+  // of every change would otherwise make the compiler reload and rewrite.
+  uint64_t changes = 0;
   while (p < end) {
     const char c = *p;
     if (IsSpace(c)) {
@@ -219,101 +234,121 @@ void TKxVcdParser::FastChanges() {
       continue;
     }
     const char* word = p + 1;
-    // Most lines are a scalar and a one- or two-character code.
-    const char* q = static_cast<unsigned char>(word[0]) > ' ' && IsSpace(word[1])   ? word + 1
-                    : static_cast<unsigned char>(word[1]) > ' ' && IsSpace(word[2]) ? word + 2
-                                                                                      : FindWordEndCandidate(word);
+    const char* q = WordEnd(word);
     if (q >= end || q == word || !IsSpace(*q)) break;
     if (c == '#') {
       uint64_t time = 0;
       if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
       now_ = time;
       now_pending = true;
+      p = q + 1;
+      continue;
+    }
+    std::string_view value;
+    const char* code = word;
+    if (VcdChars::IsScalar(c)) {
+      value = {p, 1};
+    } else if (c == 'b' || c == 'B') {
+      value = {word, static_cast<std::size_t>(q - word)};
+      code = q + 1;
+      q = WordEnd(code);
+      if (q >= end || q == code || !IsSpace(*q)) break;
     } else {
-      std::string_view value, code;
-      if (VcdChars::IsScalar(c)) {
-        value = {p, 1};
-        code = {word, static_cast<std::size_t>(q - word)};
-      } else if (c == 'b' || c == 'B') {
-        const char* code_start = q + 1;
-        const char* r = FindWordEndCandidate(code_start);
-        if (r >= end || r == code_start || !IsSpace(*r)) break;
-        value = {word, static_cast<std::size_t>(q - word)};
-        code = {code_start, static_cast<std::size_t>(r - code_start)};
-        q = r;
-      } else {
-        break;
-      }
-      const int slot = codes_.Find(code);
-      if (slot < 0) break;
-      if (!ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) {
-        const Slot& s = slots_[static_cast<std::size_t>(slot)];
-        if (s.head[kVariables] < 0 && s.head[kParameters] < 0) break;
-        if (now_pending) SyncSimNow();
-        now_pending = false;
-        // Where NextToken would stand: a bad digit is reported with the
-        // context lines it would have.
-        scanner_.Advance(q + 1);
-        ApplyChange(s, value, false);
-      }
+      break;
+    }
+    const int slot = FindCode(code, static_cast<std::size_t>(q - code));
+    if (slot < 0) break;
+    if (ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) [[likely]] {
+      ++changes;
+    } else {
+      const Slot& s = slots_[static_cast<std::size_t>(slot)];
+      if (s.head[kVariables] < 0 && s.head[kParameters] < 0) break;
+      if (now_pending) SyncSimNow();
+      now_pending = false;
+      // Where NextToken would stand: a bad digit is reported with the
+      // context lines it would have.
+      scanner_.Advance(q + 1);
+      ApplyChange(s, value, false);
     }
     p = q + 1;
   }
+  value_changes_ += changes;
   if (now_pending) SyncSimNow();
   scanner_.Advance(p);
+}
+
+// The slot of a code in the buffer (a byte readable behind it): codes of one
+// or two characters, nearly all of a dump, index a table of every byte
+// value, so the lookup needs no check of the characters.
+inline int TKxVcdParser::FindCode(const char* code, std::size_t size) const {
+  if (size > 2) [[unlikely]]
+    return codes_.Find({code, size});
+  const unsigned c0 = static_cast<unsigned char>(code[0]);
+  const unsigned c1 = static_cast<unsigned char>(code[1]);
+  return short_codes_[size == 2 ? 256 + (c1 << 8 | c0) : c0];
 }
 
 void TKxVcdParser::SyncSimNow() {
   if (gKxSim) gKxSim->SetNow(now_);
 }
 
-// What ApplyChange does for the one variable of a fast slot: the planes,
-// strong drive, one record. False, nothing done, for a slot of the general
-// path and for digits that are not a value (ApplyChange reports them).
+// What ApplyChange does for the variables of a fast slot: the planes,
+// strong drive, one record each (the caller counts the change). False,
+// nothing done, for a slot of the general path and for digits that are not
+// a value (ApplyChange reports them).
 inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
-  switch (target.kind) {
-    case FastKind::kWord: {
-      uint32_t a, b;
-      if (target.width == 1 && value.size() == 1) {
-        const uint8_t code = VcdDigitCode(value[0]);
-        if (code & 4) return false;
-        a = code & 1u;
-        b = code >> 1;
-      } else if (!VcdDigitsToWord(value, target.width, a, b)) {
-        return false;
-      }
-      uint32_t* planes = target.a;
-      planes[0] = a;
-      planes[1] = b;
-      planes[2] = 0;
-      planes[3] = target.top_mask;
-      ++value_changes_;
-      history_->RecordLogicTo(*target.history, a, b, now_);
-      for (uint32_t k = 0; k < target.copies; ++k) {
-        const FastCopy& copy = fast_copies_[target.copies_first + k];
-        copy.a[0] = a;
-        copy.a[1] = b;
-        copy.a[2] = 0;
-        copy.a[3] = target.top_mask;
-        history_->RecordLogicTo(*copy.history, a, b, now_);
-      }
-      return true;
-    }
-    case FastKind::kWide:
-      if (!VcdDigitsToPlanes(value, target.width, target.a, target.b)) return false;
-      if (!target.strong) SetStrong(target.data);
-      target.strong = true;
-      ++value_changes_;
-      history_->RecordPlanePairTo(*target.history, target.a, target.b, now_);
-      return true;
-    case FastKind::kNone:
-      break;
+  if (target.kind != FastKind::kWord) [[unlikely]]
+    return ApplyWide(target, value);
+  uint32_t a, b;
+  if (target.width == 1 && value.size() == 1) {
+    const uint8_t code = VcdDigitCode(value[0]);
+    if (code & 4) return false;
+    a = code & 1u;
+    b = code >> 1;
+  } else if (!VcdDigitsToWord(value, target.width, a, b)) {
+    return false;
   }
-  return false;
+  uint32_t* planes = target.a;
+  planes[0] = a;
+  planes[1] = b;
+  planes[2] = 0;
+  planes[3] = target.top_mask;
+  history_->RecordLogicTo(*target.history, a, b, now_);
+  if (target.copies) [[unlikely]]
+    ApplyCopies(target, a, b);
+  return true;
+}
+
+void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b) {
+  for (uint32_t k = 0; k < target.copies; ++k) {
+    const FastCopy& copy = fast_copies_[target.copies_first + k];
+    copy.a[0] = a;
+    copy.a[1] = b;
+    copy.a[2] = 0;
+    copy.a[3] = target.top_mask;
+    history_->RecordLogicTo(*copy.history, a, b, now_);
+  }
+}
+
+bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
+  if (target.kind != FastKind::kWide) return false;
+  if (!VcdDigitsToPlanes(value, target.width, target.a, target.b)) return false;
+  if (!target.strong) SetStrong(target.data);
+  target.strong = true;
+  history_->RecordPlanePairTo(*target.history, target.a, target.b, now_);
+  return true;
 }
 
 // The fast kind of every slot, from what the definitions made of it.
 void TKxVcdParser::PrepareFastTargets() {
+  short_codes_.assign(256 + 65536, TKxVcdCodeTable::kNone);
+  for (int slot = 0; slot < codes_.Size(); ++slot) {
+    const std::string_view code = codes_.Code(slot);
+    if (code.empty() || code.size() > 2) continue;
+    const unsigned c0 = static_cast<unsigned char>(code[0]);
+    const unsigned c1 = code.size() == 2 ? static_cast<unsigned char>(code[1]) : 0;
+    short_codes_[code.size() == 2 ? 256 + (c1 << 8 | c0) : c0] = slot;
+  }
   fast_.assign(slots_.size(), FastTarget{});
   fast_copies_.clear();
   if (!history_) return;

@@ -124,7 +124,10 @@ class TKxVcdParser {
   void ApplyChange(const Slot& slot, std::string_view text, bool real);
   void FastChanges();
   void PrepareFastTargets();
+  int FindCode(const char* code, std::size_t size) const;
   bool ApplyFast(FastTarget& target, std::string_view value);
+  void ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b);
+  bool ApplyWide(FastTarget& target, std::string_view value);
   // The fast kind of one variable of a slot, into target.
   static void ClassifyFast(const Member& member, FastTarget& target);
   void SyncSimNow();
@@ -147,6 +150,9 @@ class TKxVcdParser {
   };
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastCopy> fast_copies_;
+  // The slot of every code of one or two characters: [c] for one,
+  // [256 + (c1 << 8 | c0)] for two; kNone for the others.
+  std::vector<int32_t> short_codes_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
   TKxDumpControl* history_ = nullptr;

@@ -134,6 +134,16 @@ TEST_F(VcdChangesTest, TimeMarkDigits) {
   }
 }
 
+// A blank between the b and the digits is allowed, also before a single
+// digit.
+TEST_F(VcdChangesTest, BlankAfterTheVectorLetter) {
+  ASSERT_EQ(Load(kBasic + "#1\nb 1 %\n#2\nb  x0 %\n"), 0) << Out();
+  EXPECT_EQ(Errors(), 0) << Out();
+  EXPECT_EQ(Bits("top.v"), "xxx0");
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  EXPECT_EQ(History("top.v"), "1:0001 2:xxx0");
+}
+
 // A code shared by variables of different widths gives each the digits at
 // its own width; one of the same width as the first takes its words.
 TEST_F(VcdChangesTest, AliasesOfOtherWidths) {
