@@ -109,6 +109,19 @@ class alignas(64) TKxDumpBuffer {
     tail_used_ = i + 1;
     return true;
   }
+  // AppendLogic for a history of single bits (layout kBits), which need
+  // not ask the layout.
+  bool AppendBit(uint64_t time, uint32_t a, uint32_t b) {
+    const uint64_t offset = time - tail_base_;
+    const uint32_t i = tail_used_;
+    if (i >= tail_fast_limit_ || offset >> 32) [[unlikely]]
+      return AppendLogicSlow(time, a, b);
+    tail_offsets_[i] = static_cast<uint32_t>(offset);
+    StoreBit(i, a, b);
+    NoteOrder(time);
+    tail_used_ = i + 1;
+    return true;
+  }
   // The same for a value of several words per plane without strengths
   // (layout kWords, two planes), from its nw A and nw B words.
   bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b);
@@ -196,14 +209,17 @@ class alignas(64) TKxDumpBuffer {
   // The A and B words of record i of the open chunk.
   void StoreLogicWord(uint32_t i, uint32_t a, uint32_t b) {
     if (layout_ == TKxDumpLayout::kBits) [[likely]] {
-      const unsigned shift = (i & 31u) * 2;
-      uint64_t group = shift ? tail_bits_ : 0;
-      group |= static_cast<uint64_t>((a & 1u) | (b & 1u) << 1) << shift;
-      tail_bits_ = group;
-      DumpStoreBitGroup(tail_values_, i, group);
+      StoreBit(i, a, b);
     } else {
       DumpStoreLogicWord(layout_, tail_values_, i, a, b);
     }
+  }
+  void StoreBit(uint32_t i, uint32_t a, uint32_t b) {
+    const unsigned shift = (i & 31u) * 2;
+    uint64_t group = shift ? tail_bits_ : 0;
+    group |= static_cast<uint64_t>((a & 1u) | (b & 1u) << 1) << shift;
+    tail_bits_ = group;
+    DumpStoreBitGroup(tail_values_, i, group);
   }
   // A record before the last one in time ends the ordered run.
   void NoteOrder(uint64_t time) {

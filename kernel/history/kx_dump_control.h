@@ -87,6 +87,12 @@ class TKxDumpControl : public TKxDump {
     if (!history.AppendLogic(now, a, b)) [[unlikely]]
       NoMemory();
   }
+  // RecordLogicTo for a history of single bits (Layout () kBits).
+  void RecordBitTo(TKxDumpBuffer& history, uint32_t a, uint32_t b, uint64_t now) {
+    NoteRecordTime(now);
+    if (!history.AppendBit(now, a, b)) [[unlikely]]
+      NoMemory();
+  }
   void RecordPlanePairTo(TKxDumpBuffer& history, const uint32_t* a, const uint32_t* b, uint64_t now) {
     NoteRecordTime(now);
     if (!history.AppendPlanePair(now, a, b)) [[unlikely]]

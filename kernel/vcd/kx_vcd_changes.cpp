@@ -1,4 +1,5 @@
 // The value-change section: time marks, value changes, dump sections.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,16 +36,40 @@ void SetStrong(TKxData* data) {
 
 // The first byte at or after word that may end it (white space, a 0 or
 // another control character), as VcdChars::FindWordEndCandidate finds it.
-// Words of one or two characters, the codes of most lines, are measured
-// without a branch: their lengths alternate from line to line.
+// The first eight bytes are tested at once: a byte below '!' borrows in
+// the subtraction, and the lowest byte flagged is exact, since a borrow
+// only moves upwards. Codes and short values end there without a branch
+// on their length, which varies from line to line.
 inline const char* WordEnd(const char* word) {
-  const bool e0 = static_cast<unsigned char>(word[0]) <= ' ';
-  const bool e1 = static_cast<unsigned char>(word[1]) <= ' ';
-  const bool e2 = static_cast<unsigned char>(word[2]) <= ' ';
-  if (e0 | e1 | e2) [[likely]]
-    return word + (!e0) * (1 + !e1);
-  return VcdChars::FindWordEndCandidate(word + 3);
+  uint64_t x;
+  std::memcpy(&x, word, sizeof x);
+  const uint64_t below = (x - 0x2121212121212121ull) & ~x & 0x8080808080808080ull;
+  if (below) [[likely]]
+    return word + (__builtin_ctzll(below) >> 3);
+  return VcdChars::FindWordEndCandidate(word + 8);
 }
+
+// What the first character of a line makes of it in the fast path.
+enum LineKind : uint8_t { kLineOther, kLineBlank, kLineScalar, kLineVector, kLineTime };
+constexpr std::array<uint8_t, 256> MakeLineKinds() {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    if (VcdChars::kSpace[c]) kinds[c] = kLineBlank;
+    if (VcdChars::kScalar[c]) kinds[c] = kLineScalar;
+  }
+  kinds['b'] = kinds['B'] = kLineVector;
+  kinds['#'] = kLineTime;
+  return kinds;
+}
+constexpr std::array<uint8_t, 256> kLineKinds = MakeLineKinds();
+
+// A scalar change's character is always a digit: its code is used as it is.
+constexpr bool ScalarsAreDigits() {
+  for (int c = 0; c < 256; ++c)
+    if (VcdChars::kScalar[c] && (kVcdDigitCodes[c] & 4)) return false;
+  return true;
+}
+static_assert(ScalarsAreDigits());
 
 bool WritableLogic(const TKxVar* variable) {
   return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
@@ -227,48 +252,57 @@ void TKxVcdParser::FastChanges() {
   // Counted here and added once: the count is a member, which the stores
   // of every change would otherwise make the compiler reload and rewrite.
   uint64_t changes = 0;
+  // A change the fast targets do not take goes to ApplyChange, as if
+  // NextToken had read it; false when it is for none of those either.
+  auto apply = [&](int slot, std::string_view value, const char* after) {
+    if (ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) {
+      ++changes;
+      return true;
+    }
+    const Slot& s = slots_[static_cast<std::size_t>(slot)];
+    if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
+    if (now_pending) SyncSimNow();
+    now_pending = false;
+    // Where NextToken would stand: a bad digit is reported with the
+    // context lines it would have.
+    scanner_.Advance(after);
+    ApplyChange(s, value, false);
+    return true;
+  };
   while (p < end) {
     const char c = *p;
-    if (IsSpace(c)) {
+    const uint8_t kind = kLineKinds[static_cast<unsigned char>(c)];
+    if (kind == kLineBlank) {
       ++p;
       continue;
     }
     const char* word = p + 1;
     const char* q = WordEnd(word);
     if (q >= end || q == word || !IsSpace(*q)) break;
-    if (c == '#') {
+    if (kind == kLineScalar) [[likely]] {
+      const int slot = FindCode(word, static_cast<std::size_t>(q - word));
+      if (slot < 0) break;
+      const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
+      if (target.kind == FastKind::kBit) [[likely]] {
+        ApplyBit(target, VcdDigitCode(c));
+        ++changes;
+      } else if (!apply(slot, {p, 1}, q + 1)) {
+        break;
+      }
+    } else if (kind == kLineTime) {
       uint64_t time = 0;
       if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
       now_ = time;
       now_pending = true;
-      p = q + 1;
-      continue;
-    }
-    std::string_view value;
-    const char* code = word;
-    if (VcdChars::IsScalar(c)) {
-      value = {p, 1};
-    } else if (c == 'b' || c == 'B') {
-      value = {word, static_cast<std::size_t>(q - word)};
-      code = q + 1;
+    } else if (kind == kLineVector) {
+      const std::string_view value(word, static_cast<std::size_t>(q - word));
+      const char* code = q + 1;
       q = WordEnd(code);
       if (q >= end || q == code || !IsSpace(*q)) break;
+      const int slot = FindCode(code, static_cast<std::size_t>(q - code));
+      if (slot < 0 || !apply(slot, value, q + 1)) break;
     } else {
       break;
-    }
-    const int slot = FindCode(code, static_cast<std::size_t>(q - code));
-    if (slot < 0) break;
-    if (ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) [[likely]] {
-      ++changes;
-    } else {
-      const Slot& s = slots_[static_cast<std::size_t>(slot)];
-      if (s.head[kVariables] < 0 && s.head[kParameters] < 0) break;
-      if (now_pending) SyncSimNow();
-      now_pending = false;
-      // Where NextToken would stand: a bad digit is reported with the
-      // context lines it would have.
-      scanner_.Advance(q + 1);
-      ApplyChange(s, value, false);
     }
     p = q + 1;
   }
@@ -297,8 +331,7 @@ void TKxVcdParser::SyncSimNow() {
 // nothing done, for a slot of the general path and for digits that are not
 // a value (ApplyChange reports them).
 inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
-  if (target.kind != FastKind::kWord) [[unlikely]]
-    return ApplyWide(target, value);
+  if (target.kind != FastKind::kBit && target.kind != FastKind::kWord) return ApplyWide(target, value);
   uint32_t a, b;
   if (target.width == 1 && value.size() == 1) {
     const uint8_t code = VcdDigitCode(value[0]);
@@ -319,9 +352,23 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
   return true;
 }
 
+// A scalar change of a kBit slot, from the digit's code.
+inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code) {
+  const uint32_t a = code & 1u;
+  const uint32_t b = code >> 1;
+  uint32_t* planes = target.a;
+  planes[0] = a;
+  planes[1] = b;
+  planes[2] = 0;
+  planes[3] = 1;
+  history_->RecordBitTo(*target.history, a, b, now_);
+  if (target.copies) [[unlikely]]
+    ApplyCopies(target, a, b);
+}
+
 void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b) {
   for (uint32_t k = 0; k < target.copies; ++k) {
-    const FastCopy& copy = fast_copies_[target.copies_first + k];
+    const FastCopy& copy = fast_copies_[target.extra + k];
     copy.a[0] = a;
     copy.a[1] = b;
     copy.a[2] = 0;
@@ -332,10 +379,11 @@ void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b)
 
 bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kWide) return false;
-  if (!VcdDigitsToPlanes(value, target.width, target.a, target.b)) return false;
-  if (!target.strong) SetStrong(target.data);
+  const FastWide& wide = fast_wide_[target.extra];
+  if (!VcdDigitsToPlanes(value, target.width, target.a, wide.b)) return false;
+  if (!target.strong) SetStrong(wide.data);
   target.strong = true;
-  history_->RecordPlanePairTo(*target.history, target.a, target.b, now_);
+  history_->RecordPlanePairTo(*target.history, target.a, wide.b, now_);
   return true;
 }
 
@@ -351,52 +399,61 @@ void TKxVcdParser::PrepareFastTargets() {
   }
   fast_.assign(slots_.size(), FastTarget{});
   fast_copies_.clear();
+  fast_wide_.clear();
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const int32_t head = slots_[i].head[kVariables];
     if (head < 0) continue;
     FastTarget& target = fast_[i];
+    FastWide wide{};
     const Member& first = members_[static_cast<std::size_t>(head)];
-    ClassifyFast(first, target);
+    ClassifyFast(first, target, wide);
+    if (target.kind == FastKind::kWide) {
+      target.extra = static_cast<uint32_t>(fast_wide_.size());
+      fast_wide_.push_back(wide);
+    }
     if (first.next < 0) continue;
-    // Further variables join a word slot when they are words of the same
-    // width: the digits then are valid for all of them or for none.
+    // Further variables join a bit or word slot when they are of the same
+    // kind and width: the digits then are valid for all of them or for none.
     std::vector<FastCopy> copies;
     for (int32_t m = first.next; m >= 0;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
       m = member.next;
       FastTarget other;
-      ClassifyFast(member, other);
-      if (target.kind != FastKind::kWord || other.kind != FastKind::kWord || other.width != target.width) {
+      FastWide other_wide{};
+      ClassifyFast(member, other, other_wide);
+      const bool words = target.kind == FastKind::kBit || target.kind == FastKind::kWord;
+      if (!words || other.kind != target.kind || other.width != target.width || copies.size() >= UINT16_MAX) {
         target.kind = FastKind::kNone;
         break;
       }
       copies.push_back({other.a, other.history});
     }
     if (target.kind == FastKind::kNone) continue;
-    target.copies_first = static_cast<uint32_t>(fast_copies_.size());
-    target.copies = static_cast<uint32_t>(copies.size());
+    target.extra = static_cast<uint32_t>(fast_copies_.size());
+    target.copies = static_cast<uint16_t>(copies.size());
     fast_copies_.insert(fast_copies_.end(), copies.begin(), copies.end());
   }
 }
 
-void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target) {
+void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
   if (!member.history || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
   TKxDumpBuffer* history = member.history;
   target.a = data->A();
-  target.b = data->B();
-  target.data = data;
   target.history = history;
   target.width = data->Width();
   target.top_mask = DataTopMask(target.width);
-  if (!target.a || !target.b || data->IsTemporary() || target.width == 0) return;
+  wide = {data->B(), data};
+  if (!target.a || !wide.b || data->IsTemporary() || target.width == 0) return;
   if (target.width <= 32) {
     // One word per plane, kept in place one after another.
-    if (history->TakesLogicWord() && target.b == target.a + 1 && data->S0() == target.a + 2 &&
-        data->S1() == target.a + 3)
-      target.kind = FastKind::kWord;
+    if (!history->TakesLogicWord() || wide.b != target.a + 1 || data->S0() != target.a + 2 ||
+        data->S1() != target.a + 3)
+      return;
+    const bool bits = target.width == 1 && history->Layout() == TKxDumpLayout::kBits;
+    target.kind = bits ? FastKind::kBit : FastKind::kWord;
   } else if (history->Layout() == TKxDumpLayout::kWords && !history->has_strength &&
              history->nw == static_cast<int>(data->Words()) && data->S0() && data->S1()) {
     target.kind = FastKind::kWide;

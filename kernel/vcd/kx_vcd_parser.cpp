@@ -57,6 +57,7 @@ void TKxVcdParser::DeleteVariables() {
   members_.clear();
   fast_.clear();
   fast_copies_.clear();
+  fast_wide_.clear();
   short_codes_.clear();
   events_.clear();
 }

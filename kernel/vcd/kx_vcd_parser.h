@@ -88,30 +88,38 @@ class TKxVcdParser {
   };
   // A slot whose changes the fast path writes and records itself: one
   // logic variable (no parameter, event or compound) with a kept history,
-  // or, for kWord, several such variables of one width (aliases of a
-  // signal), which then take the same words. Everything else about a change
-  // is the same as in ApplyChange.
+  // or, for kBit and kWord, several such variables of one width (aliases of
+  // a signal), which then take the same words. Everything else about a
+  // change is the same as in ApplyChange.
   enum class FastKind : uint8_t {
     kNone,  // ApplyChange does it
-    kWord,  // 1 to 32 bits, A B S0 S1 in place, history of logic words
+    kBit,   // 1 bit, A B S0 S1 in place, history of single bits
+    kWord,  // 2 to 32 bits, A B S0 S1 in place, history of logic words
     kWide,  // more words per plane, history without strengths
   };
+  // 32 bytes, two to a cache line: the table is read at every change.
   struct FastTarget {
-    uint32_t* a = nullptr;  // the A plane (kWord: followed by B, S0, S1)
-    uint32_t* b = nullptr;
-    TKxData* data = nullptr;
+    uint32_t* a = nullptr;  // the A plane (kBit, kWord: followed by B, S0, S1)
     TKxDumpBuffer* history = nullptr;
     uint32_t width = 0;
     uint32_t top_mask = 0;  // the valid bits of the top word
-    // kWord: the further variables of the slot, fast_copies_[copies_first ..
-    // copies_first + copies), in declaration order.
-    uint32_t copies_first = 0;
-    uint32_t copies = 0;
+    // kBit, kWord: the further variables of the slot are fast_copies_[extra
+    // .. extra + copies), in declaration order. kWide: fast_wide_[extra].
+    uint32_t extra = 0;
+    uint16_t copies = 0;
     FastKind kind = FastKind::kNone;
     // kWide: the strength planes hold strong drive already. Only this
     // reader writes the variable while it loads, and every change writes
     // the same strengths, so they are written once.
     bool strong = false;
+  };
+  struct FastCopy {
+    uint32_t* a;  // A, B, S0, S1 in place
+    TKxDumpBuffer* history;
+  };
+  struct FastWide {
+    uint32_t* b;
+    TKxData* data;
   };
 
   int ReadSectionInto(std::string& text, const char* heading, int failure);
@@ -128,8 +136,9 @@ class TKxVcdParser {
   bool ApplyFast(FastTarget& target, std::string_view value);
   void ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b);
   bool ApplyWide(FastTarget& target, std::string_view value);
-  // The fast kind of one variable of a slot, into target.
-  static void ClassifyFast(const Member& member, FastTarget& target);
+  // The fast kind of one variable of a slot, into target and wide.
+  static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
+  void ApplyBit(const FastTarget& target, uint8_t code);
   void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
@@ -144,12 +153,9 @@ class TKxVcdParser {
   TKxVcdCodeTable codes_;
   std::vector<Slot> slots_;
   std::vector<Member> members_;
-  struct FastCopy {
-    uint32_t* a;  // A, B, S0, S1 in place
-    TKxDumpBuffer* history;
-  };
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastCopy> fast_copies_;
+  std::vector<FastWide> fast_wide_;
   // The slot of every code of one or two characters: [c] for one,
   // [256 + (c1 << 8 | c0)] for two; kNone for the others.
   std::vector<int32_t> short_codes_;

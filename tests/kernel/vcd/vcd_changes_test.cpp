@@ -134,6 +134,28 @@ TEST_F(VcdChangesTest, TimeMarkDigits) {
   }
 }
 
+// Codes of every length around the eight bytes the reader measures at
+// once, and of characters above the printable ones, with values of as many
+// digits.
+TEST_F(VcdChangesTest, CodesAndValuesOfEveryLength) {
+  const std::string codes[] = {"!", "~~", "abc", "abcdefg", "abcdefgh", "abcdefghi", "\x7f", "\x80\xff",
+                               "0123456789abcdef0"};
+  std::string declarations, changes = "#1\n";
+  for (std::size_t i = 0; i < std::size(codes); ++i) {
+    const std::string width = std::to_string(i + 6);
+    declarations += "$var reg " + width + " " + codes[i] + " r" + std::to_string(i) + " $end\n";
+    declarations += "$var wire 1 " + codes[i] + "_ s" + std::to_string(i) + " $end\n";
+    changes += "b" + std::string(i + 6, '1') + " " + codes[i] + "\n1" + codes[i] + "_\n";
+  }
+  ASSERT_EQ(Load(InTop(declarations) + changes + "#2\n"), 0) << Out();
+  EXPECT_EQ(Errors(), 0) << Out();
+  for (std::size_t i = 0; i < std::size(codes); ++i) {
+    SCOPED_TRACE(codes[i]);
+    EXPECT_EQ(Bits("top.r" + std::to_string(i)), std::string(i + 6, '1'));
+    EXPECT_EQ(Bits("top.s" + std::to_string(i)), "1");
+  }
+}
+
 // A blank between the b and the digits is allowed, also before a single
 // digit.
 TEST_F(VcdChangesTest, BlankAfterTheVectorLetter) {
