@@ -167,14 +167,9 @@ bool TKxDumpBuffer::Append(uint64_t time, const uint32_t* words) {
   return true;
 }
 
-bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b) {
+bool TKxDumpBuffer::AppendPlanePairSlow(uint64_t time, const uint32_t* a, const uint32_t* b) {
   if (!Place(time)) return false;
-  // As DumpStoreValue stores kWords: A's words, then B's, record by record.
-  unsigned char* to = tail_values_ + 8 * plane_words_ * tail_used_;
-  for (std::size_t k = 0; k < plane_words_; ++k) {
-    std::memcpy(to + 4 * k, a + k, sizeof(uint32_t));
-    std::memcpy(to + 4 * (plane_words_ + k), b + k, sizeof(uint32_t));
-  }
+  StorePlanePair(tail_used_, a, b);
   NoteOrder(time);
   ++tail_used_;
   return true;

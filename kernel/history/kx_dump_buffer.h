@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -124,7 +125,17 @@ class alignas(64) TKxDumpBuffer {
   }
   // The same for a value of several words per plane without strengths
   // (layout kWords, two planes), from its nw A and nw B words.
-  bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b);
+  bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b) {
+    const uint64_t offset = time - tail_base_;
+    const uint32_t i = tail_used_;
+    if (i >= tail_fast_limit_ || offset >> 32) [[unlikely]]
+      return AppendPlanePairSlow(time, a, b);
+    tail_offsets_[i] = static_cast<uint32_t>(offset);
+    StorePlanePair(i, a, b);
+    NoteOrder(time);
+    tail_used_ = i + 1;
+    return true;
+  }
 
   // A record's place: its chunk and its number in the chunk. Walks go from
   // place to place; Advance past the last record leaves a place that no
@@ -221,6 +232,12 @@ class alignas(64) TKxDumpBuffer {
     tail_bits_ = group;
     DumpStoreBitGroup(tail_values_, i, group);
   }
+  // As DumpStoreValue stores kWords: A's words, then B's, record by record.
+  void StorePlanePair(uint32_t i, const uint32_t* a, const uint32_t* b) {
+    unsigned char* to = tail_values_ + 8 * plane_words_ * i;
+    std::memcpy(to, a, 4 * plane_words_);
+    std::memcpy(to + 4 * plane_words_, b, 4 * plane_words_);
+  }
   // A record before the last one in time ends the ordered run.
   void NoteOrder(uint64_t time) {
     if (time < last_ && sorted_ == kAllOrdered) [[unlikely]]
@@ -233,6 +250,7 @@ class alignas(64) TKxDumpBuffer {
   // chunk when the time does not fit the open one or it is full.
   bool Place(uint64_t time);
   bool AppendLogicSlow(uint64_t time, uint32_t a, uint32_t b);
+  bool AppendPlanePairSlow(uint64_t time, const uint32_t* a, const uint32_t* b);
   bool OpenChunk(uint64_t time);
   // Rewrites the open chunk's offsets as whole times.
   void WidenTailTimes();

@@ -29,30 +29,54 @@ constexpr std::array<uint8_t, 256> kReverse = MakeReverseTable();
 
 inline uint32_t Reverse16(uint32_t m) { return static_cast<uint32_t>(kReverse[m & 0xFF]) << 8 | kReverse[m >> 8]; }
 
-// One word of up to 32 digits [start, end), most significant first. Runs of
-// 16 plain 0/1 digits take one vector compare; anything else goes digit by
-// digit.
-inline void WordFromDigits(const char* start, const char* end, uint32_t& wa, uint32_t& wb) {
-  wa = 0;
-  wb = 0;
-  const char* p = start;
+// ORs the digits [first, end) into zeroed words of a and b, the last digit
+// at bit 0 of a[0]; false when one is not a digit (the words then hold
+// part of the value). Plain 0/1 digits go sixteen at a time from the right,
+// the rest of fewer than sixteen eight at a time, then one by one; a word
+// takes whole steps, so no step straddles two words.
+bool DigitsFromRight(const char* first, const char* end, uint32_t* a, uint32_t* b) {
+  std::size_t bit = 0;
+  uint8_t bad = 0;
+  const char* p = end;
+  auto one_by_one = [&](const char* from) {
+    while (p > from) {
+      const uint8_t code = Code(*--p);
+      bad |= code;
+      a[bit >> 5] |= static_cast<uint32_t>(code & 1u) << (bit & 31);
+      b[bit >> 5] |= static_cast<uint32_t>((code >> 1) & 1u) << (bit & 31);
+      ++bit;
+    }
+  };
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi8('1');
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  while (p - first >= 16) {
+    const char* const block = p - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
     // '0' | 1 == '1': all sixteen are 0 or 1.
     const int plain = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), one));
-    if (plain != 0xFFFF) break;
-    const uint32_t ones = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)));
-    wa = (wa << 16) | Reverse16(ones);
-    p += 16;
+    if (plain == 0xFFFF) {
+      const uint32_t ones = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)));
+      a[bit >> 5] |= Reverse16(ones) << (bit & 31);
+      bit += 16;
+      p = block;
+    } else {
+      one_by_one(block);
+    }
   }
 #endif
-  for (; p < end; ++p) {
-    const uint8_t code = Code(*p);
-    wa = (wa << 1) | (code & 1u);
-    wb = (wb << 1) | (code >> 1);
+  if (p - first >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p - 8, sizeof x);
+    // As in VcdDigitsToWord: eight 0/1 digits gathered by one multiply.
+    if (!((x ^ 0x3030303030303030ull) & 0xFEFEFEFEFEFEFEFEull)) {
+      a[bit >> 5] |= static_cast<uint32_t>(((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56)
+                     << (bit & 31);
+      bit += 8;
+      p -= 8;
+    }
   }
+  one_by_one(first);
+  return !(bad & 4);
 }
 
 }  // namespace
@@ -90,19 +114,22 @@ bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uin
   const char* const first = digits.data() + (digits.size() - used);
   const char* end = digits.data() + digits.size();
 
-  // Check before writing, so that a bad value leaves the planes alone.
-  if (!VcdDigitsValid({first, static_cast<std::size_t>(end - first)})) return false;
-
-  // Whole words from the right, 32 digits each.
-  uint32_t word = 0;
-  for (; end > first; ++word) {
-    const char* start = end - std::min<std::ptrdiff_t>(32, end - first);
-    uint32_t wa, wb;
-    WordFromDigits(start, end, wa, wb);
-    a[word] = wa;
-    b[word] = wb;
-    end = start;
+  // A bad value leaves the planes alone: values of up to kLocalWords words
+  // are converted in one pass into local words, longer ones checked first.
+  constexpr uint32_t kLocalWords = 8;
+  const uint32_t digit_words = static_cast<uint32_t>((used + 31) / 32);
+  if (digit_words <= kLocalWords) {
+    uint32_t local_a[kLocalWords] = {}, local_b[kLocalWords] = {};
+    if (!DigitsFromRight(first, end, local_a, local_b)) return false;
+    std::copy(local_a, local_a + digit_words, a);
+    std::copy(local_b, local_b + digit_words, b);
+  } else {
+    if (!VcdDigitsValid({first, static_cast<std::size_t>(end - first)})) return false;
+    std::fill(a, a + digit_words, 0u);
+    std::fill(b, b + digit_words, 0u);
+    DigitsFromRight(first, end, a, b);
   }
+  uint32_t word = digit_words;
 
   // Extension above the digits.
   const uint8_t lead = Code(digits.front());

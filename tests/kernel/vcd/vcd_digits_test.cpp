@@ -64,6 +64,34 @@ TEST(VcdDigitsTest, DigitsToPlanes) {
   EXPECT_EQ(Convert(wide, 1000), wide);
 }
 
+// The planes of random values against a bit-by-bit model: runs of plain
+// digits (taken sixteen and eight at a time) broken by x, z and the other
+// states, bad digits anywhere, every width up to ten words.
+TEST(VcdDigitsTest, DigitsToPlanesAsModel) {
+  const std::string others = "xzXZhHlLuUwW-?";
+  uint32_t seed = 4711;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 20000; ++round) {
+    const uint32_t width = 1 + next() % 320;
+    std::string digits(next() % 340 + (round % 50 == 0 ? 700 : 0), '0');
+    for (char& c : digits) c = next() % 24 ? "01"[next() % 2] : others[next() % others.size()];
+    const bool bad = !digits.empty() && next() % 10 == 0;
+    if (bad) digits[next() % digits.size()] = "2 b/:"[next() % 5];
+    // The model: the last `width` digits, extended by the first digit kept.
+    std::string model;
+    const std::size_t used = std::min<std::size_t>(digits.size(), width);
+    const std::string kept = digits.substr(digits.size() - used);
+    bool kept_bad = kept.find_first_not_of("01" + others) != std::string::npos;
+    for (char c : kept) model += "01xz"[VcdDigitCode(c) & 3];
+    if (!kept.empty() && used < width) {
+      const char lead = "01xz"[VcdDigitCode(kept[0]) & 3];
+      model.insert(0, width - used, lead == '1' ? '0' : lead);
+    }
+    if (kept.empty() || kept_bad) model = "bad";
+    ASSERT_EQ(Convert(digits, width), model) << digits << " at " << width;
+  }
+}
+
 // The one-word conversion answers as the plane conversion does, for runs
 // of plain digits (taken eight at a time) broken by every other kind.
 TEST(VcdDigitsTest, DigitsToWordAsPlanes) {
