@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +22,7 @@ namespace {
 constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kLastBlockBytes = std::size_t{64} << 20;
 constexpr std::size_t kPageBytes = 4096;
+constexpr std::size_t kPopulateBytes = std::size_t{1} << 20;
 // Under AddressSanitizer every chunk is followed by a poisoned gap, so a
 // write past a chunk's end is caught instead of landing in its neighbour.
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,7 +54,22 @@ bool TKxDumpArena::MapBlock(std::size_t bytes) {
   mapped_ += bytes;
   next_ = static_cast<unsigned char*>(start);
   end_ = next_ + bytes;
+  populated_ = next_;
   return true;
+}
+
+// The pages of the chunks handed out are faulted in ahead, kPopulateBytes
+// at a time in one call, instead of one fault per page as the histories
+// first write them: most of a load's time in the system went to those
+// faults. Where the system cannot do it, the pages fault in as before.
+void TKxDumpArena::PopulateTo(const unsigned char* to) {
+  if (to <= populated_) return;
+  const std::size_t want = RoundUp(static_cast<std::size_t>(to - populated_), kPopulateBytes);
+  unsigned char* stop = populated_ + std::min(want, static_cast<std::size_t>(end_ - populated_));
+#if defined(MADV_POPULATE_WRITE)
+  madvise(populated_, static_cast<std::size_t>(stop - populated_), MADV_POPULATE_WRITE);
+#endif
+  populated_ = stop;
 }
 
 unsigned char* TKxDumpArena::Take(unsigned size_class) {
@@ -71,10 +88,12 @@ unsigned char* TKxDumpArena::Take(unsigned size_class) {
     if (need > next_block_bytes_ / 4) {
       unsigned char* keep_next = next_;
       unsigned char* keep_end = end_;
+      unsigned char* keep_populated = populated_;
       if (!MapBlock(RoundUp(need, kPageBytes))) return nullptr;
       unsigned char* chunk = next_;
       next_ = keep_next;
       end_ = keep_end;
+      populated_ = keep_populated;
       KX_ARENA_UNPOISON(chunk, bytes);
       handed_out_ += bytes;
       return chunk;
@@ -85,6 +104,7 @@ unsigned char* TKxDumpArena::Take(unsigned size_class) {
   }
   unsigned char* chunk = next_;
   next_ += need;
+  PopulateTo(next_);
   KX_ARENA_UNPOISON(chunk, bytes);
   handed_out_ += bytes;
   return chunk;
@@ -104,7 +124,7 @@ void TKxDumpArena::Release() {
   }
   blocks_.clear();
   free_.fill(nullptr);
-  next_ = end_ = nullptr;
+  next_ = end_ = populated_ = nullptr;
   next_block_bytes_ = 0;
   mapped_ = 0;
   handed_out_ = 0;

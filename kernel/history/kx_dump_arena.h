@@ -44,9 +44,14 @@ class TKxDumpArena {
   // Maps a block of at least `bytes`; false when the system refused.
   bool MapBlock(std::size_t bytes);
 
+  // Faults in the pages of the current block up to at least `to`.
+  void PopulateTo(const unsigned char* to);
+
   std::vector<TBlock> blocks_;
   unsigned char* next_ = nullptr;
   unsigned char* end_ = nullptr;
+  // The pages of the current block below this are faulted in.
+  unsigned char* populated_ = nullptr;
   // Given-back chunks per class, linked through their first 8 bytes.
   std::array<unsigned char*, kMaxClass + 1> free_{};
   std::size_t next_block_bytes_ = 0;
