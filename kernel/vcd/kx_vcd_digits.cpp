@@ -59,6 +59,22 @@ bool DigitsFromRight(const char* first, const char* end, uint32_t* a, uint32_t* 
       a[bit >> 5] |= Reverse16(ones) << (bit & 31);
       bit += 16;
       p = block;
+      continue;
+    }
+    // x and z among them, as simulators write unknown bits: still sixteen
+    // at once (| 0x20 makes X x and Z z, and no other byte either).
+    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i is1 = _mm_cmpeq_epi8(bytes, one);
+    const __m128i isx = _mm_cmpeq_epi8(lower, _mm_set1_epi8('x'));
+    const __m128i isz = _mm_cmpeq_epi8(lower, _mm_set1_epi8('z'));
+    const __m128i is0 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is0, is1), _mm_or_si128(isx, isz))) == 0xFFFF) {
+      const uint32_t a_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is1, isz)));
+      const uint32_t b_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(isx, isz)));
+      a[bit >> 5] |= Reverse16(a_bits) << (bit & 31);
+      b[bit >> 5] |= Reverse16(b_bits) << (bit & 31);
+      bit += 16;
+      p = block;
     } else {
       one_by_one(block);
     }
@@ -158,28 +174,9 @@ bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uin
 bool VcdDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b) {
   if (digits.empty() || width == 0 || width > 32) return false;
   const std::size_t used = std::min<std::size_t>(digits.size(), width);
-  const char* p = digits.data() + (digits.size() - used);
   const char* const end = digits.data() + digits.size();
   uint32_t wa = 0, wb = 0;
-  // Eight plain 0/1 digits at a time: each byte is '0' or '1' exactly when
-  // it differs from '0' in bit 0 at most; the multiply gathers the eight
-  // low bits into the top byte, the first digit highest, without carries
-  // (every partial product lands on a bit of its own).
-  while (end - p >= 8) {
-    uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    if ((x ^ 0x3030303030303030ull) & 0xFEFEFEFEFEFEFEFEull) break;
-    wa = wa << 8 | static_cast<uint32_t>(((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
-    p += 8;
-  }
-  uint8_t bad = 0;
-  for (; p < end; ++p) {
-    const uint8_t code = Code(*p);
-    bad |= code;
-    wa = (wa << 1) | (code & 1u);
-    wb = (wb << 1) | ((code >> 1) & 1u);
-  }
-  if (bad & 4) return false;
+  if (!DigitsFromRight(end - used, end, &wa, &wb)) return false;
   if (used < width) {
     // Extension above the digits by the leftmost one, as VcdDigitsToPlanes.
     const uint8_t lead = Code(digits.front());
