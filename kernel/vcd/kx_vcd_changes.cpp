@@ -70,6 +70,9 @@ constexpr bool ScalarsAreDigits() {
   return true;
 }
 static_assert(ScalarsAreDigits());
+// Values are read in place in the blocks, and the digit conversion reads
+// past their end.
+static_assert(VcdChars::kScanPadding >= kVcdBlockSlack);
 
 bool WritableLogic(const TKxVar* variable) {
   return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
@@ -338,7 +341,7 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
     if (code & 4) return false;
     a = code & 1u;
     b = code >> 1;
-  } else if (!VcdDigitsToWord(value, target.width, a, b)) {
+  } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
   uint32_t* planes = target.a;
@@ -380,7 +383,7 @@ void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b)
 bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kWide) return false;
   const FastWide& wide = fast_wide_[target.extra];
-  if (!VcdDigitsToPlanes(value, target.width, target.a, wide.b)) return false;
+  if (!VcdBlockDigitsToPlanes(value, target.width, target.a, wide.b)) return false;
   if (!target.strong) SetStrong(wide.data);
   target.strong = true;
   history_->RecordPlanePairTo(*target.history, target.a, wide.b, now_);

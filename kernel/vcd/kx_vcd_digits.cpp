@@ -29,11 +29,43 @@ constexpr std::array<uint8_t, 256> kReverse = MakeReverseTable();
 
 inline uint32_t Reverse16(uint32_t m) { return static_cast<uint32_t>(kReverse[m & 0xFF]) << 8 | kReverse[m >> 8]; }
 
+#if defined(__SSE2__)
+// The A and B bits of sixteen digits (the one at p + i in bit i) when each
+// of those in `keep` is 0, 1, x or z (either case); false otherwise. Plain
+// 0/1 digits, the bulk, are told by one compare ('0' | 1 == '1'); x and z
+// by two more (| 0x20 makes X x and Z z, and no other byte either).
+inline bool SixteenDigits(__m128i bytes, uint32_t keep, uint32_t& a_bits, uint32_t& b_bits) {
+  const __m128i one = _mm_set1_epi8('1');
+  const __m128i is1 = _mm_cmpeq_epi8(bytes, one);
+  const uint32_t plain =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), one)));
+  if ((plain & keep) == keep) [[likely]] {
+    a_bits = static_cast<uint32_t>(_mm_movemask_epi8(is1)) & keep;
+    b_bits = 0;
+    return true;
+  }
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i isx = _mm_cmpeq_epi8(lower, _mm_set1_epi8('x'));
+  const __m128i isz = _mm_cmpeq_epi8(lower, _mm_set1_epi8('z'));
+  const __m128i is0 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'));
+  const uint32_t known =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is0, is1), _mm_or_si128(isx, isz))));
+  if ((known & keep) != keep) return false;
+  a_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is1, isz))) & keep;
+  b_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(isx, isz))) & keep;
+  return true;
+}
+#endif
+
 // ORs the digits [first, end) into zeroed words of a and b, the last digit
 // at bit 0 of a[0]; false when one is not a digit (the words then hold
-// part of the value). Plain 0/1 digits go sixteen at a time from the right,
-// the rest of fewer than sixteen eight at a time, then one by one; a word
-// takes whole steps, so no step straddles two words.
+// part of the value). Digits go sixteen at a time from the right, a word
+// taking whole steps, so no step straddles two words. The fewer than
+// sixteen left at the front go eight at a time, then one by one; with
+// kPadded (sixteen bytes readable behind end, as in the reader's blocks)
+// they are one more step of sixteen read from first, the bytes behind
+// them masked off. Digits other than 0, 1, x and z go one by one.
+template <bool kPadded>
 bool DigitsFromRight(const char* first, const char* end, uint32_t* a, uint32_t* b) {
   std::size_t bit = 0;
   uint8_t bad = 0;
@@ -48,42 +80,36 @@ bool DigitsFromRight(const char* first, const char* end, uint32_t* a, uint32_t* 
     }
   };
 #if defined(__SSE2__)
-  const __m128i one = _mm_set1_epi8('1');
   while (p - first >= 16) {
     const char* const block = p - 16;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    // '0' | 1 == '1': all sixteen are 0 or 1.
-    const int plain = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), one));
-    if (plain == 0xFFFF) {
-      const uint32_t ones = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one)));
-      a[bit >> 5] |= Reverse16(ones) << (bit & 31);
-      bit += 16;
-      p = block;
+    uint32_t a_bits, b_bits;
+    if (!SixteenDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), 0xFFFF, a_bits, b_bits)) {
+      one_by_one(block);
       continue;
     }
-    // x and z among them, as simulators write unknown bits: still sixteen
-    // at once (| 0x20 makes X x and Z z, and no other byte either).
-    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    const __m128i is1 = _mm_cmpeq_epi8(bytes, one);
-    const __m128i isx = _mm_cmpeq_epi8(lower, _mm_set1_epi8('x'));
-    const __m128i isz = _mm_cmpeq_epi8(lower, _mm_set1_epi8('z'));
-    const __m128i is0 = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is0, is1), _mm_or_si128(isx, isz))) == 0xFFFF) {
-      const uint32_t a_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(is1, isz)));
-      const uint32_t b_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(isx, isz)));
-      a[bit >> 5] |= Reverse16(a_bits) << (bit & 31);
-      b[bit >> 5] |= Reverse16(b_bits) << (bit & 31);
-      bit += 16;
-      p = block;
-    } else {
-      one_by_one(block);
+    a[bit >> 5] |= Reverse16(a_bits) << (bit & 31);
+    if (b_bits) b[bit >> 5] |= Reverse16(b_bits) << (bit & 31);
+    bit += 16;
+    p = block;
+  }
+  if constexpr (kPadded) {
+    const unsigned n = static_cast<unsigned>(p - first);
+    uint32_t a_bits, b_bits;
+    if (n && SixteenDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), (1u << n) - 1, a_bits,
+                           b_bits)) {
+      // Digit i of the n at bit n - 1 - i above the ones done.
+      a[bit >> 5] |= (Reverse16(a_bits) >> (16 - n)) << (bit & 31);
+      b[bit >> 5] |= (Reverse16(b_bits) >> (16 - n)) << (bit & 31);
+      return !(bad & 4);
     }
   }
 #endif
   if (p - first >= 8) {
     uint64_t x;
     std::memcpy(&x, p - 8, sizeof x);
-    // As in VcdDigitsToWord: eight 0/1 digits gathered by one multiply.
+    // Eight 0/1 digits gathered into the top byte by one multiply, the
+    // first highest, without carries (every partial product lands on a bit
+    // of its own).
     if (!((x ^ 0x3030303030303030ull) & 0xFEFEFEFEFEFEFEFEull)) {
       a[bit >> 5] |= static_cast<uint32_t>(((x & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56)
                      << (bit & 31);
@@ -93,6 +119,77 @@ bool DigitsFromRight(const char* first, const char* end, uint32_t* a, uint32_t* 
   }
   one_by_one(first);
   return !(bad & 4);
+}
+
+// VcdDigitsToPlanes, and with kPadded its form for digits in a block.
+template <bool kPadded>
+bool DigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b) {
+  if (digits.empty() || width == 0) return false;
+  const uint32_t words = ((width - 1) >> 5) + 1;
+  const std::size_t used = std::min<std::size_t>(digits.size(), width);
+  const char* const first = digits.data() + (digits.size() - used);
+  const char* end = digits.data() + digits.size();
+
+  // A bad value leaves the planes alone: values of up to kLocalWords words
+  // are converted in one pass into local words, longer ones checked first.
+  constexpr uint32_t kLocalWords = 8;
+  const uint32_t digit_words = static_cast<uint32_t>((used + 31) / 32);
+  if (digit_words <= kLocalWords) {
+    uint32_t local_a[kLocalWords] = {}, local_b[kLocalWords] = {};
+    if (!DigitsFromRight<kPadded>(first, end, local_a, local_b)) return false;
+    std::copy(local_a, local_a + digit_words, a);
+    std::copy(local_b, local_b + digit_words, b);
+  } else {
+    if (!VcdDigitsValid({first, static_cast<std::size_t>(end - first)})) return false;
+    std::fill(a, a + digit_words, 0u);
+    std::fill(b, b + digit_words, 0u);
+    DigitsFromRight<kPadded>(first, end, a, b);
+  }
+  uint32_t word = digit_words;
+
+  // Extension above the digits.
+  const uint8_t lead = Code(digits.front());
+  const uint32_t fill_b = (lead >> 1) ? 0xFFFFFFFFu : 0u;
+  const uint32_t fill_a = lead == 3 ? 0xFFFFFFFFu : 0u;
+  if (used < width) {
+    const uint32_t top_digits = static_cast<uint32_t>(used & 31);
+    if (top_digits) {
+      const uint32_t above = ~((1u << top_digits) - 1);
+      a[word - 1] |= fill_a & above;
+      b[word - 1] |= fill_b & above;
+    }
+    for (; word < words; ++word) {
+      a[word] = fill_a;
+      b[word] = fill_b;
+    }
+  }
+  const uint32_t top = width & 31;
+  if (top) {
+    a[words - 1] &= (1u << top) - 1;
+    b[words - 1] &= (1u << top) - 1;
+  }
+  return true;
+}
+
+// VcdDigitsToWord, and with kPadded its form for digits in a block.
+template <bool kPadded>
+bool DigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b) {
+  if (digits.empty() || width == 0 || width > 32) return false;
+  const std::size_t used = std::min<std::size_t>(digits.size(), width);
+  const char* const end = digits.data() + digits.size();
+  uint32_t wa = 0, wb = 0;
+  if (!DigitsFromRight<kPadded>(end - used, end, &wa, &wb)) return false;
+  if (used < width) {
+    // Extension above the digits by the leftmost one, as VcdDigitsToPlanes.
+    const uint8_t lead = Code(digits.front());
+    const uint32_t above = ~0u << used;
+    if (lead >> 1) wb |= above;
+    if (lead == 3) wa |= above;
+  }
+  const uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+  a = wa & mask;
+  b = wb & mask;
+  return true;
 }
 
 }  // namespace
@@ -124,70 +221,19 @@ bool VcdDigitsValid(std::string_view digits) {
 }
 
 bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b) {
-  if (digits.empty() || width == 0) return false;
-  const uint32_t words = ((width - 1) >> 5) + 1;
-  const std::size_t used = std::min<std::size_t>(digits.size(), width);
-  const char* const first = digits.data() + (digits.size() - used);
-  const char* end = digits.data() + digits.size();
-
-  // A bad value leaves the planes alone: values of up to kLocalWords words
-  // are converted in one pass into local words, longer ones checked first.
-  constexpr uint32_t kLocalWords = 8;
-  const uint32_t digit_words = static_cast<uint32_t>((used + 31) / 32);
-  if (digit_words <= kLocalWords) {
-    uint32_t local_a[kLocalWords] = {}, local_b[kLocalWords] = {};
-    if (!DigitsFromRight(first, end, local_a, local_b)) return false;
-    std::copy(local_a, local_a + digit_words, a);
-    std::copy(local_b, local_b + digit_words, b);
-  } else {
-    if (!VcdDigitsValid({first, static_cast<std::size_t>(end - first)})) return false;
-    std::fill(a, a + digit_words, 0u);
-    std::fill(b, b + digit_words, 0u);
-    DigitsFromRight(first, end, a, b);
-  }
-  uint32_t word = digit_words;
-
-  // Extension above the digits.
-  const uint8_t lead = Code(digits.front());
-  const uint32_t fill_b = (lead >> 1) ? 0xFFFFFFFFu : 0u;
-  const uint32_t fill_a = lead == 3 ? 0xFFFFFFFFu : 0u;
-  if (used < width) {
-    const uint32_t top_digits = static_cast<uint32_t>(used & 31);
-    if (top_digits) {
-      const uint32_t above = ~((1u << top_digits) - 1);
-      a[word - 1] |= fill_a & above;
-      b[word - 1] |= fill_b & above;
-    }
-    for (; word < words; ++word) {
-      a[word] = fill_a;
-      b[word] = fill_b;
-    }
-  }
-  const uint32_t top = width & 31;
-  if (top) {
-    a[words - 1] &= (1u << top) - 1;
-    b[words - 1] &= (1u << top) - 1;
-  }
-  return true;
+  return DigitsToPlanes<false>(digits, width, a, b);
 }
 
 bool VcdDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b) {
-  if (digits.empty() || width == 0 || width > 32) return false;
-  const std::size_t used = std::min<std::size_t>(digits.size(), width);
-  const char* const end = digits.data() + digits.size();
-  uint32_t wa = 0, wb = 0;
-  if (!DigitsFromRight(end - used, end, &wa, &wb)) return false;
-  if (used < width) {
-    // Extension above the digits by the leftmost one, as VcdDigitsToPlanes.
-    const uint8_t lead = Code(digits.front());
-    const uint32_t above = ~0u << used;
-    if (lead >> 1) wb |= above;
-    if (lead == 3) wa |= above;
-  }
-  const uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-  a = wa & mask;
-  b = wb & mask;
-  return true;
+  return DigitsToWord<false>(digits, width, a, b);
+}
+
+bool VcdBlockDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b) {
+  return DigitsToPlanes<true>(digits, width, a, b);
+}
+
+bool VcdBlockDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b) {
+  return DigitsToWord<true>(digits, width, a, b);
 }
 
 }  // namespace Kelvox

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -44,5 +45,12 @@ bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uin
 // digits into the words a and b, which stay unchanged on failure. False
 // also for a width outside 1 to 32.
 bool VcdDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b);
+
+// The same for digits in the reader's blocks, behind which at least
+// kVcdBlockSlack bytes can be read: the digits left over from whole steps
+// of sixteen are read as one more step.
+inline constexpr std::size_t kVcdBlockSlack = 16;
+bool VcdBlockDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b);
+bool VcdBlockDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b);
 
 }  // namespace Kelvox

@@ -89,6 +89,11 @@ TEST(VcdDigitsTest, DigitsToPlanesAsModel) {
     }
     if (kept.empty() || kept_bad) model = "bad";
     ASSERT_EQ(Convert(digits, width), model) << digits << " at " << width;
+    // In a block: the same answer, whatever lies behind the digits.
+    std::string block = digits + "0101zx2 " + std::string(kVcdBlockSlack, '1');
+    std::vector<uint32_t> a((width + 31) / 32, 7), b((width + 31) / 32, 7);
+    const bool ok = VcdBlockDigitsToPlanes({block.data(), digits.size()}, width, a.data(), b.data());
+    ASSERT_EQ(ok ? PlaneText(a, b, width) : "bad", model) << digits << " at " << width << " in a block";
   }
 }
 
@@ -111,6 +116,11 @@ TEST(VcdDigitsTest, DigitsToWordAsPlanes) {
     ASSERT_EQ(ok, planes_ok) << digits << " at " << width;
     EXPECT_EQ(a, pa[0]) << digits << " at " << width;
     EXPECT_EQ(b, pb[0]) << digits << " at " << width;
+    const std::string block = digits + "1x0z?2 " + std::string(kVcdBlockSlack, 'z');
+    uint32_t ba = 0xDEADBEEF, bb = 0xFEEDF00D;
+    ASSERT_EQ(VcdBlockDigitsToWord({block.data(), digits.size()}, width, ba, bb), ok) << digits << " in a block";
+    EXPECT_EQ(ba, a) << digits << " at " << width << " in a block";
+    EXPECT_EQ(bb, b) << digits << " at " << width << " in a block";
   }
 }
 
