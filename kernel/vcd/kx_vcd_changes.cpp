@@ -255,6 +255,10 @@ void TKxVcdParser::FastChanges() {
   // Counted here and added once: the count is a member, which the stores
   // of every change would otherwise make the compiler reload and rewrite.
   uint64_t changes = 0;
+  // The line feeds of the lines read, for the scanner's line count, which
+  // then need not look for them.
+  const char* lines_from = p;
+  int64_t lines = 0;
   // A change the fast targets do not take goes to ApplyChange, as if
   // NextToken had read it; false when it is for none of those either.
   auto apply = [&](int slot, std::string_view value, const char* after) {
@@ -266,6 +270,10 @@ void TKxVcdParser::FastChanges() {
     if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
     if (now_pending) SyncSimNow();
     now_pending = false;
+    // A message counts the lines up to its own.
+    scanner_.NoteLinesRead(lines_from, p, lines);
+    lines_from = p;
+    lines = 0;
     // Where NextToken would stand: a bad digit is reported with the
     // context lines it would have.
     scanner_.Advance(after);
@@ -276,6 +284,7 @@ void TKxVcdParser::FastChanges() {
     const char c = *p;
     const uint8_t kind = kLineKinds[static_cast<unsigned char>(c)];
     if (kind == kLineBlank) {
+      lines += c == '\n';
       ++p;
       continue;
     }
@@ -299,18 +308,22 @@ void TKxVcdParser::FastChanges() {
       now_pending = true;
     } else if (kind == kLineVector) {
       const std::string_view value(word, static_cast<std::size_t>(q - word));
+      const char* const between = q;
       const char* code = q + 1;
       q = WordEnd(code);
       if (q >= end || q == code || !IsSpace(*q)) break;
       const int slot = FindCode(code, static_cast<std::size_t>(q - code));
       if (slot < 0 || !apply(slot, value, q + 1)) break;
+      lines += *between == '\n';
     } else {
       break;
     }
+    lines += *q == '\n';
     p = q + 1;
   }
   value_changes_ += changes;
   if (now_pending) SyncSimNow();
+  scanner_.NoteLinesRead(lines_from, p, lines);
   scanner_.Advance(p);
 }
 
@@ -369,14 +382,17 @@ inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code) {
     ApplyCopies(target, a, b);
 }
 
-void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b) {
+inline void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b) {
   for (uint32_t k = 0; k < target.copies; ++k) {
     const FastCopy& copy = fast_copies_[target.extra + k];
     copy.a[0] = a;
     copy.a[1] = b;
     copy.a[2] = 0;
     copy.a[3] = target.top_mask;
-    history_->RecordLogicTo(*copy.history, a, b, now_);
+    if (target.kind == FastKind::kBit)
+      history_->RecordBitTo(*copy.history, a, b, now_);
+    else
+      history_->RecordLogicTo(*copy.history, a, b, now_);
   }
 }
 

@@ -271,6 +271,13 @@ int64_t TKxVcdScanner::CountLinesTo(const char* pos) {
   return counted_lines_;
 }
 
+void TKxVcdScanner::NoteLinesRead(const char* from, const char* to, int64_t lines) {
+  if (from < counted_pos_ || to < from || to > end_) return;
+  CountLinesTo(from);
+  counted_pos_ = to;
+  counted_lines_ += lines;
+}
+
 // ---------------------------------------------------------------------------
 // Error context
 

@@ -81,6 +81,10 @@ class TKxVcdScanner {
   const char* Cursor() const { return cursor_; }
   const char* End() const { return end_; }
   void Advance(const char* to) { cursor_ = const_cast<char*>(to); }
+  // The fast path read [from, to) of the buffer and met `lines` line feeds
+  // there: the line count for messages takes them instead of looking for
+  // them again. Ignored when the count has gone past from already.
+  void NoteLinesRead(const char* from, const char* to, int64_t lines);
 
   int8_t Kind() const { return kind_; }
   // Value digits (scalar: the one character; vector: the digits after "b"),

@@ -2,6 +2,9 @@
 // current time and the histories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "kernel/history/kx_dump_control.h"
 #include "tests/kernel/vcd/vcd_reader_fixture.h"
 
@@ -231,6 +234,37 @@ TEST_F(VcdChangesTest, WhereTheChangesEnd) {
   EXPECT_NE(Out().find("VCD Parser (error): unknown code ?\n\nline 9: #1\nline 10: 1?\nline 11: 1!\n"),
             std::string::npos)
       << Out();
+}
+
+// Messages name the lines of their changes also after runs of many
+// plain lines, blank lines and CR LF line ends, in one block and across
+// block boundaries.
+TEST_F(VcdChangesTest, LineNumbersOfMessages) {
+  std::string text = kBasic;
+  std::vector<std::string> expected;
+  int64_t lines = std::count(text.begin(), text.end(), '\n');
+  auto add = [&](const std::string& line) {
+    text += line;
+    lines += std::count(line.begin(), line.end(), '\n');
+  };
+  for (int i = 0; i < 40000; ++i) {
+    add("#" + std::to_string(i) + "\n1!\nb1010 %\n" + (i % 7 ? "0!\n" : "\n0!\r\n\n"));
+    if (i % 9000 == 8999) {
+      expected.push_back("line " + std::to_string(lines + 1) + ": b102 %\n");
+      add("b102 %\n");
+      expected.push_back("line " + std::to_string(lines + 1) + ": 1?\n");
+      add("1?\n");
+    }
+  }
+  const std::string path = KelvoxTest::WriteTempFile("lines.vcd", text);
+  for (std::size_t block : {TKxVcdScanner::kDefaultBlockBytes, TKxVcdScanner::kMaxLineBytes}) {
+    SCOPED_TRACE(block);
+    TKxVcdParser reader(block);
+    KelvoxTest::ClearCaptured();
+    ASSERT_EQ(reader.Open(path.c_str()), 0) << Out();
+    EXPECT_EQ(reader.ErrorCount(), static_cast<int>(expected.size()));
+    for (const std::string& line : expected) EXPECT_NE(Out().find(line), std::string::npos) << line << Out();
+  }
 }
 
 TEST_F(VcdChangesTest, Events) {
