@@ -611,6 +611,7 @@ void TKelvoxModule::ClearTree() {
   for (TKxModule* m : doomed) delete m;
   first_child = nullptr;
   last_child = nullptr;
+  named_scopes.clear();
   under_construction = this;
   if (!doomed.empty()) NotifyDesignCleared();
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Kelvox {
@@ -143,6 +144,9 @@ class TKelvoxModule : public TKxModule {
   std::map<TKxVar*, TKxProcessBase*> global_nets;
   std::map<TKxModule*, TKxProcessBase*> bus_processes;
   TKxModule* secondary_root = nullptr;
+  // A dump's scopes by parent, kind and name, so that a scope opened again
+  // finds its module without comparing every sibling; emptied with the tree.
+  std::unordered_map<std::string, TKxModule*> named_scopes;
   std::string time_format_suffix;
 
  private:

@@ -16,12 +16,15 @@ namespace {
 
 TKelvoxModule* Top() { return gKxSim ? gKxSim->top_module : nullptr; }
 
-// The scope kind of a module as the reader set it: the kind bits of its
-// flags.
-constexpr uint32_t kScopeKindBits = 0xFF000000;
-
-bool SameScope(const TKxModule* module, const char* name, uint32_t kind_flags, std::string_view kind_text) {
-  return module->path == name && (module->flags & kScopeKindBits) == kind_flags && module->kind_text == kind_text;
+// The key of a scope among the dump's scopes: its parent, its kind and its
+// name.
+std::string ScopeKey(const TKxModule* parent, const char* name, uint32_t kind_flags, std::string_view kind_text) {
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  key.append(reinterpret_cast<const char*>(&kind_flags), sizeof kind_flags);
+  key.append(kind_text);
+  key.push_back('\0');
+  key.append(name);
+  return key;
 }
 
 }  // namespace
@@ -36,10 +39,10 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   TKelvoxModule* top = Top();
   if (!top) return nullptr;
   TKxModule* parent = VcdCurrentScope();
-  for (TKxModule* child = parent->first_child; child; child = child->next_sibling) {
-    if (!SameScope(child, name, kind_flags, kind_text)) continue;
-    top->under_construction = child;
-    return child;
+  std::string key = ScopeKey(parent, name, kind_flags, kind_text);
+  if (auto found = top->named_scopes.find(key); found != top->named_scopes.end()) {
+    top->under_construction = found->second;
+    return found->second;
   }
   // The named constructor joins the tree below the module under
   // construction and becomes it.
@@ -47,6 +50,7 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
   module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
   module->kind_text.assign(kind_text);
+  top->named_scopes.emplace(std::move(key), module);
   return module;
 }
 
