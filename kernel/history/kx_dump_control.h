@@ -98,6 +98,22 @@ class TKxDumpControl : public TKxDump {
     if (!history.AppendPlanePair(now, a, b)) [[unlikely]]
       NoMemory();
   }
+  // For a reader that records many changes at one time: RecordBitTo
+  // without the note of the first and last recorded times, which the
+  // reader makes with NoteRecordTime (now) once for its records at now,
+  // before it records at another time and before those times are read.
+  void AppendBitTo(TKxDumpBuffer& history, uint32_t a, uint32_t b, uint64_t now) {
+    if (!history.AppendBit(now, a, b)) [[unlikely]]
+      NoMemory();
+  }
+  // firstTime on the first change after a reset, lastTime on every one.
+  void NoteRecordTime(uint64_t now) {
+    if (first_pending_) [[unlikely]] {
+      Split(now, first_time_);
+      first_pending_ = false;
+    }
+    Split(now, last_time_);
+  }
 
   // ---- Inspection -------------------------------------------------------------------
   // The history of a value object, or null.
@@ -119,14 +135,6 @@ class TKxDumpControl : public TKxDump {
     w[1] = static_cast<uint32_t>(t >> 32);
   }
   uint64_t Now() const;
-  // firstTime on the first change after a reset, lastTime on every one.
-  void NoteRecordTime(uint64_t now) {
-    if (first_pending_) [[unlikely]] {
-      Split(now, first_time_);
-      first_pending_ = false;
-    }
-    Split(now, last_time_);
-  }
   static void SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, bool is_variable);
   // Appends a record of value at now; false when memory ran out.
   bool AppendValue(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {

@@ -252,6 +252,10 @@ void TKxVcdParser::FastChanges() {
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
   bool now_pending = false;
+  // Single bits recorded at now_ whose time is not noted yet. Every record
+  // between two marks has the same time, so one note does for all of them,
+  // also in between records that note it themselves.
+  bool bits_pending = false;
   // Counted here and added once: the count is a member, which the stores
   // of every change would otherwise make the compiler reload and rewrite.
   uint64_t changes = 0;
@@ -259,27 +263,6 @@ void TKxVcdParser::FastChanges() {
   // then need not look for them.
   const char* lines_from = p;
   int64_t lines = 0;
-  // A change the fast targets do not take goes to ApplyChange, as if
-  // NextToken had read it; false when it is for none of those either.
-  auto apply = [&](int slot, std::string_view value, const char* after) {
-    if (ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) {
-      ++changes;
-      return true;
-    }
-    const Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
-    if (now_pending) SyncSimNow();
-    now_pending = false;
-    // A message counts the lines up to its own.
-    scanner_.NoteLinesRead(lines_from, p, lines);
-    lines_from = p;
-    lines = 0;
-    // Where NextToken would stand: a bad digit is reported with the
-    // context lines it would have.
-    scanner_.Advance(after);
-    ApplyChange(s, value, false);
-    return true;
-  };
   while (p < end) {
     const char c = *p;
     const uint8_t kind = kLineKinds[static_cast<unsigned char>(c)];
@@ -291,40 +274,76 @@ void TKxVcdParser::FastChanges() {
     const char* word = p + 1;
     const char* q = WordEnd(word);
     if (q >= end || q == word || !IsSpace(*q)) break;
+    int slot;
+    std::string_view value;
+    int64_t line_feeds = *q == '\n';
     if (kind == kLineScalar) [[likely]] {
-      const int slot = FindCode(word, static_cast<std::size_t>(q - word));
+      slot = FindCode(word, static_cast<std::size_t>(q - word));
       if (slot < 0) break;
       const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
         ApplyBit(target, VcdDigitCode(c));
+        bits_pending = true;
         ++changes;
-      } else if (!apply(slot, {p, 1}, q + 1)) {
-        break;
+        lines += line_feeds;
+        p = q + 1;
+        continue;
       }
+      value = {p, 1};
     } else if (kind == kLineTime) {
       uint64_t time = 0;
       if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
+      if (bits_pending) history_->NoteRecordTime(now_);
+      bits_pending = false;
       now_ = time;
       now_pending = true;
+      lines += line_feeds;
+      p = q + 1;
+      continue;
     } else if (kind == kLineVector) {
-      const std::string_view value(word, static_cast<std::size_t>(q - word));
-      const char* const between = q;
+      value = {word, static_cast<std::size_t>(q - word)};
       const char* code = q + 1;
       q = WordEnd(code);
       if (q >= end || q == code || !IsSpace(*q)) break;
-      const int slot = FindCode(code, static_cast<std::size_t>(q - code));
-      if (slot < 0 || !apply(slot, value, q + 1)) break;
-      lines += *between == '\n';
+      slot = FindCode(code, static_cast<std::size_t>(q - code));
+      if (slot < 0) break;
+      line_feeds += *q == '\n';
     } else {
       break;
     }
-    lines += *q == '\n';
+    if (ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) {
+      ++changes;
+    } else {
+      // As if NextToken had read the change: the simulator's time and the
+      // line count (a message counts the lines up to its own) catch up.
+      if (now_pending) SyncSimNow();
+      now_pending = false;
+      scanner_.NoteLinesRead(lines_from, p, lines);
+      lines_from = p;
+      lines = 0;
+      if (!ApplyGeneral(slot, value, q + 1)) break;
+    }
+    lines += line_feeds;
     p = q + 1;
   }
   value_changes_ += changes;
+  if (bits_pending) history_->NoteRecordTime(now_);
   if (now_pending) SyncSimNow();
   scanner_.NoteLinesRead(lines_from, p, lines);
   scanner_.Advance(p);
+}
+
+// A change the fast targets do not take, through ApplyChange; false when it
+// is for none of the variables and parameters (an event), which NextToken
+// then reads.
+bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* after) {
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
+  if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
+  // Where NextToken would stand: a bad digit is reported with the context
+  // lines it would have.
+  scanner_.Advance(after);
+  ApplyChange(s, value, false);
+  return true;
 }
 
 // The slot of a code in the buffer (a byte readable behind it): codes of one
@@ -368,7 +387,8 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
   return true;
 }
 
-// A scalar change of a kBit slot, from the digit's code.
+// A scalar change of a kBit slot, from the digit's code. The caller notes
+// the record time (NoteRecordTime), once for all records at one time.
 inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code) {
   const uint32_t a = code & 1u;
   const uint32_t b = code >> 1;
@@ -377,7 +397,7 @@ inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code) {
   planes[1] = b;
   planes[2] = 0;
   planes[3] = 1;
-  history_->RecordBitTo(*target.history, a, b, now_);
+  history_->AppendBitTo(*target.history, a, b, now_);
   if (target.copies) [[unlikely]]
     ApplyCopies(target, a, b);
 }
@@ -390,7 +410,7 @@ inline void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint
     copy.a[2] = 0;
     copy.a[3] = target.top_mask;
     if (target.kind == FastKind::kBit)
-      history_->RecordBitTo(*copy.history, a, b, now_);
+      history_->AppendBitTo(*copy.history, a, b, now_);
     else
       history_->RecordLogicTo(*copy.history, a, b, now_);
   }

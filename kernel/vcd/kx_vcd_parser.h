@@ -134,6 +134,7 @@ class TKxVcdParser {
   void PrepareFastTargets();
   int FindCode(const char* code, std::size_t size) const;
   bool ApplyFast(FastTarget& target, std::string_view value);
+  bool ApplyGeneral(int slot, std::string_view value, const char* after);
   void ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b);
   bool ApplyWide(FastTarget& target, std::string_view value);
   // The fast kind of one variable of a slot, into target and wide.

@@ -100,6 +100,29 @@ TEST_F(VcdChangesTest, TimesPast32Bits) {
   EXPECT_EQ(History("top.a"), "4294967296:1 4294967297:0");
 }
 
+// The history's first and last recorded times are those of the first and
+// last change, whichever kind of change it is; marks without changes do
+// not count.
+TEST_F(VcdChangesTest, FirstAndLastRecordedTimes) {
+  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
+  struct Case {
+    const char* changes;
+    uint64_t first, last;
+  };
+  const Case cases[] = {
+      {"#5\n#7\n1!\n#9\n0!\n#12\n", 7, 9},
+      {"#2\nb1 %\n#4\n1!\n#6\n", 2, 4},
+      {"#3\n1!\n#8\nr1.5 &\n#10\n", 3, 8},
+      {"#9\n1!\n#4\n0!\n", 9, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changes);
+    ASSERT_EQ(Load(kBasic + c.changes), 0) << Out();
+    EXPECT_EQ(kernel_->GetDumpControl()->FirstTime(), c.first);
+    EXPECT_EQ(kernel_->GetDumpControl()->LastTime(), c.last);
+  }
+}
+
 // Time marks of every length, with a bad character at either side of the
 // first eight digits, and leading zeros past 19 digits.
 TEST_F(VcdChangesTest, TimeMarkDigits) {
