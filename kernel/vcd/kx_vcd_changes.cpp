@@ -34,19 +34,25 @@ void SetStrong(TKxData* data) {
   }
 }
 
+// The bytes below '!' among the eight at p, each flagged by its top bit: a
+// byte below '!' borrows in the subtraction, and the lowest byte flagged
+// is exact, since a borrow only moves upwards.
+inline uint64_t BytesBelowBang(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return (x - 0x2121212121212121ull) & ~x & 0x8080808080808080ull;
+}
+
 // The first byte at or after word that may end it (white space, a 0 or
 // another control character), as VcdChars::FindWordEndCandidate finds it.
-// The first eight bytes are tested at once: a byte below '!' borrows in
-// the subtraction, and the lowest byte flagged is exact, since a borrow
-// only moves upwards. Codes and short values end there without a branch
-// on their length, which varies from line to line.
+// Eight bytes are tested at once: codes and short values end in the first
+// eight without a branch on their length, which varies from line to line;
+// time marks and bytes in the next eight.
 inline const char* WordEnd(const char* word) {
-  uint64_t x;
-  std::memcpy(&x, word, sizeof x);
-  const uint64_t below = (x - 0x2121212121212121ull) & ~x & 0x8080808080808080ull;
-  if (below) [[likely]]
+  if (const uint64_t below = BytesBelowBang(word)) [[likely]]
     return word + (__builtin_ctzll(below) >> 3);
-  return VcdChars::FindWordEndCandidate(word + 8);
+  if (const uint64_t below = BytesBelowBang(word + 8)) return word + 8 + (__builtin_ctzll(below) >> 3);
+  return VcdChars::FindWordEndCandidate(word + 16);
 }
 
 // What the first character of a line makes of it in the fast path.
