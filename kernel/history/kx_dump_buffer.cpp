@@ -119,6 +119,7 @@ bool TKxDumpBuffer::OpenChunk(uint64_t time) {
     chunks_.push_back({0, 0, memory, 0, static_cast<uint8_t>(size_class), false});
   }
   // A chunk kept from before a Clear is used again as it is.
+  StoreOpenBits();
   closed_ += tail_used_;
   TChunk& chunk = chunks_[active_];
   chunk.base = time;
@@ -219,6 +220,14 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::Locate(std::size_t i) const {
 }
 
 void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
+  const bool open_group = place.chunk + 1 == active_ && (place.index >> 5) == (tail_used_ >> 5);
+  if (layout_ == TKxDumpLayout::kBits && open_group) {
+    // A record of the open group, which is not in the chunk yet.
+    const uint64_t bits = tail_bits_ >> ((place.index & 31) * 2);
+    words[0] = static_cast<uint32_t>(bits & 1u);
+    words[1] = static_cast<uint32_t>(bits >> 1 & 1u);
+    return;
+  }
   DumpLoadValue(layout_, planes_, plane_words_, ValuesOf(chunks_[place.chunk]), place.index, words);
 }
 

@@ -45,9 +45,10 @@ class alignas(64) TKxDumpBuffer {
   // Time of the last record (0 when there is none), so that the order check
   // reads no record memory.
   uint64_t last_ = 0;
-  // Single bits: the open group of 32 records' bit pairs, as last stored.
-  // Each record stores the whole group word, so it writes its bits without
-  // reading the chunk.
+  // Single bits: the open group of 32 records' bit pairs. It is kept here
+  // and goes to the chunk when its last record comes or the chunk closes,
+  // so that recording touches the chunk's values once per 32 records;
+  // reads of the open group take it from here.
   uint64_t tail_bits_ = 0;
   // Records in the open chunk.
   uint32_t tail_used_ = 0;
@@ -230,7 +231,12 @@ class alignas(64) TKxDumpBuffer {
     uint64_t group = shift ? tail_bits_ : 0;
     group |= static_cast<uint64_t>((a & 1u) | (b & 1u) << 1) << shift;
     tail_bits_ = group;
-    DumpStoreBitGroup(tail_values_, i, group);
+    if (shift == 62) DumpStoreBitGroup(tail_values_, i, group);
+  }
+  // The open group of single bits into the chunk, when it is not full.
+  void StoreOpenBits() {
+    if (layout_ == TKxDumpLayout::kBits && (tail_used_ & 31u))
+      DumpStoreBitGroup(tail_values_, tail_used_ - 1, tail_bits_);
   }
   // As DumpStoreValue stores kWords: A's words, then B's, record by record.
   void StorePlanePair(uint32_t i, const uint32_t* a, const uint32_t* b) {

@@ -133,6 +133,40 @@ TEST(HistoryChunks, LookupsAndWalksAtChunkBoundaries) {
   }
 }
 
+// Single bits keep their open group of 32 records out of the chunk until
+// it is full or the chunk closes: every record reads back right after it
+// is made, through every append, across full groups, closed chunks, chunks
+// turned to whole times and a Clear.
+TEST(HistoryChunks, SingleBitsReadBackAfterEveryRecord) {
+  std::mt19937_64 rng(77);
+  TRecorded r(kShapes[0]);
+  for (int round = 0; round < 2; ++round) {
+    uint64_t t = 10;
+    for (int i = 0; i < 2500; ++i) {
+      // Now and then a time far ahead or back: a chunk closes or keeps whole times.
+      const int jump = static_cast<int>(rng() % 200);
+      t = jump == 0 ? t + (uint64_t{1} << 33) : jump == 1 && t > 5 ? t - 5 : t + rng() % 3;
+      const uint32_t a = rng() & 1, b = rng() & 1;
+      const uint32_t words[2] = {a, b};
+      const int how = static_cast<int>(rng() % 3);
+      ASSERT_TRUE(how == 0 ? r.buffer->AppendBit(t, a, b)
+                  : how == 1 ? r.buffer->AppendLogic(t, a, b)
+                             : r.buffer->Append(t, words));
+      r.times.push_back(t);
+      r.values.push_back({a, b});
+      const std::size_t n = r.times.size();
+      for (std::size_t k = n > 40 ? n - 40 : 0; k < n; ++k) {
+        ASSERT_EQ(PlanesAt(*r.buffer, r.buffer->Locate(k)), r.values[k]) << "record " << k << " of " << n;
+      }
+    }
+    ASSERT_GT(r.buffer->Chunks(), 3u);
+    ExpectWalkMatches(r, "round " + std::to_string(round));
+    r.buffer->Clear();
+    r.times.clear();
+    r.values.clear();
+  }
+}
+
 TEST(HistoryChunks, TimesThatDoNotFitTheOffsets) {
   TRecorded r(kShapes[0]);
   std::mt19937_64 rng(5);
