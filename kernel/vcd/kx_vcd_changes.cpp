@@ -354,13 +354,16 @@ bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* af
 
 // The slot of a code in the buffer (a byte readable behind it): codes of one
 // or two characters, nearly all of a dump, index a table of every byte
-// value, so the lookup needs no check of the characters.
+// value, so the lookup needs no check of the characters. The index is
+// worked out without a branch on the length, which alternates from line to
+// line.
 inline int TKxVcdParser::FindCode(const char* code, std::size_t size) const {
   if (size > 2) [[unlikely]]
     return codes_.Find({code, size});
   const unsigned c0 = static_cast<unsigned char>(code[0]);
   const unsigned c1 = static_cast<unsigned char>(code[1]);
-  return short_codes_[size == 2 ? 256 + (c1 << 8 | c0) : c0];
+  const unsigned two = 0u - static_cast<unsigned>(size == 2);  // all ones for two characters
+  return short_codes_[c0 + ((256 + (c1 << 8)) & two)];
 }
 
 void TKxVcdParser::SyncSimNow() {
