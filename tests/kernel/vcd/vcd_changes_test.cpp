@@ -215,7 +215,9 @@ TEST_F(VcdChangesTest, AliasesOfOtherWidths) {
 TEST_F(VcdChangesTest, WideNetsStayStrong) {
   ASSERT_EQ(Load(InTop("$var wire 100 ! w $end\n") + "#1\nb1 !\n#2\nbz !\n#3\nb1x0 !\n"), 0) << Out();
   EXPECT_EQ(Bits("top.w"), std::string(97, '0') + "1x0");
-  for (uint32_t bit : {0u, 1u, 63u, 99u}) EXPECT_EQ(Var("top.w")->GetValue(kVarBitWithStrength, bit) >> 16, 0xE6u);
+  for (uint32_t bit : {0u, 1u, 63u, 99u}) {
+    EXPECT_EQ(Var("top.w")->GetValue(kVarBitWithStrength, bit) >> 16, 0xE6u) << bit;
+  }
   if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   EXPECT_EQ(History("top.w"), "1:" + std::string(99, '0') + "1 2:" + std::string(100, 'z') + " 3:" +
                                   std::string(97, '0') + "1x0");

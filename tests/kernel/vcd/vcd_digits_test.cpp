@@ -118,7 +118,8 @@ TEST(VcdDigitsTest, DigitsToWordAsPlanes) {
     EXPECT_EQ(b, pb[0]) << digits << " at " << width;
     const std::string block = digits + "1x0z?2 " + std::string(kVcdBlockSlack, 'z');
     uint32_t ba = 0xDEADBEEF, bb = 0xFEEDF00D;
-    ASSERT_EQ(VcdBlockDigitsToWord({block.data(), digits.size()}, width, ba, bb), ok) << digits << " in a block";
+    ASSERT_EQ(VcdBlockDigitsToWord({block.data(), digits.size()}, width, ba, bb), ok)
+        << digits << " in a block";
     EXPECT_EQ(ba, a) << digits << " at " << width << " in a block";
     EXPECT_EQ(bb, b) << digits << " at " << width << " in a block";
   }
