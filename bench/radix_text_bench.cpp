@@ -7,22 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "kernel/text/kx_literal.h"
 #include "kernel/text/kx_multiword.h"
 #include "kernel/text/kx_radix_digits.h"
 #include "kernel/text/kx_radix_read.h"
 
 using namespace Kelvox;
+using KelvoxBench::NanosPerCall;
 
 namespace {
-
-template <class F>
-double NanosPerCall(long calls, F f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (long i = 0; i < calls; ++i) f(i);
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
-}
 
 volatile std::size_t gSink;
 

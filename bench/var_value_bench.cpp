@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
@@ -14,16 +15,9 @@
 #include "kernel/values/kx_data.h"
 
 using namespace Kelvox;
+using KelvoxBench::NanosPerCall;
 
 namespace {
-
-template <class F>
-double NanosPerCall(long calls, F f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (long i = 0; i < calls; ++i) f(i);
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
-}
 
 volatile std::size_t gSink;
 
