@@ -70,6 +70,10 @@ inline constexpr int kQuerySelectData = 29;
 // costs what is visible: obj, obj2 time / obj, obj2 value object, obj3 time.
 inline constexpr int kQuerySelectAt = 30;
 inline constexpr int kQuerySelectDataAt = 31;
+// The VCD load's progress record (TKxLoadProgress): counts a front-end may
+// read, and the cancel request it may set, from another thread while a
+// load runs.
+inline constexpr int kQueryLoadProgress = 32;
 
 // Command (slot 1) codes.
 inline constexpr int kCommandRunControl = 2;

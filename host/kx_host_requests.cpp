@@ -8,6 +8,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_process.h"
+#include "kernel/vcd/kx_vcd_progress.h"
 
 namespace Kelvox {
 
@@ -149,6 +150,8 @@ intptr_t HostQuery(int code, THostRequest* request) {
       return r.obj2 ? Pointer(Process(r.obj2)->PropertyText(r.code)) : 0;
     case kQueryNextProcess:
       return r.obj2 ? Pointer(Process(r.obj2)->next_in_module) : 0;
+    case kQueryLoadProgress:
+      return Pointer(&VcdLoadProgress());
     default:
       break;
   }

@@ -4,6 +4,7 @@
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_design.h"
+#include "kernel/vcd/kx_vcd_progress.h"
 
 namespace Kelvox {
 
@@ -29,9 +30,19 @@ int TKxVcdParser::Open(const char* path) {
     return -1;
   }
   history_ = VcdHistory();
+  TKxLoadProgress& progress = VcdLoadProgress();
+  progress.running.store(true);
   int result = ReadDefinitions();
   if (result == 0) result = ReadValueChanges();
   scanner_.CloseFile();
+  if (scanner_.Cancelled()) {
+    // A cancelled load leaves nothing half built: the kernel is as after
+    // start-up, with the cancel counted as the load's one error.
+    ResetReader();
+    scanner_.CountError();
+    result = kLoadCancelled;
+  }
+  progress.running.store(false);
   return result;
 }
 

@@ -33,6 +33,9 @@ inline constexpr int kDumpModeAll = 2;
 inline constexpr int kDumpModeOn = 4;
 inline constexpr int kDumpModeOff = 8;
 
+// Open's result when the load was cancelled through TKxLoadProgress.
+inline constexpr int kLoadCancelled = 2;
+
 class TKxVcdParser {
  public:
   explicit TKxVcdParser(std::size_t block_bytes = TKxVcdScanner::kDefaultBlockBytes);
@@ -42,7 +45,8 @@ class TKxVcdParser {
 
   // Reads the file completely. 0 success; -1 the file cannot be opened; a
   // negative code of the definition reader; 1 when the value changes could
-  // not be read to the end.
+  // not be read to the end; kLoadCancelled when a cancel request stopped it
+  // (the kernel is then left without a design).
   int Open(const char* path);
 
   int ErrorCount() const { return scanner_.ErrorCount(); }

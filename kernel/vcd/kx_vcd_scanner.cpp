@@ -5,8 +5,11 @@
 #include <cstdarg>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_chars.h"
+#include "kernel/vcd/kx_vcd_progress.h"
 
 namespace Kelvox {
 
@@ -76,7 +79,7 @@ void TKxVcdScanner::Reset() {
   begin_ = end_ = data_end_ = cursor_ = block_;
   counted_pos_ = block_;
   *block_ = 0;
-  has_rest_ = eof_ = read_any_ = too_long_pending_ = input_failed_ = false;
+  has_rest_ = eof_ = read_any_ = too_long_pending_ = input_failed_ = cancelled_ = false;
   current_ = 0;
   kind_ = kVcdEndOfFile;
   text_ = word_ = key_ = {};
@@ -87,9 +90,24 @@ void TKxVcdScanner::Reset() {
   error_count_ = warning_count_ = reported_errors_ = 0;
 }
 
+namespace {
+
+// The size a progress display can measure against; 0 for a pipe or a
+// device, whose end is known only when it comes.
+uint64_t RegularFileSize(std::FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+}  // namespace
+
 bool TKxVcdScanner::OpenFile(const char* path) {
   CloseFile();
   file_ = path ? std::fopen(path, "rb") : nullptr;
+  TKxLoadProgress& progress = VcdLoadProgress();
+  progress.bytes_read.store(0, std::memory_order_relaxed);
+  progress.total_bytes.store(file_ ? RegularFileSize(file_) : 0, std::memory_order_relaxed);
   return file_ != nullptr;
 }
 
@@ -127,6 +145,7 @@ bool TKxVcdScanner::Refill() {
     return false;
   }
   if (!file_ || eof_) return false;
+  if (CancelRequested()) return false;
   PreserveViews();
   std::size_t rest = 0;
   if (has_rest_) {
@@ -163,6 +182,16 @@ bool TKxVcdScanner::Refill() {
   return true;
 }
 
+// A cancel request ends the input like a read error: the block is not read,
+// the load fails, and the reader throws away what it built.
+bool TKxVcdScanner::CancelRequested() {
+  if (!VcdLoadProgress().cancel.load(std::memory_order_relaxed)) return false;
+  print_message("VCD Parser: loading cancelled\n");
+  CountError();
+  input_failed_ = eof_ = cancelled_ = true;
+  return true;
+}
+
 std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
   std::size_t got = 0;
   while (got < want) {
@@ -170,6 +199,7 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
     got += n;
     if (n == 0) break;
   }
+  VcdLoadProgress().bytes_read.fetch_add(got, std::memory_order_relaxed);
   if (std::ferror(file_)) {
     std::clearerr(file_);
     print_message("VCD Parser: file read error\n");

@@ -108,6 +108,8 @@ class TKxVcdScanner {
   void CountWarning() { Saturate(warning_count_); }
   // True when reading stopped early on a read error or a line too long.
   bool InputFailed() const { return input_failed_; }
+  // True when reading stopped on a cancel request (see TKxLoadProgress).
+  bool Cancelled() const { return cancelled_; }
 
   // After NoteLine: the current line number and the lines 0, -1, -2.
   int64_t LineNumber() const { return line_number_; }
@@ -119,6 +121,7 @@ class TKxVcdScanner {
 
  private:
   bool Refill();
+  bool CancelRequested();
   std::size_t ReadFully(char* to, std::size_t want);
   bool FindRest(std::size_t got, std::size_t want);
   bool CheckLineLengths();
@@ -155,6 +158,7 @@ class TKxVcdScanner {
   bool read_any_ = false;
   bool too_long_pending_ = false;
   bool input_failed_ = false;
+  bool cancelled_ = false;
   std::FILE* file_ = nullptr;
   char current_ = 0;
 
