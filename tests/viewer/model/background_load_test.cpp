@@ -1,0 +1,86 @@
+// A load on its own thread: progress, cancel in the middle, and a good
+// load after it.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/viewer/model/viewer_host_fixture.h"
+#include "viewer/model/kx_background_load.h"
+#include "viewer/model/kx_module_tree.h"
+
+using namespace Kelvox;
+
+namespace KelvoxTest {
+namespace {
+
+std::string LargeDump(int steps) {
+  std::string text = "$timescale 1ps $end\n$scope module top $end\n$var wire 16 ! d $end\n$upscope $end\n"
+                     "$enddefinitions $end\n";
+  for (int t = 0; t < steps; ++t) text += "#" + std::to_string(t) + "\nb" + std::string(16, "01"[t & 1]) + " !\n";
+  return text;
+}
+
+bool WaitFinished(TKxBackgroundLoad& load) {
+  for (int i = 0; i < 60000; ++i) {
+    if (load.Finished()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+class BackgroundLoadTest : public ViewerHostFixture {};
+
+TEST_F(BackgroundLoadTest, LoadsAndReportsProgress) {
+  const std::string text = LargeDump(1000);
+  const std::string path = WriteDump(text);
+  TKxBackgroundLoad load;
+  ASSERT_TRUE(load.Start(&HostOps(), path));
+  EXPECT_FALSE(load.Start(&HostOps(), path));  // one at a time
+  ASSERT_TRUE(WaitFinished(load));
+  EXPECT_EQ(load.Result(), 0);
+  EXPECT_EQ(load.BytesRead(), text.size());
+  EXPECT_EQ(load.TotalBytes(), text.size());
+  EXPECT_FALSE(load.Running());
+  EXPECT_FALSE(load.Finished());  // true only once
+  EXPECT_NE(host_.FindVar("top.d"), nullptr);
+}
+
+TEST_F(BackgroundLoadTest, CancelInTheMiddleThenAGoodLoad) {
+  const std::string big = WriteDump(LargeDump(600000));  // about 14 MB
+  TKxBackgroundLoad load;
+  ASSERT_TRUE(load.Start(&HostOps(), big));
+  while (load.BytesRead() == 0 && !load.Finished()) std::this_thread::yield();
+  load.Cancel();
+  ASSERT_TRUE(WaitFinished(load));
+  EXPECT_NE(load.Result(), 0);
+  EXPECT_LT(load.BytesRead(), load.TotalBytes());
+  EXPECT_NE(ConsoleText().find("loading cancelled"), std::string::npos);
+  TKxModuleTree tree(host_);
+  EXPECT_EQ(tree.Build(), 1);  // only the kernel's own root is left
+  EXPECT_EQ(host_.FindVar("top.d"), nullptr);
+
+  ASSERT_TRUE(load.Start(&HostOps(), WriteDump(LargeDump(10))));
+  ASSERT_TRUE(WaitFinished(load));
+  EXPECT_EQ(load.Result(), 0);
+  EXPECT_NE(host_.FindVar("top.d"), nullptr);
+}
+
+TEST_F(BackgroundLoadTest, DestroyingARunningLoadCancelsAndWaits) {
+  const std::string big = WriteDump(LargeDump(600000));
+  {
+    TKxBackgroundLoad load;
+    ASSERT_TRUE(load.Start(&HostOps(), big));
+  }
+  EXPECT_EQ(host_.FindVar("top.d") == nullptr, ConsoleText().find("loading cancelled") != std::string::npos);
+}
+
+TEST_F(BackgroundLoadTest, MissingFileFails) {
+  TKxBackgroundLoad load;
+  ASSERT_TRUE(load.Start(&HostOps(), "/nonexistent/dump.vcd"));
+  ASSERT_TRUE(WaitFinished(load));
+  EXPECT_EQ(load.Result(), -1);
+  EXPECT_NE(ConsoleText().find("VCD Parser: can't open /nonexistent/dump.vcd"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace KelvoxTest

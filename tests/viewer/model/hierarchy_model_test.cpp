@@ -1,0 +1,167 @@
+// The module tree and the signal grid of the hierarchy page, against the
+// real kernel through the host.
+#include <string>
+
+#include "tests/viewer/model/viewer_host_fixture.h"
+#include "viewer/model/kx_module_tree.h"
+#include "viewer/model/kx_signal_list.h"
+
+using namespace Kelvox;
+
+namespace KelvoxTest {
+namespace {
+
+constexpr const char* kTreeDump = R"($timescale 1ns $end
+$scope module top $end
+$var wire 1 ! b $end
+$var wire 1 " A $end
+$var wire 1 # a $end
+$scope begin blk $end
+$var reg 1 $ r $end
+$upscope $end
+$scope module u1 $end
+$upscope $end
+$upscope $end
+$scope module other $end
+$upscope $end
+$enddefinitions $end
+#0
+0!
+)";
+
+class HierarchyModelTest : public ViewerHostFixture {};
+
+TEST_F(HierarchyModelTest, TreeTextsCountsAndTopNames) {
+  ASSERT_EQ(Load(kTreeDump), 0);
+  TKxModuleTree tree(host_);
+  EXPECT_EQ(tree.Build(), 5);  // Kelvox, top, blk, u1, other
+  const int root = tree.Root();
+  EXPECT_EQ(tree.Text(root), "Kelvox");
+  ASSERT_EQ(tree.ChildCount(root), 2);
+  const int top = tree.Child(root, 0);
+  EXPECT_EQ(tree.Text(top), "top");
+  EXPECT_EQ(tree.Text(tree.Child(root, 1)), "other");
+  ASSERT_EQ(tree.ChildCount(top), 2);
+  EXPECT_EQ(tree.Text(tree.Child(top, 0)), "blk(begin)");
+  EXPECT_EQ(tree.Parent(tree.Child(top, 1)), top);
+  EXPECT_EQ(tree.Row(tree.Child(top, 1)), 1);
+  EXPECT_FALSE(tree.HasChildren(tree.Child(top, 1)));
+  EXPECT_TRUE(tree.HasChildren(top));
+  EXPECT_EQ(tree.TopModuleNames(), " top, other");
+}
+
+TEST_F(HierarchyModelTest, SignalsSortedByteByByte) {
+  ASSERT_EQ(Load(kTreeDump), 0);
+  TKxSignalList list;
+  list.SetModule(host_, host_.Navigate(host_.TopModule(), kNavigateFirstChild));
+  ASSERT_EQ(list.ShownCount(), 3u);
+  EXPECT_EQ(list.Shown(0).name, "A");
+  EXPECT_EQ(list.Shown(1).name, "a");
+  EXPECT_EQ(list.Shown(2).name, "b");
+  EXPECT_EQ(list.Shown(0).port_class, kFilterInternal);
+}
+
+TEST_F(HierarchyModelTest, ModuleOfAHundredThousandChildren) {
+  std::string dump = "$timescale 1ns $end\n$scope module top $end\n";
+  for (int i = 0; i < 100000; ++i) dump += "$scope module m" + std::to_string(i) + " $end\n$upscope $end\n";
+  dump += "$upscope $end\n$enddefinitions $end\n#0\n";
+  ASSERT_EQ(Load(dump), 0);
+  TKxModuleTree tree(host_);
+  EXPECT_EQ(tree.Build(), 100002);
+  const int top = tree.Child(tree.Root(), 0);
+  EXPECT_EQ(tree.ChildCount(top), 100000);
+  EXPECT_EQ(tree.Text(tree.Child(top, 99999)), "m99999");
+}
+
+TEST(PortClassTest, ClassBitsToFilterClass) {
+  struct Case {
+    unsigned bits;
+    unsigned port_class;
+  };
+  const Case cases[] = {{5, kFilterInputs},  {6, kFilterOutputs},  {7, kFilterInouts},   {9, kFilterInputs},
+                        {10, kFilterOutputs}, {11, kFilterInouts}, {1, kFilterInternal}, {0, kFilterInternal},
+                        {8, kFilterInternal}, {15, kFilterInternal}};
+  for (const Case& c : cases) EXPECT_EQ(PortClassOf(static_cast<int>(c.bits << 20)), c.port_class) << c.bits;
+}
+
+TEST(NameFilterTest, ContainsOrWildcard) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"", "anything", true},      {"clk", "sys_CLK_in", true}, {"CLK", "clk", true},   {"clk", "ck", false},
+      {"d*", "data", true},        {"d*", "addr", false},       {"*dr", "addr", true},  {"a?dr", "addr", true},
+      {"a?dr", "adr", false},      {"*", "", true},             {"*a*b*", "xaxxbx", true}, {"*a*b*", "xbxa", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameFilterMatches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+class SignalListGridTest : public ViewerHostFixture {
+ protected:
+  // 25 one-bit wires s00..s24 in module top.
+  void LoadTwentyFive() {
+    std::string dump = "$timescale 1ns $end\n$scope module top $end\n";
+    for (int i = 0; i < 25; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "s%02d", i);
+      dump += "$var wire 1 c" + std::to_string(i) + " " + name + " $end\n";
+    }
+    dump += "$upscope $end\n$enddefinitions $end\n#0\n";
+    ASSERT_EQ(Load(dump), 0);
+    list_.SetModule(host_, host_.Navigate(host_.TopModule(), kNavigateFirstChild));
+  }
+  std::string Cell(int row, int column, int rows) {
+    const int i = list_.CellIndex(row, column, rows);
+    return i < 0 ? " " : list_.Shown(static_cast<std::size_t>(i)).name;
+  }
+  TKxSignalList list_;
+};
+
+TEST_F(SignalListGridTest, FillsColumnByColumn) {
+  LoadTwentyFive();
+  EXPECT_EQ(list_.Columns(10, 1), 3);
+  EXPECT_EQ(list_.Columns(10, 5), 5);
+  EXPECT_EQ(Cell(0, 0, 10), "s00");
+  EXPECT_EQ(Cell(9, 1, 10), "s19");
+  EXPECT_EQ(Cell(4, 2, 10), "s24");
+  EXPECT_EQ(Cell(5, 2, 10), " ");
+  EXPECT_EQ(Cell(10, 0, 10), " ");  // the partly visible row below R
+  EXPECT_EQ(list_.Columns(0, 1), 26);  // no full row: treated as one
+}
+
+TEST_F(SignalListGridTest, SelectionInColumnOrderStopsAtTheLastFullRow) {
+  LoadTwentyFive();
+  // Rows 8..11 of columns 1 and 2: rows 10 and 11 lie below R; column 2
+  // has no signal at row 8, which ends the selection.
+  std::vector<TKxVar*> chosen = list_.Selection(1, 2, 8, 11, 10);
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(host_.VarName(chosen[0]), "s18");
+  EXPECT_EQ(host_.VarName(chosen[1]), "s19");
+  chosen = list_.Selection(0, 1, 3, 4, 10);
+  ASSERT_EQ(chosen.size(), 4u);
+  EXPECT_EQ(host_.VarName(chosen[0]), "s03");
+  EXPECT_EQ(host_.VarName(chosen[2]), "s13");
+}
+
+TEST_F(SignalListGridTest, FiltersAndLabelColours) {
+  LoadTwentyFive();
+  EXPECT_TRUE(list_.LabelHighlighted(kFilterAll));
+  list_.Toggle(kFilterInputs);  // from all: inputs off, the rest stay
+  EXPECT_EQ(list_.Filter(), 14u);
+  EXPECT_FALSE(list_.LabelHighlighted(kFilterAll));
+  EXPECT_FALSE(list_.LabelHighlighted(kFilterInputs));
+  EXPECT_TRUE(list_.LabelHighlighted(kFilterOutputs));
+  EXPECT_EQ(list_.ShownCount(), 25u);  // all internal
+  list_.Toggle(kFilterInternal);
+  EXPECT_EQ(list_.ShownCount(), 0u);
+  list_.ShowAll();
+  list_.SetNameFilter("S1?");
+  EXPECT_EQ(list_.ShownCount(), 10u);
+  list_.SetNameFilter("2");
+  EXPECT_EQ(list_.ShownCount(), 7u);  // s02 s12 s20..s24
+}
+
+}  // namespace
+}  // namespace KelvoxTest

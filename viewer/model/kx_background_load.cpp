@@ -1,0 +1,54 @@
+#include "viewer/model/kx_background_load.h"
+
+#include "kernel/vcd/kx_vcd_progress.h"
+
+namespace Kelvox {
+
+TKxBackgroundLoad::~TKxBackgroundLoad() {
+  if (Running()) {
+    Cancel();
+    Wait();
+  }
+}
+
+bool TKxBackgroundLoad::Start(const THostOps* ops, const std::string& path) {
+  if (Running()) return false;
+  host_.SetOps(ops);
+  progress_ = host_.LoadProgress();
+  // Cleared here, before the thread exists: a cancel given at once must
+  // not be lost to a reset inside the load.
+  if (progress_) {
+    progress_->cancel = false;
+    progress_->bytes_read = 0;
+    progress_->total_bytes = 0;
+  }
+  done_ = false;
+  result_ = 0;
+  thread_ = std::thread([this, path] {
+    result_ = host_.LoadVcd(path);
+    done_.store(true, std::memory_order_release);
+  });
+  return true;
+}
+
+bool TKxBackgroundLoad::Finished() {
+  if (!Running() || !done_.load(std::memory_order_acquire)) return false;
+  thread_.join();
+  return true;
+}
+
+void TKxBackgroundLoad::Wait() {
+  if (Running()) thread_.join();
+}
+
+void TKxBackgroundLoad::Cancel() {
+  if (progress_) progress_->cancel = true;
+}
+
+bool TKxBackgroundLoad::CancelRequested() const { return progress_ && progress_->cancel.load(); }
+
+uint64_t TKxBackgroundLoad::BytesRead() const { return progress_ ? progress_->bytes_read.load() : 0; }
+
+uint64_t TKxBackgroundLoad::TotalBytes() const { return progress_ ? progress_->total_bytes.load() : 0; }
+
+}  // namespace Kelvox

@@ -1,0 +1,50 @@
+// TKxBackgroundLoad: a VCD load on a thread of its own, so the window
+// stays alive while a dump of gigabytes is read. The window starts it,
+// polls Finished() and the progress a few times a second, and may cancel
+// it; it must not send any other request to the kernel until Finished()
+// has answered true, since the load owns the kernel while it runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "viewer/model/kx_viewer_host.h"
+
+namespace Kelvox {
+
+class TKxBackgroundLoad {
+ public:
+  TKxBackgroundLoad() = default;
+  // A load still running is cancelled and waited for.
+  ~TKxBackgroundLoad();
+  TKxBackgroundLoad(const TKxBackgroundLoad&) = delete;
+  TKxBackgroundLoad& operator=(const TKxBackgroundLoad&) = delete;
+
+  // Starts loading `path` through its own host request record. False when
+  // a load is already running.
+  bool Start(const THostOps* ops, const std::string& path);
+  bool Running() const { return thread_.joinable(); }
+  // True once, when a started load has ended: the thread is joined and
+  // Result() holds the load's result.
+  bool Finished();
+  int Result() const { return result_; }
+  // Asks the reader to stop at its next block.
+  void Cancel();
+  bool CancelRequested() const;
+  // The bytes read and the file's size (0 when unknown, a pipe).
+  uint64_t BytesRead() const;
+  uint64_t TotalBytes() const;
+  // Waits for the end of a running load (cancelled or not).
+  void Wait();
+
+ private:
+  TKxViewerHost host_;
+  TKxLoadProgress* progress_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+  int result_ = 0;
+};
+
+}  // namespace Kelvox

@@ -1,0 +1,73 @@
+// TKxSignalList: the signals of the module chosen on the hierarchy page,
+// sorted by name, narrowed by the port-direction filters and a name
+// filter, and laid out column by column in a grid of R visible rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "viewer/model/kx_viewer_host.h"
+
+namespace Kelvox {
+
+// Filter bits (and port classes).
+inline constexpr unsigned kFilterInputs = 1;
+inline constexpr unsigned kFilterOutputs = 2;
+inline constexpr unsigned kFilterInouts = 4;
+inline constexpr unsigned kFilterInternal = 8;
+inline constexpr unsigned kFilterAll = 15;
+
+struct TKxSignal {
+  TKxVar* variable = nullptr;
+  std::string name;
+  unsigned port_class = kFilterInternal;
+};
+
+// The port class from a variable's class word (bits 20 to 23).
+unsigned PortClassOf(int class_word);
+
+// Case-insensitive: contains `pattern`, or matches it whole when it holds
+// a `*` or `?` wildcard. An empty pattern matches everything.
+bool NameFilterMatches(const std::string& pattern, const std::string& name);
+
+class TKxSignalList {
+ public:
+  // The module's variables, sorted by name byte by byte (upper case before
+  // lower case); the filters become "all".
+  void SetModule(TKxViewerHost& host, TKxModule* module);
+  void Clear();
+
+  unsigned Filter() const { return filter_; }
+  // "All Signals": every direction again.
+  void ShowAll();
+  // Toggles one direction bit; from "all" this clears that bit alone.
+  void Toggle(unsigned bit);
+  void SetNameFilter(const std::string& pattern);
+  const std::string& NameFilter() const { return name_filter_; }
+  // Whether a filter label is shown in the highlight colour: with every
+  // direction on all five are; otherwise each label whose bit is set.
+  bool LabelHighlighted(unsigned bit_or_all) const;
+
+  std::size_t ModuleSignalCount() const { return signals_.size(); }
+  std::size_t ShownCount() const { return shown_.size(); }
+  const TKxSignal& Shown(std::size_t i) const { return signals_[shown_[i]]; }
+
+  // Grid of `rows` fully visible rows (at least 1): enough columns for the
+  // shown signals, at least `min_columns`.
+  int Columns(int rows, int min_columns) const;
+  // The shown signal in a cell, or -1 for an empty cell (" ").
+  int CellIndex(int row, int column, int rows) const;
+  // The signals of a selected block in column order, top to bottom within
+  // each column; rows past the last fully visible one are left out.
+  std::vector<TKxVar*> Selection(int left, int right, int top, int bottom, int rows) const;
+
+ private:
+  void Refilter();
+
+  std::vector<TKxSignal> signals_;
+  std::vector<std::size_t> shown_;
+  unsigned filter_ = kFilterAll;
+  std::string name_filter_;
+};
+
+}  // namespace Kelvox
