@@ -4,7 +4,9 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev
+# qt6-base-dev brings Qt's offscreen platform too, on which the window's
+# tests run; the DejaVu fonts are the ones they draw with.
+PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
 # The simulators whose dumps the tests load.
 TEST_PACKAGES := iverilog verilator ghdl
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -34,8 +36,10 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVOX_SANITIZE=ON -DKELVOX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests
 
+# The window; where no display is available the program says so and runs
+# its terminal front-end instead.
 run: build
-	./$(BUILD)/app/kelvox --console $(if $(FILE),$(FILE),$(wildcard $(EXAMPLE)))
+	./$(BUILD)/app/kelvox $(if $(FILE),$(FILE),$(wildcard $(EXAMPLE)))
 
 test: test-deps build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,23 +1,48 @@
-// Program start. "--console" (and, until the window exists, every start)
-// runs the terminal front-end; a further argument names a VCD file to load.
+// Program start: the viewer window, or the terminal front-end with
+// "--console" (and where no display is available).
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "app/console_front_end.h"
+#include "app/kx_command_line.h"
+#include "viewer/kx_viewer_start.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunConsole(const std::string& dump) {
   Kelvox::TConsoleOptions options;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--console") == 0) continue;
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: kelvox [--console] [file.vcd]\n");
-      return 0;
-    }
-    options.vcd_path = argv[i];
-  }
+  options.vcd_path = dump;
   options.input_is_terminal = isatty(STDIN_FILENO) != 0;
   return Kelvox::RunConsoleFrontEnd(options, std::cin);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  switch (line.mode) {
+    case Kelvox::TStartMode::kHelp:
+      std::fputs(Kelvox::UsageText(), stdout);
+      return 0;
+    case Kelvox::TStartMode::kVersion:
+      std::printf("kelvox %s\n", KELVOX_VERSION);
+      return 0;
+    case Kelvox::TStartMode::kUsageError:
+      std::fprintf(stderr, "kelvox: %s\n%s", line.error.c_str(), Kelvox::UsageText());
+      return 2;
+    case Kelvox::TStartMode::kConsole:
+      return RunConsole(line.dump);
+    case Kelvox::TStartMode::kWindow:
+      break;
+  }
+  if (!Kelvox::DisplayAvailable()) {
+    std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
+    return RunConsole(line.dump);
+  }
+  return Kelvox::RunViewer(argc, argv, line.dump);
 }

@@ -1,0 +1,46 @@
+#include "app/kx_command_line.h"
+
+#include <cstdlib>
+
+namespace Kelvox {
+
+namespace {
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  TCommandLine line;
+  for (const std::string& arg : args) {
+    if (arg == "--console") {
+      if (line.mode == TStartMode::kWindow) line.mode = TStartMode::kConsole;
+    } else if (arg == "--help" || arg == "-h") {
+      line.mode = TStartMode::kHelp;
+      return line;
+    } else if (arg == "--version") {
+      line.mode = TStartMode::kVersion;
+      return line;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+      return {TStartMode::kUsageError, {}, "unknown option '" + arg + "'"};
+    } else if (line.dump.empty()) {
+      line.dump = arg;
+    } else {
+      return {TStartMode::kUsageError, {}, "only one dump can be opened (also given: '" + arg + "')"};
+    }
+  }
+  return line;
+}
+
+const char* UsageText() {
+  return "usage: kelvox [DUMP.vcd]            open the viewer window (with the dump loaded)\n"
+         "       kelvox --console [DUMP.vcd]  the terminal front-end: console commands on standard input\n"
+         "       kelvox --help | --version\n";
+}
+
+bool DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
+
+}  // namespace Kelvox

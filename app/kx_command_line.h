@@ -1,0 +1,24 @@
+// The program's command line: which front-end runs, and on what.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Kelvox {
+
+enum class TStartMode { kWindow, kConsole, kHelp, kVersion, kUsageError };
+
+struct TCommandLine {
+  TStartMode mode = TStartMode::kWindow;
+  std::string dump;   // the VCD file to open, or empty
+  std::string error;  // for kUsageError: what was wrong
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The text of --help.
+const char* UsageText();
+// True when a window can be shown: an X or Wayland display, or a Qt
+// platform chosen by hand (offscreen, say).
+bool DisplayAvailable();
+
+}  // namespace Kelvox

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "app/kx_command_line.h"
+
+using namespace Kelvox;
+
+namespace {
+
+TEST(CommandLineTest, ModesAndDumps) {
+  struct Case {
+    std::vector<std::string> args;
+    TStartMode mode;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {{}, TStartMode::kWindow, ""},
+      {{"a.vcd"}, TStartMode::kWindow, "a.vcd"},
+      {{"--console"}, TStartMode::kConsole, ""},
+      {{"--console", "a.vcd"}, TStartMode::kConsole, "a.vcd"},
+      {{"a.vcd", "--console"}, TStartMode::kConsole, "a.vcd"},
+      {{"--help"}, TStartMode::kHelp, ""},
+      {{"a.vcd", "-h"}, TStartMode::kHelp, "a.vcd"},
+      {{"--version"}, TStartMode::kVersion, ""},
+      {{"a.vcd", "b.vcd"}, TStartMode::kUsageError, ""},
+      {{"--bogus"}, TStartMode::kUsageError, ""},
+      {{"-"}, TStartMode::kWindow, "-"},  // a file named "-" is still a file
+  };
+  for (const Case& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.mode, c.mode) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.dump, c.dump) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.error.empty(), c.mode != TStartMode::kUsageError);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The main window: start-up, loading, the time lists, closing.
+#include <QAction>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "tests/viewer/viewer_fixture.h"
+#include "viewer/kx_hierarchy_page.h"
+#include "viewer/model/kx_run_state.h"
+
+using namespace Kelvox;
+
+namespace KelvoxTest {
+namespace {
+
+class MainWindowTest : public ViewerFixture {};
+
+TEST_F(MainWindowTest, StartUpState) {
+  EXPECT_EQ(window_->windowTitle(), "Kelvox Waveform Viewer");
+  EXPECT_EQ(Panel(2), " No Design");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(window_->RunControlButton(i)->isHidden()) << i;
+  EXPECT_TRUE(window_->OpenVcdAction()->isVisible());
+  QTabWidget* pages = window_->PageControl();
+  ASSERT_EQ(pages->count(), 4);
+  EXPECT_EQ(pages->tabText(0), "Console");
+  EXPECT_EQ(pages->tabText(1), "Hierarchy");
+  EXPECT_EQ(pages->tabText(2), "Waveform");
+  EXPECT_EQ(pages->tabText(3), "Quick Start");
+  EXPECT_EQ(pages->currentIndex(), 0);
+  const QStringList console = Console();
+  ASSERT_GE(console.size(), 2);
+  EXPECT_EQ(console[0], "Kelvox VCD Waveform Viewer (VCD Parser, version 0.4.275)");
+  EXPECT_TRUE(console[1].startsWith("Copyright")) << console[1].toStdString();
+  EXPECT_GE(window_->minimumWidth(), 575);
+}
+
+TEST_F(MainWindowTest, LoadSetsTheTimeListsAndAnotherLoadResetsThem) {
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(Panel(2), " Ready");
+  EXPECT_EQ(Panel(1), " 1ns ");
+  EXPECT_EQ(Panel(0), " top");
+  QStringList units = Items(window_->ComboBoxUnit());
+  ASSERT_EQ(units.size(), 24);  // ns .. 100Ts
+  EXPECT_EQ(units.front(), "ns");
+  EXPECT_EQ(window_->ComboBoxUnit()->currentIndex(), 0);
+  EXPECT_EQ(Items(window_->ComboBoxPrecision()), QStringList{"0"});
+
+  window_->ComboBoxUnitChange(units.indexOf("us"));
+  EXPECT_EQ(Items(window_->ComboBoxPrecision()), (QStringList{"0", "1", "2", "3"}));
+  EXPECT_EQ(window_->ComboBoxPrecision()->currentText(), "3");
+  EXPECT_EQ(window_->TimeSettings().Resolution(), -9);
+
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(window_->ComboBoxUnit()->currentText(), "ns");
+  EXPECT_EQ(Items(window_->ComboBoxPrecision()), QStringList{"0"});
+}
+
+TEST_F(MainWindowTest, FailedLoadShowsNoDesignAndTheReadersMessage) {
+  ASSERT_TRUE(Open("/nonexistent/dir/dump.vcd"));
+  EXPECT_EQ(Panel(2), " No Design");
+  EXPECT_TRUE(Console().contains("VCD Parser: can't open /nonexistent/dir/dump.vcd"));
+  // A broken header: the load fails as a whole.
+  ASSERT_TRUE(Open(WriteDump("$scope module top $end\n$var wire 1 ! a $end\n$enddefinitions")));
+  EXPECT_EQ(Panel(2), " No Design");
+  // The window goes on working: a good load after it.
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(Panel(2), " Ready");
+}
+
+// About 30 MB: long enough to cancel in the middle on any machine.
+std::string LargeDump() {
+  std::string text = "$timescale 1ps $end\n$scope module top $end\n$var wire 32 ! d $end\n$upscope $end\n"
+                     "$enddefinitions $end\n";
+  text.reserve(32u << 20);
+  for (int t = 0; text.size() < (30u << 20); ++t) {
+    text += "#" + std::to_string(t) + "\nb" + std::string(32, "01"[t & 1]) + " !\n";
+  }
+  return text;
+}
+
+TEST_F(MainWindowTest, CancelInTheMiddleThenAGoodLoad) {
+  const std::string big = WriteDump(LargeDump());
+  ASSERT_TRUE(window_->OpenVcdFile(QString::fromStdString(big)));
+  EXPECT_EQ(Panel(2), " Loading");
+  EXPECT_TRUE(window_->LoadProgressBar()->isVisibleTo(window_));
+  EXPECT_TRUE(window_->LoadCancelButton()->isVisibleTo(window_));
+  EXPECT_FALSE(window_->ToolButton(0)->isEnabled());  // other menus wait
+  EXPECT_FALSE(window_->OpenVcdFile(QString::fromStdString(big)));  // one load at a time
+  QTest::mouseClick(window_->LoadCancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitLoaded());
+  // On a machine fast enough to finish first, the load simply succeeded.
+  if (Console().contains("VCD Parser: loading cancelled")) {
+    EXPECT_EQ(Panel(2), " No Design");
+    EXPECT_EQ(window_->HierarchyPage()->Tree().Empty(), true);
+  }
+  EXPECT_FALSE(window_->LoadProgressBar()->isVisibleTo(window_));
+  EXPECT_TRUE(window_->ToolButton(0)->isEnabled());
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(Panel(2), " Ready");
+}
+
+TEST_F(MainWindowTest, ProgressMovesWhileTheWindowStaysAlive) {
+  const std::string big = WriteDump(LargeDump());
+  ASSERT_TRUE(window_->OpenVcdFile(QString::fromStdString(big)));
+  int events = 0;
+  int seen_progress = -1;
+  while (window_->Loading()) {
+    QTest::qWait(5);  // the event loop keeps running during the load
+    ++events;
+    if (window_->Loading()) seen_progress = std::max(seen_progress, window_->LoadProgressBar()->value());
+  }
+  EXPECT_GT(events, 1);
+  EXPECT_EQ(Panel(2), " Ready");
+  EXPECT_GE(seen_progress, 0);
+}
+
+TEST_F(MainWindowTest, CloseBoxSendsTheExitCommandAndKeepsTheWindow) {
+  EXPECT_FALSE(window_->close());  // the window refuses; the host ends the program
+  EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, LargerFontWidensTheWindowSoTheToolBarFits) {
+  const int before = window_->minimumWidth();
+  QFont big = window_->font();
+  big.setPointSize(24);
+  window_->setFont(big);
+  window_->LayoutControls();
+  EXPECT_GT(window_->minimumWidth(), before);
+  EXPECT_GE(window_->width(), window_->ToolBarPanel()->minimumSizeHint().width());
+  EXPECT_GE(window_->minimumWidth(), 575);
+}
+
+}  // namespace
+}  // namespace KelvoxTest

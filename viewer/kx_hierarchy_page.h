@@ -1,0 +1,104 @@
+// The "Hierarchy" page: the module tree on the left; on the right the
+// signals of the chosen module in columns, the direction filters, a name
+// filter and "To Waveform".
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "viewer/model/kx_module_tree.h"
+#include "viewer/model/kx_signal_list.h"
+
+class QLineEdit;
+class QSplitter;
+class QTableView;
+class QToolButton;
+class QTreeView;
+
+namespace Kelvox {
+
+class TKxModuleTreeModel;
+class TKxSignalGridModel;
+
+// A label that answers a click, for the filter labels.
+class TKxClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { emit clicked(); }
+};
+
+class TKxHierarchyPage : public QWidget {
+  Q_OBJECT
+ public:
+  TKxHierarchyPage(TKxViewerHost& host, QWidget* parent = nullptr);
+  ~TKxHierarchyPage() override;
+
+  // Signals chosen for the waveform page ("To Waveform", a double click).
+  std::function<void(const std::vector<TKxVar*>&)> to_waveform;
+
+  // The tree of the loaded design; the number of modules (0: no design).
+  int BuildHierarchyTree();
+  // The status text of the design's top modules.
+  std::string TopModuleNames() { return tree_.TopModuleNames(); }
+  // Empties the tree and the grid; every direction shown again.
+  void Reset();
+  void FillSignalGrid();
+  void LayoutFromTextHeight(int h);
+  void SetPageFont(const QFont& font);
+
+  // For tests and the window.
+  QTreeView* TreeViewHierarchy() const { return tree_view_; }
+  QTableView* StringGridHierarchy() const { return grid_; }
+  QToolButton* SpeedButtonToWaveform() const { return to_waveform_button_; }
+  TKxClickLabel* FilterLabel(unsigned bit_or_all) const;
+  QLineEdit* NameFilterEdit() const { return name_filter_; }
+  const TKxSignalList& Signals() const { return list_; }
+  TKxSignalGridModel* GridModel() const { return grid_model_; }
+  // Chooses a module's node as a click would.
+  void SelectModuleNode(int node);
+  TKxModuleTree& Tree() { return tree_; }
+  TKxModuleTreeModel* TreeModel() const { return tree_model_; }
+
+ public slots:
+  void SpeedButtonToWaveformClick();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private slots:
+  void TreeViewHierarchyClick(const QModelIndex& index);
+  void LabelAllSignalsClick();
+  void StringGridHierarchyDoubleClick(const QModelIndex& index);
+
+ private:
+  QWidget* MakeFilterPanel();
+  QLineEdit* MakeNameFilter();
+  void ToggleFilter(unsigned bit);
+  void ColourLabels();
+  void SetColumnWidths();
+
+  TKxViewerHost& host_;
+  TKxModuleTree tree_;
+  TKxSignalList list_;
+  TKxModuleTreeModel* tree_model_;
+  TKxSignalGridModel* grid_model_;
+  QSplitter* splitter_;
+  QTreeView* tree_view_;
+  QTableView* grid_;
+  QToolButton* to_waveform_button_ = nullptr;
+  QLabel* filters_label_ = nullptr;
+  TKxClickLabel* labels_[5] = {};
+  QLineEdit* name_filter_ = nullptr;
+  QWidget* filter_panel_ = nullptr;
+  int row_height_ = 18;
+};
+
+}  // namespace Kelvox

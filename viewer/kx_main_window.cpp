@@ -1,0 +1,363 @@
+#include "viewer/kx_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "kernel/text/kx_time_units.h"
+#include "viewer/kx_console_page.h"
+#include "viewer/kx_hierarchy_page.h"
+#include "viewer/model/kx_run_state.h"
+#include "viewer/waveform/kx_waveform_page.h"
+
+namespace Kelvox {
+
+namespace {
+
+// The progress of a running load is looked at this often.
+constexpr int kLoadPollMs = 100;
+// The window is never narrower than this.
+constexpr int kMinimumWidth = 575;
+
+// A drop-down list wide enough for `widest` and the style's frame.
+int ListWidth(QComboBox* list, const QFontMetrics& metrics, const char* widest) {
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  const QSize text(metrics.horizontalAdvance(widest), metrics.height());
+  const int styled = list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width();
+  return std::max(metrics.horizontalAdvance(widest) + 24, styled);
+}
+
+}  // namespace
+
+TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
+  setWindowTitle("Kelvox Waveform Viewer");
+  setObjectName("TFormKelvoxDLL");
+  setAcceptDrops(true);
+  saved_dir_ = QDir::currentPath();
+
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  MakeMenus();
+  panel_top_ = MakeToolBar();
+  layout->addWidget(panel_top_);
+
+  pages_ = new QTabWidget;
+  pages_->setObjectName("PageControl");
+  pages_->setDocumentMode(true);
+  console_ = new TKxConsolePage;
+  console_->send_command = [this](const std::string& line) { host_.ConsoleLine(line); };
+  console_->quit = [this] { host_.RunControl(kRunControlExit); };
+  hierarchy_ = new TKxHierarchyPage(host_);
+  hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
+  waveform_ = new TKxWaveformPage;
+  help_page_ = new QWidget;
+  pages_->addTab(console_, "Console");
+  pages_->addTab(hierarchy_, "Hierarchy");
+  pages_->addTab(waveform_, "Waveform");
+  pages_->addTab(help_page_, "Quick Start");
+  connect(pages_, &QTabWidget::currentChanged, this, &TFormKelvoxDLL::PageControlChange);
+  layout->addWidget(pages_, 1);
+  setCentralWidget(central);
+  MakeStatusBar();
+
+  console_->SetColours(settings_.console_text, settings_.console_background);
+  load_timer_.setInterval(kLoadPollMs);
+  connect(&load_timer_, &QTimer::timeout, this, &TFormKelvoxDLL::PollLoad);
+
+  resize(616, 425);
+  LayoutControls();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+TFormKelvoxDLL::~TFormKelvoxDLL() {
+  // A load still running owns the kernel: it stops before the window goes.
+  if (load_.Running()) {
+    load_.Cancel();
+    load_.Wait();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+// Every measure comes from the window font, so that a larger font gives a
+// larger window; Qt's layouts place the controls.
+void TFormKelvoxDLL::LayoutControls() {
+  const QFontMetrics metrics(font());
+  const int h = metrics.boundingRect("WPgIj").height();
+  const int b = h + 6;
+  statusBar()->setFixedHeight(b + 4);
+  status_panels_[1]->setFixedWidth(metrics.horizontalAdvance(" 100 Gs ") + 4);
+  status_panels_[2]->setFixedWidth(metrics.horizontalAdvance(" Error Reported ") + 25);
+  console_->LayoutFromTextHeight(h);
+  console_->SetConsoleFont(font());
+  // The lists' frames and arrows are the style's: at least what it needs
+  // around the widest entry.
+  unit_list_->setFixedWidth(ListWidth(unit_list_, metrics, "100Gs"));
+  precision_list_->setFixedWidth(ListWidth(precision_list_, metrics, "8"));
+  panel_top_->setFixedHeight(b + 6);
+  for (int i = 0; i < 2; ++i) tool_buttons_[i]->setFixedSize(b, b);
+  tool_buttons_[2]->setFixedSize(metrics.horizontalAdvance(" View ") + 8, b);
+  tool_buttons_[3]->setFixedSize(metrics.horizontalAdvance(" Help ") + 8, b);
+  for (QToolButton* button : run_buttons_) button->setFixedSize(b, b);
+  time_label_->setFixedSize(metrics.horizontalAdvance(" 1.84467440737095516150000000000 "), h + 2);
+  hierarchy_->LayoutFromTextHeight(h);
+  hierarchy_->SetPageFont(font());
+
+  const int needed = std::max(kMinimumWidth, panel_top_->minimumSizeHint().width());
+  setMinimumSize(needed, 300);
+  if (width() < needed) resize(needed, height());
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void TFormKelvoxDLL::ShowState(unsigned flags) {
+  state_ = flags;
+  const TKxRunStateView view = RunStateOf(flags);
+  if (view.show_open_vcd) open_vcd_->setVisible(true);
+  ApplyRunControls(view);
+  if (view.remake_rows) {
+    std::vector<TKxVar*> rows = waveform_->RowSignals();
+    waveform_->ResetView();
+    selected_signals_ = rows;
+    waveform_->AddSignals(selected_signals_);
+  }
+  if (view.refresh_after_run) waveform_->RefreshAfterRun();
+  status_panels_[2]->setText(QString::fromStdString(view.text));
+}
+
+void TFormKelvoxDLL::ApplyRunControls(const TKxRunStateView& view) {
+  const bool on[5] = {view.controls.run, view.controls.step, view.controls.pause, view.controls.reset,
+                      view.controls.abort};
+  for (int i = 0; i < 5; ++i) {
+    run_buttons_[i]->setVisible(view.controls.visible);
+    run_buttons_[i]->setEnabled(view.controls.visible && on[i]);
+  }
+}
+
+void TFormKelvoxDLL::ResetViews() {
+  time_.Reset();
+  ShowState(kStateNoDesign);
+  waveform_->ResetView();
+  hierarchy_->Reset();
+}
+
+void TFormKelvoxDLL::RefreshAfterLoad() {
+  ResetViews();
+  const int count = hierarchy_->BuildHierarchyTree();
+  if (count) {
+    status_panels_[0]->setText(QString::fromStdString(hierarchy_->TopModuleNames()));
+    time_.SetPrecision(host_.Precision());
+    status_panels_[1]->setText(QString(" %1 ").arg(UnitText(time_.precision, true)));
+    ShowState(kStateReady);
+    FillUnitList();
+  } else {
+    ShowState(kStateNoDesign);
+  }
+  waveform_->RefreshAfterRun();
+}
+
+void TFormKelvoxDLL::FillUnitList() {
+  const QSignalBlocker block(unit_list_);
+  unit_list_->clear();
+  time_.SetPrecision(time_.precision);
+  for (const std::string& entry : time_.UnitEntries()) unit_list_->addItem(QString::fromStdString(entry));
+  unit_list_->setCurrentIndex(0);
+  FillPrecisionList();
+}
+
+void TFormKelvoxDLL::FillPrecisionList() {
+  const QSignalBlocker block(precision_list_);
+  precision_list_->clear();
+  for (const std::string& entry : time_.PrecisionEntries()) precision_list_->addItem(QString::fromStdString(entry));
+  precision_list_->setCurrentIndex(precision_list_->count() - 1);
+  time_.ChooseDecimals(time_.Available());
+  RefreshTimeTexts();
+}
+
+void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->update(); }
+
+void TFormKelvoxDLL::ComboBoxUnitChange(int index) {
+  if (index < 0) return;
+  if (!time_.ChooseUnit(unit_list_->itemText(index).toStdString())) return;
+  FillPrecisionList();
+}
+
+void TFormKelvoxDLL::ComboBoxPrecisionChange(int index) {
+  if (index < 0 && precision_list_->count() > 0) {
+    const QSignalBlocker block(precision_list_);
+    precision_list_->setCurrentIndex(0);
+    index = 0;
+  }
+  time_.ChooseDecimals(std::max(index, 0));
+  RefreshTimeTexts();
+}
+
+void TFormKelvoxDLL::PageControlChange(int index) {
+  if (index == 0) console_->EditCin()->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Console
+
+void TFormKelvoxDLL::ConsoleText(const char* text) {
+  console_queue_.Push(text);
+  // Text from the load's thread waits for the window's thread, which
+  // takes it at the next look at the load.
+  if (QThread::currentThread() == thread()) DrainConsole();
+}
+
+void TFormKelvoxDLL::DrainConsole() {
+  const std::string text = console_queue_.Take();
+  if (!text.empty()) console_->ConsoleText(text);
+}
+
+void TFormKelvoxDLL::AddConsoleLine(const QString& line) {
+  DrainConsole();
+  console_->AddConsoleLine(line);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TFormKelvoxDLL::OpenVCDClick() {
+  if (Loading()) return;
+  const QString path = QFileDialog::getOpenFileName(this, "Open VCD File", QDir(saved_dir_).filePath("dump.vcd"),
+                                                    "VCD Files (*.vcd);;All Files (*)");
+  if (path.isEmpty()) return;
+  OpenVcdFile(path);
+}
+
+bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
+  if (Loading()) return false;
+  ResetViews();
+  ShowState(kStateVcdMode | kStateLoading);
+  status_panels_[0]->setText(" " + QFileInfo(path).fileName());
+  if (!load_.Start(host_.Ops(), path.toStdString())) return false;
+  SetBusy(true);
+  load_timer_.start();
+  return true;
+}
+
+void TFormKelvoxDLL::CancelLoad() {
+  if (!Loading()) return;
+  load_.Cancel();
+  cancel_button_->setEnabled(false);
+}
+
+void TFormKelvoxDLL::PollLoad() {
+  DrainConsole();
+  const uint64_t total = load_.TotalBytes();
+  if (total > 0) {
+    progress_bar_->setRange(0, 1000);
+    progress_bar_->setValue(static_cast<int>(std::min<uint64_t>(1000, load_.BytesRead() * 1000 / total)));
+  } else {
+    progress_bar_->setRange(0, 0);  // a pipe: no end to measure against
+  }
+  if (load_.Finished()) FinishLoad(load_.Result());
+}
+
+void TFormKelvoxDLL::FinishLoad(int result) {
+  load_timer_.stop();
+  DrainConsole();
+  SetBusy(false);
+  if (result != 0) {
+    status_panels_[0]->clear();
+    ShowState(kStateNoDesign | kStateVcdMode);
+    return;
+  }
+  RefreshAfterLoad();
+  ShowState(kStateVcdMode);
+}
+
+// While a load runs it owns the kernel: everything that would ask the
+// kernel waits, the window itself stays alive.
+void TFormKelvoxDLL::SetBusy(bool busy) {
+  progress_bar_->setVisible(busy);
+  cancel_button_->setVisible(busy);
+  cancel_button_->setEnabled(busy);
+  if (busy) progress_bar_->setValue(0);
+  for (QToolButton* button : tool_buttons_) button->setEnabled(!busy);
+  unit_list_->setEnabled(!busy);
+  precision_list_->setEnabled(!busy);
+  console_->SetInputEnabled(!busy);
+  hierarchy_->setEnabled(!busy);
+  waveform_->setEnabled(!busy);
+}
+
+void TFormKelvoxDLL::AfterLoad(int /*with_config*/) { RefreshAfterLoad(); }
+
+void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
+  selected_signals_ = chosen;
+  waveform_->AddSignals(selected_signals_);
+}
+
+// ---------------------------------------------------------------------------
+// Closing, fonts, dropped files
+
+void TFormKelvoxDLL::MenuItemExitClick() { host_.RunControl(kRunControlExit); }
+
+// The window never closes itself: the exit command ends the program
+// through the host, which then destroys the window.
+void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (Loading()) CancelLoad();
+  host_.RunControl(kRunControlExit);
+}
+
+void TFormKelvoxDLL::PopupMenuFontClick() {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font(), this, "Font", QFontDialog::ScalableFonts);
+  if (!ok) return;
+  QFont limited = chosen;
+  if (limited.pointSize() > 0) limited.setPointSize(std::clamp(limited.pointSize(), 6, 24));
+  setFont(limited);
+  LayoutControls();
+}
+
+namespace {
+
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
+  const QUrl url = data->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void TFormKelvoxDLL::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Loading() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFormKelvoxDLL::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty() || Loading()) return;
+  event->acceptProposedAction();
+  OpenVcdFile(path);
+}
+
+}  // namespace Kelvox

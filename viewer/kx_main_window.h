@@ -1,0 +1,147 @@
+// TFormKelvoxDLL: the viewer's one window. A tool bar with the file, view
+// and help menus and the time display settings, four pages (console,
+// hierarchy, waveform, quick start) and a status bar of three panels with
+// the load's progress. It reaches the kernel only through the host's
+// operation table.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "viewer/model/kx_background_load.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_text_queue.h"
+#include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_viewer_host.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace Kelvox {
+
+class TKxConsolePage;
+class TKxHierarchyPage;
+class TKxWaveformPage;
+
+class TFormKelvoxDLL : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TFormKelvoxDLL(const THostOps* host);
+  ~TFormKelvoxDLL() override;
+
+  // The host's callbacks into the window.
+  void ShowState(unsigned flags);
+  void ConsoleText(const char* text);
+  void AfterLoad(int with_config);
+
+  void ResetViews();
+  void RefreshAfterLoad();
+  void FillUnitList();
+  void FillPrecisionList();
+  void LayoutControls();
+  // The window's own messages, one console line each.
+  void AddConsoleLine(const QString& line);
+
+  // Loads a dump in the background, as "Open VCD File..." does after its
+  // dialog. False when a load is already running.
+  bool OpenVcdFile(const QString& path);
+  bool Loading() const { return load_.Running(); }
+  void CancelLoad();
+
+  // The window's parts, for the pages and for tests.
+  unsigned State() const { return state_; }
+  const TKxTimeSettings& TimeSettings() const { return time_; }
+  TKxViewerHost& Host() { return host_; }
+  QTabWidget* PageControl() const { return pages_; }
+  TKxConsolePage* ConsolePage() const { return console_; }
+  TKxHierarchyPage* HierarchyPage() const { return hierarchy_; }
+  TKxWaveformPage* WaveformPage() const { return waveform_; }
+  QLabel* StatusPanel(int i) const { return status_panels_[i]; }
+  QComboBox* ComboBoxUnit() const { return unit_list_; }
+  QComboBox* ComboBoxPrecision() const { return precision_list_; }
+  QAction* OpenVcdAction() const { return open_vcd_; }
+  QToolButton* RunControlButton(int i) const { return run_buttons_[i]; }
+  QToolButton* ToolButton(int i) const { return tool_buttons_[i]; }
+  QProgressBar* LoadProgressBar() const { return progress_bar_; }
+  QPushButton* LoadCancelButton() const { return cancel_button_; }
+  const std::vector<TKxVar*>& SelectedSignals() const { return selected_signals_; }
+  QWidget* ToolBarPanel() const { return panel_top_; }
+  // The file dialogs' start folder.
+  const QString& SavedDirectory() const { return saved_dir_; }
+
+ public slots:
+  void OpenVCDClick();
+  void MenuItemExitClick();
+  void PopupMenuFontClick();
+  void ComboBoxUnitChange(int index);
+  void ComboBoxPrecisionChange(int index);
+  void PageControlChange(int index);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private slots:
+  void PollLoad();
+
+ private:
+  QWidget* MakeToolBar();
+  void MakeMenus();
+  void MakeStatusBar();
+  void SetBusy(bool busy);
+  void FinishLoad(int result);
+  void DrainConsole();
+  void SendToWaveform(const std::vector<TKxVar*>& chosen);
+  void ApplyRunControls(const struct TKxRunStateView& view);
+  void RefreshTimeTexts();
+
+  TKxViewerHost host_;
+  TKxBackgroundLoad load_;
+  QTimer load_timer_;
+  TKxTextQueue console_queue_;
+  TKxTimeSettings time_;
+  TKxDisplaySettings settings_;
+  unsigned state_ = 0;
+  QString saved_dir_;
+  std::vector<TKxVar*> selected_signals_;
+
+  QWidget* panel_top_ = nullptr;
+  QToolButton* tool_buttons_[4] = {};  // Load, Save, View, Help
+  QToolButton* run_buttons_[5] = {};   // Run, Step, Pause, Reset, Abort
+  QLabel* time_label_ = nullptr;
+  QComboBox* unit_list_ = nullptr;
+  QComboBox* precision_list_ = nullptr;
+  QMenu* menu_open_ = nullptr;
+  QMenu* menu_save_ = nullptr;
+  QMenu* menu_view_ = nullptr;
+  QMenu* menu_help_ = nullptr;
+  QAction* open_vcd_ = nullptr;
+  QTabWidget* pages_ = nullptr;
+  TKxConsolePage* console_ = nullptr;
+  TKxHierarchyPage* hierarchy_ = nullptr;
+  TKxWaveformPage* waveform_ = nullptr;
+  QWidget* help_page_ = nullptr;
+  QLabel* status_panels_[3] = {};
+  QProgressBar* progress_bar_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+};
+
+// The window's entry points for the host: FormOpen creates the window once
+// (a second call reuses it) and answers its callback table; FormClose
+// destroys it.
+const TFormOps* FormOpen(const THostOps* host);
+void FormClose();
+// The open window, or null.
+TFormKelvoxDLL* FormWindow();
+
+}  // namespace Kelvox

@@ -1,0 +1,39 @@
+#include "viewer/kx_module_tree_model.h"
+
+namespace Kelvox {
+
+QModelIndex TKxModuleTreeModel::IndexOf(int node) const {
+  if (node < 0) return {};
+  return createIndex(tree_.Row(node), 0, static_cast<quintptr>(node));
+}
+
+QModelIndex TKxModuleTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (column != 0 || tree_.Empty()) return {};
+  if (!parent.isValid()) return row == 0 ? createIndex(0, 0, quintptr{0}) : QModelIndex();
+  const int child = tree_.Child(Node(parent), row);
+  return child < 0 ? QModelIndex() : createIndex(row, 0, static_cast<quintptr>(child));
+}
+
+QModelIndex TKxModuleTreeModel::parent(const QModelIndex& child) const {
+  if (!child.isValid()) return {};
+  return IndexOf(tree_.Parent(Node(child)));
+}
+
+int TKxModuleTreeModel::rowCount(const QModelIndex& parent) const {
+  if (tree_.Empty()) return 0;
+  if (!parent.isValid()) return 1;
+  return tree_.ChildCount(Node(parent));
+}
+
+bool TKxModuleTreeModel::hasChildren(const QModelIndex& parent) const {
+  if (tree_.Empty()) return false;
+  if (!parent.isValid()) return true;
+  return tree_.HasChildren(Node(parent));
+}
+
+QVariant TKxModuleTreeModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return QString::fromStdString(tree_.Text(Node(index)));
+}
+
+}  // namespace Kelvox

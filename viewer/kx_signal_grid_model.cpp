@@ -1,0 +1,25 @@
+#include "viewer/kx_signal_grid_model.h"
+
+namespace Kelvox {
+
+void TKxSignalGridModel::SetShape(int rows, int visible_rows, int columns) {
+  beginResetModel();
+  rows_ = rows;
+  visible_rows_ = visible_rows;
+  columns_ = columns;
+  endResetModel();
+}
+
+int TKxSignalGridModel::SignalAt(const QModelIndex& index) const {
+  if (!index.isValid()) return -1;
+  return list_.CellIndex(index.row(), index.column(), visible_rows_);
+}
+
+QVariant TKxSignalGridModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  const int i = SignalAt(index);
+  if (i < 0) return QStringLiteral(" ");
+  return QString::fromStdString(list_.Shown(static_cast<std::size_t>(i)).name);
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,22 @@
+// Program start and end with the window: the host starts without a
+// worker, opens the window and the kernel, and the two banner lines are
+// the console's first.
+#pragma once
+
+#include <string>
+
+namespace Kelvox {
+
+class TFormKelvoxDLL;
+
+// Starts the host with the window (a QApplication must exist) and prints
+// the banner. Null when the host cannot start.
+TFormKelvoxDLL* StartViewer();
+// Closes the window, then the host, then the kernel.
+void StopViewer();
+
+// The whole program with its window: `dump` (may be empty) is opened at
+// once. The exit status.
+int RunViewer(int argc, char** argv, const std::string& dump);
+
+}  // namespace Kelvox
