@@ -11,6 +11,8 @@ PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev f
 TEST_PACKAGES := iverilog verilator ghdl
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
+# The test programs that also run under AddressSanitizer and UBSan.
+ASAN_TESTS := kelvox_kernel_tests kelvox_viewer_model_tests kelvox_viewer_tests
 
 .PHONY: run test deps test-deps install-missing build build-asan bench clean
 
@@ -34,7 +36,7 @@ build: deps
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVOX_SANITIZE=ON -DKELVOX_BENCH=OFF
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(ASAN_TESTS)
 
 # The window; where no display is available the program says so and runs
 # its terminal front-end instead.
@@ -43,7 +45,9 @@ run: build
 
 test: test-deps build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1
+	for t in $(ASAN_TESTS); do \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen $(ASAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; \
+	done
 
 bench: build
 	@echo "see README.md, section Benchmarks"
