@@ -1,5 +1,7 @@
 // The main window: start-up, loading, the time lists, closing.
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -113,6 +115,19 @@ TEST_F(MainWindowTest, ProgressMovesWhileTheWindowStaysAlive) {
   EXPECT_GT(events, 1);
   EXPECT_EQ(Panel(2), " Ready");
   EXPECT_GE(seen_progress, 0);
+}
+
+TEST_F(MainWindowTest, ADroppedFileOpensLikeTheMenu) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(ExampleDump()))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &drop);
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_EQ(Panel(2), " Ready");
+  EXPECT_EQ(Panel(0), " top");
 }
 
 TEST_F(MainWindowTest, CloseBoxSendsTheExitCommandAndKeepsTheWindow) {
