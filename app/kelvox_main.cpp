@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
       std::fputs(Kelvox::UsageText(), stdout);
       return 0;
     case Kelvox::TStartMode::kVersion:
-      std::printf("kelvox %s\n", KELVOX_VERSION);
+      std::printf("Kelvox Waveform Viewer %s (simulation kernel %s)\n", KELVOX_VIEWER_VERSION, KELVOX_VERSION);
       return 0;
     case Kelvox::TStartMode::kUsageError:
       std::fprintf(stderr, "kelvox: %s\n%s", line.error.c_str(), Kelvox::UsageText());
