@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "console/kx_debugger.h"
 #include "host/kx_host.h"
 #include "kernel/kelvox.h"
+#include "kernel/text/kx_visible_text.h"
 
 namespace Kelvox {
 
@@ -14,8 +16,11 @@ inline constexpr int kQueryReaderErrors = 0x10001;
 
 bool quit_requested = false;
 
+// Kernel text echoes bytes of the dump: its control bytes are shown, not
+// sent to the terminal.
 void WriteToStdout(const char* text) {
-  std::fputs(text, stdout);
+  if (!text) return;
+  std::fputs(VisibleControlBytes(text).c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -46,6 +51,29 @@ std::string Trimmed(const std::string& line) {
   return line.substr(begin, end - begin);
 }
 
+// Keeps this much of an input line: enough for the interpreter's longest
+// line behind any blanks; a longer line is read to its end but not kept,
+// so a line of a gigabyte costs no memory.
+constexpr std::size_t kKeptInputBytes = 4 * kConsoleLineLimit;
+
+// The next input line without its line feed; false at the end of input.
+bool ReadLine(std::istream& input, std::string& line) {
+  line.clear();
+  std::streambuf* buffer = input.rdbuf();
+  if (!buffer) return false;
+  bool any = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      input.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kKeptInputBytes) line += static_cast<char>(c);
+  }
+}
+
 // True when the load succeeded; otherwise the reader's error count is
 // reported on standard error.
 bool Load(TKelvox& kernel, const std::string& path) {
@@ -67,7 +95,7 @@ int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input
   }
   THostRequest request;
   std::string line;
-  while (!quit_requested && std::getline(input, line)) {
+  while (!quit_requested && ReadLine(input, line)) {
     const std::string command = Trimmed(line);
     if (command == "quit") {
       request.code = kRunControlExit;

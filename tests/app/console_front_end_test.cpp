@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 using namespace Kelvox;
@@ -39,4 +41,41 @@ TEST(ConsoleFrontEnd, FailedLoadEndsAScriptWithAnError) {
     std::getline(input, unread);
     EXPECT_EQ(unread, terminal ? "next" : "quit");
   }
+}
+
+namespace {
+
+std::string RunSession(const TConsoleOptions& options, const std::string& commands) {
+  std::istringstream input(commands);
+  ::testing::internal::CaptureStdout();
+  RunConsoleFrontEnd(options, input);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(ConsoleFrontEnd, ControlBytesFromADumpDoNotReachTheTerminal) {
+  const std::string path = ::testing::TempDir() + "kelvox_front_end_controls.vcd";
+  {
+    std::ofstream dump(path);
+    dump << "$comment \x1b]0;owned\x07 \x1b[2J $end\n$timescale 1ns $end\n$scope module top $end\n"
+            "$var wire 1 ! a $end\n$upscope $end\n$enddefinitions $end\n#0\n0!\n";
+  }
+  TConsoleOptions options;
+  options.vcd_path = path;
+  const std::string out = RunSession(options, "quit\n");
+  std::remove(path.c_str());
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+  EXPECT_NE(out.find("\\x1b]0;owned\\x07"), std::string::npos) << out;
+}
+
+TEST(ConsoleFrontEnd, AHugeLineIsNotKeptWhole) {
+  // Ten megabytes without a line feed, then a command: the session reads
+  // past the long line and still answers the next one.
+  std::string commands(10u << 20, 'x');
+  commands += "\nhelp_me_not\nquit\n";
+  const std::string out = RunSession({}, commands);
+  EXPECT_LT(out.size(), 100000u);  // the long line was cut, not echoed whole
+  EXPECT_NE(out.find("help_me_not"), std::string::npos) << out.substr(0, 2000);
 }

@@ -1,6 +1,6 @@
 #include "viewer/model/kx_console_lines.h"
 
-#include <cstdio>
+#include "kernel/text/kx_visible_text.h"
 
 namespace Kelvox {
 
@@ -22,20 +22,7 @@ std::vector<std::string> SplitConsoleText(std::string_view text) {
   return lines;
 }
 
-std::string VisibleControls(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  for (unsigned char c : line) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+std::string VisibleControls(std::string_view line) { return VisibleControlBytes(line); }
 
 namespace {
 

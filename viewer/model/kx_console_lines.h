@@ -17,8 +17,7 @@ inline constexpr std::size_t kConsoleTextLimit = 65535;
 // without a line feed is one line even when empty.
 std::vector<std::string> SplitConsoleText(std::string_view text);
 
-// Control bytes other than tab shown as visible escapes ("\x1b"), so that
-// no text from a dump can drive the terminal or garble the page.
+// One console line as shown: control bytes become visible escapes.
 std::string VisibleControls(std::string_view line);
 
 enum class TKxConsoleAction { kClear, kQuit, kCommand };
