@@ -45,9 +45,12 @@ int32_t Bound(TKxVar& v, bool msb) {
   return 0;
 }
 
+// Frees the storage a variable owns and clears the ownership, so that
+// storage it takes over from another variable is never freed through it.
 void DropOwnedStorage(TKxVar& v) {
   if ((v.flags & kVarOwnsData) && v.data) delete v.data;
   v.data = nullptr;
+  v.flags &= ~kVarOwnsData;
 }
 
 TKxVar& FinishParameter(TKxVar& variable, TKxVar& value) {
@@ -123,6 +126,7 @@ void ConnectCompound(TKxVar* port, TKxVar* actual) {
   for (TKxVarDesc* d = DescribeTarget(actual); d; d = d->next) pieces.push_back(d->variable);
   TKxData* storage = new TKxData(kDataLogic, static_cast<uint32_t>(32 * (pieces.empty() ? 1 : pieces.size())));
   storage->Fill(4);
+  DropOwnedStorage(*port);
   port->data = storage;
   port->flags |= kVarOwnsData | kVarCompound;
   std::vector<TKxVar*>& members = MakeCompoundMembers(storage);
@@ -167,6 +171,9 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
     ConnectCompound(port, actual);
     return nullptr;
   }
+  // The port now shares the actual's storage: its own goes, and it owns
+  // nothing, so deleting either variable leaves the other whole.
+  DropOwnedStorage(*port);
   port->data = actual->data;
   if (!port->data) return nullptr;
   if (port->width < port->data->Width()) port->flags |= kVarPortRef;

@@ -204,6 +204,23 @@ TEST_F(AssignTest, PortsShareOrCopy) {
   port.data = nullptr;
 }
 
+TEST_F(AssignTest, ADeclaredPortSharesWithoutOwningTheActualsStorage) {
+  auto* actual = new TKxVar;
+  actual->DeclareWire("a", 15, 0);
+  auto* port = new TKxVar;
+  port->DeclareWire("p", 3, 0);
+  Connect(port, actual);
+  EXPECT_EQ(port->data, actual->data);
+  EXPECT_EQ(port->flags & kVarOwnsData, 0u);
+  EXPECT_NE(actual->flags & kVarOwnsData, 0u);
+  // Its own storage was freed (a leak under the sanitizer build otherwise),
+  // and deleting the port first leaves the actual's storage alive.
+  delete port;
+  Assign(actual, Literal("16'h1234"));
+  EXPECT_EQ(actual->GetValue(kVarBitValue, 2), 1u);
+  delete actual;
+}
+
 TEST_F(AssignTest, WiredNetTakesDriverValuesIntoItsSlot) {
   auto* net = new TKxVar;
   net->DeclareWor("bus", 3, 0);
