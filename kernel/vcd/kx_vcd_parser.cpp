@@ -1,5 +1,8 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
@@ -25,7 +28,10 @@ TKxVcdParser::~TKxVcdParser() {
 int TKxVcdParser::Open(const char* path) {
   ResetReader();
   if (!scanner_.OpenFile(path)) {
+    const int reason = errno;
     print_message("VCD Parser: can't open %s\n", path ? path : "");
+    // Why, on a line of its own: the line above stays as scripts know it.
+    if (reason) print_message("VCD Parser: %s\n", std::strerror(reason));
     scanner_.CountError();
     return -1;
   }
@@ -43,6 +49,9 @@ int TKxVcdParser::Open(const char* path) {
     result = kLoadCancelled;
   }
   progress.running.store(false);
+  // A load that failed says so in its count too, also where the failing
+  // step reported its cause without counting it.
+  if (result != 0 && scanner_.ErrorCount() == 0) scanner_.CountError();
   return result;
 }
 

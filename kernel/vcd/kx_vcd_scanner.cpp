@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -100,11 +101,23 @@ uint64_t RegularFileSize(std::FILE* file) {
   return static_cast<uint64_t>(info.st_size);
 }
 
+bool IsDirectory(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 bool TKxVcdScanner::OpenFile(const char* path) {
   CloseFile();
+  errno = 0;
   file_ = path ? std::fopen(path, "rb") : nullptr;
+  if (file_ && IsDirectory(file_)) {
+    // Opening a directory works on Linux; reading it does not.
+    std::fclose(file_);
+    file_ = nullptr;
+    errno = EISDIR;
+  }
   TKxLoadProgress& progress = VcdLoadProgress();
   progress.bytes_read.store(0, std::memory_order_relaxed);
   progress.total_bytes.store(file_ ? RegularFileSize(file_) : 0, std::memory_order_relaxed);

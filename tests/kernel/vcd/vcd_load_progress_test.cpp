@@ -70,3 +70,35 @@ TEST_F(VcdLoadProgressTest, CancelInTheMiddleThenALoadThatWorks) {
 
 }  // namespace
 }  // namespace KelvoxTest
+
+namespace KelvoxTest {
+namespace {
+
+class VcdOpenFailureTest : public VcdReaderFixture {};
+
+TEST_F(VcdOpenFailureTest, SaysWhyAFileCannotBeRead) {
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/nonexistent/file.vcd", "VCD Parser: No such file or directory\n"},
+      {::testing::TempDir(), "VCD Parser: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    ClearCaptured();
+    EXPECT_EQ(kernel_->LoadVcd(c.path.c_str()), -1) << c.path;
+    EXPECT_NE(Out().find("VCD Parser: can't open " + c.path + "\n" + c.reason), std::string::npos) << Out();
+    EXPECT_EQ(Errors(), 1);
+  }
+}
+
+TEST_F(VcdOpenFailureTest, AFailedLoadCountsAnError) {
+  // A time scale the reader cannot parse fails the load without counting
+  // an error of its own.
+  EXPECT_NE(Load("$timescale 1 xs $end\n" + InTop("$var wire 1 ! a $end\n") + "#0\n0!\n"), 0);
+  EXPECT_EQ(Errors(), 1);
+}
+
+}  // namespace
+}  // namespace KelvoxTest
