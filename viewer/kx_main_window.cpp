@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
+#include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_run_state.h"
@@ -337,6 +338,22 @@ void TFormKelvoxDLL::PopupMenuFontClick() {
   if (limited.pointSize() > 0) limited.setPointSize(std::clamp(limited.pointSize(), 6, 24));
   setFont(limited);
   LayoutControls();
+}
+
+// The colour dialogs work on the settings record; what changed is shown
+// when they close.
+void TFormKelvoxDLL::PopupMenuColorClick() {
+  settings_.changed = false;
+  TFormWfSettings dialog(settings_, this);
+  dialog.exec();
+  if (settings_.changed) waveform_->update();
+}
+
+void TFormKelvoxDLL::PopupMenuCosoleColorClick() {
+  settings_.changed = false;
+  TFormCosoleColors dialog(settings_, this);
+  dialog.exec();
+  if (settings_.changed) console_->SetColours(settings_.console_text, settings_.console_background);
 }
 
 namespace {

@@ -73,6 +73,7 @@ class TFormKelvoxDLL : public QMainWindow {
   QToolButton* ToolButton(int i) const { return tool_buttons_[i]; }
   QProgressBar* LoadProgressBar() const { return progress_bar_; }
   QPushButton* LoadCancelButton() const { return cancel_button_; }
+  TKxDisplaySettings& Settings() { return settings_; }
   const std::vector<TKxVar*>& SelectedSignals() const { return selected_signals_; }
   QWidget* ToolBarPanel() const { return panel_top_; }
   // The file dialogs' start folder.
@@ -82,6 +83,8 @@ class TFormKelvoxDLL : public QMainWindow {
   void OpenVCDClick();
   void MenuItemExitClick();
   void PopupMenuFontClick();
+  void PopupMenuColorClick();
+  void PopupMenuCosoleColorClick();
   void ComboBoxUnitChange(int index);
   void ComboBoxPrecisionChange(int index);
   void PageControlChange(int index);

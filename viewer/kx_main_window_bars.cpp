@@ -74,9 +74,9 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_view_ = new QMenu(this);
   menu_view_->setObjectName("PopupMenuView");
   menu_view_->addAction("Font...", this, &TFormKelvoxDLL::PopupMenuFontClick);
-  Pending(menu_view_, "Console Colors...");
+  menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
   Pending(menu_view_, "Waveform Font...");
-  Pending(menu_view_, "Waveform Colors...");
+  menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
 
   menu_help_ = new QMenu(this);
   menu_help_->setObjectName("PopupMenuHelp");
