@@ -7,14 +7,18 @@ JOBS       ?= $(shell nproc)
 # qt6-base-dev brings Qt's offscreen platform too, on which the window's
 # tests run; the DejaVu fonts are the ones they draw with.
 PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
-# The simulators whose dumps the tests load.
-TEST_PACKAGES := iverilog verilator ghdl
+# dpkg-shlibdeps, with which CPack computes the Debian package's dependencies.
+PACKAGE_PACKAGES := dpkg-dev
+# The simulators whose dumps the tests load, and the tools that check the
+# desktop entry, the VCD type, the man page and the Debian package.
+TEST_PACKAGES := iverilog verilator ghdl $(PACKAGE_PACKAGES) desktop-file-utils shared-mime-info \
+                 libglib2.0-bin groff-base file gzip
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_viewer_model_tests kelvox_viewer_tests
 
-.PHONY: run test deps test-deps install-missing build build-asan bench clean
+.PHONY: run test deps test-deps install-missing build build-asan bench package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
@@ -48,6 +52,11 @@ test: test-deps build build-asan
 	for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen $(ASAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; \
 	done
+
+# The Debian package: $(BUILD)/kelvox_VERSION_ARCH.deb
+package: build
+	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGE_PACKAGES)"
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@echo "see README.md, section Benchmarks"
