@@ -6,6 +6,7 @@
 #include "host/kx_host.h"
 #include "kernel/kelvox.h"
 #include "kernel/text/kx_visible_text.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 
 namespace Kelvox {
 
@@ -74,15 +75,25 @@ bool ReadLine(std::istream& input, std::string& line) {
   }
 }
 
+const char* LoadFailure(int result) {
+  if (result == 1) return "the value changes could not be read to the end";
+  if (result == kLoadCancelled) return "the load was cancelled";
+  return "the header (the definitions before $enddefinitions) could not be read";
+}
+
 // True when the load succeeded; otherwise the reader's error count is
 // reported on standard error.
 bool Load(TKelvox& kernel, const std::string& path) {
   THostRequest request;
   request.text = path.c_str();
-  if (HostOps().Command(kCommandLoadVcd, &request) == 0) return true;
+  const int result = HostOps().Command(kCommandLoadVcd, &request);
+  if (result == 0) return true;
   KxOutput().Flush();
   std::fprintf(stderr, "kelvox: loading %s failed, errors: %d\n", path.c_str(),
                kernel.QueryState(kQueryReaderErrors));
+  // Some failures of the header are reported without being counted: then
+  // the line above says 0, and this one says what failed.
+  if (kernel.QueryState(kQueryReaderErrors) == 0) std::fprintf(stderr, "kelvox: %s\n", LoadFailure(result));
   return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/console_front_end.h"
 #include "app/kx_command_line.h"
+#include "kernel/sim/kx_sim.h"
 #include "viewer/kx_viewer_start.h"
 
 namespace {
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
       std::fputs(Kelvox::UsageText(), stdout);
       return 0;
     case Kelvox::TStartMode::kVersion:
-      std::printf("Kelvox Waveform Viewer %s (simulation kernel %s)\n", KELVOX_VIEWER_VERSION, KELVOX_VERSION);
+      std::printf("kelvox %s (simulation kernel %u.%u.%u)\n", KELVOX_VERSION, Kelvox::kKelvoxVersion >> 24,
+                  (Kelvox::kKelvoxVersion >> 16) & 0xFF, Kelvox::kKelvoxVersion & 0xFFFF);
       return 0;
     case Kelvox::TStartMode::kUsageError:
       std::fprintf(stderr, "kelvox: %s\n%s", line.error.c_str(), Kelvox::UsageText());

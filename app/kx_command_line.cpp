@@ -15,8 +15,14 @@ bool Set(const char* name) {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   TCommandLine line;
+  bool options_end = false;
   for (const std::string& arg : args) {
-    if (arg == "--console") {
+    if (!options_end && arg == "--") {
+      options_end = true;  // what follows is a file name, even "-x"
+    } else if (options_end) {
+      if (!line.dump.empty()) return {TStartMode::kUsageError, {}, "only one dump can be opened (also given: '" + arg + "')"};
+      line.dump = arg;
+    } else if (arg == "--console") {
       if (line.mode == TStartMode::kWindow) line.mode = TStartMode::kConsole;
     } else if (arg == "--help" || arg == "-h") {
       line.mode = TStartMode::kHelp;
@@ -24,7 +30,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       line.mode = TStartMode::kVersion;
       return line;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return {TStartMode::kUsageError, {}, "unknown option '" + arg + "'"};
     } else if (line.dump.empty()) {
       line.dump = arg;

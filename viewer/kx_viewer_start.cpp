@@ -1,6 +1,7 @@
 #include "viewer/kx_viewer_start.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <string>
@@ -40,6 +41,9 @@ int RunViewer(int argc, char** argv, const std::string& dump) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvox");
   QApplication::setApplicationDisplayName("Kelvox Waveform Viewer");
+  // Ties the window to the installed desktop entry and its icon.
+  QGuiApplication::setDesktopFileName("kelvox");
+  QApplication::setWindowIcon(QIcon::fromTheme("kelvox", QIcon(":/kelvox/icon.png")));
   TFormKelvoxDLL* window = StartViewer();
   if (!window) {
     QMessageBox::critical(nullptr, "Kelvox", "failed to start host application");

@@ -49,9 +49,6 @@ int TKxVcdParser::Open(const char* path) {
     result = kLoadCancelled;
   }
   progress.running.store(false);
-  // A load that failed says so in its count too, also where the failing
-  // step reported its cause without counting it.
-  if (result != 0 && scanner_.ErrorCount() == 0) scanner_.CountError();
   return result;
 }
 

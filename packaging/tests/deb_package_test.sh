@@ -44,7 +44,7 @@ done
 root=$scratch/root
 dpkg -x "$deb" "$root"
 printed=$("$root/usr/bin/kelvox" --version) || fail "the unpacked kelvox --version failed"
-[ "$printed" = "kelvox $version" ] || fail "the unpacked program says '$printed'"
+case "$printed" in "kelvox $version "*) ;; *) false ;; esac || fail "the unpacked program says '$printed'"
 file "$root/usr/share/icons/hicolor/256x256/apps/$icon.png" | grep -q 'PNG image data, 256 x 256' ||
   fail "the 256x256 icon is not a 256-pixel PNG"
 gzip -dc "$root/usr/share/man/man1/kelvox.1.gz" | grep -q "^\.TH KELVOX 1 .*Kelvox $version" ||

@@ -24,6 +24,10 @@ TEST(CommandLineTest, ModesAndDumps) {
       {{"a.vcd", "b.vcd"}, TStartMode::kUsageError, ""},
       {{"--bogus"}, TStartMode::kUsageError, ""},
       {{"-"}, TStartMode::kWindow, "-"},  // a file named "-" is still a file
+      {{"--", "--console"}, TStartMode::kWindow, "--console"},
+      {{"--console", "--", "-odd.vcd"}, TStartMode::kConsole, "-odd.vcd"},
+      {{"--"}, TStartMode::kWindow, ""},
+      {{"--", "a", "b"}, TStartMode::kUsageError, ""},
   };
   for (const Case& c : cases) {
     const TCommandLine line = ParseCommandLine(c.args);

@@ -79,3 +79,21 @@ TEST(ConsoleFrontEnd, AHugeLineIsNotKeptWhole) {
   EXPECT_LT(out.size(), 100000u);  // the long line was cut, not echoed whole
   EXPECT_NE(out.find("help_me_not"), std::string::npos) << out.substr(0, 2000);
 }
+
+TEST(ConsoleFrontEnd, AFailedHeaderSaysWhatFailed) {
+  const std::string path = ::testing::TempDir() + "kelvox_front_end_bad_timescale.vcd";
+  std::ofstream(path) << "$timescale 1 xs $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
+                         "$enddefinitions $end\n#0\n0!\n";
+  TConsoleOptions options;
+  options.vcd_path = path;
+  std::istringstream input("quit\n");
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(RunConsoleFrontEnd(options, input), 0);
+  ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::remove(path.c_str());
+  EXPECT_NE(err.find("kelvox: the header (the definitions before $enddefinitions) could not be read"),
+            std::string::npos)
+      << err;
+}
