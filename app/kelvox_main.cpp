@@ -1,14 +1,16 @@
 // Program start. "--console" (and, until the window exists, every start)
 // runs the terminal front-end; a further argument names a VCD file to load.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
-#include <unistd.h>
-
 #include "app/console_front_end.h"
+#include "app/kx_export_command.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
   Kelvox::TConsoleOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--console") == 0) continue;

@@ -2,6 +2,7 @@
 // sections and the dump-command state machine.
 #include "kernel/vcd/kx_vcd_dump.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -61,6 +62,7 @@ void TKxVcdDump::Attach(std::FILE* stream) {
   CloseFile();
   file = stream;
   failed_ = false;
+  failure_errno_ = 0;
 }
 
 bool TKxVcdDump::OpenFile(const char* path) {
@@ -99,8 +101,13 @@ void TKxVcdDump::Emit(std::string_view text) {
 
 void TKxVcdDump::Flush() {
   if (!file || buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file) != buffer_.size()) failed_ = true;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file) != buffer_.size()) NoteFailure();
   buffer_.clear();
+}
+
+void TKxVcdDump::NoteFailure() {
+  if (!failed_) failure_errno_ = errno;
+  failed_ = true;
 }
 
 uint64_t TKxVcdDump::Clock() const {
@@ -273,7 +280,7 @@ void TKxVcdDump::EndStep() {
 void TKxVcdDump::CloseFile() {
   if (!file) return;
   Flush();
-  if (std::fclose(file) != 0) failed_ = true;
+  if (std::fclose(file) != 0) NoteFailure();
   file = nullptr;
 }
 

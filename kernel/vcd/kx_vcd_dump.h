@@ -113,6 +113,8 @@ class TKxVcdDump {
   void CloseFile();
   // A write to the file (or its closing) failed since it was opened.
   bool Failed() const { return failed_; }
+  // The reason of the first failed write (an errno value).
+  int FailureErrno() const { return failure_errno_; }
 
   // ---- State --------------------------------------------------------------
   std::FILE* file = nullptr;
@@ -129,6 +131,8 @@ class TKxVcdDump {
  private:
   void Emit(std::string_view text);
   void Flush();
+  void NoteFailure();
+  bool Dumped(const TKxVar* variable) const;
   uint64_t Clock() const;
   const std::string* CodeOf(TKxVar* variable, uint32_t error);
   void WriteDigits(std::string_view code, const uint32_t* a, const uint32_t* b, uint32_t width);
@@ -142,6 +146,7 @@ class TKxVcdDump {
   TKxVcdDefinitions definitions_ = TKxVcdDefinitions::kSimulation;
   const uint64_t* clock_ = nullptr;
   bool failed_ = false;
+  int failure_errno_ = 0;
   std::string buffer_;
   std::string line_;
   // kLoadedDump: the modules that hold a dumped variable or a module that

@@ -57,6 +57,13 @@ void TKxVcdDump::NoteHeldScopes() {
     }
 }
 
+// A copy of a loaded dump writes the variables it was given codes for and
+// leaves the loaded design's flags alone.
+bool TKxVcdDump::Dumped(const TKxVar* variable) const {
+  if (definitions_ == TKxVcdDefinitions::kSimulation) return (variable->flags & kVarDumped) != 0;
+  return codes.count(const_cast<TKxVar*>(variable)) != 0;
+}
+
 bool TKxVcdDump::Wanted(const TKxModule* module) const {
   return definitions_ == TKxVcdDefinitions::kSimulation || held_scopes_.count(module) != 0;
 }
@@ -91,7 +98,7 @@ void TKxVcdDump::OpenScope(TKxModule* module) {
 void TKxVcdDump::WriteVariables(TKxModule* module) {
   std::vector<TKxVar*> variables;
   for (TKxVar* v = module->variable_list; v; v = v->next)
-    if (v->flags & kVarDumped) variables.push_back(v);
+    if (Dumped(v)) variables.push_back(v);
   // A loaded dump's modules list their variables last declared first.
   if (definitions_ == TKxVcdDefinitions::kLoadedDump) {
     for (auto it = variables.rbegin(); it != variables.rend(); ++it) WriteVarDefinition(*it);
