@@ -1,10 +1,10 @@
 // Program start. "--console" (and, until the window exists, every start)
 // runs the terminal front-end; a further argument names a VCD file to load.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+
+#include <unistd.h>
 
 #include "app/console_front_end.h"
 #include "app/kx_export_command.h"
