@@ -19,9 +19,6 @@ namespace Kelvox {
 
 namespace {
 
-// Output is handed to the file in pieces of about this size.
-constexpr std::size_t kFlushBytes = 1 << 20;
-
 void Report(uint32_t code, const char* message, const char* consequence) {
   if (kx_exception(code)) {
     print_message(" #%s\n", message);
@@ -80,29 +77,29 @@ void TKxVcdDump::AddVariable(TKxVar* variable, std::string code) {
 
 // ---- Text -------------------------------------------------------------------
 
-void TKxVcdDump::WriteText(std::string_view text) {
-  if (!active) return;
-  if (limit_on) {
-    if (written >= limit) return;
-    // A text that crosses the limit is dropped and counted, so that the
-    // limit stays passed and nothing more is written.
-    const bool crosses = written + text.size() > limit;
-    written += text.size();
-    if (crosses) return;
-  }
-  Emit(text);
+bool TKxVcdDump::Admits(std::size_t length) {
+  if (written >= limit) return false;
+  // A text that crosses the limit is dropped and counted, so that the
+  // limit stays passed and nothing more is written.
+  const bool crosses = written + length > limit;
+  written += length;
+  return !crosses;
 }
 
-void TKxVcdDump::Emit(std::string_view text) {
-  if (!file) return;
-  buffer_.append(text);
-  if (buffer_.size() >= kFlushBytes) Flush();
+void TKxVcdDump::EmitLarge(std::string_view text) {
+  Flush();
+  if (text.size() <= kBufferBytes) {
+    std::memcpy(buffer_.get(), text.data(), text.size());
+    used_ = text.size();
+  } else if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    NoteFailure();
+  }
 }
 
 void TKxVcdDump::Flush() {
-  if (!file || buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file) != buffer_.size()) NoteFailure();
-  buffer_.clear();
+  if (!file || used_ == 0) return;
+  if (std::fwrite(buffer_.get(), 1, used_, file) != used_) NoteFailure();
+  used_ = 0;
 }
 
 void TKxVcdDump::NoteFailure() {
@@ -166,19 +163,35 @@ void TKxVcdDump::WriteLogicValue(std::string_view code, const uint32_t* a, const
   WriteDigits(code, own_a.data(), own_b.data(), width);
 }
 
+char* TKxVcdDump::Room(std::size_t length) {
+  if (length > kBufferBytes - used_) Flush();
+  return length <= kBufferBytes ? buffer_.get() + used_ : nullptr;
+}
+
 void TKxVcdDump::WriteDigits(std::string_view code, const uint32_t* a, const uint32_t* b, uint32_t width) {
-  line_.clear();
-  if (width == 1) {
-    static constexpr char kDigit[4] = {'0', '1', 'x', 'z'};
-    line_ += kDigit[(a[0] & 1u) | ((b ? b[0] & 1u : 0u) << 1)];
-  } else {
-    line_ += 'b';
-    BinaryDigits(a, b, width, line_);
-    line_ += ' ';
+  static constexpr char kDigit[4] = {'0', '1', 'x', 'z'};
+  const std::size_t digits = width == 1 ? 1 : width + 2;
+  const std::size_t length = digits + code.size() + 1;
+  if (!active || (limit_on && !Admits(length)) || !file) return;
+  // The line is made in the output buffer: no copy of it.
+  char* line = Room(length);
+  if (!line) {
+    line_.resize(length);
+    line = line_.data();
   }
-  line_ += code;
-  line_ += '\n';
-  WriteText(line_);
+  if (width == 1) {
+    line[0] = kDigit[(a[0] & 1u) | ((b ? b[0] & 1u : 0u) << 1)];
+  } else {
+    line[0] = 'b';
+    BinaryDigits(a, b, width, line + 1, width + 1);
+    line[width + 1] = ' ';
+  }
+  std::memcpy(line + digits, code.data(), code.size());
+  line[length - 1] = '\n';
+  if (line == line_.data())
+    EmitLarge(line_);
+  else
+    used_ += length;
 }
 
 void TKxVcdDump::WriteRealValue(std::string_view code, uint32_t real_class, long double value) {
@@ -286,7 +299,7 @@ void TKxVcdDump::CloseFile() {
 
 void TKxVcdDump::CloseDump() {
   CloseFile();
-  buffer_.clear();
+  used_ = 0;
   codes.clear();
   held_scopes_.clear();
   commands = 0;

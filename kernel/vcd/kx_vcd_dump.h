@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -58,6 +60,9 @@ std::string VcdIdentifierCode(std::size_t index);
 
 class TKxVcdDump {
  public:
+  // The longest code WriteBitLine takes.
+  static constexpr std::size_t kShortCode = 15;
+
   TKxVcdDump() = default;
   ~TKxVcdDump();
   TKxVcdDump(const TKxVcdDump&) = delete;
@@ -80,7 +85,10 @@ class TKxVcdDump {
   void SetClock(const uint64_t* time) { clock_ = time; }
 
   // ---- Output -------------------------------------------------------------
-  void WriteText(std::string_view text);
+  void WriteText(std::string_view text) {
+    if (!active || (limit_on && !Admits(text.size()))) return;
+    Emit(text);
+  }
   void WriteHeader();
   void WriteScope(TKxModule* module);
   void WriteVarDefinition(TKxVar* variable);
@@ -94,6 +102,22 @@ class TKxVcdDump {
   // class given by its type-word class bits. Time mark first as WriteValue.
   void WriteLogicValue(std::string_view code, const uint32_t* a, const uint32_t* b, uint32_t width,
                        uint32_t from_bit = 0);
+  // The line of a single bit whose code (at most kShortCode characters)
+  // lies at the start of a kShortCode + 1 byte array. Single bits are
+  // most of a dump's lines: this one is made in the output buffer itself.
+  void WriteBitLine(uint32_t a, uint32_t b, const char* code, std::size_t code_size) {
+    const std::size_t length = code_size + 2;
+    if (!active || !time_mark_written || !file || limit_on || code_size > kShortCode ||
+        kBufferBytes - used_ < kShortCode + 2) [[unlikely]] {
+      WriteLogicValue({code, code_size}, &a, &b, 1);
+      return;
+    }
+    char* line = buffer_.get() + used_;
+    line[0] = "01xz"[(a & 1u) | (b & 1u) << 1];
+    std::memcpy(line + 1, code, kShortCode + 1);
+    line[code_size + 1] = '\n';
+    used_ += length;
+  }
   void WriteRealValue(std::string_view code, uint32_t real_class, long double value);
   // kSectionDumpvars, kSectionDumpon, any other kind "$dumpall": the
   // heading, every dumped variable's value, "$end".
@@ -129,7 +153,24 @@ class TKxVcdDump {
   uint32_t commands = 0;
 
  private:
-  void Emit(std::string_view text);
+  // Output is handed to the file in pieces of this size.
+  static constexpr std::size_t kBufferBytes = 1 << 20;
+
+  // Counts a text against the limit; false when it is not to be written.
+  bool Admits(std::size_t length);
+  void Emit(std::string_view text) {
+    if (!file) return;
+    if (text.size() > kBufferBytes - used_) [[unlikely]] {
+      EmitLarge(text);
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void EmitLarge(std::string_view text);
+  // Room for length bytes at the end of the buffer, or null when the line
+  // is longer than the buffer.
+  char* Room(std::size_t length);
   void Flush();
   void NoteFailure();
   bool Dumped(const TKxVar* variable) const;
@@ -147,7 +188,8 @@ class TKxVcdDump {
   const uint64_t* clock_ = nullptr;
   bool failed_ = false;
   int failure_errno_ = 0;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_{new char[kBufferBytes]};
+  std::size_t used_ = 0;
   std::string line_;
   // kLoadedDump: the modules that hold a dumped variable or a module that
   // does, gathered when the header is written.

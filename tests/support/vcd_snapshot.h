@@ -5,6 +5,8 @@
 // is kept this way while the second one is made.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -101,6 +103,20 @@ inline std::string ValueAt(const TSnapshotSignal& signal, uint64_t t) {
     value = text;
   }
   return value;
+}
+
+// Two loads hold the same design, histories and recorded span.
+inline void ExpectSameSnapshots(const TSnapshot& after, const TSnapshot& before, const std::string& context) {
+  EXPECT_EQ(after.first, before.first) << context;
+  EXPECT_EQ(after.last, before.last) << context;
+  ASSERT_EQ(after.signals.size(), before.signals.size()) << context;
+  for (std::size_t i = 0; i < before.signals.size(); ++i) {
+    EXPECT_EQ(after.signals[i].path, before.signals[i].path) << context;
+    EXPECT_EQ(after.signals[i].declaration, before.signals[i].declaration)
+        << context << " " << before.signals[i].path;
+    EXPECT_EQ(after.signals[i].records, before.signals[i].records)
+        << context << " " << before.signals[i].path;
+  }
 }
 
 }  // namespace KelvoxTest

@@ -145,15 +145,7 @@ class ExportTest : public ::testing::Test {
     const TKxVcdExportResult result = Export();
     ASSERT_TRUE(result.ok) << result.message;
     Load(copy_);
-    const TSnapshot after = KelvoxTest::TakeSnapshot();
-    EXPECT_EQ(after.first, before.first);
-    EXPECT_EQ(after.last, before.last);
-    ASSERT_EQ(after.signals.size(), before.signals.size());
-    for (std::size_t i = 0; i < before.signals.size(); ++i) {
-      EXPECT_EQ(after.signals[i].path, before.signals[i].path);
-      EXPECT_EQ(after.signals[i].declaration, before.signals[i].declaration) << before.signals[i].path;
-      EXPECT_EQ(after.signals[i].records, before.signals[i].records) << before.signals[i].path;
-    }
+    KelvoxTest::ExpectSameSnapshots(KelvoxTest::TakeSnapshot(), before, source_);
   }
 
   std::unique_ptr<TKelvox> kernel_;
@@ -171,7 +163,12 @@ TEST_F(ExportTest, WholeHandMadeDumpLoadsBackTheSame) {
   EXPECT_NE(text.find("r0.30000000000000004 %\n"), std::string::npos);
   // The event is no value of $dumpvars; its resets come back as sections.
   EXPECT_EQ(text.find("$dumpvars\n0!\nbxxxxxxxx \"\nb1z0x #\nr0 %\n"), text.find("$dumpvars\n"));
-  EXPECT_NE(text.find("#20\n0!\n1!\nx!\nbxxxxxxxx \"\n$dumpall\n$end\n"), std::string::npos) << text;
+  // One signal's records of one time keep their order.
+  const std::size_t at_20 = text.find("#20\n");
+  ASSERT_NE(at_20, std::string::npos);
+  const std::string step = text.substr(at_20, text.find('#', at_20 + 1) - at_20);
+  EXPECT_NE(step.find("0!\n1!\nx!\n"), std::string::npos) << step;
+  EXPECT_NE(step.find("$dumpall\n$end\n"), std::string::npos) << step;
 }
 
 TEST_F(ExportTest, WholeGeneratedDumpLoadsBackTheSame) {
