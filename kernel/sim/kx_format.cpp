@@ -190,44 +190,33 @@ std::size_t TExpansion::Specifier(std::size_t p) {
   return end;
 }
 
-void TExpansion::Argument(std::string_view specifier, char letter, bool no_fill, TKxVar* v) {
-  const uint32_t no_fill_bit = no_fill ? kFmtSuppressZeros : 0;
-  const bool plain = specifier.size() == (no_fill ? 3u : 2u);
-  switch (plain ? std::tolower(static_cast<unsigned char>(letter)) : 0) {
-    case 'b':
-      gArea.Put(v->GetString(kVarValueText, kDisplayPresentation | kFmtBinary | no_fill_bit));
-      return;
-    case 'o':
-      gArea.Put(v->GetString(kVarValueText, kDisplayPresentation | kFmtOctal | no_fill_bit));
-      return;
-    case 'd':
-      gArea.Put(v->GetString(kVarValueText, kDisplayPresentation | kFmtDecimal | no_fill_bit));
-      return;
-    case 'h':
-      gArea.Put(v->GetString(kVarValueText, kDisplayPresentation | kFmtHex | no_fill_bit));
-      return;
-    case 'c':
-      gArea.Put(v->GetString(kVarValueText, kDisplayPresentation | kFmtLastChar | no_fill_bit));
-      return;
-    case 'v':
-      PutStrength(v);
-      return;
-    case 's':
-      gArea.Put(Characters(v));
-      return;
-    case 't':
-      PutTime(v);
-      return;
-    case 'u':
-      PutTwoState(v);
-      return;
-    case 'z':
-      PutFourState(v);
-      return;
-    default:
-      break;
+// The radix of the specifiers that print a value text.
+uint32_t TextRadix(int letter) {
+  switch (letter) {
+    case 'b': return kFmtBinary;
+    case 'o': return kFmtOctal;
+    case 'd': return kFmtDecimal;
+    case 'h': return kFmtHex;
+    case 'c': return kFmtLastChar;
+    default: return 0;
   }
-  PutReal(specifier, v);
+}
+
+void TExpansion::Argument(std::string_view specifier, char letter, bool no_fill, TKxVar* v) {
+  const bool plain = specifier.size() == (no_fill ? 3u : 2u);
+  const int lower = plain ? std::tolower(static_cast<unsigned char>(letter)) : 0;
+  if (const uint32_t radix = TextRadix(lower)) {
+    gArea.Put(v->GetString(kVarValueText, kDisplayPresentation | radix | (no_fill ? kFmtSuppressZeros : 0)));
+    return;
+  }
+  switch (lower) {
+    case 'v': PutStrength(v); return;
+    case 's': gArea.Put(Characters(v)); return;
+    case 't': PutTime(v); return;
+    case 'u': PutTwoState(v); return;
+    case 'z': PutFourState(v); return;
+    default: PutReal(specifier, v); return;
+  }
 }
 
 void TExpansion::PutModulePath() {
