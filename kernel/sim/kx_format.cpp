@@ -193,12 +193,18 @@ std::size_t TExpansion::Specifier(std::size_t p) {
 // The radix of the specifiers that print a value text.
 uint32_t TextRadix(int letter) {
   switch (letter) {
-    case 'b': return kFmtBinary;
-    case 'o': return kFmtOctal;
-    case 'd': return kFmtDecimal;
-    case 'h': return kFmtHex;
-    case 'c': return kFmtLastChar;
-    default: return 0;
+    case 'b':
+      return kFmtBinary;
+    case 'o':
+      return kFmtOctal;
+    case 'd':
+      return kFmtDecimal;
+    case 'h':
+      return kFmtHex;
+    case 'c':
+      return kFmtLastChar;
+    default:
+      return 0;
   }
 }
 
@@ -210,12 +216,24 @@ void TExpansion::Argument(std::string_view specifier, char letter, bool no_fill,
     return;
   }
   switch (lower) {
-    case 'v': PutStrength(v); return;
-    case 's': gArea.Put(Characters(v)); return;
-    case 't': PutTime(v); return;
-    case 'u': PutTwoState(v); return;
-    case 'z': PutFourState(v); return;
-    default: PutReal(specifier, v); return;
+    case 'v':
+      PutStrength(v);
+      return;
+    case 's':
+      gArea.Put(Characters(v));
+      return;
+    case 't':
+      PutTime(v);
+      return;
+    case 'u':
+      PutTwoState(v);
+      return;
+    case 'z':
+      PutFourState(v);
+      return;
+    default:
+      PutReal(specifier, v);
+      return;
   }
 }
 
