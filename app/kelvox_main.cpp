@@ -1,6 +1,7 @@
 // Program start: the viewer window, or the terminal front-end with
 // "--console" (and where no display is available).
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "app/console_front_end.h"
 #include "app/kx_command_line.h"
+#include "app/kx_export_command.h"
 #include "kernel/sim/kx_sim.h"
 #include "viewer/kx_viewer_start.h"
 
@@ -24,6 +26,8 @@ int RunConsole(const std::string& dump) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The commands that need no window take their own arguments.
+  if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
   switch (line.mode) {

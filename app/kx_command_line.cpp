@@ -44,6 +44,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 const char* UsageText() {
   return "usage: kelvox [DUMP.vcd]            open the viewer window (with the dump loaded)\n"
          "       kelvox --console [DUMP.vcd]  the terminal front-end: console commands on standard input\n"
+         "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "                                    write chosen signals over a time window as a new dump\n"
          "       kelvox --help | --version\n";
 }
 

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <clocale>
 #include <string>
 
 #include "host/kx_host.h"
@@ -39,6 +40,9 @@ void StopViewer() { HostStop(); }
 
 int RunViewer(int argc, char** argv, const std::string& dump) {
   QApplication app(argc, argv);
+  // Qt takes the numeric locale from the environment; the kernel reads and
+  // writes reals with the C library, which must keep the decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Kelvox");
   QApplication::setApplicationDisplayName("Kelvox Waveform Viewer");
   // Ties the window to the installed desktop entry and its icon.

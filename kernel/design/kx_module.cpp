@@ -543,14 +543,19 @@ bool TKelvoxModule::PathOf(const TKxVar* variable, std::string& out) const {
   out.clear();
   const TKxModule* holder = ModuleOf(variable);
   if (!holder) return false;
+  PathOfModule(holder, out);
+  return true;
+}
+
+void TKelvoxModule::PathOfModule(const TKxModule* module, std::string& out) const {
+  out.clear();
   std::vector<const TKxModule*> chain;
-  for (const TKxModule* m = holder; m; m = m->parent) chain.push_back(m);
+  for (const TKxModule* m = module; m; m = m->parent) chain.push_back(m);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (!out.empty()) out += '.';
     const char* name = (*it)->GetString(kModuleTextName);
     if (name) out += name;
   }
-  return true;
 }
 
 namespace {

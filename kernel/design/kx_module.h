@@ -129,6 +129,8 @@ class TKelvoxModule : public TKxModule {
   // The dotted names of the modules from the top down to the holder of
   // variable; false and an empty text when no module holds it.
   bool PathOf(const TKxVar* variable, std::string& out) const;
+  // The dotted names of the modules from the top down to module.
+  void PathOfModule(const TKxModule* module, std::string& out) const;
   void ResetModules(TKxModule* start, int level);
   void ClearTree();
   bool ComputePrecision(int& out);

@@ -231,6 +231,46 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
   DumpLoadValue(layout_, planes_, plane_words_, ValuesOf(chunks_[place.chunk]), place.index, words);
 }
 
+std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const {
+  if (place.chunk >= active_) return 0;
+  const TChunk& chunk = chunks_[place.chunk];
+  const std::size_t records = ChunkRecords(place.chunk);
+  const std::size_t first = place.index;
+  const std::size_t n = first < records ? std::min(max, records - first) : 0;
+  if (chunk.wide_times) {
+    std::memcpy(times, chunk.memory + 8 * first, 8 * n);
+  } else {
+    for (std::size_t j = 0; j < n; ++j) {
+      uint32_t offset;
+      std::memcpy(&offset, chunk.memory + 4 * (first + j), sizeof offset);
+      times[j] = chunk.base + offset;
+    }
+  }
+  const unsigned char* values = ValuesOf(chunk);
+  if (layout_ == TKxDumpLayout::kBits) {
+    // The open group of the open chunk is not in the chunk yet.
+    const bool open_chunk = place.chunk + 1 == active_;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t i = first + j;
+      const uint64_t group =
+          open_chunk && (i >> 5) == (tail_used_ >> 5) ? tail_bits_ : DumpLoadBitGroup(values, i);
+      const uint64_t bits = group >> ((i & 31) * 2);
+      words[2 * j] = static_cast<uint32_t>(bits & 1u);
+      words[2 * j + 1] = static_cast<uint32_t>(bits >> 1 & 1u);
+    }
+  } else {
+    const std::size_t stride = Stride();
+    for (std::size_t j = 0; j < n; ++j)
+      DumpLoadValue(layout_, planes_, plane_words_, values, first + j, words + j * stride);
+  }
+  place.index = first + n;
+  if (place.index == records) {
+    ++place.chunk;
+    place.index = 0;
+  }
+  return n;
+}
+
 double TKxDumpBuffer::Real(std::size_t i) const {
   uint32_t words[2] = {0, 0};
   if (layout_ == TKxDumpLayout::kReal) Planes(i, words);

@@ -156,6 +156,13 @@ class alignas(64) TKxDumpBuffer {
   // The record's Stride() plane words.
   void Planes(const TPlace& place, uint32_t* words) const;
 
+  // Reads the records from place on, as many as max and the end of place's
+  // chunk allow: their times into times, their Stride() plane words each
+  // into words; place moves past them. Returns how many were read (0 at
+  // the end). A walk over a history in runs reads what Time and Planes
+  // read record by record, at a fraction of the cost.
+  std::size_t ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const;
+
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
   double Real(std::size_t i) const;

@@ -282,7 +282,7 @@ void TKxSim::RunPass() {
 void TKxSim::EndStep() {
   for (TKxVar* v : changed_variables) {
     if ((v->flags & kVarDumped) && (v->flags & kVarDumpChanged)) {
-      if (vcd_write_value) vcd_write_value(v);
+      vcd_writer.WriteValue(v);
       v->flags &= ~kVarDumpChanged;
     }
     if (v->data && (v->data->type & kDataHistory) && (v->data->type & kDataChangedMark)) {
@@ -296,7 +296,7 @@ void TKxSim::EndStep() {
     d->type &= ~kDataChangedMark;
   }
   changed_data.clear();
-  if (vcd_end_step) vcd_end_step();
+  vcd_writer.EndStep();
   RunHooks(hooks[kHookTimeEnd]);
   run_state = kStateResetCheck;
 }
@@ -345,7 +345,7 @@ int TKxSim::FinishCheck() {
     run_state = kStateStopCheck;
     return -1;
   }
-  if (vcd_writer.file && vcd_close) vcd_close();
+  vcd_writer.CloseFile();
   RunHooks(hooks[kHookEnd]);
   Stamp(2);
   print_message("\n%s: simulation finished\n", NowText());
@@ -415,7 +415,7 @@ bool TKxSim::Simulate() {
       case kStateAdvance:
         if (AdvanceTime()) {
           run_state = kStateRunning;
-          if (vcd_writer.active && vcd_new_time) vcd_new_time();
+          if (vcd_writer.active) vcd_writer.NewTime();
         } else {
           run_state = kStateFinished;
           internal.request = kRequestFinish;
@@ -449,7 +449,7 @@ void TKxSim::ResetSimulator() {
   delayed_updates.clear();
   gRunningProcess = nullptr;
   KxOutput().Flush();
-  if (vcd_close) vcd_close();
+  vcd_writer.CloseDump();
   if (empty_histories) empty_histories();
   seed->data->Fill(4);
   rerun_processes.clear();

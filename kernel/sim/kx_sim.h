@@ -15,6 +15,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/sim/kx_command_interpreter.h"
 #include "kernel/sim/kx_time_block.h"
+#include "kernel/vcd/kx_vcd_dump.h"
 
 namespace Kelvox {
 
@@ -63,13 +64,6 @@ struct TKxTimeFormat {
   int precision = 0;
   std::string suffix;
   int min_width = 20;
-};
-
-// What the run loop needs of a VCD writer: whether it is active and its
-// file. The writer itself sets these.
-struct TKxVcdWriterState {
-  bool active = false;
-  std::FILE* file = nullptr;
 };
 
 // Requests the run loop makes of itself.
@@ -132,7 +126,7 @@ class TKxSim {
   std::vector<TKxUpdateRecord*> static_updates;
   std::array<std::FILE*, 31> channels{};
 
-  TKxVcdWriterState vcd_writer;
+  TKxVcdDump vcd_writer;
   TKxVcdParser* vcd_reader = nullptr;
   // The console interpreter, made on the first console line (the console
   // library installs its factory).
@@ -163,14 +157,10 @@ class TKxSim {
 
   TKelvoxModule* top_module = nullptr;
 
-  // Hooks the value history and the VCD writer fill in; each may stay null.
+  // Hooks the value history fills in; each may stay null.
   void (*record_variable)(TKxVar* variable) = nullptr;
   void (*record_data)(TKxData* data) = nullptr;
   void (*empty_histories)() = nullptr;
-  void (*vcd_write_value)(TKxVar* variable) = nullptr;
-  void (*vcd_end_step)() = nullptr;
-  void (*vcd_new_time)() = nullptr;
-  void (*vcd_close)() = nullptr;
 
   // The value history; made after the hooks above, which it fills in.
   TKxDumpControl dump_control{this};

@@ -14,6 +14,7 @@
 #include "kernel/vcd/kx_vcd_chars.h"
 #include "kernel/vcd/kx_vcd_digits.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_time_text.h"
 
 namespace Kelvox {
 
@@ -145,55 +146,9 @@ int TKxVcdParser::ReadValueChanges() {
   return scanner_.InputFailed() ? 1 : 0;
 }
 
-// Eight decimal digits at p, the first most significant; false when one is
-// not a digit. Every byte must have the high nibble 3 before and after
-// adding 6 (so '0' to '9'); the digits are then summed in pairs, quads and
-// the whole eight, each step one multiply of the packed lanes.
-static inline bool EightDigits(const char* p, uint64_t& value) {
-  uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  const uint64_t high = x & 0xF0F0F0F0F0F0F0F0ull;
-  const uint64_t high_after = (x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
-  if ((high | high_after >> 4) != 0x3333333333333333ull) return false;
-  x -= 0x3030303030303030ull;
-  x = x * 10 + (x >> 8);
-  x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
-       ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
-  value = x;
-  return true;
-}
-
-// Time marks are unsigned 64-bit decimal numbers. Up to 19 digits cannot
-// overflow, and go eight at a time; longer ones (leading zeros, or too
-// large) digit by digit with the overflow check.
-static inline bool ParseTime(std::string_view digits, uint64_t& time) {
-  time = 0;
-  if (digits.empty()) return false;
-  if (digits.size() <= 19) {
-    const char* p = digits.data();
-    const char* const end = p + digits.size();
-    uint64_t value = 0;
-    for (uint64_t eight; end - p >= 8; p += 8) {
-      if (!EightDigits(p, eight)) return false;
-      value = value * 100000000 + eight;
-    }
-    for (; p < end; ++p) {
-      if (*p < '0' || *p > '9') return false;
-      value = value * 10 + static_cast<uint64_t>(*p - '0');
-    }
-    time = value;
-    return true;
-  }
-  for (char c : digits) {
-    if (c < '0' || c > '9' || time > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) return false;
-    time = time * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return true;
-}
-
 bool TKxVcdParser::SetTime(std::string_view digits) {
   uint64_t time = 0;
-  if (!ParseTime(digits, time)) {
+  if (!ParseVcdTime(digits, time)) {
     scanner_.ReportError("can't parse #simtime\n");
     scanner_.CountError();
     return false;
@@ -298,7 +253,7 @@ void TKxVcdParser::FastChanges() {
       value = {p, 1};
     } else if (kind == kLineTime) {
       uint64_t time = 0;
-      if (!ParseTime({word, static_cast<std::size_t>(q - word)}, time)) break;
+      if (!ParseVcdTime({word, static_cast<std::size_t>(q - word)}, time)) break;
       if (bits_pending) history_->NoteRecordTime(now_);
       bits_pending = false;
       now_ = time;

@@ -96,6 +96,27 @@ void ExpectWalkMatches(const TRecorded& r, const std::string& context) {
     ASSERT_EQ(located.chunk, place.chunk) << context << " record " << i;
     ASSERT_EQ(located.index, place.index) << context << " record " << i;
   }
+  // The same walk in runs of several records, starting anywhere.
+  if (r.times.empty()) return;
+  for (const std::size_t start : {std::size_t{0}, r.times.size() / 3}) {
+    for (const std::size_t longest : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+      TKxDumpBuffer::TPlace at = r.buffer->Locate(start);
+      std::vector<uint64_t> times(longest);
+      std::vector<uint32_t> words(longest * r.buffer->Stride());
+      std::size_t i = start;
+      while (const std::size_t n = r.buffer->ReadRun(at, longest, times.data(), words.data())) {
+        ASSERT_LE(n, longest);
+        for (std::size_t j = 0; j < n; ++j, ++i) {
+          ASSERT_LT(i, r.times.size()) << context;
+          ASSERT_EQ(times[j], r.times[i]) << context << " run record " << i;
+          const uint32_t* planes = words.data() + j * r.buffer->Stride();
+          ASSERT_EQ(std::vector<uint32_t>(planes, planes + r.buffer->Stride()), r.values[i])
+              << context << " run record " << i;
+        }
+      }
+      EXPECT_EQ(i, r.times.size()) << context << " runs of " << longest;
+    }
+  }
 }
 
 // Times around the first and the last record of every chunk.

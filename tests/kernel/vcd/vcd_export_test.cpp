@@ -1,0 +1,236 @@
+// Export of a loaded dump: an export of everything loads back as the same
+// design with the same histories; an export of a window and a few signals
+// loads back with the values in force at its start and the changes inside.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/kelvox.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_export.h"
+#include "tests/support/capture_sink.h"
+#include "tests/support/unique_temp_path.h"
+#include "tests/support/vcd_snapshot.h"
+#include "tests/support/vcd_synth.h"
+
+using namespace Kelvox;
+using KelvoxTest::TSnapshot;
+
+namespace {
+
+// Scope kinds, ranges of every direction, an escaped name, reals with a
+// last bit that "%.16g" loses, parameters, an event reset by $dumpoff and
+// $dumpon, a signal that starts late, two records at one time and times
+// past 2^32.
+constexpr const char* kHandMade = R"($date today $end
+$version by hand $end
+$timescale 10ps $end
+$scope module top $end
+$var wire 1 ! clk $end
+$var reg 8 " data [15:8] $end
+$var reg 4 # asc [0:3] $end
+$var event 1 $ go $end
+$var real 64 % level $end
+$var parameter 8 & WIDTH $end
+$var real_parameter 64 ' RATIO $end
+$var integer 32 ( count $end
+$var time 64 ) stamp $end
+$var wire 1 * late $end
+$scope task check $end
+$var reg 1 + busy $end
+$upscope $end
+$scope function f $end
+$var reg 2 , r [1:0] $end
+$upscope $end
+$scope fork par $end
+$var reg 1 - p $end
+$upscope $end
+$scope begin blk $end
+$var wire 1 . \esc.name $end
+$upscope $end
+$scope interface bus_if $end
+$var wire 3 / sel [2:0] $end
+$upscope $end
+$upscope $end
+$scope module other $end
+$var wire 1 0 unused $end
+$upscope $end
+$enddefinitions $end
+#0
+$dumpvars
+0!
+bx "
+b1z0x #
+r0 %
+b00001000 &
+r0.25 '
+b101 (
+b0 )
+x+
+b10 ,
+0-
+x.
+b000 /
+x0
+$end
+#10
+1!
+1$
+b10100101 "
+r0.30000000000000004 %
+#20
+0!
+1!
+$dumpoff
+x!
+bx "
+$end
+#4294967400
+$dumpon
+1!
+b11110000 "
+$end
+1$
+1*
+#4294967500
+b101 /
+1+
+)";
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = KelvoxTest::UniqueDumpPath("export_source_");
+    copy_ = KelvoxTest::UniqueDumpPath("export_copy_");
+  }
+  void TearDown() override {
+    kernel_.reset();
+    std::remove(source_.c_str());
+    std::remove(copy_.c_str());
+  }
+
+  void WriteSource(const std::string& text) { std::ofstream(source_, std::ios::binary) << text; }
+  void Load(const std::string& path) {
+    kernel_.reset();
+    kernel_ = std::make_unique<TKelvox>(KelvoxTest::CaptureSink, false);
+    KelvoxTest::ClearCaptured();
+    ASSERT_EQ(kernel_->LoadVcd(path.c_str()), 0) << KelvoxTest::CapturedText();
+    ASSERT_EQ(kernel_->QueryState(0x10001), 0) << KelvoxTest::CapturedText();
+  }
+  TKxVcdExportResult Export(const std::vector<std::string>& paths = {}, std::optional<uint64_t> from = {},
+                            std::optional<uint64_t> to = {}) {
+    TKxVcdExportRequest request;
+    request.path = copy_;
+    for (const std::string& path : paths)
+      request.variables.push_back(gKxSim->top_module->FindVariable(path.c_str()));
+    request.from = from;
+    request.to = to;
+    return ExportVcd(request);
+  }
+  std::string CopyText() {
+    std::ostringstream text;
+    text << std::ifstream(copy_, std::ios::binary).rdbuf();
+    return text.str();
+  }
+
+  // Loads the source, exports everything, loads the export: both loads
+  // hold the same.
+  void ExpectWholeRoundTrip() {
+    Load(source_);
+    const TSnapshot before = KelvoxTest::TakeSnapshot();
+    const TKxVcdExportResult result = Export();
+    ASSERT_TRUE(result.ok) << result.message;
+    Load(copy_);
+    KelvoxTest::ExpectSameSnapshots(KelvoxTest::TakeSnapshot(), before, source_);
+  }
+
+  std::unique_ptr<TKelvox> kernel_;
+  std::string source_;
+  std::string copy_;
+};
+
+TEST_F(ExportTest, WholeHandMadeDumpLoadsBackTheSame) {
+  WriteSource(kHandMade);
+  ExpectWholeRoundTrip();
+  const std::string text = CopyText();
+  EXPECT_NE(text.find("$timescale 10 ps $end\n"), std::string::npos);
+  EXPECT_NE(text.find("$scope fork par $end\n"), std::string::npos);
+  EXPECT_NE(text.find("$var reg 8 \" data [15:8]  $end\n"), std::string::npos);
+  EXPECT_NE(text.find("r0.30000000000000004 %\n"), std::string::npos);
+  // The event is no value of $dumpvars; its resets come back as sections.
+  EXPECT_EQ(text.find("$dumpvars\n0!\nbxxxxxxxx \"\nb1z0x #\nr0 %\n"), text.find("$dumpvars\n"));
+  // One signal's records of one time keep their order.
+  const std::size_t at_20 = text.find("#20\n");
+  ASSERT_NE(at_20, std::string::npos);
+  const std::string step = text.substr(at_20, text.find('#', at_20 + 1) - at_20);
+  EXPECT_NE(step.find("0!\n1!\nx!\n"), std::string::npos) << step;
+  EXPECT_NE(step.find("$dumpall\n$end\n"), std::string::npos) << step;
+}
+
+TEST_F(ExportTest, WholeGeneratedDumpLoadsBackTheSame) {
+  TKxSynthOptions options;
+  options.seed = 7;
+  options.target_bytes = 400 * 1024;
+  options.first_time = 3;
+  ASSERT_TRUE(TKxVcdSynth(options).GenerateFile(source_.c_str()));
+  ExpectWholeRoundTrip();
+  EXPECT_GT(gKxSim->dump_control.LastTime(), 0xFFFFFFFFull);
+}
+
+TEST_F(ExportTest, WindowOfSomeSignalsHoldsTheValuesInForceAndTheChangesInside) {
+  WriteSource(kHandMade);
+  Load(source_);
+  const std::vector<std::string> paths{"top.data", "top.level", "top.check.busy", "top.late", "top.go"};
+  const TSnapshot before = KelvoxTest::TakeSnapshot(&paths);
+  const uint64_t from = 15, to = 4294967450;
+  const TKxVcdExportResult result = Export(paths, from, to);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.variables, paths.size());
+  const std::string text = CopyText();
+  EXPECT_EQ(text.find("other"), std::string::npos) << "a scope without chosen signals is left out";
+  EXPECT_EQ(text.find("$scope function"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 12), "#4294967450\n") << "the window's end closes the file";
+
+  Load(copy_);
+  const TSnapshot after = KelvoxTest::TakeSnapshot(&paths);
+  EXPECT_EQ(after.first, from);
+  EXPECT_LE(after.last, to);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto& old_signal = before.signals[i];
+    const auto& new_signal = after.signals[i];
+    EXPECT_EQ(new_signal.declaration, old_signal.declaration) << paths[i];
+    std::vector<uint64_t> times{from};
+    for (const auto& record : old_signal.records)
+      if (record.first > from && record.first <= to) times.push_back(record.first);
+    for (const auto& record : new_signal.records) times.push_back(record.first);
+    for (uint64_t t : times) {
+      // An event has no value in force: only what happens in the window.
+      if (paths[i] == "top.go" && t == from) continue;
+      EXPECT_EQ(KelvoxTest::ValueAt(new_signal, t), KelvoxTest::ValueAt(old_signal, t))
+          << paths[i] << " at " << t;
+    }
+  }
+  // The late signal has nothing in force at 15: its first record is its
+  // first change.
+  ASSERT_FALSE(after.signals[3].records.empty());
+  EXPECT_EQ(after.signals[3].records.front().first, 4294967400u);
+}
+
+TEST_F(ExportTest, FailuresLeaveNoFileBehind) {
+  WriteSource(kHandMade);
+  Load(source_);
+  EXPECT_FALSE(Export({}, 30, 20).ok);
+  const std::string real_copy = copy_;
+  copy_ = ::testing::TempDir() + "no_such_folder/x.vcd";
+  const TKxVcdExportResult result = Export();
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.message.find("can't write"), std::string::npos) << result.message;
+  copy_ = real_copy;
+  EXPECT_FALSE(std::ifstream(copy_).good());
+}
+
+}  // namespace
