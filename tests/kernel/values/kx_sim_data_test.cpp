@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
@@ -50,9 +51,10 @@ TEST_F(SimDataTest, BitEventProcessesAreReusedByMaskAndBits) {
   EXPECT_NE(other, rising);
   EXPECT_NE(d.BitEvent(kEventFalling, 1, 3), rising);
   EXPECT_EQ(CountClass(d, kAttachedBitEvent), 3u);
-  // The simulator keeps them; the value's list does not own them.
+  // The simulator keeps them; neither the value's list nor a module owns
+  // them.
   EXPECT_EQ(gKxSim->dynamic_processes.count(rising), 1u);
-  EXPECT_EQ(rising->module, nullptr);
+  EXPECT_EQ(gKxSim->top_module->FirstProcess(), nullptr);
 }
 
 TEST_F(SimDataTest, EdgeTestTable) {
