@@ -123,6 +123,7 @@ void ConnectCompound(TKxVar* port, TKxVar* actual) {
   for (TKxVarDesc* d = DescribeTarget(actual); d; d = d->next) pieces.push_back(d->variable);
   TKxData* storage = new TKxData(kDataLogic, static_cast<uint32_t>(32 * (pieces.empty() ? 1 : pieces.size())));
   storage->Fill(4);
+  DropOwnedStorage(*port);
   port->data = storage;
   port->flags |= kVarOwnsData | kVarCompound;
   std::vector<TKxVar*>& members = MakeCompoundMembers(storage);
@@ -167,6 +168,9 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
     ConnectCompound(port, actual);
     return nullptr;
   }
+  // A declared port's own storage gives way to the shared one.
+  if (port->data != actual->data) DropOwnedStorage(*port);
+  port->flags &= ~kVarOwnsData;
   port->data = actual->data;
   if (!port->data) return nullptr;
   if (port->width < port->data->Width()) port->flags |= kVarPortRef;
