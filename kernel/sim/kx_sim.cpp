@@ -12,6 +12,7 @@
 #include "kernel/sim/kx_process.h"
 #include "kernel/text/kx_time_units.h"
 #include "kernel/values/kx_data.h"
+#include "kernel/values/kx_sim_data.h"
 
 namespace Kelvox {
 
@@ -470,6 +471,10 @@ void TKxSim::ResetSimulator() {
   SetNow(0);
   top_module->ResetModules(top_module, 0);
   pending_wired.clear();
+  // The drivers of the run that ended are gone: every wired net forgets
+  // their values.
+  for (TKxProcessBase* p : dynamic_processes)
+    if ((p->flags & kProcessInternalKindMask) == kAttachedWired) p->Rearm(false);
   bit_event_processes.clear();
   for (TKxUpdateRecord* record : delayed_updates) GiveUpdateRecord(record);
   delayed_updates.clear();

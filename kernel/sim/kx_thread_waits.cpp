@@ -65,7 +65,7 @@ void TKxProcess::Delay(uint64_t steps) {
   flags &= ~kProcessTimeDelay;
 }
 
-void TKxProcess::Delay(TKxVar* amount) {
+void TKxProcess::DelayBy(TKxVar* amount) {
   uint64_t steps = 0;
   if (!amount || !DelaySteps(amount, steps)) {
     Report(kFatalDelayUnknown, "argument to kx_delay() is unknown", "abort");

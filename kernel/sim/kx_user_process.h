@@ -60,7 +60,7 @@ class TKxProcess : public TKxProcessBase {
   // Resumes `steps` time steps later (0: later in this step).
   void Delay(uint64_t steps);
   // The same with a delay held by a variable; an unknown one is refused.
-  void Delay(TKxVar* amount);
+  void DelayBy(TKxVar* amount);
   // Resumes when any of the variables changes (an edge reference: on that
   // edge of its lsb).
   void WaitOn(std::initializer_list<TKxVar*> events);

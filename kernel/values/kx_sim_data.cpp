@@ -109,7 +109,7 @@ void TKxSimData::AddProcess(TKxProcessBase* process) { attached.push_back(proces
 
 void TKxSimData::AddDriver(TKxProcessBase* driver) {
   if (HasStrength()) {
-    if (auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess())) wired->fixed_drivers.push_back(driver);
+    if (auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess())) wired->drivers.push_back(driver);
     return;
   }
   attached.push_back(driver);

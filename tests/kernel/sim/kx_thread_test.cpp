@@ -151,7 +151,7 @@ TEST_F(ProcessTest, WaitsOutsideAThreadAreRefused) {
     LogAt("went on");
   });
   new TScript("unknown", kProcessThread, [amount](TScript& self) {
-    self.Delay(amount);
+    self.DelayBy(amount);
     LogAt("not delayed");
   });
   kernel.Run();

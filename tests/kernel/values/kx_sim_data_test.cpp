@@ -168,12 +168,12 @@ TEST_F(SimDataTest, DriversGoToTheWiredProcessOrTheList) {
   worData->AddDriver(&driver);
   EXPECT_EQ(wireData->attached.back(), &driver);
   auto* wired = static_cast<TKxProcessWired*>(worData->WiredProcess());
-  EXPECT_EQ(wired->fixed_drivers, std::vector<TKxProcessBase*>{&driver});
+  EXPECT_EQ(wired->drivers, std::vector<TKxProcessBase*>{&driver});
   EXPECT_EQ(worData->attached.size(), 1u);
   wireData->RemoveProcess(&driver);
   worData->RemoveProcess(&driver);
   EXPECT_TRUE(wireData->attached.empty());
-  EXPECT_TRUE(wired->fixed_drivers.empty());
+  EXPECT_TRUE(wired->drivers.empty());
   // Wired storage without its process: reported, nothing else happens.
   TKxSimData broken(kDataLogic | kKindWor, 1);
   broken.RemoveProcess(&driver);
