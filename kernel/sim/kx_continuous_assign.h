@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_strength.h"
+#include "kernel/sim/kx_watched_expression.h"
 
 namespace Kelvox {
 
@@ -21,7 +21,6 @@ class TKxProcessCa : public TKxProcessBase {
   // and own strengths. The module under construction owns the process.
   TKxProcessCa(TKxVar* expression, TKxVar* target, uint32_t flags = 0, uint16_t strength1 = kDefaultStrength1,
                uint16_t strength0 = kDefaultStrength0);
-  ~TKxProcessCa() override;
 
   // Assigns the expression to the target as the running process.
   void Run() override;
@@ -29,10 +28,9 @@ class TKxProcessCa : public TKxProcessBase {
   void Initialise() override;
   TKxDriveStrengths DriveStrengths() const override { return {strength1, strength0}; }
 
-  // The variables the expression reads (aliases, owned): the evaluator
-  // computes the whole expression on every run, so nothing is cached.
-  std::vector<TKxVar*> sub_expressions;
-  TKxVar* expression = nullptr;  // owned copy
+  // The expression and what it reads. The evaluator computes the whole
+  // expression on every run, so no sub-expression is cached.
+  TKxWatchedExpression watched;
   TKxVar* target = nullptr;
   uint16_t strength1;
   uint16_t strength0;

@@ -4,7 +4,6 @@
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
-#include "kernel/sim/kx_link.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/values/kx_planes.h"
 
@@ -36,29 +35,20 @@ bool KnownTrue(TKxVar* expression) {
 }  // namespace
 
 TKxProcessExpr::TKxProcessExpr(TKxVar* source, TKxVar* to, uint8_t m)
-    : TKxProcessBase(kPortExpressionFlags), target(to), mode(m) {
-  expression = Persist(source, nullptr);
-  BuildSensitivity(this, expression, sensitivity);
+    : TKxProcessBase(kPortExpressionFlags), watched(this, source), target(to), mode(m) {
   JoinModule();
 }
 
-TKxProcessExpr::~TKxProcessExpr() {
-  for (TKxVar* v : sensitivity) FreePersisted(v);
-  FreePersisted(expression);
-}
-
 void TKxProcessExpr::Schedule() {
-  if (!expression || !target) return;
+  if (!watched.expression || !target) return;
   if (mode == 0) {
-    Assign(target, expression);
-  } else if (KnownTrue(expression)) {
+    Assign(target, watched.expression);
+  } else if (KnownTrue(watched.expression)) {
     target->Trigger();
   }
 }
 
-void TKxProcessExpr::Disable() {
-  for (TKxVar* v : sensitivity) Unlink(this, v);
-}
+void TKxProcessExpr::Disable() { watched.Unlink(this); }
 
 void TKxProcessExpr::Initialise() {
   if (mode == 0) Schedule();

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_watched_expression.h"
 
 namespace Kelvox {
 
@@ -18,7 +18,6 @@ class TKxProcessExpr : public TKxProcessBase {
   // Copies the expression and links to what it reads; the target stays
   // the caller's. The module under construction owns the process.
   TKxProcessExpr(TKxVar* expression, TKxVar* target, uint8_t mode = 0);
-  ~TKxProcessExpr() override;
 
   void Schedule() override;
   // Lets go of the values it reads.
@@ -26,8 +25,7 @@ class TKxProcessExpr : public TKxProcessBase {
   // At a start: a port takes the expression's value at once.
   void Initialise() override;
 
-  std::vector<TKxVar*> sensitivity;  // owned aliases
-  TKxVar* expression = nullptr;      // owned copy
+  TKxWatchedExpression watched;
   TKxVar* target = nullptr;
   uint8_t mode = 0;
 };

@@ -17,13 +17,6 @@ using namespace KelvoxTest;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-struct TCounting : TKxProcessBase {
-  int scheduled = 0;
-  void Schedule() override { ++scheduled; }
-};
-
 TKxVar* Wire(const char* name) {
   auto* v = new TKxVar;
   v->DeclareWire(name);

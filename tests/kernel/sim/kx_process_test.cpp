@@ -21,14 +21,7 @@ using namespace KelvoxTest;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 // Counts how often it is scheduled, and is never filed anywhere.
-struct TCounting : TKxProcessBase {
-  int scheduled = 0;
-  void Schedule() override { ++scheduled; }
-};
-
 TEST_F(ProcessTest, PropertyTextsByClassAndKind) {
   TKxProcess thread("gen", kProcessThread | kProcessAlways);
   TKxProcessLPorts link(nullptr);

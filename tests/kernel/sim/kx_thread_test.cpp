@@ -15,8 +15,6 @@ using namespace KelvoxTest;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 TEST_F(ProcessTest, ThreadWaitsOnDelaysAndEvents) {
   TKxVar* ev = Event("ev");
   new TScript("waiter", kProcessThread, [ev](TScript& self) {
@@ -57,11 +55,7 @@ TEST_F(ProcessTest, TwoThreadsInterleave) {
   new TScript("two", kProcessThread, every(2, "two"));
   new TScript("three", kProcessThread, every(3, "three"));
   kernel.Run();
-  Log byTime = ProcessLog();
-  // Both start at 0 in address order; from then on time decides.
-  ASSERT_EQ(byTime.size(), 6u);
-  std::sort(byTime.begin(), byTime.begin() + 2);
-  EXPECT_EQ(byTime, (Log{"three@0", "two@0", "two@2", "three@3", "two@4", "three@6"}));
+  EXPECT_EQ(ByTime(ProcessLog()), (Log{"three@0", "two@0", "two@2", "three@3", "two@4", "three@6"}));
 }
 
 TEST_F(ProcessTest, ForkJoinsWhenTheLastChildFinishes) {

@@ -20,8 +20,6 @@ using namespace KelvoxTest;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 // Bit states as GetBit answers them, and strength codes (S0 + 2 S1).
 enum : unsigned { k0 = 0, k1 = 1, kX = 2, kZ = 3 };
 enum : unsigned { kWeak = 0, kPull = 1, kStrong = 2, kSupply = 3 };
@@ -152,8 +150,8 @@ TEST_F(ProcessTest, TriNetResolvesItsDriversAndWakesItsReaders) {
     LogAt("rise");
   });
   kernel.Run();
-  EXPECT_EQ(ProcessLog(), (Log{"1 strong@0", "rise@0", "x strong@1", "0 strong@2", "0 weak@3", "1 weak@4",
-                               "rise@4"}));
+  EXPECT_EQ(ByTime(ProcessLog()), (Log{"1 strong@0", "rise@0", "x strong@1", "0 strong@2", "0 weak@3", "1 weak@4",
+                                       "rise@4"}));
 }
 
 TEST_F(ProcessTest, WandAndWorAtEqualStrength) {
@@ -207,6 +205,19 @@ TEST_F(ProcessTest, AssignmentToAWiredNetOutsideAProcessIsRefused) {
   EXPECT_EQ(Output(),
             "#error(A2001015h):\n-#internal process\n#simulation will be finished\n"
             " #failed to assigne value to wired-logic net\n ##abort\n");
+  EXPECT_EQ(Bin(net), "z");
+}
+
+TEST_F(ProcessTest, NetOfNoWiredKindResolvesToZ) {
+  TKxVar* net = Keep(new TKxVar);
+  net->data = new TKxSimData(kDataLogic | kKindTri | kKindWand, 1);
+  net->flags |= kVarOwnsData;
+  net->data->CreateWiredProcess(net);
+  new TDriver("p", net, 14, 6, {{0, "1'b1"}});
+  kernel.Run();
+  EXPECT_NE(Output().find("#error(A200B080h):\n-#internal process\n#simulation will be finished\n"
+                          " #unknown wired-logic type\n ##abort\n"),
+            std::string::npos);
   EXPECT_EQ(Bin(net), "z");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 
 namespace KelvoxTest {
 
+using Log = std::vector<std::string>;
+
 inline std::vector<std::string>& ProcessLog() {
   static std::vector<std::string> log;
   return log;
@@ -28,6 +31,16 @@ inline std::vector<std::string>& ProcessLog() {
 
 // "what@time" into the log.
 inline void LogAt(const std::string& what) { ProcessLog().push_back(what + "@" + Kelvox::gKxSim->NowText()); }
+
+// The log ordered by time, entries of one time by their text: processes
+// of one step run in the order of their addresses.
+inline std::vector<std::string> ByTime(std::vector<std::string> log) {
+  auto time = [](const std::string& entry) { return std::stoull(entry.substr(entry.rfind('@') + 1)); };
+  std::sort(log.begin(), log.end(), [&](const std::string& x, const std::string& y) {
+    return time(x) != time(y) ? time(x) < time(y) : x < y;
+  });
+  return log;
+}
 
 // A process of a design whose body is a function of the process.
 class TScript : public Kelvox::TKxProcess {
@@ -39,6 +52,12 @@ class TScript : public Kelvox::TKxProcess {
 
  private:
   TBody body_;
+};
+
+// Counts how often it is scheduled, and is never filed anywhere.
+struct TCounting : Kelvox::TKxProcessBase {
+  int scheduled = 0;
+  void Schedule() override { ++scheduled; }
 };
 
 class ProcessTest : public ::testing::Test {
