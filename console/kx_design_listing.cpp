@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kernel/design/kx_module.h"
-#include "kernel/kx_output.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/kx_output.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_user_process.h"
 

@@ -34,7 +34,8 @@ void WriteReal(TKxVar* target, long double value) {
 
 // The planes from bit `from` on, as words from bit 0 (a wired member of a
 // bus takes its slice this way).
-const uint32_t* SliceFrom(const uint32_t* plane, uint32_t from, uint32_t width, std::vector<uint32_t>& scratch) {
+const uint32_t* SliceFrom(const uint32_t* plane, uint32_t from, uint32_t width,
+                          std::vector<uint32_t>& scratch) {
   if (from == 0) return plane;
   scratch.assign(DataWords(width), 0u);
   PlaceBits(scratch.data(), 0, plane, from, width);
@@ -153,7 +154,8 @@ int ApplyBits(TKxVar* target, uint32_t position, uint32_t width, const uint32_t*
   if (!d || !d->IsLogic() || d->IsTemporary()) return 0;
   if (position >= d->Width()) return 0;
   if (width > d->Width() - position) width = d->Width() - position;
-  if (d->type & kDataWiredMask) return ApplyWired(target, position, width, a, b, driver ? driver : gRunningProcess);
+  if (d->type & kDataWiredMask)
+    return ApplyWired(target, position, width, a, b, driver ? driver : gRunningProcess);
   PlaceBits(d->A(), position, a, 0, width);
   PlaceBits(d->B(), position, b, 0, width);
   if (NotifiesOnWrite(target)) NotifyChange(d);
@@ -184,7 +186,8 @@ bool NotifyChange(TKxData* value) {
   return true;
 }
 
-void WakeValueReaders(TKxData* value, const uint32_t* prevA, const uint32_t* prevB, const TKxProcessBase* except) {
+void WakeValueReaders(TKxData* value, const uint32_t* prevA, const uint32_t* prevB,
+                      const TKxProcessBase* except) {
   auto* sim = dynamic_cast<TKxSimData*>(value);
   if (!sim) return;
   const std::vector<TKxProcessBase*> attached = sim->attached;

@@ -28,7 +28,8 @@ bool NotifyChange(TKxData* value);
 // Wakes the processes attached to a value that changed, except one: bit
 // events judge the change against previous planes the caller kept (a
 // wired net keeps none of its own), the others are scheduled.
-void WakeValueReaders(TKxData* value, const uint32_t* prevA, const uint32_t* prevB, const TKxProcessBase* except);
+void WakeValueReaders(TKxData* value, const uint32_t* prevA, const uint32_t* prevB,
+                      const TKxProcessBase* except);
 // Puts a dumped variable on the simulator's changed-variable list once.
 void MarkVariableChanged(TKxVar* variable);
 // Puts a value the history records on the simulator's changed-data list

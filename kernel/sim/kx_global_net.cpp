@@ -42,7 +42,8 @@ TKxProcessWired* WiredOf(const TKxVar* v) {
 
 }  // namespace
 
-TKxProcessGlobalNet::TKxProcessGlobalNet(TKxVar* globalNet) : TKxProcessBase(kProcessInternal), net(globalNet) {
+TKxProcessGlobalNet::TKxProcessGlobalNet(TKxVar* globalNet)
+    : TKxProcessBase(kProcessInternal), net(globalNet) {
   const uint32_t width = net && net->data && net->data->IsLogic() ? net->data->Width() : 1;
   result = NewPlaneSet(width);
   scratch = NewPlaneSet(width);

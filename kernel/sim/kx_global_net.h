@@ -24,7 +24,7 @@ struct TKxGlobalNetPart {
   uint32_t global_position = 0;
   uint32_t part_position = 0;
   uint32_t width = 0;
-  bool ranged = false;  // a range rather than the whole net
+  bool ranged = false;               // a range rather than the whole net
   TKxProcessWired* wired = nullptr;  // the part's wired process (driving parts)
 };
 

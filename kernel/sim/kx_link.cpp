@@ -152,7 +152,8 @@ void CollectLeaves(TKxVar* e, std::vector<TKxVar*>& out) {
 inline constexpr uint32_t kLiteralKindBit = kVarKindSizedLiteral;
 
 bool CanChange(const TKxVar* leaf) {
-  return leaf->data && !(leaf->flags & (kLiteralKindBit | kVarKindParameter)) && !(leaf->data->type & kDataReadOnly);
+  return leaf->data && !(leaf->flags & (kLiteralKindBit | kVarKindParameter)) &&
+         !(leaf->data->type & kDataReadOnly);
 }
 
 // An alias of a variable's storage with a name of its own: it outlives

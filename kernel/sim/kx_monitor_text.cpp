@@ -12,7 +12,8 @@ std::string_view MonitorText(TKxVar* format, TKxModule* /*module*/) {
   if (format) {
     // A string literal reads as its characters, any other value in decimal.
     const bool characters = format->Kind() == kVarKindStringLiteral;
-    const char* value = format->GetString(kVarValueText, characters ? kFmtChars : kFmtDecimal | kFmtSuppressZeros);
+    const char* value =
+        format->GetString(kVarValueText, characters ? kFmtChars : kFmtDecimal | kFmtSuppressZeros);
     if (value) text = value;
   }
   text += '\n';

@@ -82,7 +82,9 @@ const char* TKxProcessBase::PropertyText(int code) {
       text = "UNNAMED";
       break;
     case kProcessTextKind:
-      text = (flags & kProcessInternalKindMask) ? "Internal process" : (flags & kProcessOfModule) ? "Process" : "Base";
+      text = (flags & kProcessInternalKindMask) ? "Internal process"
+             : (flags & kProcessOfModule)       ? "Process"
+                                                : "Base";
       if (flags & kProcessThread) text += ":THREAD";
       if (flags & kProcessAlways) text += ":ALWAYS";
       break;

@@ -55,8 +55,8 @@ inline constexpr int kProcessTextKindList = 0x10000000;
 // Drive strengths, 4-bit values: bit 3 marks a strength for 1 values, bits
 // 0-2 the level (0 highz ... 6 strong, 7 supply).
 struct TKxDriveStrengths {
-  uint16_t one = 14;   // strong 1
-  uint16_t zero = 6;   // strong 0
+  uint16_t one = 14;  // strong 1
+  uint16_t zero = 6;  // strong 0
 };
 
 class TKxProcessBase {
@@ -136,7 +136,9 @@ class TNoProcessScope {
 // wired nets as that process).
 class TRunningProcessScope {
  public:
-  explicit TRunningProcessScope(TKxProcessBase* process) : saved_(gRunningProcess) { gRunningProcess = process; }
+  explicit TRunningProcessScope(TKxProcessBase* process) : saved_(gRunningProcess) {
+    gRunningProcess = process;
+  }
   ~TRunningProcessScope() { gRunningProcess = saved_; }
   TRunningProcessScope(const TRunningProcessScope&) = delete;
   TRunningProcessScope& operator=(const TRunningProcessScope&) = delete;

@@ -48,7 +48,7 @@ class TKxProcessWired : public TKxProcessBase {
   std::map<TKxProcessBase*, TKxPlaneSet*> driver_slots;
   std::vector<TKxPlaneSet*> fixed_drivers;  // owned: constant contributions (pulls)
   TKxPlaneSet* result = nullptr;
-  std::vector<TKxProcessBase*> follow_ups;  // scheduled after the net changed
+  std::vector<TKxProcessBase*> follow_ups;        // scheduled after the net changed
   std::vector<TKxProcessGlobalNet*> global_nets;  // global nets the net drives a part of
   // Processes registered as drivers of the net (AddDriver); their values
   // reach the net through their slots.

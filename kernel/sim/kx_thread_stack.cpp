@@ -94,8 +94,8 @@ bool TKxThreadStack::Allocate(std::size_t size) {
   Release();
   const std::size_t page = PageSize();
   const std::size_t usable = (std::max<std::size_t>(size, 4 * page) + page - 1) / page * page;
-  void* block = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                     -1, 0);
+  void* block = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (block == MAP_FAILED) return false;
   if (mprotect(block, page, PROT_NONE) != 0) {
     munmap(block, usable + page);

@@ -22,16 +22,26 @@ void ReportTypeHandling() {
 // Names of the exec-at kinds by kind field bits 20-23.
 const char* ExecAtName(uint32_t flags) {
   switch (flags & kProcessExecAtMask) {
-    case kProcessExecAtStart: return " exec at start";
-    case kProcessExecAtEnd: return " exec at end";
-    case kProcessExecAtStop: return " exec at stop";
-    case kProcessExecAtTimeStart: return " exec at time start";
-    case kProcessExecAtTimeEnd: return " exec at time end";
-    case kProcessExecAtResetStart: return " exec at reset start";
-    case kProcessExecAtResetEnd: return " exec at reset end";
-    case kProcessExecAtWarning: return " exec at warning";
-    case kProcessExecAtError: return " exec at error";
-    default: return "";
+    case kProcessExecAtStart:
+      return " exec at start";
+    case kProcessExecAtEnd:
+      return " exec at end";
+    case kProcessExecAtStop:
+      return " exec at stop";
+    case kProcessExecAtTimeStart:
+      return " exec at time start";
+    case kProcessExecAtTimeEnd:
+      return " exec at time end";
+    case kProcessExecAtResetStart:
+      return " exec at reset start";
+    case kProcessExecAtResetEnd:
+      return " exec at reset end";
+    case kProcessExecAtWarning:
+      return " exec at warning";
+    case kProcessExecAtError:
+      return " exec at error";
+    default:
+      return "";
   }
 }
 

@@ -8,10 +8,14 @@ namespace Kelvox {
 
 TKxWiredKind WiredKindOf(uint32_t typeWord) {
   switch (typeWord & kDataWiredMask) {
-    case kKindTri: return TKxWiredKind::kTri;
-    case kKindWand: return TKxWiredKind::kWand;
-    case kKindWor: return TKxWiredKind::kWor;
-    default: return TKxWiredKind::kUnknown;
+    case kKindTri:
+      return TKxWiredKind::kTri;
+    case kKindWand:
+      return TKxWiredKind::kWand;
+    case kKindWor:
+      return TKxWiredKind::kWor;
+    default:
+      return TKxWiredKind::kUnknown;
   }
 }
 

@@ -5,8 +5,8 @@
 #include "kernel/design/kx_module.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_process.h"
-#include "kernel/sim/kx_user_process.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/sim/kx_user_process.h"
 #include "tests/support/capture_sink.h"
 
 using namespace Kelvox;

@@ -1,5 +1,7 @@
 // Continuous assignments and port expressions: derived values kept
 // current.
+#include "kernel/sim/kx_continuous_assign.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "kernel/design/kx_assign.h"
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_parameter.h"
-#include "kernel/sim/kx_continuous_assign.h"
 #include "kernel/sim/kx_port_expression.h"
 #include "tests/kernel/sim/process_fixture.h"
 

@@ -1,10 +1,11 @@
 // Global nets: a net made of parts in several modules.
+#include "kernel/sim/kx_global_net.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kernel/design/kx_assign.h"
-#include "kernel/sim/kx_global_net.h"
 #include "tests/kernel/sim/process_fixture.h"
 
 using namespace Kelvox;

@@ -138,8 +138,9 @@ TEST_F(ProcessTest, EdgeOfAVectorWarnsAndWatchesItsLsb) {
   TKxVar* rising = Keep(NewEdgeReference(bus, true));
   TCounting listener;
   ASSERT_TRUE(Link(&listener, rising));
-  EXPECT_EQ(Output(),
-            "#warning(4200B000h):\n-#internal process\n #argument to edge specifier not a scalar\n ##lsb used\n");
+  EXPECT_EQ(
+      Output(),
+      "#warning(4200B000h):\n-#internal process\n #argument to edge specifier not a scalar\n ##lsb used\n");
   const struct {
     const char* value;
     int scheduled;
@@ -234,9 +235,10 @@ TEST_F(ProcessTest, MonitorWritesToItsFileOrChannels) {
   gKxSim->channels[3] = file;
   monitor.channel_mask = 1u | (1u << 3) | (1u << 4);
   EXPECT_TRUE(monitor.Activate());
-  EXPECT_NE(Output().find("hello\n#error(8200B040h):\n-#internal process\n #trying to write to a closed channel\n"
-                          " ##ignored\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Output().find("hello\n#error(8200B040h):\n-#internal process\n #trying to write to a closed channel\n"
+                    " ##ignored\n"),
+      std::string::npos)
       << Output();
   monitor.file = file;
   monitor.Run();

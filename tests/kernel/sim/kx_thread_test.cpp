@@ -62,10 +62,13 @@ TEST_F(ProcessTest, ForkJoinsWhenTheLastChildFinishes) {
   std::size_t childrenAfterFirst = 99;
   new TScript("parent", kProcessThread, [&childrenAfterFirst](TScript& self) {
     auto child = [&](uint64_t delay, const char* tag) {
-      auto* c = new TScript(tag, kProcessThread | kProcessDynamic, [delay, tag](TScript& me) {
-        me.Delay(delay);
-        LogAt(tag);
-      }, &self);
+      auto* c = new TScript(
+          tag, kProcessThread | kProcessDynamic,
+          [delay, tag](TScript& me) {
+            me.Delay(delay);
+            LogAt(tag);
+          },
+          &self);
       c->Activate();
     };
     child(5, "slow");
@@ -88,10 +91,13 @@ TEST_F(ProcessTest, ThousandThreadsCreatedAndFinished) {
   int finished = 0;
   new TScript("spawner", kProcessThread, [&finished](TScript& self) {
     for (int i = 0; i < 1000; ++i) {
-      auto* c = new TScript(nullptr, kProcessThread | kProcessDynamic, [i, &finished](TScript& me) {
-        me.Delay(static_cast<uint64_t>(i % 7));
-        ++finished;
-      }, &self);
+      auto* c = new TScript(
+          nullptr, kProcessThread | kProcessDynamic,
+          [i, &finished](TScript& me) {
+            me.Delay(static_cast<uint64_t>(i % 7));
+            ++finished;
+          },
+          &self);
       c->Activate();
     }
     self.WaitForChildren();
@@ -150,7 +156,8 @@ TEST_F(ProcessTest, WaitsOutsideAThreadAreRefused) {
   });
   kernel.Run();
   const std::string out = Output();
-  EXPECT_NE(out.find("#warning(42009080h):\n-#Kelvox.plain\n #kx_delay() in nonthread\n ##ignored\n"), std::string::npos)
+  EXPECT_NE(out.find("#warning(42009080h):\n-#Kelvox.plain\n #kx_delay() in nonthread\n ##ignored\n"),
+            std::string::npos)
       << out;
   EXPECT_NE(out.find(" #internal error: block event kx_at()\n ##abort\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" #argument to kx_delay() is unknown\n"), std::string::npos) << out;

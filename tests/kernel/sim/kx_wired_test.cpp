@@ -29,9 +29,7 @@ struct TDrive {
   unsigned strength;
 };
 
-TKxWiredWord WordOf(TDrive d) {
-  return {d.value & 1u, d.value >> 1, d.strength & 1u, d.strength >> 1};
-}
+TKxWiredWord WordOf(TDrive d) { return {d.value & 1u, d.value >> 1, d.strength & 1u, d.strength >> 1}; }
 
 // The rules as stated for people: z drivers take no part; the strongest
 // of the others decide, by the kind when they disagree.
@@ -43,7 +41,8 @@ TDrive Model(TKxWiredKind kind, const std::vector<TDrive>& drivers) {
   unsigned strongest = 0;
   for (TDrive d : real) strongest = std::max(strongest, d.strength);
   auto any = [&](unsigned v) {
-    return std::any_of(real.begin(), real.end(), [&](TDrive d) { return d.strength == strongest && d.value == v; });
+    return std::any_of(real.begin(), real.end(),
+                       [&](TDrive d) { return d.strength == strongest && d.value == v; });
   };
   unsigned value;
   switch (kind) {
@@ -82,8 +81,8 @@ TEST(WiredLogic, CombiningMatchesTheStrengthRulesForTwoAndThreeDrivers) {
           want = Model(kind, three);
           got = Fold(kind, three);
           ASSERT_TRUE(want.value == got.value && want.strength == got.strength)
-              << int(kind) << ": " << p.value << "/" << p.strength << " " << q.value << "/" << q.strength << " "
-              << r.value << "/" << r.strength;
+              << int(kind) << ": " << p.value << "/" << p.strength << " " << q.value << "/" << q.strength
+              << " " << r.value << "/" << r.strength;
         }
       }
     }
@@ -95,18 +94,28 @@ TEST(WiredLogic, DriverStrengthsByValue) {
     unsigned value, strength1, strength0;
     TDrive driven;
   } cases[] = {
-      {k1, 14, 6, {k1, kStrong}},  {k0, 14, 6, {k0, kStrong}},  {kX, 14, 6, {kX, kStrong}},
-      {kZ, 14, 6, {kZ, kWeak}},    {k1, 15, 7, {k1, kSupply}},  {k0, 12, 4, {k0, kPull}},
-      {k1, 10, 2, {k1, kWeak}},    {k0, 14, 0, {kZ, kWeak}},    {k1, 14, 0, {k1, kStrong}},
-      {k1, 8, 6, {kZ, kWeak}},     {k0, 8, 6, {k0, kStrong}},
+      {k1, 14, 6, {k1, kStrong}},
+      {k0, 14, 6, {k0, kStrong}},
+      {kX, 14, 6, {kX, kStrong}},
+      {kZ, 14, 6, {kZ, kWeak}},
+      {k1, 15, 7, {k1, kSupply}},
+      {k0, 12, 4, {k0, kPull}},
+      {k1, 10, 2, {k1, kWeak}},
+      {k0, 14, 0, {kZ, kWeak}},
+      {k1, 14, 0, {k1, kStrong}},
+      {k1, 8, 6, {kZ, kWeak}},
+      {k0, 8, 6, {k0, kStrong}},
       // An x may be either value: it takes the stronger of the two.
-      {kX, 13, 6, {kX, kStrong}},  {kX, 14, 5, {kX, kStrong}},  {kX, 10, 6, {kX, kStrong}},
+      {kX, 13, 6, {kX, kStrong}},
+      {kX, 14, 5, {kX, kStrong}},
+      {kX, 10, 6, {kX, kStrong}},
   };
   for (const auto& c : cases) {
     const TKxDrivenWord w = DriveWord(c.value & 1u, c.value >> 1, c.strength1, c.strength0);
-    EXPECT_EQ((w.a & 1u) | ((w.b & 1u) << 1), c.driven.value) << c.value << " " << c.strength1 << "/" << c.strength0;
-    EXPECT_EQ((w.s0 & 1u) | ((w.s1 & 1u) << 1), c.driven.strength) << c.value << " " << c.strength1 << "/"
-                                                                   << c.strength0;
+    EXPECT_EQ((w.a & 1u) | ((w.b & 1u) << 1), c.driven.value)
+        << c.value << " " << c.strength1 << "/" << c.strength0;
+    EXPECT_EQ((w.s0 & 1u) | ((w.s1 & 1u) << 1), c.driven.strength)
+        << c.value << " " << c.strength1 << "/" << c.strength0;
   }
 }
 
@@ -114,7 +123,8 @@ TEST(WiredLogic, DriverStrengthsByValue) {
 // it assigns the value to the net.
 class TDriver : public TScript {
  public:
-  TDriver(const char* name, TKxVar* net, uint16_t one, uint16_t zero, std::vector<std::pair<int, const char*>> script)
+  TDriver(const char* name, TKxVar* net, uint16_t one, uint16_t zero,
+          std::vector<std::pair<int, const char*>> script)
       : TScript(name, kProcessThread | kProcessOwnStrengths,
                 [net, script](TScript& self) {
                   for (const auto& [delay, value] : script) {
@@ -150,8 +160,8 @@ TEST_F(ProcessTest, TriNetResolvesItsDriversAndWakesItsReaders) {
     LogAt("rise");
   });
   kernel.Run();
-  EXPECT_EQ(ByTime(ProcessLog()), (Log{"1 strong@0", "rise@0", "x strong@1", "0 strong@2", "0 weak@3", "1 weak@4",
-                                       "rise@4"}));
+  EXPECT_EQ(ByTime(ProcessLog()),
+            (Log{"1 strong@0", "rise@0", "x strong@1", "0 strong@2", "0 weak@3", "1 weak@4", "rise@4"}));
 }
 
 TEST_F(ProcessTest, WandAndWorAtEqualStrength) {
@@ -161,7 +171,7 @@ TEST_F(ProcessTest, WandAndWorAtEqualStrength) {
     const char* q;
     unsigned value;
   } cases[] = {{false, "1'b1", "1'b0", k0}, {false, "1'b1", "1'b1", k1}, {true, "1'b1", "1'b0", k1},
-               {true, "1'bx", "1'b1", k1},  {true, "1'b0", "1'bz", k0}, {false, "1'bx", "1'b0", k0}};
+               {true, "1'bx", "1'b1", k1},  {true, "1'b0", "1'bz", k0},  {false, "1'bx", "1'b0", k0}};
   std::vector<TKxVar*> nets;
   for (const auto& c : cases) {
     TKxVar* net = Keep(new TKxVar);

@@ -86,7 +86,9 @@ class ProcessTest : public ::testing::Test {
     return v;
   }
   // The text of a variable's value in binary.
-  static std::string Bin(Kelvox::TKxVar* v) { return v->GetString(Kelvox::kVarValueText, Kelvox::kFmtBinary); }
+  static std::string Bin(Kelvox::TKxVar* v) {
+    return v->GetString(Kelvox::kVarValueText, Kelvox::kFmtBinary);
+  }
   std::string Output() {
     Kelvox::KxOutput().Flush();
     return CapturedText();
