@@ -4,15 +4,14 @@
 #include <vector>
 
 #include "kernel/design/kx_module.h"
+#include "kernel/design/kx_var.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_user_process.h"
 
 namespace Kelvox {
 
 namespace {
-
-inline constexpr int kProcessTextName = 128;
-inline constexpr int kProcessTextKind = 112;
 
 void Write(const std::string& text) { KxOutput().Write(text.c_str()); }
 
@@ -46,6 +45,29 @@ void EndEntries() {
   Write("\n");
 }
 
+std::string SensitivityName(const TKxVar& v) {
+  std::string name = v.name ? v.name : "?";
+  if (v.flags & kVarEdgeRising) return "posedge " + name;
+  if (v.flags & kVarEdgeFalling) return "negedge " + name;
+  return name;
+}
+
+// Level 3: the kind list, then what a process of the design is sensitive
+// to, " (a, posedge clk)".
+std::string ProcessDetails(TKxProcessBase& process) {
+  std::string text;
+  const std::string kinds = ProcessText(process, kProcessTextKindList);
+  if (!kinds.empty()) text += " " + kinds;
+  const auto* user = dynamic_cast<const TKxProcess*>(&process);
+  if (!user || user->sensitivity.empty()) return text;
+  text += " (";
+  for (std::size_t i = 0; i < user->sensitivity.size(); ++i) {
+    if (i) text += ", ";
+    text += SensitivityName(*user->sensitivity[i]);
+  }
+  return text + ")";
+}
+
 }  // namespace
 
 std::string ModuleText(const TKxModule& module, int selector) {
@@ -61,10 +83,11 @@ TKxModule* ChildNamed(const TKxModule& module, const char* name) {
 }
 
 std::string ProcessDescription(TKxProcessBase& process, int level) {
-  if (process.flags & kProcessOfModule) return "internal process";
+  if (process.flags & kProcessInternalKindMask) return "internal process";
   std::string text = ProcessText(process, kProcessTextName);
   if (text.empty() && level < 1) text = " ";
   if (level >= 1) text += "(" + ProcessText(process, kProcessTextKind) + ")";
+  if (level >= 3) text += ProcessDetails(process);
   return text;
 }
 

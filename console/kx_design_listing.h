@@ -13,7 +13,9 @@ class TKxVar;
 // Level 0: the name; 1: with its index text; 2: with kind, class and port
 // direction; 3 and above: also "=" and the hexadecimal value.
 std::string VariableDescription(TKxVar& variable, int level);
-// "internal process", or the name and, from level 1 on, the kind text.
+// "internal process" for the kernel's own processes; for the others the
+// name and, from level 1 on, the kind text; from level 3 on also the kind
+// list and the sensitivity.
 std::string ProcessDescription(TKxProcessBase& process, int level);
 
 // The scope's path and submodules (with their kinds when level > 0); from

@@ -28,7 +28,7 @@ bool IsErrorCode(uint32_t code) { return (code & 0xA0000000u) != 0; }
 TOccurrenceMap& MapFor(uint32_t code) { return IsErrorCode(code) ? ErrorMap() : WarningMap(); }
 
 void PrintLocation() {
-  const TKxProcessBase* process = gRunningProcess;
+  TKxProcessBase* process = gRunningProcess;
   if (!process) {
     print_message("-#internal process\n");
     return;
@@ -40,8 +40,8 @@ void PrintLocation() {
   } else {
     print_message("-#(unknown module).");
   }
-  if (process->name) {
-    print_message("%s\n", process->name);
+  if (const char* name = process->PropertyText(kProcessTextName)) {
+    print_message("%s\n", name);
   } else {
     print_message("(unnamed process)\n");
   }

@@ -366,10 +366,15 @@ TKxProcessBase* TKxModule::FindProcess(const char* name) const {
 void TKxModule::ResetForRun(int level) {
   flags &= ~kModuleRunFlags;
   ReleaseVariableSet();
+  // A dynamic process is disabled before it goes, so that no value keeps
+  // waking it; disabling deletes its dynamic children, which take
+  // themselves out of this list as they die.
   for (TKxProcessBase** link = &process_list; *link;) {
     TKxProcessBase* p = *link;
     if (p->flags & kProcessDynamic) {
       *link = p->next_in_module;
+      p->next_in_module = nullptr;
+      p->Disable();
       delete p;
     } else {
       p->Rearm(level != 0);

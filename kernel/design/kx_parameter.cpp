@@ -10,6 +10,8 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
+#include "kernel/sim/kx_continuous_assign.h"
+#include "kernel/sim/kx_port_expression.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/values/kx_sim_data.h"
@@ -158,22 +160,28 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
     port->flags = actual->flags & 0x06087E00u;
   }
   if (actual->flags & kVarNode) {
-    // Keeping a port equal to an expression takes a process of its own,
-    // which the continuous-assignment machinery provides.
+    // The port gets storage of its own and a process that keeps it equal
+    // to the expression: a port expression when the port took its shape
+    // from it, else a continuous assignment to the declared port.
     port->offset = Ascending(port) ? port->lsb : -port->lsb;
     const uint32_t cls = actual->data ? (actual->data->type & kDataClassMask) : kDataLogic;
     DropOwnedStorage(*port);
-    port->data = new TKxSimData(cls, cls & kDataLogic ? actual->width : 0);
+    auto* storage = new TKxSimData(cls, cls & kDataLogic ? actual->width : 0);
+    storage->owner = port;
+    port->data = storage;
     port->flags |= kVarOwnsData;
-    return nullptr;
+    if (!declared) return new TKxProcessExpr(actual, port, 0);
+    return new TKxProcessCa(actual, port, kProcessAlways, kDefaultStrength1, kDefaultStrength0);
   }
   if (actual->flags & kVarCompound) {
     ConnectCompound(port, actual);
     return nullptr;
   }
-  // The port now shares the actual's storage: its own goes, and it owns
-  // nothing, so deleting either variable leaves the other whole.
-  DropOwnedStorage(*port);
+  // The port now shares the actual's storage: its own goes (unless it is
+  // that storage already), and it owns nothing, so deleting either
+  // variable leaves the other whole.
+  if (port->data != actual->data) DropOwnedStorage(*port);
+  port->flags &= ~kVarOwnsData;
   port->data = actual->data;
   if (!port->data) return nullptr;
   if (port->width < port->data->Width()) port->flags |= kVarPortRef;

@@ -46,6 +46,9 @@ inline constexpr uint32_t kVarNode = 0x00010000;        // expression node
 inline constexpr uint32_t kVarKindMask = 0x00007E00;
 inline constexpr uint32_t kVarOperatorMask = 0x000001FF;
 inline constexpr uint32_t kVarNegate = 0x00000020;      // literal: negation pending
+inline constexpr uint32_t kVarEdgeRising = 0x00000040;   // reference: wait for a rising edge
+inline constexpr uint32_t kVarEdgeFalling = 0x00000080;  // reference: wait for a falling edge
+inline constexpr uint32_t kVarEdgeMask = 0x000000C0;
 inline constexpr uint32_t kVarDumped = 0x00000001;      // the VCD writer dumps it
 inline constexpr uint32_t kVarDumpChanged = 0x00000002;
 

@@ -7,6 +7,8 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
+#include "kernel/sim/kx_apply_wired.h"
+#include "kernel/sim/kx_bit_event.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_process_wired.h"
 #include "kernel/sim/kx_sim.h"
@@ -19,27 +21,6 @@ namespace {
 
 uint32_t GetBitOf(const uint32_t* plane, uint32_t i) { return (plane[i >> 5] >> (i & 31)) & 1u; }
 
-// dst[pos .. pos+width) := src[from .. from+width), word-wise when aligned.
-void CopyBits(uint32_t* dst, uint32_t pos, const uint32_t* src, uint32_t from, uint32_t width) {
-  if ((pos & 31) == 0 && (from & 31) == 0) {
-    const uint32_t full = width >> 5;
-    for (uint32_t w = 0; w < full; ++w) dst[(pos >> 5) + w] = src[(from >> 5) + w];
-    const uint32_t rest = width & 31;
-    if (rest) {
-      const uint32_t mask = (1u << rest) - 1;
-      uint32_t& d = dst[(pos >> 5) + full];
-      d = (d & ~mask) | (src[(from >> 5) + full] & mask);
-    }
-    return;
-  }
-  for (uint32_t i = 0; i < width; ++i) {
-    const uint32_t bit = GetBitOf(src, from + i);
-    uint32_t& d = dst[(pos + i) >> 5];
-    const uint32_t m = 1u << ((pos + i) & 31);
-    d = bit ? (d | m) : (d & ~m);
-  }
-}
-
 bool NotifiesOnWrite(const TKxVar* target) {
   return !(target->flags & (kVarKindParameter | kVarRegistered));
 }
@@ -51,87 +32,42 @@ void WriteReal(TKxVar* target, long double value) {
   if (NotifiesOnWrite(target)) NotifyChange(d);
 }
 
-// Writes the planes into a plain logic target; a bus is walked member by
-// member, each taking the next slice.
-void WritePlain(TKxVar* target, const uint32_t* a, const uint32_t* b, uint32_t from) {
+// The planes from bit `from` on, as words from bit 0 (a wired member of a
+// bus takes its slice this way).
+const uint32_t* SliceFrom(const uint32_t* plane, uint32_t from, uint32_t width,
+                          std::vector<uint32_t>& scratch) {
+  if (from == 0) return plane;
+  scratch.assign(DataWords(width), 0u);
+  PlaceBits(scratch.data(), 0, plane, from, width);
+  return scratch.data();
+}
+
+// Writes the planes into a logic target: a bus member by member, each
+// taking the next slice; a wired net into the driver's slot; any other
+// storage directly, with change notification.
+int WriteLogic(TKxVar* target, const uint32_t* a, const uint32_t* b, uint32_t from, TKxProcessBase* driver) {
   if (target->flags & (kVarCompound | kVarNode)) {
     if (std::vector<TKxVar*>* members = CompoundMembers(target->data)) {
+      int result = 0;
       uint32_t at = from;
       for (TKxVar* m : *members) {
-        WritePlain(m, a, b, at);
+        result |= WriteLogic(m, a, b, at, driver);
         at += m->width;
       }
-      return;
+      return result;
     }
   }
   TKxData* d = target->data;
-  if (!d || !d->IsLogic()) return;
+  if (!d || !d->IsLogic()) return 0;
+  if (d->type & kDataWiredMask) {
+    std::vector<uint32_t> sliceA, sliceB;
+    return ApplyWired(target, target->LsbPosition(), target->width, SliceFrom(a, from, target->width, sliceA),
+                      SliceFrom(b, from, target->width, sliceB), driver);
+  }
   const uint32_t pos = target->LsbPosition();
-  CopyBits(d->A(), pos, a, from, target->width);
-  CopyBits(d->B(), pos, b, from, target->width);
+  PlaceBits(d->A(), pos, a, from, target->width);
+  PlaceBits(d->B(), pos, b, from, target->width);
   if (NotifiesOnWrite(target)) NotifyChange(d);
-}
-
-// Strength planes by 4-bit strength value: bit 3 marks a strength for 1
-// values, bits 0-2 the level.
-void StrengthWords(unsigned strength, uint32_t& s0, uint32_t& s1) {
-  switch (strength & 7u) {
-    case 4:
-    case 5:
-      s0 = 0xFFFFFFFFu;
-      s1 = 0;
-      return;
-    case 6:
-      s0 = 0;
-      s1 = 0xFFFFFFFFu;
-      return;
-    case 7:
-      s0 = s1 = 0xFFFFFFFFu;
-      return;
-    default:
-      s0 = s1 = 0;
-  }
-}
-
-// Puts one driver's value, with its drive strengths, into the driver's slot
-// of the net's wired process; the net changes when that process resolves.
-int ApplyWired(TKxVar* target, const uint32_t* a_in, const uint32_t* b_in, TKxProcessBase* driver) {
-  auto* wired = static_cast<TKxProcessWired*>(target->data->WiredProcess());
-  if (!driver || !wired) {
-    if (kx_exception(kFatalWiredAssign)) {
-      print_message(" #failed to assigne value to wired-logic net\n");
-      print_message(" ##abort\n");
-    }
-    return 1;
-  }
-  const unsigned s1 = 14;  // strong 1
-  const unsigned s0 = 6;   // strong 0
-  const unsigned sx = (s0 % 16) < (s1 % 16) ? s1 : s0;
-  uint32_t s0_of_0, s1_of_0, s0_of_1, s1_of_1, s0_of_x, s1_of_x;
-  StrengthWords(s0, s0_of_0, s1_of_0);
-  StrengthWords(s1, s0_of_1, s1_of_1);
-  StrengthWords(sx, s0_of_x, s1_of_x);
-  TKxPlaneSet* slot = wired->DriverSlot(driver);
-  const uint32_t width = target->width;
-  const uint32_t words = DataWords(width);
-  std::vector<uint32_t> planes(4 * words);
-  for (uint32_t i = 0; i < words; ++i) {
-    const uint32_t a = a_in[i];
-    const uint32_t b = b_in[i];
-    const uint32_t zeros = ~a & ~b;
-    const uint32_t ones = a & ~b;
-    const uint32_t xs = ~a & b;
-    planes[i] = a;
-    planes[words + i] = b;
-    planes[2 * words + i] = (s0_of_0 & zeros) | (s0_of_1 & ones) | (s0_of_x & xs);
-    planes[3 * words + i] = (s1_of_0 & zeros) | (s1_of_1 & ones) | (s1_of_x & xs);
-  }
-  const uint32_t pos = target->LsbPosition();
-  for (int p = 0; p < 4; ++p) CopyBits(slot->Plane(p), pos, &planes[p * words], 0, width);
-  if (!wired->pending && gKxSim) {
-    wired->pending = 1;
-    gKxSim->pending_wired.push_back(wired);
-  }
   return 0;
 }
 
@@ -142,9 +78,7 @@ int Write(TKxVar* target, uint32_t cls, const uint32_t* a, const uint32_t* b, lo
     WriteReal(target, real);
     return 0;
   }
-  if (target->data->type & kDataWiredMask) return ApplyWired(target, a, b, driver ? driver : gRunningProcess);
-  WritePlain(target, a, b, 0);
-  return 0;
+  return WriteLogic(target, a, b, 0, driver ? driver : gRunningProcess);
 }
 
 bool RealChanged(TKxData* d) {
@@ -194,6 +128,40 @@ void WakeAttached(TKxSimData* d) {
 
 }  // namespace
 
+void PlaceBits(uint32_t* dst, uint32_t pos, const uint32_t* src, uint32_t from, uint32_t width) {
+  if ((pos & 31) == 0 && (from & 31) == 0) {
+    const uint32_t full = width >> 5;
+    for (uint32_t w = 0; w < full; ++w) dst[(pos >> 5) + w] = src[(from >> 5) + w];
+    const uint32_t rest = width & 31;
+    if (rest) {
+      const uint32_t mask = (1u << rest) - 1;
+      uint32_t& d = dst[(pos >> 5) + full];
+      d = (d & ~mask) | (src[(from >> 5) + full] & mask);
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < width; ++i) {
+    const uint32_t bit = GetBitOf(src, from + i);
+    uint32_t& d = dst[(pos + i) >> 5];
+    const uint32_t m = 1u << ((pos + i) & 31);
+    d = bit ? (d | m) : (d & ~m);
+  }
+}
+
+int ApplyBits(TKxVar* target, uint32_t position, uint32_t width, const uint32_t* a, const uint32_t* b,
+              TKxProcessBase* driver) {
+  TKxData* d = target ? target->data : nullptr;
+  if (!d || !d->IsLogic() || d->IsTemporary()) return 0;
+  if (position >= d->Width()) return 0;
+  if (width > d->Width() - position) width = d->Width() - position;
+  if (d->type & kDataWiredMask)
+    return ApplyWired(target, position, width, a, b, driver ? driver : gRunningProcess);
+  PlaceBits(d->A(), position, a, 0, width);
+  PlaceBits(d->B(), position, b, 0, width);
+  if (NotifiesOnWrite(target)) NotifyChange(d);
+  return 0;
+}
+
 int ApplyResult(TKxVar* result, TKxVar* target, TKxProcessBase* driver) {
   TKxData* t = result->data;
   const bool logic = (t->type & kDataLogic) != 0;
@@ -214,11 +182,29 @@ bool NotifyChange(TKxData* value) {
   }
   if (auto* sim_data = dynamic_cast<TKxSimData*>(value)) WakeAttached(sim_data);
   KeepPrevious(value);
-  if ((value->type & kDataHistory) && !(value->type & kDataChangedMark) && gKxSim) {
-    gKxSim->changed_data.push_back(value);
-    value->type |= kDataChangedMark;
-  }
+  MarkDataChanged(value);
   return true;
+}
+
+void WakeValueReaders(TKxData* value, const uint32_t* prevA, const uint32_t* prevB,
+                      const TKxProcessBase* except) {
+  auto* sim = dynamic_cast<TKxSimData*>(value);
+  if (!sim) return;
+  const std::vector<TKxProcessBase*> attached = sim->attached;
+  for (TKxProcessBase* p : attached) {
+    if (p == except) continue;
+    if ((p->flags & kProcessInternalKindMask) == kAttachedBitEvent) {
+      static_cast<TKxProcessBitEvent*>(p)->ValueChangedFrom(*value, prevA, prevB);
+    } else {
+      p->Schedule();
+    }
+  }
+}
+
+void MarkDataChanged(TKxData* value) {
+  if (!(value->type & kDataHistory) || (value->type & kDataChangedMark) || !gKxSim) return;
+  gKxSim->changed_data.push_back(value);
+  value->type |= kDataChangedMark;
 }
 
 void MarkVariableChanged(TKxVar* variable) {

@@ -1,5 +1,7 @@
 #include "kernel/sim/kx_bit_event.h"
 
+#include <vector>
+
 #include "kernel/values/kx_data.h"
 #include "kernel/values/kx_sim_data.h"
 
@@ -9,14 +11,15 @@ TKxProcessBitEvent::TKxProcessBitEvent(uint32_t eventMask, TKxData* watched)
     : TKxProcessBase(kAttachedBitEvent | (eventMask & kEventMaskAll)), value(watched) {}
 
 bool TKxProcessBitEvent::Fired(const TKxData& data) const {
-  const uint32_t* a = data.A();
-  if (!a) return false;
-  // Wired storage keeps strengths where other values keep their previous
-  // planes: without a previous value every change counts.
+  if (!data.A()) return false;
   if (data.HasStrength()) return true;
+  return Fired(data, data.S0(), data.S1());
+}
+
+bool TKxProcessBitEvent::Fired(const TKxData& data, const uint32_t* pa, const uint32_t* pb) const {
+  const uint32_t* a = data.A();
   const uint32_t* b = data.B();
-  const uint32_t* pa = data.S0();
-  const uint32_t* pb = data.S1();
+  if (!a || !pa || !pb) return false;
   const uint32_t mask = EventMask();
   if (mask & (kEventRising | kEventFalling)) {
     if (low_bit < 0 || static_cast<uint32_t>(low_bit) >= data.Width()) return false;
@@ -35,7 +38,18 @@ bool TKxProcessBitEvent::Fired(const TKxData& data) const {
 
 void TKxProcessBitEvent::ValueChanged(const TKxData& data) {
   if (!Fired(data)) return;
-  for (TKxProcessBase* listener : listeners) listener->Schedule();
+  WakeListeners();
+}
+
+void TKxProcessBitEvent::ValueChangedFrom(const TKxData& data, const uint32_t* prevA, const uint32_t* prevB) {
+  if (Fired(data, prevA, prevB)) WakeListeners();
+}
+
+void TKxProcessBitEvent::WakeListeners() {
+  // Scheduling may make a listener let go of this event (a monitor that
+  // runs at once); walk a copy.
+  const std::vector<TKxProcessBase*> woken(listeners.begin(), listeners.end());
+  for (TKxProcessBase* listener : woken) listener->Schedule();
 }
 
 }  // namespace Kelvox

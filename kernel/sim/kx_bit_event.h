@@ -20,10 +20,16 @@ class TKxProcessBitEvent : public TKxProcessBase {
 
   uint32_t EventMask() const { return flags & 0xE000u; }
   // Tests the watched bit or range against the value's previous planes
-  // and schedules every listener when the event happened.
+  // and schedules every listener when the event happened. A wired net
+  // keeps strengths where other values keep their previous planes: without
+  // them every change counts.
   void ValueChanged(const TKxData& value) override;
-  // True when the last ValueChanged found the event.
+  // The same against previous planes the caller kept (a wired net's value
+  // before its resolution).
+  void ValueChangedFrom(const TKxData& value, const uint32_t* prevA, const uint32_t* prevB);
+  // True when the change from the previous planes is the event.
   bool Fired(const TKxData& value) const;
+  bool Fired(const TKxData& value, const uint32_t* prevA, const uint32_t* prevB) const;
 
   void AddListener(TKxProcessBase* process) { listeners.insert(process); }
   // False when the process was not listening.
@@ -34,6 +40,9 @@ class TKxProcessBitEvent : public TKxProcessBase {
   int low_bit = 0;
   TKxData* value = nullptr;
   std::set<TKxProcessBase*> listeners;
+
+ private:
+  void WakeListeners();
 };
 
 }  // namespace Kelvox

@@ -244,9 +244,13 @@ void TExpansion::PutModulePath() {
     top->PathOfModule(module_, path);
     gArea.Put(path);
   }
-  if (gRunningProcess && gRunningProcess->name && *gRunningProcess->name) {
+  // Only design processes have names; an internal one answers "UNNAMED".
+  const char* name = gRunningProcess && (gRunningProcess->flags & kProcessOfModule)
+                         ? gRunningProcess->PropertyText(kProcessTextName)
+                         : nullptr;
+  if (name && *name) {
     gArea.Put('.');
-    gArea.Put(gRunningProcess->name);
+    gArea.Put(name);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/sim/kx_port_link.h"
 
 #include "kernel/design/kx_var.h"
+#include "kernel/sim/kx_apply_update.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/values/kx_sim_data.h"
@@ -14,15 +15,8 @@ TKxProcessLPorts::TKxProcessLPorts(TKxVar* first) : TKxProcessBase(kAttachedPort
 void TKxProcessLPorts::Run() {
   if (!gKxSim) return;
   for (TKxVar* v : variables) {
-    if ((v->flags & kVarDumped) && !(v->flags & kVarDumpChanged)) {
-      gKxSim->changed_variables.push_back(v);
-      v->flags |= kVarDumpChanged;
-    }
-    TKxData* d = v->data;
-    if (d && (d->type & kDataHistory) && !(d->type & kDataChangedMark)) {
-      d->type |= kDataChangedMark;
-      gKxSim->changed_data.push_back(d);
-    }
+    MarkVariableChanged(v);
+    if (v->data) MarkDataChanged(v->data);
   }
 }
 

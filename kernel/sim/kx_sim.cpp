@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_exception.h"
@@ -11,6 +12,7 @@
 #include "kernel/sim/kx_process.h"
 #include "kernel/text/kx_time_units.h"
 #include "kernel/values/kx_data.h"
+#include "kernel/values/kx_sim_data.h"
 
 namespace Kelvox {
 
@@ -51,6 +53,11 @@ TKxSim::TKxSim() {
 
 TKxSim::~TKxSim() {
   KxOutput().CloseLog();
+  // Each process takes itself out of the simulator's sets and blocks as it
+  // dies, so they go while those still stand.
+  const std::set<TKxProcessBase*> doomed = std::move(dynamic_processes);
+  dynamic_processes.clear();
+  for (TKxProcessBase* p : doomed) delete p;
   ClearBlock(&head_block);
   for (TKxTimeBlock* b = head_block.next; b;) {
     TKxTimeBlock* next = b->next;
@@ -67,9 +74,12 @@ TKxSim::~TKxSim() {
     delete b;
     b = next;
   }
+  head_block.next = nullptr;
+  current_block = nullptr;
+  free_blocks = nullptr;
   for (TKxUpdateRecord* record : delayed_updates) GiveUpdateRecord(record);
   for (TKxUpdateRecord* record : static_updates) GiveUpdateRecord(record);
-  for (TKxProcessBase* p : dynamic_processes) delete p;
+  for (TKxVar* v : sensitivity_variables) FreePersisted(v);
   delete now;
   delete t0;
   delete seed;
@@ -167,6 +177,23 @@ void TKxSim::FileProcess(TKxProcessBase* process) {
   }
   TKxTimeBlock* block = current_block ? current_block : &head_block;
   block->processes.insert(process);
+}
+
+void TKxSim::UnfileProcess(TKxProcessBase* process) {
+  const uint32_t kind = process->flags & kProcessKindMask;
+  if (kind >= kProcessExecAtStart && kind <= kProcessExecAtResetEnd) hooks[(kind >> 20) - 1].erase(process);
+  if (kind & kProcessTimeDelay) UnscheduleEverywhere(process);
+  if (current_block) current_block->processes.erase(process);
+}
+
+void TKxSim::ForgetProcess(TKxProcessBase* process) {
+  dynamic_processes.erase(process);
+  rerun_processes.erase(process);
+  bit_event_processes.erase(process);
+  for (auto& set : hooks) set.erase(process);
+  std::erase(pending_wired, process);
+  if (current_block) current_block->processes.erase(process);
+  for (TKxTimeBlock* b = &head_block; b; b = b->next) b->processes.erase(process);
 }
 
 void TKxSim::RunHooks(std::set<TKxProcessBase*>& set) {
@@ -444,6 +471,10 @@ void TKxSim::ResetSimulator() {
   SetNow(0);
   top_module->ResetModules(top_module, 0);
   pending_wired.clear();
+  // The drivers of the run that ended are gone: every wired net forgets
+  // their values.
+  for (TKxProcessBase* p : dynamic_processes)
+    if ((p->flags & kProcessInternalKindMask) == kAttachedWired) p->Rearm(false);
   bit_event_processes.clear();
   for (TKxUpdateRecord* record : delayed_updates) GiveUpdateRecord(record);
   delayed_updates.clear();

@@ -96,6 +96,11 @@ class TKxSim {
   // Files a scheduled process under the set its kind names: the current
   // time step or one of the hook sets.
   void FileProcess(TKxProcessBase* process);
+  // Takes a process out of where its kind filed it: its hook set, the
+  // current step, and for a time-delay process every block of the queue.
+  void UnfileProcess(TKxProcessBase* process);
+  // A process is being destroyed: no set, block or list keeps it.
+  void ForgetProcess(TKxProcessBase* process);
 
   // Wall-clock stamps of kinds 1, 2, 16 and 17, and their differences in
   // seconds: total = stamp 2 - stamp 1, otherwise stamp 17 - stamp 16.
@@ -146,6 +151,8 @@ class TKxSim {
   std::vector<TKxData*> changed_data;
   std::set<TKxUpdateRecord*> delayed_updates;
   std::set<TKxProcessBase*> bit_event_processes;
+  // Sensitivity variables of processes that keep no list of their own.
+  std::vector<TKxVar*> sensitivity_variables;
 
   TKxTimeBlock* current_block = nullptr;
   TKxTimeBlock head_block;

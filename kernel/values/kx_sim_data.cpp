@@ -31,18 +31,16 @@ TKxSimData::TKxSimData(uint32_t typeWord, uint32_t width, int /*tag*/) : TKxData
 // The bit-event, port-link and wired processes made for this value die
 // with it; otherwise every reload of a dump would leave them behind,
 // pointing at freed variables. Only processes the running simulator still
-// keeps are deleted, so none is deleted twice.
+// keeps are deleted, so none is deleted twice; the others (processes of a
+// design, which may be gone already) are not even looked at.
 TKxSimData::~TKxSimData() {
   if (!gKxSim) return;
-  for (TKxProcessBase* p : attached) {
+  const std::vector<TKxProcessBase*> held = std::move(attached);
+  attached.clear();
+  for (TKxProcessBase* p : held) {
+    if (!gKxSim->dynamic_processes.count(p)) continue;
     const uint32_t cls = ProcessClass(p);
-    if (cls != kAttachedBitEvent && cls != kAttachedPortLink && cls != kAttachedWired) continue;
-    if (gKxSim->dynamic_processes.erase(p) == 0) continue;
-    gKxSim->bit_event_processes.erase(p);
-    gKxSim->rerun_processes.erase(p);
-    std::erase(gKxSim->pending_wired, p);
-    gKxSim->UnscheduleEverywhere(p);
-    delete p;
+    if (cls == kAttachedBitEvent || cls == kAttachedPortLink || cls == kAttachedWired) delete p;
   }
 }
 
@@ -111,7 +109,7 @@ void TKxSimData::AddProcess(TKxProcessBase* process) { attached.push_back(proces
 
 void TKxSimData::AddDriver(TKxProcessBase* driver) {
   if (HasStrength()) {
-    if (auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess())) wired->fixed_drivers.push_back(driver);
+    if (auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess())) wired->drivers.push_back(driver);
     return;
   }
   attached.push_back(driver);

@@ -7,7 +7,9 @@
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_exception.h"
+#include "kernel/sim/kx_link.h"
 #include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_user_process.h"
 #include "kernel/sim/kx_sim.h"
 #include "tests/console/console_fixture.h"
 
@@ -131,35 +133,46 @@ TEST_F(ConsoleTest, HierarchyOfThreeLevels) {
   EXPECT_EQ(Out("scope"), "7> scope \nu1\n  submodules:\n    sub \n");  // hierarchy never moves the scope
 }
 
-// A process as the kernel's module constructors would make them.
-class TTestProcess : public TKxProcessBase {
+// One of the kernel's own processes, kept by a module.
+class TInternalProcess : public TKxProcessBase {
  public:
-  TTestProcess(const char* process_name, uint32_t process_flags) {
-    name = process_name;
-    flags = process_flags;
-  }
-  const char* PropertyText(int code) override { return code == 128 ? name : code == 112 ? "Process:ALWAYS" : ""; }
+  TInternalProcess() : TKxProcessBase(kProcessInternal) { JoinModule(); }
 };
 
+// Processes as a design's module constructor makes them: a process
+// sensitive to a vector and a clock edge, an unnamed thread and one of the
+// kernel's own.
 TEST_F(ConsoleTest, ProcessesByLevel) {
   TKxModule* u1 = kernel_.FindModule("top.u1");
   ASSERT_NE(u1, nullptr);
-  auto* internal = new TTestProcess("", kProcessOfModule);
-  auto* named = new TTestProcess("p1", kProcessAlways);
-  auto* unnamed = new TTestProcess("", kProcessAlways);
-  named->next_in_module = unnamed;
-  unnamed->next_in_module = internal;
-  u1->process_list = named;  // the module deletes them
+  TKelvoxModule* top = TopModule();
+  TKxVar* data = kernel_.FindVar("top.u1.data");
+  TKxVar* clk = kernel_.FindVar("top.clk");
+  ASSERT_TRUE(data && clk);
+  TKxVar* rising = NewEdgeReference(clk, true);
+  top->under_construction = u1;  // the module owns what is made now
+  auto* named = new TKxProcess("p1", kProcessAlways);
+  named->SensitiveTo(data);
+  named->SensitiveTo(rising);
+  delete rising;
+  new TKxProcess(nullptr, kProcessAlways | kProcessThread);
+  new TInternalProcess;
+  top->under_construction = top;
+
   ASSERT_EQ(Run("scope top.u1").first, 0);
   EXPECT_EQ(Out("process"), "2> process \n  processes:\n    p1   internal process \n");
   EXPECT_EQ(Out("process 2"),
-            "3> process  2\n  processes:\n    p1(Process:ALWAYS)\n    (Process:ALWAYS)\n    internal process\n");
-  EXPECT_EQ(Out("process p1"), "4> process  p1\n    p1(Process:ALWAYS)\n");
-  EXPECT_EQ(Run("process p2"), std::make_pair(-1, std::string("5> process  p2\ncan't find p2\n")));
+            "3> process  2\n  processes:\n    p1(Process:ALWAYS)\n    (Process:THREAD:ALWAYS)\n    internal process\n");
+  EXPECT_EQ(Out("process p1"), "4> process  p1\n    p1(Process:ALWAYS) always wire_events (data, posedge clk)\n");
+  EXPECT_EQ(Out("process 3"),
+            "5> process  3\n  processes:\n    p1(Process:ALWAYS) always wire_events (data, posedge clk)\n"
+            "    (Process:THREAD:ALWAYS) always thread\n    internal process\n");
+  EXPECT_EQ(Run("process p2"), std::make_pair(-1, std::string("6> process  p2\ncan't find p2\n")));
   // The tree lists a module's processes at its depth plus one.
   EXPECT_EQ(Out("hierarchy Kelvox"),
-            "5> hierarchy  Kelvox\nKelvox\n  top\n    u1\n  processes:\n"
-            "    p1(Process:ALWAYS)\n    (Process:ALWAYS)\n    internal process\n      sub\n    u2\n");
+            "6> hierarchy  Kelvox\nKelvox\n  top\n    u1\n  processes:\n"
+            "    p1(Process:ALWAYS) always wire_events (data, posedge clk)\n    (Process:THREAD:ALWAYS) always thread\n"
+            "    internal process\n      sub\n    u2\n");
 }
 
 TEST_F(ConsoleTest, LoadStartsAgainAtTheTop) {

@@ -6,6 +6,7 @@
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/sim/kx_user_process.h"
 #include "tests/support/capture_sink.h"
 
 using namespace Kelvox;
@@ -77,12 +78,10 @@ TEST_F(ExceptionTest, InvalidCodeStaysUnchangedOnceItsReportIsSilenced) {
 TEST_F(ExceptionTest, LocationOfRunningProcess) {
   auto* module = new TKxModule("u1");  // the module tree owns it
   gKxSim->top_module->EndModule();
-  TKxProcessBase named;
-  named.flags = kProcessOfModule;
+  TKxProcess named("clockgen", 0);
   named.module = module;
-  named.name = "clockgen";
-  TKxProcessBase unnamed;
-  unnamed.flags = kProcessOfModule;
+  TKxProcess unnamed(nullptr, 0);
+  unnamed.module = nullptr;
   TKxProcessBase detached;
 
   gRunningProcess = &named;

@@ -129,14 +129,25 @@ TEST_F(FormatTest, ReportsKeepWhatWasWrittenAndGoOn) {
   EXPECT_EQ(Run({Str("%d%"), Int(1), Int(2)}), "          1          2");
 }
 
+// A design process named "watch".
+class TNamedProcess : public TKxProcessBase {
+ public:
+  TNamedProcess() : TKxProcessBase(kProcessOfModule) {}
+  const char* PropertyText(int code) override {
+    return code == kProcessTextName ? "watch" : TKxProcessBase::PropertyText(code);
+  }
+};
+
 TEST_F(FormatTest, ModulePathNamesTheRunningProcess) {
   TKxModule* top = new TKxModule("top");
   TKxModule* u1 = new TKxModule("u1");
-  TKxProcessBase process;
-  process.name = "watch";
+  TNamedProcess process;
   EXPECT_EQ(Run({Str("%m")}, kFormatDecimal, false, false, u1), "Kelvox.top.u1");
   gRunningProcess = &process;
   EXPECT_EQ(Run({Str("at %M")}, kFormatDecimal, false, false, u1), "at Kelvox.top.u1.watch");
+  TKxProcessBase internal;  // internal processes have no name to print
+  gRunningProcess = &internal;
+  EXPECT_EQ(Run({Str("%m")}, kFormatDecimal, false, false, u1), "Kelvox.top.u1");
   gRunningProcess = nullptr;
   (void)top;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
@@ -50,9 +51,10 @@ TEST_F(SimDataTest, BitEventProcessesAreReusedByMaskAndBits) {
   EXPECT_NE(other, rising);
   EXPECT_NE(d.BitEvent(kEventFalling, 1, 3), rising);
   EXPECT_EQ(CountClass(d, kAttachedBitEvent), 3u);
-  // The simulator keeps them; the value's list does not own them.
+  // The simulator keeps them; neither the value's list nor a module owns
+  // them.
   EXPECT_EQ(gKxSim->dynamic_processes.count(rising), 1u);
-  EXPECT_EQ(rising->module, nullptr);
+  EXPECT_EQ(gKxSim->top_module->FirstProcess(), nullptr);
 }
 
 TEST_F(SimDataTest, EdgeTestTable) {
@@ -166,12 +168,12 @@ TEST_F(SimDataTest, DriversGoToTheWiredProcessOrTheList) {
   worData->AddDriver(&driver);
   EXPECT_EQ(wireData->attached.back(), &driver);
   auto* wired = static_cast<TKxProcessWired*>(worData->WiredProcess());
-  EXPECT_EQ(wired->fixed_drivers, std::vector<TKxProcessBase*>{&driver});
+  EXPECT_EQ(wired->drivers, std::vector<TKxProcessBase*>{&driver});
   EXPECT_EQ(worData->attached.size(), 1u);
   wireData->RemoveProcess(&driver);
   worData->RemoveProcess(&driver);
   EXPECT_TRUE(wireData->attached.empty());
-  EXPECT_TRUE(wired->fixed_drivers.empty());
+  EXPECT_TRUE(wired->drivers.empty());
   // Wired storage without its process: reported, nothing else happens.
   TKxSimData broken(kDataLogic | kKindWor, 1);
   broken.RemoveProcess(&driver);
