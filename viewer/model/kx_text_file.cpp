@@ -53,7 +53,8 @@ bool WriteAll(int fd, std::string_view text) {
 // Writes, flushes to the device and closes; false when any step failed.
 bool FinishFile(int fd, std::string_view text) {
   bool ok = WriteAll(fd, text);
-  ok = ::fsync(fd) == 0 && ok;
+  // A pipe or a terminal cannot be synced, and need not be.
+  ok = (::fsync(fd) == 0 || errno == EINVAL) && ok;
   return ::close(fd) == 0 && ok;
 }
 
@@ -69,10 +70,27 @@ mode_t NewFileMode(const std::string& target) {
 
 // In a folder where no new file may be made, an existing file that may be
 // written is written in place: the save still works, without the guard.
+// Devices and pipes are always written in place.
 TKxSaveResult SaveInPlace(const std::string& target, std::string_view text) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not blocking while opening: a pipe without a reader fails instead of
+  // hanging the window.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return TKxSaveResult::kCannotOpen;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return FinishFile(fd, text) ? TKxSaveResult::kSaved : TKxSaveResult::kCannotWrite;
+}
+
+// A new file beside `target`, under a hidden name of its own; -1 when the
+// folder takes no new file.
+int CreateBeside(const std::string& target, std::string& temp) {
+  std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string pattern = (folder / ("." + std::filesystem::path(target).filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  temp = name.data();
+  return fd;
 }
 
 }  // namespace
@@ -81,14 +99,12 @@ TKxSaveResult SaveTextFile(const std::string& path, std::string_view text) {
   std::error_code error;
   if (path.empty() || std::filesystem::is_directory(path, error)) return TKxSaveResult::kCannotOpen;
   const std::string target = SaveTarget(path);
-  std::filesystem::path folder = std::filesystem::path(target).parent_path();
-  if (folder.empty()) folder = ".";
-  std::string temp = (folder / ("." + std::filesystem::path(target).filename().string() + ".XXXXXX")).string();
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  // A device or a pipe is written to, never replaced by a file.
+  const std::filesystem::file_status status = std::filesystem::status(target, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return SaveInPlace(target, text);
+  std::string temp;
+  const int fd = CreateBeside(target, temp);
   if (fd < 0) return SaveInPlace(target, text);
-  temp = name.data();
   ::fchmod(fd, NewFileMode(target));
   if (!FinishFile(fd, text) || std::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
