@@ -77,7 +77,8 @@ void CheckMessages(const TKxSignalFileRead& read) {
     case TKxSignalFileStatus::kCannotOpen:
       Check(false);  // a stream always opens
   }
-  for (const Kelvox::TKxSignalListEntry& s : read.signals) Check(s.variable && s.variable == FakeFind(s.name));
+  for (const Kelvox::TKxSignalListEntry& s : read.signals)
+    Check(s.variable && s.variable == FakeFind(s.name));
 }
 
 TKxSignalFileRead Read(const std::string& text) {

@@ -14,12 +14,27 @@ namespace {
 // 14's background and its two console colours (its options sit between).
 template <typename Settings>
 auto ColourSlots(Settings& s) {
-  return std::array{&s.unknown,   &s.high_z,       &s.small,     &s.medium,     &s.weak,      &s.large,
-                    &s.pull,      &s.strong,       &s.supply,    &s.disconnected, &s.cursor[0], &s.cursor[1],
-                    &s.cursor[2], &s.cursor[3],    &s.text_frame, &s.text_color, &s.background,
-                    &s.console_text, &s.console_background};
+  return std::array{&s.unknown,
+                    &s.high_z,
+                    &s.small,
+                    &s.medium,
+                    &s.weak,
+                    &s.large,
+                    &s.pull,
+                    &s.strong,
+                    &s.supply,
+                    &s.disconnected,
+                    &s.cursor[0],
+                    &s.cursor[1],
+                    &s.cursor[2],
+                    &s.cursor[3],
+                    &s.text_frame,
+                    &s.text_color,
+                    &s.background,
+                    &s.console_text,
+                    &s.console_background};
 }
-constexpr std::size_t kLineColours = 4;  // on each of lines 10 to 13
+constexpr int kLineColours = 4;  // on each of lines 10 to 13
 
 std::string Join(const int* values, std::size_t count) {
   std::string text;
@@ -76,28 +91,27 @@ bool ReadFont(TKxLineReader& reader, TKxFontDescription& font, TKxConfigRead& re
   return true;
 }
 
+// One colour line of `count` numbers; a bad one ends the colours.
+bool ReadColourLine(TKxLineReader& reader, int* values, int count, TKxConfigRead& read) {
+  const std::string line = NextLine(reader);
+  if (TKxLineFields(line).Ints(values, count)) return true;
+  read.messages.push_back("Can't get configuration info: " + QuotedLine(line));
+  read.status = TKxConfigStatus::kBadColours;
+  return false;
+}
+
 // Lines 10 to 14; a bad line stops the colours there, the lines before it
 // stay applied.
 void ReadColours(TKxLineReader& reader, TKxConfigRead& read) {
   TKxDisplaySettings& colours = read.configuration.colours;
   auto slots = ColourSlots(colours);
-  for (std::size_t first = 0; first < 4 * kLineColours; first += kLineColours) {
-    const std::string line = NextLine(reader);
+  for (int first = 0; first < 4 * kLineColours; first += kLineColours) {
     int v[kLineColours];
-    if (!TKxLineFields(line).Ints(v, kLineColours)) {
-      read.messages.push_back("Can't get configuration info: " + QuotedLine(line));
-      read.status = TKxConfigStatus::kBadColours;
-      return;
-    }
-    for (std::size_t i = 0; i < kLineColours; ++i) *slots[first + i] = v[i];
+    if (!ReadColourLine(reader, v, kLineColours, read)) return;
+    for (int i = 0; i < kLineColours; ++i) *slots[first + i] = v[i];
   }
-  const std::string line = NextLine(reader);
   int v[5];
-  if (!TKxLineFields(line).Ints(v, 5)) {
-    read.messages.push_back("Can't get configuration info: " + QuotedLine(line));
-    read.status = TKxConfigStatus::kBadColours;
-    return;
-  }
+  if (!ReadColourLine(reader, v, 5, read)) return;
   colours.background = v[0];
   colours.directional_markers = v[1] != 0;
   colours.lock_row_sizes = v[2] != 0;
@@ -114,12 +128,12 @@ std::string FontLines(const TKxFontDescription& font) {
 std::string ColourLines(const TKxDisplaySettings& colours) {
   const auto slots = ColourSlots(colours);
   std::string text;
-  for (std::size_t first = 0; first < 4 * kLineColours; first += kLineColours) {
+  for (int first = 0; first < 4 * kLineColours; first += kLineColours) {
     const int v[kLineColours] = {*slots[first], *slots[first + 1], *slots[first + 2], *slots[first + 3]};
     text += Join(v, kLineColours) + "\n";
   }
-  const int last[5] = {colours.background, colours.directional_markers ? 1 : 0, colours.lock_row_sizes ? 1 : 0,
-                       colours.console_text, colours.console_background};
+  const int last[5] = {colours.background, colours.directional_markers ? 1 : 0,
+                       colours.lock_row_sizes ? 1 : 0, colours.console_text, colours.console_background};
   return text + " " + Join(last, 5) + "\n";
 }
 
@@ -142,7 +156,8 @@ bool SameInFile(const TKxConfiguration& a, const TKxConfiguration& b) {
          a.colours.lock_row_sizes == b.colours.lock_row_sizes;
 }
 
-TKxConfigRead ReadConfiguration(std::istream& in, const std::string& opened_path, const TKxConfiguration& current) {
+TKxConfigRead ReadConfiguration(std::istream& in, const std::string& opened_path,
+                                const TKxConfiguration& current) {
   TKxConfigRead read;
   read.opened_path = opened_path;
   read.configuration = current;

@@ -77,7 +77,8 @@ struct TKxConfigRead {
 };
 
 // Reads a configuration from `in`, opened as `opened_path`.
-TKxConfigRead ReadConfiguration(std::istream& in, const std::string& opened_path, const TKxConfiguration& current);
+TKxConfigRead ReadConfiguration(std::istream& in, const std::string& opened_path,
+                                const TKxConfiguration& current);
 
 // Opens `path` and reads it. A relative path that does not open as it is
 // is tried under `saved_directory` (the folder the file dialogs start in),

@@ -12,7 +12,8 @@ namespace {
 
 // A name that "%s" reads back as itself.
 bool Writable(const std::string& name) {
-  return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) { return c == '\0' || IsFieldSpace(c); });
+  return !name.empty() &&
+         std::none_of(name.begin(), name.end(), [](char c) { return c == '\0' || IsFieldSpace(c); });
 }
 
 // The host takes names as C strings: a zero byte would cut the name and

@@ -27,8 +27,8 @@ inline constexpr char kSignalFileOpenFilter[] = "Signal files (*.sig)";
 inline constexpr char kSignalFileSuffix[] = "sig";
 
 struct TKxSignalListEntry {
-  std::string name;  // full hierarchical name, "Kelvox.top.clk"
-  int height = 0;    // row height in pixels, as the grid has it
+  std::string name;            // full hierarchical name, "Kelvox.top.clk"
+  int height = 0;              // row height in pixels, as the grid has it
   TKxVar* variable = nullptr;  // set by a read: the signal found by name
   bool operator==(const TKxSignalListEntry&) const = default;
 };

@@ -85,7 +85,8 @@ TKxSaveResult SaveInPlace(const std::string& target, std::string_view text) {
 int CreateBeside(const std::string& target, std::string& temp) {
   std::filesystem::path folder = std::filesystem::path(target).parent_path();
   if (folder.empty()) folder = ".";
-  const std::string pattern = (folder / ("." + std::filesystem::path(target).filename().string() + ".XXXXXX")).string();
+  const std::string pattern =
+      (folder / ("." + std::filesystem::path(target).filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -101,7 +102,8 @@ TKxSaveResult SaveTextFile(const std::string& path, std::string_view text) {
   const std::string target = SaveTarget(path);
   // A device or a pipe is written to, never replaced by a file.
   const std::filesystem::file_status status = std::filesystem::status(target, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return SaveInPlace(target, text);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return SaveInPlace(target, text);
   std::string temp;
   const int fd = CreateBeside(target, temp);
   if (fd < 0) return SaveInPlace(target, text);

@@ -77,29 +77,56 @@ TEST(SignalListFileTest, SmallFiles) {
        Status::kLoaded,
        {{"Kelvox.top.u1.c", 22}, {"Kelvox.top.a", 0}, {"Kelvox.top.b", -7}},
        Loaded(0)},
-      {"fields as %s %d scans them", kHeader + "  Kelvox.top.a\t+5 trailing words\nKelvox.top.b 12px\n",
-       Status::kLoaded, {{"Kelvox.top.a", 5}, {"Kelvox.top.b", 12}}, Loaded(0)},
-      {"the int's whole range", kHeader + "Kelvox.top.a -2147483648\nKelvox.top.b 2147483647\n", Status::kLoaded,
-       {{"Kelvox.top.a", -2147483648}, {"Kelvox.top.b", 2147483647}}, Loaded(0)},
+      {"fields as %s %d scans them",
+       kHeader + "  Kelvox.top.a\t+5 trailing words\nKelvox.top.b 12px\n",
+       Status::kLoaded,
+       {{"Kelvox.top.a", 5}, {"Kelvox.top.b", 12}},
+       Loaded(0)},
+      {"the int's whole range",
+       kHeader + "Kelvox.top.a -2147483648\nKelvox.top.b 2147483647\n",
+       Status::kLoaded,
+       {{"Kelvox.top.a", -2147483648}, {"Kelvox.top.b", 2147483647}},
+       Loaded(0)},
       {"two names the design lacks",
        kHeader + "Kelvox.top.x 20\nKelvox.top.a 21\nKelvox.gone 22\n",
        Status::kLoaded,
        {{"Kelvox.top.a", 21}},
        Loaded(2, {"Can't find wire: Kelvox.top.x 20", "Can't find wire: Kelvox.gone 22"})},
-      {"no final line feed", kHeader + "Kelvox.top.a 3\nKelvox.top.b 4", Status::kLoaded,
-       {{"Kelvox.top.a", 3}, {"Kelvox.top.b", 4}}, Loaded(0)},
+      {"no final line feed",
+       kHeader + "Kelvox.top.a 3\nKelvox.top.b 4",
+       Status::kLoaded,
+       {{"Kelvox.top.a", 3}, {"Kelvox.top.b", 4}},
+       Loaded(0)},
       {"saved with CR LF line ends",
-       "Kelvox Waveform Viewer\r\nThis file is program generated. Do not edit.\r\nx\r\n\r\nKelvox.top.a 9\r\n",
-       Status::kLoaded, {{"Kelvox.top.a", 9}}, Loaded(0)},
-      {"a name alone, after good lines", kHeader + "Kelvox.top.a 3\nKelvox.top.b\nKelvox.top.u1.c 5\n",
-       Status::kCannotParse, {}, {"Can't parse: Kelvox.top.b"}},
-      {"a height too large for an int", kHeader + "Kelvox.top.a 99999999999\n", Status::kCannotParse, {},
+       "Kelvox Waveform Viewer\r\nThis file is program generated. Do not edit.\r\nx\r\n\r\nKelvox.top.a "
+       "9\r\n",
+       Status::kLoaded,
+       {{"Kelvox.top.a", 9}},
+       Loaded(0)},
+      {"a name alone, after good lines",
+       kHeader + "Kelvox.top.a 3\nKelvox.top.b\nKelvox.top.u1.c 5\n",
+       Status::kCannotParse,
+       {},
+       {"Can't parse: Kelvox.top.b"}},
+      {"a height too large for an int",
+       kHeader + "Kelvox.top.a 99999999999\n",
+       Status::kCannotParse,
+       {},
        {"Can't parse: Kelvox.top.a 99999999999"}},
-      {"just past the int's range", kHeader + "Kelvox.top.a -2147483649\n", Status::kCannotParse, {},
+      {"just past the int's range",
+       kHeader + "Kelvox.top.a -2147483649\n",
+       Status::kCannotParse,
+       {},
        {"Can't parse: Kelvox.top.a -2147483649"}},
-      {"a sign without digits", kHeader + "Kelvox.top.a -\n", Status::kCannotParse, {},
+      {"a sign without digits",
+       kHeader + "Kelvox.top.a -\n",
+       Status::kCannotParse,
+       {},
        {"Can't parse: Kelvox.top.a -"}},
-      {"an empty body line", kHeader + "Kelvox.top.a 3\n\nKelvox.top.b 4\n", Status::kCannotParse, {},
+      {"an empty body line",
+       kHeader + "Kelvox.top.a 3\n\nKelvox.top.b 4\n",
+       Status::kCannotParse,
+       {},
        {"Can't parse: "}},
       {"missing names then a bad line",
        kHeader + "Kelvox.nope 1\nKelvox.top.a x\n",
@@ -108,12 +135,19 @@ TEST(SignalListFileTest, SmallFiles) {
        {"Can't find wire: Kelvox.nope 1", "Can't parse: Kelvox.top.a x"}},
       {"empty file", "", Status::kForeign, {}, kForeign},
       {"second line with a trailing blank",
-       "Kelvox Waveform Viewer\nThis file is program generated. Do not edit. \nx\n\n", Status::kForeign, {},
+       "Kelvox Waveform Viewer\nThis file is program generated. Do not edit. \nx\n\n",
+       Status::kForeign,
+       {},
        kForeign},
-      {"fourth line not empty", "Kelvox Waveform Viewer\nThis file is program generated. Do not edit.\nx\n \n",
-       Status::kForeign, {}, kForeign},
+      {"fourth line not empty",
+       "Kelvox Waveform Viewer\nThis file is program generated. Do not edit.\nx\n \n",
+       Status::kForeign,
+       {},
+       kForeign},
       {"header cut before the empty line",
-       "Kelvox Waveform Viewer\nThis file is program generated. Do not edit.\nx\n", Status::kForeign, {},
+       "Kelvox Waveform Viewer\nThis file is program generated. Do not edit.\nx\n",
+       Status::kForeign,
+       {},
        kForeign},
       {"first line without its line feed", "Kelvox Waveform Viewer", Status::kForeign, {}, kForeign},
       {"a configuration file",
@@ -180,7 +214,10 @@ TEST(SignalListFileTest, BinaryBytesFindNothing) {
 
   read = ReadText(kHeader + std::string("\0\0\0\n", 4), design);
   EXPECT_EQ(read.status, Status::kCannotParse);
-  read = ReadText(std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 11), design);
+  read = ReadText(std::string("\x7f"
+                              "ELF\x02\x01\x01\0\0\0\n",
+                              11),
+                  design);
   EXPECT_EQ(read.status, Status::kForeign);
 }
 
@@ -228,13 +265,13 @@ TEST(SignalListFileTest, NamesTheFormatCannotHoldAreLeftOut) {
   TempFolder folder;
   const std::string path = folder.Path("odd.sig");
   const std::vector<TKxSignalListEntry> rows = {
-      {"Kelvox.top.a", 1, nullptr}, {"two words", 2, nullptr}, {"", 3, nullptr},
+      {"Kelvox.top.a", 1, nullptr},           {"two words", 2, nullptr},  {"", 3, nullptr},
       {std::string("nul\0l", 5), 4, nullptr}, {"line\nfeed", 5, nullptr}, {"Kelvox.top.b", 6, nullptr}};
   TKxFileSave save = SaveSignalListFile(path, rows);
   EXPECT_TRUE(save.saved);
-  EXPECT_EQ(save.messages,
-            (Lines{"Can't save wire: two words", "Can't save wire: ", std::string("Can't save wire: nul\0l", 22),
-                   "Can't save wire: line\nfeed", "Saved data in " + path}));
+  EXPECT_EQ(save.messages, (Lines{"Can't save wire: two words",
+                                  "Can't save wire: ", std::string("Can't save wire: nul\0l", 22),
+                                  "Can't save wire: line\nfeed", "Saved data in " + path}));
   EXPECT_EQ(TempFolder::Read(path), kHeader + "Kelvox.top.a 1\nKelvox.top.b 6\n");
 }
 
@@ -242,7 +279,8 @@ TEST(SignalListFileTest, FailedSavesSaySo) {
   TempFolder folder;
   const std::string no_folder = folder.Path("none/kelvox.sig");
   EXPECT_EQ(SaveSignalListFile(no_folder, {}).messages, Lines{"Can't open " + no_folder + " for write"});
-  EXPECT_EQ(SaveSignalListFile(folder.Dir(), {}).messages, Lines{"Can't open " + folder.Dir() + " for write"});
+  EXPECT_EQ(SaveSignalListFile(folder.Dir(), {}).messages,
+            Lines{"Can't open " + folder.Dir() + " for write"});
   // A device that takes no byte: the save is not reported as done.
   TKxFileSave full = SaveSignalListFile("/dev/full", {{"Kelvox.top.a", 1, nullptr}});
   EXPECT_FALSE(full.saved);

@@ -18,7 +18,8 @@ TEST(TextFileTest, LinesKeepEverythingButTheirEnd) {
   TKxLineReader reader(in);
   std::string line;
   bool fed = false;
-  const std::pair<std::string, bool> expected[] = {{"a", true}, {"b\rc", true}, {"\r", true}, {"last\r", false}};
+  const std::pair<std::string, bool> expected[] = {
+      {"a", true}, {"b\rc", true}, {"\r", true}, {"last\r", false}};
   for (const auto& [text, line_fed] : expected) {
     ASSERT_TRUE(reader.Next(line, fed));
     EXPECT_EQ(line, text);
@@ -34,10 +35,19 @@ TEST(TextFileTest, IntegersAsPercentDScansThem) {
     int value;
   };
   const Case cases[] = {
-      {"0", true, 0},           {" \t\v\f-0", true, 0},   {"+12", true, 12},   {"0012x", true, 12},
-      {"-2147483648", true, -2147483647 - 1},             {"2147483647", true, 2147483647},
-      {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999999", false, 0},
-      {"", false, 0},           {"+", false, 0},           {"- 1", false, 0},   {"x1", false, 0},
+      {"0", true, 0},
+      {" \t\v\f-0", true, 0},
+      {"+12", true, 12},
+      {"0012x", true, 12},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"99999999999999999999999", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"- 1", false, 0},
+      {"x1", false, 0},
   };
   for (const Case& c : cases) {
     int value = 0;
