@@ -1,5 +1,7 @@
 #include "viewer/model/kx_file_header.h"
 
+#include <string_view>
+
 namespace Kelvox {
 
 std::string FileHeader() {
@@ -8,10 +10,11 @@ std::string FileHeader() {
 
 namespace {
 
-bool LineIs(TKxLineReader& reader, const char* expected) {
+// A fixed line: read no further than its length, and judged.
+bool LineIs(TKxLineReader& reader, std::string_view expected) {
   std::string line;
   bool line_fed = false;
-  return reader.Next(line, line_fed) && line_fed && line == expected;
+  return reader.NextAtMost(line, line_fed, expected.size()) && line_fed && line == expected;
 }
 
 }  // namespace

@@ -23,6 +23,23 @@ bool TKxLineReader::Next(std::string& line) {
   return Next(line, line_fed);
 }
 
+bool TKxLineReader::NextAtMost(std::string& line, bool& line_fed, std::size_t limit) {
+  line.clear();
+  line_fed = false;
+  const std::size_t room = limit + 1;  // for the carriage return of a CR LF end
+  for (int c = in_.get(); c != std::char_traits<char>::eof(); c = in_.get()) {
+    if (c == '\n') {
+      line_fed = true;
+      break;
+    }
+    if (line.size() == room) return false;
+    line += static_cast<char>(c);
+  }
+  if (!line_fed && line.empty()) return false;  // the end of the input
+  if (line_fed && !line.empty() && line.back() == '\r') line.pop_back();
+  return line.size() <= limit;
+}
+
 bool OpenForRead(const std::string& path, std::ifstream& in) {
   std::error_code error;
   if (path.empty() || std::filesystem::is_directory(path, error)) return false;

@@ -23,6 +23,10 @@ class TKxLineReader {
   // ended with a line feed (the last line of a file may not).
   bool Next(std::string& line, bool& line_fed);
   bool Next(std::string& line);
+  // A line that is known to be short: false as well when it holds more
+  // than `limit` bytes, of which no more than that are read, so that a
+  // file of gigabytes without a line feed is judged at its first bytes.
+  bool NextAtMost(std::string& line, bool& line_fed, std::size_t limit);
 
  private:
   std::istream& in_;

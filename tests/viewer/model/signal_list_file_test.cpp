@@ -194,6 +194,13 @@ TEST(SignalListFileTest, LongLinesAreJudgedWhole) {
   const std::string length = "(" + std::to_string(huge_name.size() + 2) + " bytes)";
   EXPECT_NE(read.messages[0].find(length), std::string::npos) << read.messages[0];
 
+  // A big file without a line feed (a dump picked by mistake) is judged
+  // foreign at its first bytes, without reading it all.
+  std::istringstream blob(std::string(8 << 20, 'x'));
+  EXPECT_EQ(ReadSignalList(blob, "list.sig", design.Finder()).status, Status::kForeign);
+  blob.clear();
+  EXPECT_LT(blob.tellg(), 100);
+
   // Judged whole: a name that starts like a real one is still not it.
   design.asked.clear();
   read = ReadText(kHeader + "Kelvox.top.a" + std::string(70000, 'x') + " 1\n", design);
