@@ -1,0 +1,6 @@
+Kelvox Waveform Viewer
+This file is program generated. Do not edit.
+Saved by the Kelvox viewer; the data begins after the empty line.
+
+Kelvox.top.clk 20
+Kelvox.top.data

@@ -1,0 +1,4 @@
+Kelvox Waveform Viewer
+This file is program generated. Do not edit.
+Saved by the Kelvox viewer; the data begins after the empty line.
+

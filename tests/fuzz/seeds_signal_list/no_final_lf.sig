@@ -1,0 +1,5 @@
+Kelvox Waveform Viewer
+This file is program generated. Do not edit.
+Saved by the Kelvox viewer; the data begins after the empty line.
+
+Kelvox.top.clk +5 words

@@ -1,0 +1,90 @@
+#include "viewer/model/kx_signal_list_file.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "viewer/model/kx_file_header.h"
+#include "viewer/model/kx_line_fields.h"
+
+namespace Kelvox {
+
+namespace {
+
+// A name that "%s" reads back as itself.
+bool Writable(const std::string& name) {
+  return !name.empty() &&
+         std::none_of(name.begin(), name.end(), [](char c) { return c == '\0' || IsFieldSpace(c); });
+}
+
+// The host takes names as C strings: a zero byte would cut the name and
+// find some other signal, so such a name is one the design lacks.
+TKxVar* Find(const TKxFindSignal& find, const std::string& name) {
+  if (!find || name.find('\0') != std::string::npos) return nullptr;
+  return find(name);
+}
+
+}  // namespace
+
+TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, const TKxFindSignal& find) {
+  TKxSignalFileRead read;
+  TKxLineReader reader(in);
+  if (!CheckFileHeader(reader)) {
+    read.status = TKxSignalFileStatus::kForeign;
+    read.messages.push_back("File does not appear to be a Kelvox signal file");
+    return read;
+  }
+  std::string line;
+  while (reader.Next(line)) {
+    TKxSignalListEntry entry;
+    TKxLineFields fields(line);
+    if (!fields.Word(entry.name) || !fields.Int(entry.height)) {
+      read.status = TKxSignalFileStatus::kCannotParse;
+      read.signals.clear();
+      read.messages.push_back("Can't parse: " + QuotedLine(line));
+      return read;
+    }
+    entry.variable = Find(find, entry.name);
+    if (!entry.variable) {
+      read.messages.push_back("Can't find wire: " + QuotedLine(line));
+      ++read.warnings;
+      continue;
+    }
+    read.signals.push_back(std::move(entry));
+  }
+  read.status = TKxSignalFileStatus::kLoaded;
+  read.messages.push_back("Loaded signals from " + path);
+  read.messages.push_back(std::to_string(read.warnings) + " warning(s) ");
+  return read;
+}
+
+TKxSignalFileRead ReadSignalListFile(const std::string& path, const TKxFindSignal& find) {
+  std::ifstream in;
+  if (!OpenForRead(path, in)) {
+    TKxSignalFileRead read;
+    read.messages.push_back("Can't open " + path + " for read");
+    return read;
+  }
+  return ReadSignalList(in, path, find);
+}
+
+std::string SignalListText(const std::vector<TKxSignalListEntry>& rows, std::vector<std::string>& messages) {
+  std::string text = FileHeader();
+  for (const TKxSignalListEntry& row : rows) {
+    if (!Writable(row.name)) {
+      messages.push_back("Can't save wire: " + QuotedLine(row.name));
+      continue;
+    }
+    text += row.name + " " + std::to_string(row.height) + "\n";
+  }
+  return text;
+}
+
+TKxFileSave SaveSignalListFile(const std::string& path, const std::vector<TKxSignalListEntry>& rows) {
+  std::vector<std::string> messages;
+  const std::string text = SignalListText(rows, messages);
+  TKxFileSave save = SaveFileReported(path, text);
+  if (save.saved) save.messages.insert(save.messages.begin(), messages.begin(), messages.end());
+  return save;
+}
+
+}  // namespace Kelvox
