@@ -20,11 +20,10 @@ std::unique_ptr<TKxDumpBuffer> MakeBuffer(const std::vector<uint64_t>& times) {
   return buffer;
 }
 
-void ExpectMatchesWalk(const std::vector<uint64_t>& times, uint64_t t) {
-  const auto buffer = MakeBuffer(times);
-  EXPECT_EQ(buffer->RecordAt(t), LinearRecordAt(times, t)) << "RecordAt " << t;
-  EXPECT_EQ(buffer->NearestTo(t), LinearNearest(times, t)) << "NearestTo " << t;
-  EXPECT_EQ(buffer->WalkStart(t), LinearWalkStart(times, t)) << "WalkStart " << t;
+void ExpectMatchesWalk(const TKxDumpBuffer& buffer, const std::vector<uint64_t>& times, uint64_t t) {
+  EXPECT_EQ(buffer.RecordAt(t), LinearRecordAt(times, t)) << "RecordAt " << t;
+  EXPECT_EQ(buffer.NearestTo(t), LinearNearest(times, t)) << "NearestTo " << t;
+  EXPECT_EQ(buffer.WalkStart(t), LinearWalkStart(times, t)) << "WalkStart " << t;
 }
 
 TEST(HistoryBuffer, LookupsOnSmallHistories) {
@@ -79,7 +78,9 @@ TEST(HistoryBuffer, LookupsMatchWalkOnRandomHistories) {
       }
       times.push_back(t);
     }
-    for (uint64_t q = 0; q < 4 * n + 12; ++q) ExpectMatchesWalk(times, q);
+    // Lookups leave the history as it is, so one history answers them all.
+    const auto buffer = MakeBuffer(times);
+    for (uint64_t q = 0; q < 4 * n + 12; ++q) ExpectMatchesWalk(*buffer, times, q);
   }
 }
 
