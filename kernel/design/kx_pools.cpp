@@ -267,7 +267,7 @@ TKxDataPool::~TKxDataPool() {
 }
 
 TKxUpdateRecord* TKxDataPool::Take(uint32_t width) {
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   const int c = SizeClass(words);
   TKxUpdateRecord* r;
   if (c >= 0 && !stacks_[c].empty()) {

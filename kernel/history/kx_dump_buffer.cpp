@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel/text/kx_multiword.h"
 #include "kernel/values/kx_data.h"
 
 namespace Kelvox {
@@ -23,13 +24,7 @@ uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
 int DumpWordCount(uint32_t type_word, uint32_t width) {
   if (type_word >= 0x20000000u) return kRealWords;
-  if (width == 0) return 1;
-  return static_cast<int>((width - 1) / 32 + 1);
-}
-
-uint32_t DumpTopMask(uint32_t width) {
-  const uint32_t bits = (width - 1) % 32 + 1;
-  return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  return static_cast<int>(MwWordCount(width));
 }
 
 TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask, TKxDumpArena* arena)

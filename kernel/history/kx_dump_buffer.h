@@ -293,9 +293,8 @@ class alignas(64) TKxDumpBuffer {
   std::unique_ptr<TKxDumpArena> own_arena_;
 };
 
-// Word count of a history for a value of the given class and width.
+// Word count of a history for a value of the given class and width: that
+// of the width (MwWordCount), kRealWords for a real.
 int DumpWordCount(uint32_t type_word, uint32_t width);
-// Mask of the valid bits of the top word of a value of this width.
-uint32_t DumpTopMask(uint32_t width);
 
 }  // namespace Kelvox

@@ -194,7 +194,7 @@ void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
     const int nw = DumpWordCount(data->type, width);
     const bool is_variable = var && var->Kind() >= kVarKindReg;
     auto made = std::make_unique<TKxDumpBuffer>(nw, (data->type & kStrengthTypeBits) != 0, is_variable,
-                                                DumpTopMask(width), &arena_);
+                                                MwTopMask(width), &arena_);
     made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
     made->scratch->Reset();
     buffer = made.get();

@@ -113,7 +113,7 @@ int ApplyWired(TKxVar* target, const uint32_t* a_in, const uint32_t* b_in, TKxPr
   StrengthWords(sx, s0_of_x, s1_of_x);
   TKxPlaneSet* slot = wired->DriverSlot(driver);
   const uint32_t width = target->width;
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   std::vector<uint32_t> planes(4 * words);
   for (uint32_t i = 0; i < words; ++i) {
     const uint32_t a = a_in[i];

@@ -28,7 +28,7 @@ void SetStrong(TKxData* data) {
   const uint32_t width = data->Width();
   if (width <= 32) {
     *data->S0() = 0;
-    *data->S1() = DataTopMask(width);
+    *data->S1() = MwTopMask(width);
   } else {
     data->SetStrengthPlanes(false, true);
   }
@@ -492,7 +492,7 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
   target.a = data->A();
   target.history = history;
   target.width = data->Width();
-  target.top_mask = DataTopMask(target.width);
+  target.top_mask = MwTopMask(target.width);
   wide = {data->B(), data};
   if (!target.a || !wide.b || data->IsTemporary() || target.width == 0) return;
   if (target.width <= 32) {

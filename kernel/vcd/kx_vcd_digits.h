@@ -31,7 +31,7 @@ inline uint8_t VcdDigitCode(char c) { return kVcdDigitCodes[static_cast<unsigned
 bool VcdDigit(char c, uint32_t& a, uint32_t& b);
 
 // Writes the digits (most significant first) into the A and B planes of a
-// value of `width` bits (DataWords(width) words each, top word masked).
+// value of `width` bits (MwWordCount (width) words each, top word masked).
 // Digits beyond the width on the left are dropped; a shorter value is
 // extended to the width by its leftmost digit as VCD files mean it: with x
 // after an x, with z after a z, with 0 otherwise. False, planes unchanged,

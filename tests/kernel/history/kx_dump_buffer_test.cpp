@@ -158,17 +158,12 @@ TEST(HistoryBuffer, ChangeToRealConvertsEarlierRecords) {
   EXPECT_EQ(buffer.Time(1), 2u);
 }
 
-TEST(HistoryBuffer, WordCountAndTopMask) {
+TEST(HistoryBuffer, WordCount) {
   EXPECT_EQ(DumpWordCount(0x10000000, 0), 1);
   EXPECT_EQ(DumpWordCount(0x10000000, 1), 1);
   EXPECT_EQ(DumpWordCount(0x10000000, 32), 1);
   EXPECT_EQ(DumpWordCount(0x10000000, 33), 2);
   EXPECT_EQ(DumpWordCount(0x40200000, 64), kRealWords);
-  EXPECT_EQ(DumpTopMask(1), 1u);
-  EXPECT_EQ(DumpTopMask(8), 0xFFu);
-  EXPECT_EQ(DumpTopMask(32), 0xFFFFFFFFu);
-  EXPECT_EQ(DumpTopMask(33), 1u);
-  EXPECT_EQ(DumpTopMask(0), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -399,7 +399,7 @@ TEST_F(HistoryTest, StrengthsRoundTripBitByBit) {
       SetTime(10 * i);
       TKxData& data = *net->data;
       for (uint32_t w = 0; w < data.Words(); ++w) {
-        const uint32_t mask = w + 1 == data.Words() ? DataTopMask(data.Width()) : 0xFFFFFFFFu;
+        const uint32_t mask = w + 1 == data.Words() ? MwTopMask(data.Width()) : 0xFFFFFFFFu;
         data.A()[w] = rng() & mask;
         data.B()[w] = rng() & rng() & mask;
         data.S0()[w] = rng() & mask;
