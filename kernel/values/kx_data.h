@@ -138,6 +138,10 @@ class TKxData {
   const uint32_t* B() const { return const_cast<TKxData*>(this)->PlanePtr(1); }
   const uint32_t* S0() const { return const_cast<TKxData*>(this)->PlanePtr(2); }
   const uint32_t* S1() const { return const_cast<TKxData*>(this)->PlanePtr(3); }
+  // A, B, S0 and S1 one after another, for a writer that sets all four at
+  // once (the VCD reader, at every change): the planes of a logic vector of
+  // at most 32 bits, which are kept in place. Null for every other value.
+  uint32_t* InPlacePlanes();
   // Words a temporary can hold (its width may be set up to 32 times this).
   uint32_t Capacity() const;
   // Temporaries only: the result width, at most 32 * Capacity().
@@ -229,6 +233,11 @@ class TKxData {
     } array;
   } layout_{};
 };
+
+inline uint32_t* TKxData::InPlacePlanes() {
+  const bool plain_logic = (type & (kDataLogic | kDataTemporary | kDataDimensionMask)) == kDataLogic;
+  return plain_logic && width_ <= 32 ? layout_.word : nullptr;
+}
 
 inline uint32_t* TKxData::PlanePtr(int plane) {
   if (type & kDataTemporary) return plane < 2 ? layout_.heap.block + plane * layout_.heap.capacity : nullptr;

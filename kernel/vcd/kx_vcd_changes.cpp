@@ -484,27 +484,23 @@ void TKxVcdParser::PrepareFastTargets() {
   }
 }
 
+// The history says how it takes the variable's changes; the value gives
+// the planes the digits go to.
 void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
   if (!member.history || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
-  TKxDumpBuffer* history = member.history;
-  target.a = data->A();
-  target.history = history;
+  target.history = member.history;
   target.width = data->Width();
   target.top_mask = MwTopMask(target.width);
-  wide = {data->B(), data};
-  if (!target.a || !wide.b || data->IsTemporary() || target.width == 0) return;
-  if (target.width <= 32) {
-    // One word per plane, kept in place one after another.
-    if (!history->TakesLogicWord() || wide.b != target.a + 1 || data->S0() != target.a + 2 ||
-        data->S1() != target.a + 3)
-      return;
-    const bool bits = target.width == 1 && history->Layout() == TKxDumpLayout::kBits;
-    target.kind = bits ? FastKind::kBit : FastKind::kWord;
-  } else if (history->Layout() == TKxDumpLayout::kWords && !history->has_strength &&
-             history->nw == static_cast<int>(data->Words()) && data->S0() && data->S1()) {
-    target.kind = FastKind::kWide;
+  const TKxDumpFeed feed = member.history->FeedFor(target.width);
+  if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
+    target.a = data->InPlacePlanes();
+    if (target.a) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
+  } else if (feed == TKxDumpFeed::kPlanePair) {
+    target.a = data->A();
+    wide = {data->B(), data};
+    if (target.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
   }
 }
 

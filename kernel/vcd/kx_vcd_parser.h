@@ -91,15 +91,19 @@ class TKxVcdParser {
   // or, for kBit and kWord, several such variables of one width (aliases of
   // a signal), which then take the same words. Everything else about a
   // change is the same as in ApplyChange.
+  // The kind follows from how the variable's history takes a change
+  // (TKxDumpFeed).
   enum class FastKind : uint8_t {
     kNone,  // ApplyChange does it
-    kBit,   // 1 bit, A B S0 S1 in place, history of single bits
-    kWord,  // 2 to 32 bits, A B S0 S1 in place, history of logic words
-    kWide,  // more words per plane, history without strengths
+    kBit,   // 1 bit, planes in place, recorded by AppendBit
+    kWord,  // 2 to 32 bits, planes in place, recorded by AppendLogic
+    kWide,  // more words per plane, recorded by AppendPlanePair
   };
   // 32 bytes, two to a cache line: the table is read at every change.
   struct FastTarget {
-    uint32_t* a = nullptr;  // the A plane (kBit, kWord: followed by B, S0, S1)
+    // kBit, kWord: the value's in-place planes A, B, S0, S1
+    // (TKxData::InPlacePlanes); kWide: its A plane.
+    uint32_t* a = nullptr;
     TKxDumpBuffer* history = nullptr;
     uint32_t width = 0;
     uint32_t top_mask = 0;  // the valid bits of the top word

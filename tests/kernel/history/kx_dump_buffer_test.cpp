@@ -150,7 +150,7 @@ TEST(HistoryBuffer, ChangeToRealConvertsEarlierRecords) {
   const uint32_t unknown_planes[8] = {0, 0, 0, 1, 0, 0, 0, 0};
   ASSERT_TRUE(buffer.Append(2, unknown_planes));
   EXPECT_TRUE(buffer.ChangeToReal());
-  EXPECT_EQ(buffer.nw, kRealWords);
+  EXPECT_EQ(buffer.Nw(), kRealWords);
   EXPECT_EQ(buffer.Stride(), 2u);
   EXPECT_EQ(buffer.Layout(), TKxDumpLayout::kReal);
   EXPECT_DOUBLE_EQ(buffer.Real(0), 4294967296.0 + 7.0);

@@ -393,7 +393,7 @@ TEST_F(HistoryTest, StrengthsRoundTripBitByBit) {
     TKxVar* net = Keep(new TKxVar);
     net->DeclareTri("t", width - 1, 0);
     dump_->Watch(net, false);
-    ASSERT_TRUE(dump_->Find(net->data)->has_strength);
+    ASSERT_TRUE(dump_->Find(net->data)->HasStrength());
     std::vector<std::vector<uint32_t>> bits;
     for (int i = 0; i < 200; ++i) {
       SetTime(10 * i);
