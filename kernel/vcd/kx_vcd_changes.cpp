@@ -284,7 +284,7 @@ void TKxVcdParser::FastChanges() {
     std::string_view value;
     int64_t line_feeds = *q == '\n';
     if (kind == kLineScalar) [[likely]] {
-      slot = FindCode(word, static_cast<std::size_t>(q - word));
+      slot = codes_.FindInBuffer(word, static_cast<std::size_t>(q - word));
       if (slot < 0) break;
       const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
@@ -311,7 +311,7 @@ void TKxVcdParser::FastChanges() {
       const char* code = q + 1;
       q = WordEnd(code);
       if (q >= end || q == code || !IsSpace(*q)) break;
-      slot = FindCode(code, static_cast<std::size_t>(q - code));
+      slot = codes_.FindInBuffer(code, static_cast<std::size_t>(q - code));
       if (slot < 0) break;
       line_feeds += *q == '\n';
     } else {
@@ -350,20 +350,6 @@ bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* af
   scanner_.Advance(after);
   ApplyChange(s, value, false);
   return true;
-}
-
-// The slot of a code in the buffer (a byte readable behind it): codes of one
-// or two characters, nearly all of a dump, index a table of every byte
-// value, so the lookup needs no check of the characters. The index is
-// worked out without a branch on the length, which alternates from line to
-// line.
-inline int TKxVcdParser::FindCode(const char* code, std::size_t size) const {
-  if (size > 2) [[unlikely]]
-    return codes_.Find({code, size});
-  const unsigned c0 = static_cast<unsigned char>(code[0]);
-  const unsigned c1 = static_cast<unsigned char>(code[1]);
-  const unsigned two = 0u - static_cast<unsigned>(size == 2);  // all ones for two characters
-  return short_codes_[c0 + ((256 + (c1 << 8)) & two)];
 }
 
 void TKxVcdParser::SyncSimNow() {
@@ -437,14 +423,6 @@ bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
 
 // The fast kind of every slot, from what the definitions made of it.
 void TKxVcdParser::PrepareFastTargets() {
-  short_codes_.assign(256 + 65536, TKxVcdCodeTable::kNone);
-  for (int slot = 0; slot < codes_.Size(); ++slot) {
-    const std::string_view code = codes_.Code(slot);
-    if (code.empty() || code.size() > 2) continue;
-    const unsigned c0 = static_cast<unsigned char>(code[0]);
-    const unsigned c1 = code.size() == 2 ? static_cast<unsigned char>(code[1]) : 0;
-    short_codes_[code.size() == 2 ? 256 + (c1 << 8 | c0) : c0] = slot;
-  }
   fast_.assign(slots_.size(), FastTarget{});
   fast_copies_.clear();
   fast_wide_.clear();

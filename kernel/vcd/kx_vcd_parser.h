@@ -136,7 +136,6 @@ class TKxVcdParser {
   void ApplyChange(const Slot& slot, std::string_view text, bool real);
   void FastChanges();
   void PrepareFastTargets();
-  int FindCode(const char* code, std::size_t size) const;
   bool ApplyFast(FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
   void ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b);
@@ -161,9 +160,6 @@ class TKxVcdParser {
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastCopy> fast_copies_;
   std::vector<FastWide> fast_wide_;
-  // The slot of every code of one or two characters: [c] for one,
-  // [256 + (c1 << 8 | c0)] for two; kNone for the others.
-  std::vector<int32_t> short_codes_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
   TKxDumpControl* history_ = nullptr;
