@@ -28,6 +28,7 @@ TEST(TextMultiwordTest, WordCountAndMask) {
   EXPECT_EQ(MwWordCount(32), 1u);
   EXPECT_EQ(MwWordCount(33), 2u);
   EXPECT_EQ(MwWordCount(kKxMaxWidth), 3200u);
+  EXPECT_EQ(MwWordCount(0xFFFFFFFFu), 0x8000000u);  // no wrap at the top
   EXPECT_EQ(MwTopMask(1), 1u);
   EXPECT_EQ(MwTopMask(8), 0xFFu);
   EXPECT_EQ(MwTopMask(31), 0x7FFFFFFFu);
