@@ -34,7 +34,7 @@ void PrintLocation() {
     return;
   }
   if (!(process->flags & kProcessOfModule)) return;
-  const char* module_name = process->module ? process->module->GetString(130) : nullptr;
+  const char* module_name = process->module ? process->module->GetString(kModuleTextPath) : nullptr;
   if (module_name) {
     print_message("-#%s.", module_name);
   } else {
@@ -48,7 +48,7 @@ void PrintLocation() {
 }
 
 void FinishSimulation(TKxSim& sim) {
-  sim.finish_report_kind = 9;
+  sim.finish_report_kind = kReportAfterFatal;
   sim.external_request = kRequestFinish;
   sim.run_state = kStateFinished;
   sim.stop_request = 1;
