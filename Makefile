@@ -1,10 +1,10 @@
-# Kelvox: `make run` opens the viewer, `make test` runs every test.
+# Kelvox: `make run` builds and starts Kelvox, `make test` runs every test.
 # Both install what is missing on a Debian machine first.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev
+PACKAGES   := cmake ninja-build g++ libgtest-dev
 # The simulators whose dumps the tests load.
 TEST_PACKAGES := iverilog verilator ghdl
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

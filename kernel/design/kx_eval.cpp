@@ -278,8 +278,6 @@ uint32_t ClassOf(const TKxVar* v) { return StorageClass(v) | (v->IsSigned() ? kD
 
 }  // namespace
 
-TKxEvalContext& EvalContext() { return gContext; }
-
 TKxVar* Evaluate(TKxVar* variable, TKxVar* target) {
   if (!variable) return ConstantResult(target ? target->width : 1, true);
   TContextScope scope;

@@ -219,12 +219,6 @@ std::size_t TKxVarDescPool::FreeCount() const {
   return n;
 }
 
-std::size_t TKxVarDescPool::UsedCount() const {
-  std::size_t n = 0;
-  for (const TKxVarDesc* d = used_head_; d; d = d->next) ++n;
-  return n;
-}
-
 // ---- TKxDataPool --------------------------------------------------------------------
 
 TKxUpdateRecord::~TKxUpdateRecord() {

@@ -153,10 +153,6 @@ void TKxDumpControl::SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, b
   }
 }
 
-void TKxDumpControl::StartHistory(TKxDumpBuffer* buffer, TKxVar* var) {
-  StartHistory(buffer, var, var ? var->data : nullptr);
-}
-
 void TKxDumpControl::StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* data) {
   if (!buffer || !buffer->Empty()) return;
   if (first_pending_) {

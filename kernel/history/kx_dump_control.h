@@ -54,7 +54,6 @@ class TKxDumpControl : public TKxDump {
   // variables, z for nets) or, for a parameter, its present value, at the
   // first recorded time.
   void StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* data);
-  void StartHistory(TKxDumpBuffer* buffer, TKxVar* var);
   // Watch for a value object that is not var's own storage (array
   // elements); var gives the kind.
   void WatchData(TKxVar* var, TKxData* data, bool withInitial);

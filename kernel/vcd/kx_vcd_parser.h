@@ -49,7 +49,6 @@ class TKxVcdParser {
   int WarningCount() const { return scanner_.WarningCount(); }
   const std::string& Version() const { return version_; }
   const std::string& Date() const { return date_; }
-  int TimeScale() const { return time_scale_; }
   // Value changes applied by the last Open (each change once, however many
   // variables share its code).
   uint64_t ValueChanges() const { return value_changes_; }
@@ -166,7 +165,6 @@ class TKxVcdParser {
   int dump_mode_ = kDumpModeNone;
   std::string version_;
   std::string date_;
-  int time_scale_ = 0;
   uint64_t value_changes_ = 0;
   uint64_t now_ = 0;  // the last time mark, as the simulator's now holds it
   std::string literal_;  // scratch for composed texts
