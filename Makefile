@@ -10,7 +10,7 @@ TEST_PACKAGES := iverilog verilator ghdl
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 
-.PHONY: run test deps test-deps install-missing build build-asan bench clean
+.PHONY: run test deps test-deps install-missing check-includes build build-asan bench clean
 
 deps:
 	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
@@ -37,7 +37,11 @@ build-asan: deps
 run: build
 	./$(BUILD)/app/kelvox --console $(if $(FILE),$(FILE),$(wildcard $(EXAMPLE)))
 
-test: test-deps build build-asan
+# The include order of the layers (CONTRIBUTING.md), before anything is built.
+check-includes:
+	sh tools/check_includes.sh
+
+test: test-deps check-includes build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(ASAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1
 

@@ -5,6 +5,7 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/kx_exception.h"
+#include "kernel/sim/kx_report_hooks.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/text/kx_time_units.h"
@@ -31,6 +32,7 @@ void DestroySimulator() {
   gKxSim->vcd_reader = nullptr;
   delete gKxSim;
   gKxSim = nullptr;
+  SetReportHooks(nullptr);
 }
 
 // A state query code as the unsigned word it is compared as.
@@ -54,6 +56,8 @@ TKelvox::TKelvox(TKxSink sink, bool wrap) {
     return;
   }
   gKxSim = sim;
+  // Reports reach the simulator exactly while gKxSim names it.
+  SetReportHooks(&kSimReportHooks);
   sim->owner = this;
   sim->top_module = new TKelvoxModule;
   sim->top_module->Elaborate(false);
