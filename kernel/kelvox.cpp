@@ -7,8 +7,8 @@
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_report_hooks.h"
 #include "kernel/sim/kx_sim.h"
-#include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 
 namespace Kelvox {
 

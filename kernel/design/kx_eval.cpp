@@ -232,8 +232,8 @@ TKxVar* CompareNode(TKxVar* node, uint32_t op) {
     } else {
       bool unknown = false;
       const bool isSigned = (gContext.cls & kDataSigned) != 0;
-      const int r = CompareWords(ta->data->A(), ta->data->B(), tb->data->A(), tb->data->B(), MwWordCount(L), isSigned,
-                                 L - 1, unknown);
+      const int r = CompareWords(ta->data->A(), ta->data->B(), tb->data->A(), tb->data->B(), MwWordCount(L),
+                                 isSigned, L - 1, unknown);
       switch (op) {
         case kOpGreater: bitA = !unknown && r == 1; bitB = unknown; break;
         case kOpGreaterEqual: bitA = !unknown && (r == 0 || r == 1); bitB = unknown; break;

@@ -48,7 +48,8 @@ TKxDumpBuffer::~TKxDumpBuffer() = default;
 
 TKxDumpFeed TKxDumpBuffer::FeedFor(uint32_t width) const {
   if (width == 0 || nw_ != static_cast<int>(MwWordCount(width))) return TKxDumpFeed::kPlanes;
-  if (logic_word_) return width == 1 && layout_ == TKxDumpLayout::kBits ? TKxDumpFeed::kBit : TKxDumpFeed::kLogicWord;
+  if (logic_word_)
+    return width == 1 && layout_ == TKxDumpLayout::kBits ? TKxDumpFeed::kBit : TKxDumpFeed::kLogicWord;
   return layout_ == TKxDumpLayout::kWords && !has_strength_ ? TKxDumpFeed::kPlanePair : TKxDumpFeed::kPlanes;
 }
 

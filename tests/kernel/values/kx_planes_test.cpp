@@ -42,7 +42,8 @@ TEST(PlanesTest, CopyBitsAsModel) {
         const Words src_seen(src.begin(), src.begin() + src_words);  // bits beyond read 0
         Words dst = Random(rng);
         Words expected = dst;
-        for (uint32_t i = 0; i < 32 * WordsOf(count); ++i) SetBit(expected, i, i < count ? Bit(src_seen, pos + i) : 0);
+        for (uint32_t i = 0; i < 32 * WordsOf(count); ++i)
+          SetBit(expected, i, i < count ? Bit(src_seen, pos + i) : 0);
         CopyBits(dst.data(), src.data(), src_words, pos, count);
         ASSERT_EQ(dst, expected) << "src words " << src_words << " pos " << pos << " count " << count;
       }
@@ -64,7 +65,8 @@ TEST(PlanesTest, InsertBitsAsModel) {
           Words expected = dst;
           for (uint32_t i = 0; i < count; ++i) SetBit(expected, dst_pos + i, Bit(src_seen, src_pos + i));
           InsertBits(dst.data(), dst_pos, src.data(), src_words, src_pos, count);
-          ASSERT_EQ(dst, expected) << "src " << src_words << "/" << src_pos << " count " << count << " at " << dst_pos;
+          ASSERT_EQ(dst, expected) << "src " << src_words << "/" << src_pos << " count " << count << " at "
+                                   << dst_pos;
         }
       }
     }
@@ -101,8 +103,10 @@ TEST(PlanesTest, ExtendPlanesAsModel) {
             for (uint32_t i = width; i < end; ++i) SetBit(ea, i, 0), SetBit(eb, i, 0);
           }
           ExtendPlanes(a.data(), b.data(), from, to, mode);
-          ASSERT_EQ(a, ea) << "A from " << from << " to " << to << " top " << top << " mode " << static_cast<int>(mode);
-          ASSERT_EQ(b, eb) << "B from " << from << " to " << to << " top " << top << " mode " << static_cast<int>(mode);
+          ASSERT_EQ(a, ea) << "A from " << from << " to " << to << " top " << top << " mode "
+                           << static_cast<int>(mode);
+          ASSERT_EQ(b, eb) << "B from " << from << " to " << to << " top " << top << " mode "
+                           << static_cast<int>(mode);
         }
       }
     }
@@ -140,10 +144,10 @@ TEST(PlanesTest, AnyOneAndAnyUnknownLookAtTheirWordsOnly) {
     bool one, unknown;
   };
   const Case cases[] = {
-      {{0, 0, 1}, {0, 0, 0}, 2, false, false},            // the 1 lies beyond the words
+      {{0, 0, 1}, {0, 0, 0}, 2, false, false},  // the 1 lies beyond the words
       {{0, 0x10, 0}, {0, 0, 0}, 2, true, false},
-      {{0, 0x10, 0}, {0, 0x10, 0}, 2, false, true},       // z is not a 1
-      {{0x3, 0, 0}, {0x1, 0, 0}, 1, true, true},          // z beside a 1
+      {{0, 0x10, 0}, {0, 0x10, 0}, 2, false, true},  // z is not a 1
+      {{0x3, 0, 0}, {0x1, 0, 0}, 1, true, true},     // z beside a 1
       {{0, 0, 0}, {0, 0, 0x80000000}, 2, false, false},
       {{0, 0, 0}, {0, 0, 0x80000000}, 3, false, true},
   };
