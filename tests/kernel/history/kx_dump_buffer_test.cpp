@@ -137,6 +137,35 @@ TEST(HistoryBuffer, RecordLayoutIsCompact) {
   EXPECT_EQ(buffer.CapacityBytes(), kept);  // recording again reuses the chunks
 }
 
+// How a writer of every change hands it to the history: the inline forms
+// only for the shapes they store, and only at the history's own width.
+TEST(HistoryBuffer, FeedByShape) {
+  struct Case {
+    int nw;
+    bool strength;
+    uint32_t top_mask;
+    uint32_t width;
+    TKxDumpFeed feed;
+  };
+  const Case cases[] = {
+      {1, false, 0x1, 1, TKxDumpFeed::kBit},
+      {1, false, 0xFF, 8, TKxDumpFeed::kLogicWord},
+      {1, false, 0xFFFFFFFF, 32, TKxDumpFeed::kLogicWord},
+      {2, false, 0x1, 33, TKxDumpFeed::kPlanePair},
+      {4, false, 0xFFFFFFFF, 128, TKxDumpFeed::kPlanePair},
+      {1, true, 0x1, 1, TKxDumpFeed::kPlanes},  // strengths: staged planes
+      {2, true, 0x1, 33, TKxDumpFeed::kPlanes},
+      {kRealWords, false, 0, 64, TKxDumpFeed::kPlanes},
+      {1, false, 0xFF, 33, TKxDumpFeed::kPlanes},  // the value grew past its history
+      {2, false, 0x1, 32, TKxDumpFeed::kPlanes},   // or shrank below it
+      {1, false, 0x1, 0, TKxDumpFeed::kPlanes},
+  };
+  for (const Case& c : cases) {
+    const TKxDumpBuffer buffer(c.nw, c.strength, true, c.top_mask);
+    EXPECT_EQ(buffer.FeedFor(c.width), c.feed) << c.nw << " " << c.strength << " " << c.width;
+  }
+}
+
 TEST(HistoryBuffer, SixtyFourBitTimesRoundTrip) {
   TKxDumpBuffer buffer(1, false, true, 1);
   buffer.AppendLogic(0x123456789ABCDEF0ull, 1, 0);
