@@ -46,7 +46,9 @@ kernel/sim/kx_sim.h            history  the simulator owns its value history
 # Folders whose files never include Qt.
 no_qt='kernel/ console/ host/'
 
-folders=$(printf '%s\n' "$layers" | awk 'NF { for (i = 2; i <= NF; ++i) { split($i, p, "/"); print p[1] } }' | sort -u)
+# The top folders the layers lie in (those that exist so far).
+folders=$(printf '%s\n' "$layers" | awk 'NF { for (i = 2; i <= NF; ++i) { split($i, p, "/"); print p[1] } }' |
+  sort -u | while read -r folder; do if [ -d "$folder" ]; then echo "$folder"; fi; done)
 
 # One line per include: "file<TAB>line<TAB>included path or <system header>".
 includes() {
