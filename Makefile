@@ -1,4 +1,4 @@
-# Kelvox: `make run` opens the viewer, `make test` runs every test.
+# Kelvox: `make run` builds and starts Kelvox, `make test` runs every test.
 # Both install what is missing on a Debian machine first.
 
 BUILD      ?= build
@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 # qt6-base-dev brings Qt's offscreen platform too, on which the window's
 # tests run; the DejaVu fonts are the ones they draw with.
-PACKAGES   := cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core
 # dpkg-shlibdeps, with which CPack computes the Debian package's dependencies.
 PACKAGE_PACKAGES := dpkg-dev
 # The simulators whose dumps the tests load, and the tools that check the
@@ -18,7 +18,7 @@ EXAMPLE    := examples/example.vcd
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_viewer_model_tests kelvox_viewer_tests
 
-.PHONY: run test deps test-deps install-missing build build-asan bench package clean
+.PHONY: run test deps test-deps install-missing check-includes build build-asan bench package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
@@ -47,7 +47,11 @@ build-asan: deps
 run: build
 	./$(BUILD)/app/kelvox $(if $(FILE),$(FILE),$(wildcard $(EXAMPLE)))
 
-test: test-deps build build-asan
+# The include order of the layers (CONTRIBUTING.md), before anything is built.
+check-includes:
+	sh tools/check_includes.sh
+
+test: test-deps check-includes build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen $(ASAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; \

@@ -38,8 +38,8 @@ THostWindow TerminalWindow() {
 }
 
 void PrintBanner(TKelvox& kernel) {
-  print_message("Kelvox VCD Waveform Viewer (VCD Parser, %s)\n", kernel.GetInfoText(2));
-  kernel.Print(kernel.GetInfoText(1));
+  print_message("Kelvox VCD Waveform Viewer (VCD Parser, %s)\n", kernel.GetInfoText(kInfoTextVersion));
+  kernel.Print(kernel.GetInfoText(kInfoTextNotice));
 }
 
 // Blanks and control characters around a line go, as in the window's

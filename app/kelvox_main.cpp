@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
       std::fputs(Kelvox::UsageText(), stdout);
       return 0;
     case Kelvox::TStartMode::kVersion:
-      std::printf("kelvox %s (simulation kernel %u.%u.%u)\n", KELVOX_VERSION, Kelvox::kKelvoxVersion >> 24,
-                  (Kelvox::kKelvoxVersion >> 16) & 0xFF, Kelvox::kKelvoxVersion & 0xFFFF);
+      std::printf("kelvox %s (simulation kernel %s)\n", KELVOX_VERSION,
+                  Kelvox::VersionNumberText(Kelvox::kKelvoxVersion).c_str());
       return 0;
     case Kelvox::TStartMode::kUsageError:
       std::fprintf(stderr, "kelvox: %s\n%s", line.error.c_str(), Kelvox::UsageText());

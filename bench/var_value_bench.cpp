@@ -33,7 +33,7 @@ int main() {
   for (uint32_t width : {1u, 8u, 32u, 64u, 128u, 1024u}) {
     TKxVar v;
     v.DeclareWire("v", static_cast<int32_t>(width) - 1, 0);
-    std::vector<uint32_t> a(DataWords(width)), b(DataWords(width), 0);
+    std::vector<uint32_t> a(MwWordCount(width)), b(MwWordCount(width), 0);
     for (auto& w : a) w = rng();
     v.SetPlanesFromWords(a.data(), b.data());
     std::string literal = "'b";

@@ -55,8 +55,8 @@ void PrintHistoryMemory(const Kelvox::TKxDumpControl& history) {
   };
   std::map<std::pair<int, int>, TSum> sums;
   for (const auto& buffer : history.Histories()) {
-    const int words = buffer->Layout() == Kelvox::TKxDumpLayout::kWords ? buffer->nw : 0;
-    TSum& sum = sums[{static_cast<int>(buffer->Layout()), words * (buffer->has_strength ? -1 : 1)}];
+    const int words = buffer->Layout() == Kelvox::TKxDumpLayout::kWords ? buffer->Nw() : 0;
+    TSum& sum = sums[{static_cast<int>(buffer->Layout()), words * (buffer->HasStrength() ? -1 : 1)}];
     ++sum.histories;
     sum.records += buffer->Count();
     sum.bytes += buffer->CapacityBytes();

@@ -8,14 +8,13 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_process.h"
+#include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_progress.h"
 
 namespace Kelvox {
 
 namespace {
 
-// The facade's state query of the design's time precision.
-inline constexpr int kPrecisionQuery = 4;
 // A value query of a time without a value answers "unknown".
 inline constexpr int kNoValue = 4;
 
@@ -107,7 +106,7 @@ int RunControl(int sub_code) {
       if (worker) worker->Abort();
       break;
     case kRunControlReset:
-      if (worker) worker->Reset(0, 0, 0);
+      if (worker) worker->Reset(kResetStay, kReportNone, kResetThirdNone);
       break;
     case kRunControlExit:
       if (worker) worker->Pause();
@@ -170,7 +169,7 @@ int HostCommand(int code, THostRequest* request) {
     case kCommandVarValue:
       return VarValue(Var(r.obj), r);
     case kCommandPrecision:
-      return kernel->QueryState(kPrecisionQuery);
+      return kernel->QueryState(kQueryStatePrecision);
     case kCommandModuleValue:
       return r.obj ? Module(r.obj)->GetValue(r.code) : 0;
     case kCommandFetchValue:

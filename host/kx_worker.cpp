@@ -3,14 +3,9 @@
 #include "host/kx_callback_sets.h"
 #include "host/kx_host_protocol.h"
 #include "kernel/kelvox.h"
+#include "kernel/sim/kx_sim.h"
 
 namespace Kelvox {
-
-namespace {
-
-inline constexpr int kQueryRunState = static_cast<int>(0xFF000000u);
-
-}  // namespace
 
 TKelvoxThreadReal::TKelvoxThreadReal(TKelvox* kernel, TKxWindowPost post)
     : TKxThread(std::move(post)), kernel_(kernel) {}
@@ -36,12 +31,12 @@ void TKelvoxThreadReal::Execute() {
       } else {
         kernel_->Run();
       }
-      NotifyStatus(static_cast<unsigned>(kernel_->QueryState(kQueryRunState)));
+      NotifyStatus(static_cast<unsigned>(kernel_->QueryState(kQueryStateRunState)));
       Suspend();
     }
   } catch (...) {
     NotifyText(kThreadError);
-    Reset(0, 0, 0);
+    Reset(kResetStay, kReportNone, kResetThirdNone);
   }
   NotifyStatus(kStatusClosing);
 }
@@ -61,15 +56,15 @@ bool TKelvoxThreadReal::Start() { return Resume(false, kStartAlreadyRunning); }
 bool TKelvoxThreadReal::Step() { return Resume(true, kStepAlreadyRunning); }
 
 int TKelvoxThreadReal::Pause() {
-  kernel_->Pause(0);
+  kernel_->Pause(kReportNone);
   return 0;
 }
 
-bool TKelvoxThreadReal::Reset(int a, int b, int c) {
+bool TKelvoxThreadReal::Reset(int restart, int report_kind, int third) {
   if (!Suspended()) Pause();
   if (Suspended()) {
-    kernel_->Reset(a, b, c);
-    NotifyStatus(static_cast<unsigned>(kernel_->QueryState(kQueryRunState)));
+    kernel_->Reset(restart, report_kind, third);
+    NotifyStatus(static_cast<unsigned>(kernel_->QueryState(kQueryStateRunState)));
     return false;
   }
   NotifyText(kCantReset);

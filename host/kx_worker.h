@@ -30,7 +30,7 @@ class TKelvoxThreadReal : public TKxThread {
   int Pause();
   // Resets the simulator once the worker is suspended: false on success;
   // true with "Reset(): can't reset simulator" while a run goes on.
-  bool Reset(int a, int b, int c);
+  bool Reset(int restart, int report_kind, int third);
   // Aborts a run in progress; nothing when suspended.
   int Abort();
 

@@ -5,9 +5,10 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/kx_exception.h"
+#include "kernel/sim/kx_report_hooks.h"
 #include "kernel/sim/kx_sim.h"
-#include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 
 namespace Kelvox {
 
@@ -31,11 +32,12 @@ void DestroySimulator() {
   gKxSim->vcd_reader = nullptr;
   delete gKxSim;
   gKxSim = nullptr;
+  SetReportHooks(nullptr);
 }
 
-unsigned VersionMajor(uint32_t v) { return v >> 24; }
-unsigned VersionMinor(uint32_t v) { return (v >> 16) & 0xFF; }
-unsigned VersionBuild(uint32_t v) { return v & 0xFFFF; }
+// A state query code as the unsigned word it is compared as.
+constexpr uint32_t Code(int code) { return static_cast<uint32_t>(code); }
+
 
 }  // namespace
 
@@ -51,6 +53,8 @@ TKelvox::TKelvox(TKxSink sink, bool wrap) {
     return;
   }
   gKxSim = sim;
+  // Reports reach the simulator exactly while gKxSim names it.
+  SetReportHooks(&kSimReportHooks);
   sim->owner = this;
   sim->top_module = new TKelvoxModule;
   sim->top_module->Elaborate(false);
@@ -74,16 +78,16 @@ void TKelvox::Pause(int kind) {
 }
 
 void TKelvox::Stop() {
-  gKxSim->finish_report_kind = 0;
+  gKxSim->finish_report_kind = kReportNone;
   gKxSim->external_request = kRequestFinish;
   gKxSim->run_state = kStateAborted;
   gKxSim->stop_request = 1;
 }
 
-bool TKelvox::Reset(int a, int b, int c) {
-  gKxSim->reset_restart = a;
-  gKxSim->reset_report_kind = b;
-  gKxSim->reset_third = c;
+bool TKelvox::Reset(int restart, int report_kind, int third) {
+  gKxSim->reset_restart = restart;
+  gKxSim->reset_report_kind = report_kind;
+  gKxSim->reset_third = third;
   gKxSim->external_request = kRequestReset;
   gKxSim->run_state = kStateResetCheck;
   const bool result = gKxSim->Simulate();
@@ -107,21 +111,20 @@ TKxModule* TKelvox::FindModule(const char* name) {
 const char* TKelvox::GetInfoText(unsigned kind, bool flag) {
   const uint32_t v = gKxSim ? gKxSim->version : kKelvoxVersion;
   switch (kind) {
-    case 0:
-      std::snprintf(info_text, sizeof info_text, "%s\nKelvox Simulator (version %u.%u.%u)\n\n", kKelvoxNotice,
-                    VersionMajor(v), VersionMinor(v), VersionBuild(v));
+    case kInfoTextBanner:
+      std::snprintf(info_text, sizeof info_text, "%s\nKelvox Simulator (version %s)\n\n", kKelvoxNotice,
+                    VersionNumberText(v).c_str());
       return info_text;
-    case 1:
+    case kInfoTextNotice:
       std::snprintf(info_text, sizeof info_text, "%s\n", kKelvoxNotice);
       return info_text;
-    case 2:
-      std::snprintf(info_text, sizeof info_text, "version %u.%u.%u", VersionMajor(v), VersionMinor(v),
-                    VersionBuild(v));
+    case kInfoTextVersion:
+      std::snprintf(info_text, sizeof info_text, "version %s", VersionNumberText(v).c_str());
       return info_text;
-    case 4:
+    case kInfoTextDefaultUnit:
       std::snprintf(info_text, sizeof info_text, "%s", UnitTextSpaced(gKxSim ? gKxSim->default_unit : -9, true));
       return info_text;
-    case 6:
+    case kInfoTextDate:
       std::snprintf(info_text, sizeof info_text, "%s", DateText(flag));
       return info_text;
     default:
@@ -149,17 +152,17 @@ int TKelvox::ExecuteCommand(const char* line) {
 
 int TKelvox::QueryState(int code) {
   switch (static_cast<uint32_t>(code)) {
-    case 4:
+    case Code(kQueryStatePrecision):
       return gKxSim->time_precision;
-    case 0x10001:
+    case Code(kQueryStateReaderErrors):
       return gKxSim->vcd_reader ? gKxSim->vcd_reader->ErrorCount() : 0;
-    case 0x10002:
+    case Code(kQueryStateReaderWarnings):
       return gKxSim->vcd_reader ? gKxSim->vcd_reader->WarningCount() : 0;
-    case 0x40000000u:
+    case Code(kQueryStateWarningCodes):
       return static_cast<int>(WarningCodeCount());
-    case 0x80000000u:
+    case Code(kQueryStateErrorCodes):
       return static_cast<int>(ErrorCodeCount());
-    case 0xFF000000u:
+    case Code(kQueryStateRunState):
       return static_cast<int>(gKxSim->run_state);
     default:
       return static_cast<int>(gKxSim->version);

@@ -2,16 +2,15 @@
 
 #include <map>
 
-#include "kernel/design/kx_module.h"
 #include "kernel/kx_output.h"
-#include "kernel/sim/kx_process.h"
-#include "kernel/sim/kx_sim.h"
 
 namespace Kelvox {
 
 namespace {
 
 using TOccurrenceMap = std::map<uint32_t, unsigned>;
+
+const TKxReportHooks* gHooks = nullptr;
 
 TOccurrenceMap& ErrorMap() {
   static TOccurrenceMap map;
@@ -27,37 +26,13 @@ bool IsErrorCode(uint32_t code) { return (code & 0xA0000000u) != 0; }
 
 TOccurrenceMap& MapFor(uint32_t code) { return IsErrorCode(code) ? ErrorMap() : WarningMap(); }
 
-void PrintLocation() {
-  TKxProcessBase* process = gRunningProcess;
-  if (!process) {
-    print_message("-#internal process\n");
-    return;
-  }
-  if (!(process->flags & kProcessOfModule)) return;
-  const char* module_name = process->module ? process->module->GetString(130) : nullptr;
-  if (module_name) {
-    print_message("-#%s.", module_name);
-  } else {
-    print_message("-#(unknown module).");
-  }
-  if (const char* name = process->PropertyText(kProcessTextName)) {
-    print_message("%s\n", name);
-  } else {
-    print_message("(unnamed process)\n");
-  }
-}
-
-void FinishSimulation(TKxSim& sim) {
-  sim.finish_report_kind = 9;
-  sim.external_request = kRequestFinish;
-  sim.run_state = kStateFinished;
-  sim.stop_request = 1;
-}
-
 }  // namespace
 
+void SetReportHooks(const TKxReportHooks* hooks) { gHooks = hooks; }
+
 bool kx_exception(uint32_t code) {
-  if (!gKxSim) return false;
+  const TKxReportHooks* hooks = gHooks;
+  if (!hooks) return false;
   const unsigned n = ++MapFor(code)[code];
   if (n > 3) return false;
 
@@ -71,11 +46,11 @@ bool kx_exception(uint32_t code) {
     code = (code & 0x0FFFFFFFu) | 0xA0000000u;
   }
 
-  PrintLocation();
+  hooks->print_location();
   if (n == 3) print_message("** this exception has occurred 3 times and will not be displayed again**\n");
   if (code & 0x20000000u) {
     print_message("#simulation will be finished\n");
-    FinishSimulation(*gKxSim);
+    hooks->finish_run();
   }
   return true;
 }

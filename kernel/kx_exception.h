@@ -8,10 +8,22 @@
 
 namespace Kelvox {
 
+// What a report needs of the simulator, which stands above the reports in
+// the kernel's layers: the location line of the running process, and the
+// end of the run after a fatal error. Whoever makes the simulator installs
+// them for as long as it exists.
+struct TKxReportHooks {
+  void (*print_location)();
+  void (*finish_run)();
+};
+// Installs the hooks; null removes them.
+void SetReportHooks(const TKxReportHooks* hooks);
+
 // Reports one fault: prints the numbered header and the location, counts the
 // code, silences it after its third occurrence and finishes the simulation
 // when the code is fatal. True tells the caller to print its two detail
-// lines (" #message\n" and " ##consequence\n") now.
+// lines (" #message\n" and " ##consequence\n") now. Without a simulator
+// (no hooks installed) nothing is reported, counted or printed: false.
 bool kx_exception(uint32_t code);
 
 // Number of distinct error codes (bit 31 or 29 set) and warning codes

@@ -77,7 +77,7 @@ TKxUpdateRecord* MakeRecord(const TKxVar* result, TKxVar* target) {
     record->real = temporary->TemporaryReal();
     return record;
   }
-  const uint32_t words = DataWords(result->width);
+  const uint32_t words = MwWordCount(result->width);
   const uint32_t* a = temporary->A();
   const uint32_t* b = temporary->B();
   for (uint32_t i = 0; i < words; ++i) {
@@ -127,7 +127,7 @@ TKxVarDesc* Describe(TKxVar* v, uint32_t flags, uint32_t width, uint32_t positio
   d->variable = v;
   d->flags = flags;
   d->width = width;
-  d->word_width = DataWords(width) * 32;
+  d->word_width = MwWordCount(width) * 32;
   d->position = position;
   TKxData* storage = v->data;
   d->planes[0] = storage->A();

@@ -149,7 +149,7 @@ TKxVar* AddNode(TKxVar* node) {
   }
   const uint32_t width = std::max(a->width, b->width);
   TKxVar* t = ConstantResult(width, false);
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   uint32_t* ra = t->data->A();
   uint32_t* rb = t->data->B();
   if (AnyUnknown(a->data->B(), a->data->Words()) || AnyUnknown(b->data->B(), b->data->Words())) {
@@ -165,7 +165,7 @@ TKxVar* AddNode(TKxVar* node) {
     carry = static_cast<uint32_t>(s >> 32);
     rb[i] = 0;
   }
-  ra[words - 1] &= DataTopMask(width);
+  ra[words - 1] &= MwTopMask(width);
   return t;
 }
 
@@ -232,8 +232,8 @@ TKxVar* CompareNode(TKxVar* node, uint32_t op) {
     } else {
       bool unknown = false;
       const bool isSigned = (gContext.cls & kDataSigned) != 0;
-      const int r = CompareWords(ta->data->A(), ta->data->B(), tb->data->A(), tb->data->B(), DataWords(L), isSigned,
-                                 L - 1, unknown);
+      const int r = CompareWords(ta->data->A(), ta->data->B(), tb->data->A(), tb->data->B(), MwWordCount(L),
+                                 isSigned, L - 1, unknown);
       switch (op) {
         case kOpGreater: bitA = !unknown && r == 1; bitB = unknown; break;
         case kOpGreaterEqual: bitA = !unknown && (r == 0 || r == 1); bitB = unknown; break;
@@ -277,8 +277,6 @@ TKxVar* Dispatch(TKxVar* v) {
 uint32_t ClassOf(const TKxVar* v) { return StorageClass(v) | (v->IsSigned() ? kDataSigned : 0u); }
 
 }  // namespace
-
-TKxEvalContext& EvalContext() { return gContext; }
 
 TKxVar* Evaluate(TKxVar* variable, TKxVar* target) {
   if (!variable) return ConstantResult(target ? target->width : 1, true);
@@ -469,7 +467,7 @@ void FreePersisted(TKxVar* copy) {
 
 void RealToPlanes(long double value, uint32_t width, uint32_t* a, uint32_t* b) {
   if (width == 0) width = 32;
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   std::fill(a, a + words, 0u);
   if (b) std::fill(b, b + words, 0u);
   if (!std::isfinite(value)) return;
@@ -499,13 +497,13 @@ void RealToPlanes(long double value, uint32_t width, uint32_t* a, uint32_t* b) {
   }
   for (uint32_t i = 0; i < 3; ++i)
     if (first + i < words) a[first + i] = spread[i];
-  a[words - 1] &= DataTopMask(width);
+  a[words - 1] &= MwTopMask(width);
   if (negative) NegatePlane(a, width);
 }
 
 long double PlanesToReal(const uint32_t* a, uint32_t width, bool isSigned) {
   if (width == 0) width = 32;
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   const uint32_t top = width - 1;
   const bool negative = isSigned && ((a[top >> 5] >> (top & 31)) & 1u);
   if (width <= 64) {

@@ -32,7 +32,6 @@ struct TKxEvalContext {
   uint32_t width = 0;
   uint32_t cls = 0;
 };
-TKxEvalContext& EvalContext();
 
 // W := the larger of the variable's and the target's width; C := the
 // variable's storage class, signed when the variable is.

@@ -170,28 +170,28 @@ void TKxModule::DeleteProcesses() {
 }
 
 int TKxModule::GetValue(int what) const {
-  switch (static_cast<uint32_t>(what)) {
-    case 4:
+  switch (what) {
+    case kModulePrecision:
       return precision;
-    case 5:
+    case kModuleUnit:
       return unit;
-    case 2048: {
+    case kModuleVariableCount: {
       int n = 0;
       for (const TKxVar* v = variable_list; v; v = v->next) ++n;
       return n;
     }
-    case 2049: {
+    case kModuleProcessCount: {
       int n = 0;
       for (const TKxProcessBase* p = process_list; p; p = p->next_in_module) ++n;
       return n;
     }
-    case 0x10000000:
+    case kModuleKind:
       return static_cast<int>(flags);
-    case 49:
+    case kModuleTimeFormatUnits:
       return gKxSim ? gKxSim->time_format.units : 0;
-    case 50:
+    case kModuleTimeFormatPrecision:
       return gKxSim ? gKxSim->time_format.precision : 0;
-    case 52:
+    case kModuleTimeFormatWidth:
       return gKxSim ? gKxSim->time_format.min_width : 0;
     default:
       return 0;
@@ -199,23 +199,23 @@ int TKxModule::GetValue(int what) const {
 }
 
 void TKxModule::SetValue(int what, int value) {
-  switch (static_cast<uint32_t>(what)) {
-    case 4:
+  switch (what) {
+    case kModulePrecision:
       precision = static_cast<int16_t>(value);
       break;
-    case 5:
+    case kModuleUnit:
       unit = static_cast<int16_t>(value);
       break;
-    case 0x10000000:
+    case kModuleKind:
       flags = static_cast<uint32_t>(value);
       break;
-    case 49:
+    case kModuleTimeFormatUnits:
       if (gKxSim) gKxSim->time_format.units = value;
       break;
-    case 50:
+    case kModuleTimeFormatPrecision:
       if (gKxSim) gKxSim->time_format.precision = value;
       break;
-    case 52:
+    case kModuleTimeFormatWidth:
       if (gKxSim) gKxSim->time_format.min_width = value;
       break;
     default:

@@ -36,7 +36,15 @@ inline constexpr int kModuleTextDefinition = 112;
 inline constexpr int kModuleTextName = 128;
 inline constexpr int kModuleTextParentPath = 129;
 inline constexpr int kModuleTextPath = 130;
-inline constexpr int kModuleKind = 0x10000000;
+inline constexpr int kModuleKind = 0x10000000;  // the flags (GetValue, SetValue), the kind text (GetString)
+inline constexpr int kModulePrecision = 4;
+inline constexpr int kModuleUnit = 5;
+inline constexpr int kModuleVariableCount = 2048;
+inline constexpr int kModuleProcessCount = 2049;
+// The scheduler's "%t" time format, which every module answers alike.
+inline constexpr int kModuleTimeFormatUnits = 49;
+inline constexpr int kModuleTimeFormatPrecision = 50;
+inline constexpr int kModuleTimeFormatWidth = 52;
 
 // Navigation codes.
 inline constexpr int kNavigateTop = 1792;

@@ -219,12 +219,6 @@ std::size_t TKxVarDescPool::FreeCount() const {
   return n;
 }
 
-std::size_t TKxVarDescPool::UsedCount() const {
-  std::size_t n = 0;
-  for (const TKxVarDesc* d = used_head_; d; d = d->next) ++n;
-  return n;
-}
-
 // ---- TKxDataPool --------------------------------------------------------------------
 
 TKxUpdateRecord::~TKxUpdateRecord() {
@@ -267,7 +261,7 @@ TKxDataPool::~TKxDataPool() {
 }
 
 TKxUpdateRecord* TKxDataPool::Take(uint32_t width) {
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   const int c = SizeClass(words);
   TKxUpdateRecord* r;
   if (c >= 0 && !stacks_[c].empty()) {

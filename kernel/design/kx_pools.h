@@ -63,7 +63,6 @@ class TKxVarPool {
   std::size_t NodeSize() const { return node_.objects.size(); }
   std::size_t EvaluationSize() const { return evaluation_.objects.size(); }
   std::size_t LiteralSize() const { return literal_free_.size() + literal_used_.size(); }
-  std::size_t BareUsed() const { return bare_.used; }
   std::size_t NodeUsed() const { return node_.used; }
   std::size_t EvaluationUsed() const { return evaluation_.used; }
   std::size_t LiteralUsed() const { return literal_used_.size(); }
@@ -120,7 +119,6 @@ class TKxVarDescPool {
   TKxVarDesc* InUse() const { return used_head_; }
 
   std::size_t FreeCount() const;
-  std::size_t UsedCount() const;
 
  private:
   TKxVarDesc* used_head_ = nullptr;

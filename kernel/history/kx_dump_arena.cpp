@@ -58,13 +58,17 @@ bool TKxDumpArena::MapBlock(std::size_t bytes) {
   return true;
 }
 
-// The pages of the chunks handed out are faulted in ahead, kPopulateBytes
-// at a time in one call, instead of one fault per page as the histories
-// first write them: most of a load's time in the system went to those
-// faults. Where the system cannot do it, the pages fault in as before.
+// The pages of the chunks handed out are faulted in ahead, in one call per
+// step, instead of one fault per page as the histories first write them:
+// most of a load's time in the system went to those faults. A step goes
+// as far ahead as the arena has handed out so far, up to kPopulateBytes,
+// so an arena of a few small histories (a test's, a tool's) costs a page
+// or two, not a megabyte. Where the system cannot do it, the pages fault
+// in as before.
 void TKxDumpArena::PopulateTo(const unsigned char* to) {
   if (to <= populated_) return;
-  const std::size_t want = RoundUp(static_cast<std::size_t>(to - populated_), kPopulateBytes);
+  const std::size_t step = std::clamp(RoundUp(handed_out_, kPageBytes), kPageBytes, kPopulateBytes);
+  const std::size_t want = RoundUp(static_cast<std::size_t>(to - populated_), step);
   unsigned char* stop = populated_ + std::min(want, static_cast<std::size_t>(end_ - populated_));
 #if defined(MADV_POPULATE_WRITE)
   madvise(populated_, static_cast<std::size_t>(stop - populated_), MADV_POPULATE_WRITE);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel/text/kx_multiword.h"
 #include "kernel/values/kx_data.h"
 
 namespace Kelvox {
@@ -23,25 +24,19 @@ uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
 int DumpWordCount(uint32_t type_word, uint32_t width) {
   if (type_word >= 0x20000000u) return kRealWords;
-  if (width == 0) return 1;
-  return static_cast<int>((width - 1) / 32 + 1);
-}
-
-uint32_t DumpTopMask(uint32_t width) {
-  const uint32_t bits = (width - 1) % 32 + 1;
-  return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  return static_cast<int>(MwWordCount(width));
 }
 
 TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask, TKxDumpArena* arena)
-    : nw(words < 1 && words != kRealWords ? 1 : words),
-      has_strength(strength && words != kRealWords),
+    : nw_(words < 1 && words != kRealWords ? 1 : words),
+      has_strength_(strength && words != kRealWords),
+      top_mask_(mask),
       is_variable(variable),
-      top_mask(mask),
-      plane_words_(nw == kRealWords ? 1 : static_cast<std::size_t>(nw)),
+      plane_words_(nw_ == kRealWords ? 1 : static_cast<std::size_t>(nw_)),
       arena_(arena) {
-  layout_ = DumpLayoutFor(nw, has_strength, top_mask);
-  planes_ = has_strength ? 4 : 2;
-  logic_word_ = nw == 1 && !has_strength;
+  layout_ = DumpLayoutFor(nw_, has_strength_, top_mask_);
+  planes_ = has_strength_ ? 4 : 2;
+  logic_word_ = nw_ == 1 && !has_strength_;
   if (!arena_) {
     own_arena_ = std::make_unique<TKxDumpArena>();
     arena_ = own_arena_.get();
@@ -50,6 +45,13 @@ TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t m
 
 // The chunks belong to the arena, which gives them back as a whole.
 TKxDumpBuffer::~TKxDumpBuffer() = default;
+
+TKxDumpFeed TKxDumpBuffer::FeedFor(uint32_t width) const {
+  if (width == 0 || nw_ != static_cast<int>(MwWordCount(width))) return TKxDumpFeed::kPlanes;
+  if (logic_word_)
+    return width == 1 && layout_ == TKxDumpLayout::kBits ? TKxDumpFeed::kBit : TKxDumpFeed::kLogicWord;
+  return layout_ == TKxDumpLayout::kWords && !has_strength_ ? TKxDumpFeed::kPlanePair : TKxDumpFeed::kPlanes;
+}
 
 // ---- Chunks -------------------------------------------------------------------
 
@@ -474,8 +476,8 @@ bool TKxDumpBuffer::ChangeToReal() {
   for (const TChunk& chunk : chunks_) arena_->Give(chunk.memory, chunk.size_class);
   chunks_.clear();
   ForgetRecords();
-  nw = kRealWords;
-  has_strength = false;
+  nw_ = kRealWords;
+  has_strength_ = false;
   plane_words_ = 1;
   planes_ = 2;
   layout_ = TKxDumpLayout::kReal;

@@ -36,6 +36,17 @@ inline constexpr int kRealWords = -1;
 inline constexpr double kRealMaxStart = -1.7976931348623157e308;
 inline constexpr double kRealMinStart = 1.7976931348623157e308;
 
+// How a writer that has just set a value's planes hands a change of it to
+// the value's history: through one of the inline Append forms, each of
+// which takes the value's words as they are, or through Append of staged
+// plane words.
+enum class TKxDumpFeed : uint8_t {
+  kPlanes,     // Append: Stride () staged plane words
+  kBit,        // AppendBit: the A and B bits of a single bit
+  kLogicWord,  // AppendLogic: the A and B words of a one-word value
+  kPlanePair,  // AppendPlanePair: the A and B planes of a wider value
+};
+
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
   // reads and writes nothing else of the history.
@@ -65,6 +76,12 @@ class alignas(64) TKxDumpBuffer {
   // that run is the whole history.
   static constexpr std::size_t kAllOrdered = static_cast<std::size_t>(-1);
   std::size_t sorted_ = kAllOrdered;
+  // The shape of the values, fixed when the history is made (ChangeToReal
+  // aside): words per plane or kRealWords, strengths or not, and the valid
+  // bits of the top word.
+  int nw_;
+  bool has_strength_;
+  uint32_t top_mask_;
 
  public:
   // nw: words per plane (1 and above), or kRealWords for a real history.
@@ -75,11 +92,8 @@ class alignas(64) TKxDumpBuffer {
   TKxDumpBuffer(const TKxDumpBuffer&) = delete;
   TKxDumpBuffer& operator=(const TKxDumpBuffer&) = delete;
 
-  int nw;
-  bool has_strength;
   // Unknown start value: x for variables, z for nets.
   bool is_variable;
-  uint32_t top_mask;
   // A value of the history's type and width into which records are
   // extracted for reading; null until the owner gives it one.
   std::unique_ptr<TKxData> scratch;
@@ -88,12 +102,20 @@ class alignas(64) TKxDumpBuffer {
 
   std::size_t Count() const { return closed_ + tail_used_; }
   bool Empty() const { return Count() == 0; }
+  // Words per plane (1 and above), or kRealWords for a real history.
+  int Nw() const { return nw_; }
+  bool HasStrength() const { return has_strength_; }
+  uint32_t TopMask() const { return top_mask_; }
   TKxDumpLayout Layout() const { return layout_; }
   // Plane words of a record as handed in and out: 2 (A, B) or 4 (A, B, S0,
   // S1) times nw; 2 for a real, whose 8 bytes fill the A and B words.
   std::size_t Stride() const { return planes_ * plane_words_; }
   // True for values of one word without strengths, which AppendLogic takes.
   bool TakesLogicWord() const { return logic_word_; }
+  // The fastest Append form for a change of a value of `width` bits (the
+  // history's own value, as wide as it was when the history was made);
+  // kPlanes for every other width.
+  TKxDumpFeed FeedFor(uint32_t width) const;
 
   // Appends a record at time from Stride() plane words; false when memory
   // ran out (nothing recorded).
@@ -300,9 +322,8 @@ class alignas(64) TKxDumpBuffer {
   std::unique_ptr<TKxDumpArena> own_arena_;
 };
 
-// Word count of a history for a value of the given class and width.
+// Word count of a history for a value of the given class and width: that
+// of the width (MwWordCount), kRealWords for a real.
 int DumpWordCount(uint32_t type_word, uint32_t width);
-// Mask of the valid bits of the top word of a value of this width.
-uint32_t DumpTopMask(uint32_t width);
 
 }  // namespace Kelvox

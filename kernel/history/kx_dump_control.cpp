@@ -109,13 +109,13 @@ uint32_t* TKxDumpControl::Staging(const TKxDumpBuffer& buffer) {
 
 bool TKxDumpControl::AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now) {
   uint32_t* planes = Staging(buffer);
-  if (buffer.has_strength) {
-    TKxDumpDataStr(planes).Assign(buffer.nw, value);
+  if (buffer.HasStrength()) {
+    TKxDumpDataStr(planes).Assign(buffer.Nw(), value);
   } else {
-    TKxDumpData(planes).Assign(buffer.nw, value);
+    TKxDumpData(planes).Assign(buffer.Nw(), value);
   }
   if (!buffer.Append(now, planes)) return NoMemory();
-  if (buffer.nw == kRealWords) buffer.NoteReal(TKxDumpData(planes).Real());
+  if (buffer.Nw() == kRealWords) buffer.NoteReal(TKxDumpData(planes).Real());
   return true;
 }
 
@@ -146,15 +146,11 @@ void TKxDumpControl::Record(TKxVar* var) {
 }
 
 void TKxDumpControl::SetUnknown(const TKxDumpBuffer& buffer, uint32_t* planes, bool is_variable) {
-  if (buffer.has_strength) {
-    TKxDumpDataStr(planes).SetUnknown(is_variable, buffer.nw, buffer.top_mask);
+  if (buffer.HasStrength()) {
+    TKxDumpDataStr(planes).SetUnknown(is_variable, buffer.Nw(), buffer.TopMask());
   } else {
-    TKxDumpData(planes).SetUnknown(is_variable, buffer.nw, buffer.top_mask);
+    TKxDumpData(planes).SetUnknown(is_variable, buffer.Nw(), buffer.TopMask());
   }
-}
-
-void TKxDumpControl::StartHistory(TKxDumpBuffer* buffer, TKxVar* var) {
-  StartHistory(buffer, var, var ? var->data : nullptr);
 }
 
 void TKxDumpControl::StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* data) {
@@ -194,7 +190,7 @@ void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
     const int nw = DumpWordCount(data->type, width);
     const bool is_variable = var && var->Kind() >= kVarKindReg;
     auto made = std::make_unique<TKxDumpBuffer>(nw, (data->type & kStrengthTypeBits) != 0, is_variable,
-                                                DumpTopMask(width), &arena_);
+                                                MwTopMask(width), &arena_);
     made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
     made->scratch->Reset();
     buffer = made.get();
@@ -270,10 +266,10 @@ TKxVar* TKxDumpControl::ShowReader(TKxVar* var, TKxDumpBuffer& buffer) {
 void TKxDumpControl::Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place) {
   uint32_t* planes = Staging(buffer);
   buffer.Planes(place, planes);
-  if (buffer.has_strength) {
-    TKxDumpDataStr(planes).Extract(buffer.nw, *buffer.scratch);
+  if (buffer.HasStrength()) {
+    TKxDumpDataStr(planes).Extract(buffer.Nw(), *buffer.scratch);
   } else {
-    TKxDumpData(planes).Extract(buffer.nw, *buffer.scratch);
+    TKxDumpData(planes).Extract(buffer.Nw(), *buffer.scratch);
   }
 }
 
@@ -299,7 +295,7 @@ bool TKxDumpControl::SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t)
   TKxDumpBuffer* buffer = Find(data);
   if (!buffer) return true;
   cursor_buffer_ = buffer;
-  cursor_words_ = buffer->nw;
+  cursor_words_ = buffer->Nw();
   TKxDumpBuffer::TPlace place;
   const std::size_t start = buffer->Empty() ? kNoRecord : at ? buffer->WalkStart(t, &place) : 0;
   SetCursor(start, place);

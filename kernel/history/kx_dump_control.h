@@ -54,7 +54,6 @@ class TKxDumpControl : public TKxDump {
   // variables, z for nets) or, for a parameter, its present value, at the
   // first recorded time.
   void StartHistory(TKxDumpBuffer* buffer, TKxVar* var, TKxData* data);
-  void StartHistory(TKxDumpBuffer* buffer, TKxVar* var);
   // Watch for a value object that is not var's own storage (array
   // elements); var gives the kind.
   void WatchData(TKxVar* var, TKxData* data, bool withInitial);
@@ -78,16 +77,15 @@ class TKxDumpControl : public TKxDump {
     AppendValue(history, value, now);
   }
   // RecordTo with the value's words handed in, for a reader that has just
-  // written them: a value the history takes as one logic word
-  // (TakesLogicWord) from its A and B words; a value of more words without
-  // strengths (layout kWords, history of the value's own width) from its A
-  // and B planes.
+  // written them, in the form the history's FeedFor (width) names: a value
+  // of one logic word (kLogicWord) from its A and B words; a wider value
+  // (kPlanePair) from its A and B planes.
   void RecordLogicTo(TKxDumpBuffer& history, uint32_t a, uint32_t b, uint64_t now) {
     NoteRecordTime(now);
     if (!history.AppendLogic(now, a, b)) [[unlikely]]
       NoMemory();
   }
-  // RecordLogicTo for a history of single bits (Layout () kBits).
+  // RecordLogicTo for a single bit (kBit).
   void RecordBitTo(TKxDumpBuffer& history, uint32_t a, uint32_t b, uint64_t now) {
     NoteRecordTime(now);
     if (!history.AppendBit(now, a, b)) [[unlikely]]

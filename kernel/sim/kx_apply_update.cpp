@@ -37,7 +37,7 @@ void WriteReal(TKxVar* target, long double value) {
 const uint32_t* SliceFrom(const uint32_t* plane, uint32_t from, uint32_t width,
                           std::vector<uint32_t>& scratch) {
   if (from == 0) return plane;
-  scratch.assign(DataWords(width), 0u);
+  scratch.assign(MwWordCount(width), 0u);
   PlaceBits(scratch.data(), 0, plane, from, width);
   return scratch.data();
 }

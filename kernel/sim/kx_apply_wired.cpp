@@ -54,7 +54,7 @@ int ApplyWired(TKxVar* net, uint32_t position, uint32_t width, const uint32_t* a
   if (width > slot->Width() - position) width = slot->Width() - position;
   const TKxDriveStrengths strengths =
       (driver->flags & kProcessOwnStrengths) ? driver->DriveStrengths() : TKxDriveStrengths{};
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   static thread_local std::vector<uint32_t> planes;
   planes.resize(4 * static_cast<std::size_t>(words));
   for (uint32_t i = 0; i < words; ++i) {

@@ -295,13 +295,13 @@ void TExpansion::PutStrength(TKxVar* v) {
 
 void TExpansion::PutTwoState(TKxVar* v) {
   WithPlanes(v, [](const uint32_t* a, const uint32_t* b, uint32_t width) {
-    for (uint32_t i = 0; i < DataWords(width); ++i) PutWordBytes(a[i] & ~(b ? b[i] : 0u));
+    for (uint32_t i = 0; i < MwWordCount(width); ++i) PutWordBytes(a[i] & ~(b ? b[i] : 0u));
   });
 }
 
 void TExpansion::PutFourState(TKxVar* v) {
   WithPlanes(v, [](const uint32_t* a, const uint32_t* b, uint32_t width) {
-    for (uint32_t i = 0; i < DataWords(width); ++i) {
+    for (uint32_t i = 0; i < MwWordCount(width); ++i) {
       PutWordBytes(a[i]);
       PutWordBytes(b ? b[i] : 0u);
     }

@@ -28,8 +28,8 @@ void CopyRange(TKxPlaneSet& to, uint32_t toPos, const TKxPlaneSet& from, uint32_
 // from bit 0 of a and b.
 void ReadBits(const TKxData* data, uint32_t position, uint32_t width, std::vector<uint32_t>& a,
               std::vector<uint32_t>& b) {
-  a.assign(DataWords(width), 0u);
-  b.assign(DataWords(width), 0u);
+  a.assign(MwWordCount(width), 0u);
+  b.assign(MwWordCount(width), 0u);
   if (position >= data->Width()) return;
   width = std::min(width, data->Width() - position);
   PlaceBits(a.data(), 0, data->A(), position, width);

@@ -21,7 +21,7 @@ TKxPlaneSet* PullDriver(const TKxData* data) {
   if (kind != kKindTri0 && kind != kKindTri1) return nullptr;
   TKxPlaneSet* pull = NewPlaneSet(data->Width());
   const uint32_t words = pull->Words();
-  const uint32_t top = DataTopMask(data->Width());
+  const uint32_t top = MwTopMask(data->Width());
   for (uint32_t i = 0; i < words; ++i) {
     const uint32_t all = i + 1 == words ? top : ~0u;
     pull->Plane(0)[i] = kind == kKindTri1 ? all : 0;

@@ -16,6 +16,11 @@
 
 namespace Kelvox {
 
+std::string VersionNumberText(uint32_t version) {
+  return std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 0xFF) + "." +
+         std::to_string(version & 0xFFFF);
+}
+
 TKxSim* gKxSim = nullptr;
 
 namespace {
@@ -329,14 +334,14 @@ void TKxSim::EndStep() {
 }
 
 void TKxSim::Report(int kind, uint32_t request) {
-  if (kind != 1 && kind != 2) return;
+  if (kind != kReportBrief && kind != kReportElapsed) return;
   print_message("\n// Kelvox: at simulation time %s\n", NowText());
   const char* what = request == kRequestStop    ? "// Kelvox: simulation stopped by "
                      : request == kRequestReset ? "// Kelvox: simulation reset by "
                                                 : "// Kelvox: simulation finished by ";
   print_message("%s", what);
   print_message("the user\n");
-  if (kind != 2) return;
+  if (kind != kReportElapsed) return;
   print_message("//  elapsed time = ");
   print_message("%lf seconds\n", Elapsed(false));
   if (request == kRequestFinish) {

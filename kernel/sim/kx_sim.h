@@ -44,7 +44,23 @@ inline constexpr uint32_t kRequestStop = 16;
 inline constexpr uint32_t kRequestFinish = 32;
 inline constexpr uint32_t kRequestReset = 256;
 
+// Report kinds of a stop, finish or reset request: what the run loop writes
+// when it serves one. Any other kind writes nothing, as kReportNone.
+inline constexpr int kReportNone = 0;
+inline constexpr int kReportBrief = 1;    // the time and who asked
+inline constexpr int kReportElapsed = 2;  // also the elapsed times
+// The finish that a fatal error report asks for.
+inline constexpr int kReportAfterFatal = 9;
+
+// The restart flag of a reset: the simulation stays ready or starts again.
+inline constexpr int kResetStay = 0;
+inline constexpr int kResetRestart = 1;
+// The third reset word is kept but read by nothing.
+inline constexpr int kResetThirdNone = 0;
+
 inline constexpr uint32_t kKelvoxVersion = 0x00040113;
+// "0.4.275": the version word as major.minor.build.
+std::string VersionNumberText(uint32_t version);
 
 // The hook sets, in the order of the kind field values 0x100000..0x700000.
 enum TKxHook : int {

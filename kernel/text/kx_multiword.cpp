@@ -26,6 +26,18 @@ int MwCompare(const uint32_t* a, const uint32_t* b, std::size_t n) {
   return 0;
 }
 
+namespace {
+
+// A shift by whole words of n words or more leaves r all zero: true when it
+// did, and r was cleared.
+bool ShiftedOut(uint32_t* r, std::size_t n, std::size_t words) {
+  if (words < n) return false;
+  MwClear(r, n);
+  return true;
+}
+
+}  // namespace
+
 void MwShiftLeft(uint32_t* r, const uint32_t* a, std::size_t n, uint32_t shift) {
   if (n == 0) return;
   if (n == 1) {
@@ -34,10 +46,7 @@ void MwShiftLeft(uint32_t* r, const uint32_t* a, std::size_t n, uint32_t shift) 
   }
   const std::size_t words = shift / 32;
   const uint32_t bits = shift % 32;
-  if (words >= n) {
-    MwClear(r, n);
-    return;
-  }
+  if (ShiftedOut(r, n, words)) return;
   // From the top down, so r may be a.
   for (std::size_t i = n; i-- > words;) {
     const std::size_t s = i - words;
@@ -56,10 +65,7 @@ void MwShiftRight(uint32_t* r, const uint32_t* a, std::size_t n, uint32_t shift)
   }
   const std::size_t words = shift / 32;
   const uint32_t bits = shift % 32;
-  if (words >= n) {
-    MwClear(r, n);
-    return;
-  }
+  if (ShiftedOut(r, n, words)) return;
   // From the bottom up, so r may be a.
   for (std::size_t i = 0; i + words < n; ++i) {
     const std::size_t s = i + words;

@@ -15,13 +15,18 @@ namespace Kelvox {
 inline constexpr uint32_t kKxMaxWidth = 102400;
 
 // Words of a value of `width` bits: ((width - 1) / 32) + 1, and 1 for 0.
-constexpr uint32_t MwWordCount(uint32_t width) { return width == 0 ? 1u : ((width - 1) >> 5) + 1; }
+constexpr uint32_t MwWordCount(uint32_t width) {
+  // Without a branch: the count rounded up, in 64 bits so that no width
+  // wraps, and 1 for 0.
+  return static_cast<uint32_t>((uint64_t{width} + 31) >> 5) | static_cast<uint32_t>(width == 0);
+}
 
 // Mask of the bits of the top word that belong to a value of `width` bits
 // (all ones when width is a multiple of 32 or 0).
 constexpr uint32_t MwTopMask(uint32_t width) {
-  const uint32_t used = width == 0 ? 32u : ((width - 1) & 31u) + 1;
-  return used == 32 ? 0xFFFFFFFFu : (1u << used) - 1;
+  // The top word keeps width mod 32 bits, all 32 when that is 0: the mask
+  // is all ones shifted right by the bits the top word lacks.
+  return 0xFFFFFFFFu >> ((0u - width) & 31u);
 }
 
 // a[0..n) := 0.

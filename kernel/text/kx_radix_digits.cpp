@@ -380,9 +380,6 @@ std::size_t EscapeChar(uint8_t c, char out[5]) {
   out[len] = '\0';
   return len;
 }
-void EscapeChar(uint8_t c, std::string& out) {
-  ToString(EscapeLength(c), out, [&](char* p) { WriteEscape(c, p); });
-}
 
 void GroupDigits(char* text, std::size_t groupSize, std::size_t maxLength) {
   const std::size_t length = strnlen(text, maxLength + 1);

@@ -87,7 +87,6 @@ constexpr std::size_t CharDigitsMaxCount(uint32_t width) {
 // "\177", "\310". Writes at most 4 characters and a terminator into out;
 // returns the length.
 std::size_t EscapeChar(uint8_t c, char out[5]);
-void EscapeChar(uint8_t c, std::string& out);
 
 // Puts "_" between groups of groupSize characters counted from the right
 // ("11111111" by 4 is "1111_1111", "123456" by 5 is "1_23456"). No change

@@ -32,19 +32,19 @@ void FillPlane(uint32_t* plane, uint32_t words, uint32_t value, uint32_t topMask
 // ---- Free helpers on planes ---------------------------------------------------
 
 void NegatePlane(uint32_t* a, uint32_t width) {
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   uint32_t carry = 1;
   for (uint32_t i = 0; i < words; ++i) {
     const uint64_t sum = static_cast<uint64_t>(~a[i]) + carry;
     a[i] = static_cast<uint32_t>(sum);
     carry = static_cast<uint32_t>(sum >> 32);
   }
-  a[words - 1] &= DataTopMask(width);
+  a[words - 1] &= MwTopMask(width);
 }
 
 bool PlanesToSignedInt(uint32_t* a, const uint32_t* b, uint32_t width, int32_t& out) {
   if (width == 0) width = 32;
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   if (b) {
     for (uint32_t i = 0; i < words; ++i)
       if (b[i]) return true;
@@ -66,7 +66,7 @@ bool PlanesToSignedInt(uint32_t* a, const uint32_t* b, uint32_t width, int32_t& 
 
 TKxData::TKxData(uint32_t typeWord, uint32_t width, int32_t firstBound, int32_t secondBound) : type(typeWord) {
   if (width == 0) width = 32;
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   width_ = width;
   if (type & kDataTemporary) {
     layout_.heap.block = new uint32_t[static_cast<std::size_t>(words) * 2];
@@ -128,7 +128,7 @@ void TKxData::Resize(uint32_t width) {
   if (!(type & kDataLogic) || (type & kDataDimensionMask)) return;
   if (width == 0) width = 32;
   if (width == width_) return;
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   if (width_ > 32) {
     // A block big enough is kept: literal temporaries change width often.
     if (words >= 2 && words <= layout_.heap.capacity) {
@@ -166,14 +166,14 @@ void TKxData::BecomeDouble() {
 void TKxData::Reshape(uint32_t typeWord, uint32_t width) {
   typeWord &= ~(kDataDimensionMask | kDataAscending);
   if (typeWord & kDataTemporary) {
-    if ((type & kDataTemporary) && DataWords(width == 0 ? 32 : width) <= layout_.heap.capacity) {
+    if ((type & kDataTemporary) && MwWordCount(width == 0 ? 32 : width) <= layout_.heap.capacity) {
       type = typeWord;
       SetTemporaryWidth(width);
       return;
     }
     ReleaseStorage();
     type = typeWord;
-    const uint32_t words = DataWords(width == 0 ? 32 : width);
+    const uint32_t words = MwWordCount(width == 0 ? 32 : width);
     layout_.heap.block = new uint32_t[static_cast<std::size_t>(words) * 2];
     layout_.heap.capacity = words;
     width_ = width == 0 ? 32 : width;
@@ -220,7 +220,7 @@ void TKxData::SetTemporaryWidth(uint32_t width) {
 
 void TKxData::InitialLogic(uint32_t a, uint32_t b, uint32_t s0, uint32_t s1) {
   const uint32_t words = Words();
-  const uint32_t mask = DataTopMask(width_);
+  const uint32_t mask = MwTopMask(width_);
   FillPlane(A(), words, a, mask);
   FillPlane(B(), words, b, mask);
   FillPlane(S0(), words, s0, mask);
@@ -314,8 +314,8 @@ void TKxData::Fill(int code, uint32_t width) {
     default: return;
   }
   if (width == 0 || width > width_) width = width_;
-  const uint32_t words = DataWords(width);
-  const uint32_t mask = DataTopMask(width);
+  const uint32_t words = MwWordCount(width);
+  const uint32_t mask = MwTopMask(width);
   FillPlane(a, words, fillA, mask);
   FillPlane(B(), words, fillB, mask);
   if (uint32_t* s0 = S0()) {
@@ -334,7 +334,7 @@ void TKxData::SetPlanes(const uint32_t* a, const uint32_t* b) {
     std::memcpy(tb, b, words * sizeof(uint32_t));
   else
     std::fill(tb, tb + words, 0u);
-  const uint32_t mask = DataTopMask(width_);
+  const uint32_t mask = MwTopMask(width_);
   ta[words - 1] &= mask;
   tb[words - 1] &= mask;
 }
@@ -343,7 +343,7 @@ void TKxData::SetStrengthPlanes(bool s0, bool s1) {
   uint32_t* p0 = S0();
   if (!p0) return;
   const uint32_t words = Words();
-  const uint32_t mask = DataTopMask(width_);
+  const uint32_t mask = MwTopMask(width_);
   FillPlane(p0, words, s0 ? ~0u : 0u, mask);
   FillPlane(S1(), words, s1 ? ~0u : 0u, mask);
 }
@@ -462,7 +462,7 @@ TKxPlaneSet::~TKxPlaneSet() { delete[] block_; }
 
 void TKxPlaneSet::SetAllHighZ() {
   const uint32_t words = Words();
-  const uint32_t mask = DataTopMask(width_);
+  const uint32_t mask = MwTopMask(width_);
   FillPlane(Plane(0), words, ~0u, mask);
   FillPlane(Plane(1), words, ~0u, mask);
   FillPlane(Plane(2), words, 0u, mask);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/text/kx_multiword.h"
+
 namespace Kelvox {
 
 class TKxVar;
@@ -69,14 +71,6 @@ inline constexpr uint32_t kLiteralFlagUnsized = 0x200;
 inline constexpr uint32_t kLiteralFlagString = 0x800;
 inline constexpr uint32_t kLiteralFlagReal = 0x08000A00;  // signed real constant
 
-// Words of a value of `width` bits (1 for width 0).
-constexpr uint32_t DataWords(uint32_t width) { return width == 0 ? 1u : ((width - 1) >> 5) + 1; }
-// Mask of the valid bits of the top word.
-constexpr uint32_t DataTopMask(uint32_t width) {
-  const uint32_t used = width == 0 ? 32u : ((width - 1) & 31u) + 1;
-  return used == 32 ? 0xFFFFFFFFu : (1u << used) - 1;
-}
-
 // Signed 32-bit value of the planes (a, b, width). True when it is not
 // representable: a B bit set, a magnitude above 32 bits, or -2^31 and 2^31
 // at a width above 32. A negative value leaves a negated over the width.
@@ -118,7 +112,7 @@ class TKxData {
   bool HasStrength() const { return (type & kDataWiredMask) != 0; }
   uint32_t Kind() const { return type & kDataKindMask; }
   uint32_t Width() const { return width_; }
-  uint32_t Words() const { return DataWords(width_); }
+  uint32_t Words() const { return MwWordCount(width_); }
 
   // Makes the value a fresh non-array value of the given type word and
   // width, keeping a plane block that is big enough (pools reuse objects
@@ -144,6 +138,10 @@ class TKxData {
   const uint32_t* B() const { return const_cast<TKxData*>(this)->PlanePtr(1); }
   const uint32_t* S0() const { return const_cast<TKxData*>(this)->PlanePtr(2); }
   const uint32_t* S1() const { return const_cast<TKxData*>(this)->PlanePtr(3); }
+  // A, B, S0 and S1 one after another, for a writer that sets all four at
+  // once (the VCD reader, at every change): the planes of a logic vector of
+  // at most 32 bits, which are kept in place. Null for every other value.
+  uint32_t* InPlacePlanes();
   // Words a temporary can hold (its width may be set up to 32 times this).
   uint32_t Capacity() const;
   // Temporaries only: the result width, at most 32 * Capacity().
@@ -236,6 +234,11 @@ class TKxData {
   } layout_{};
 };
 
+inline uint32_t* TKxData::InPlacePlanes() {
+  const bool plain_logic = (type & (kDataLogic | kDataTemporary | kDataDimensionMask)) == kDataLogic;
+  return plain_logic && width_ <= 32 ? layout_.word : nullptr;
+}
+
 inline uint32_t* TKxData::PlanePtr(int plane) {
   if (type & kDataTemporary) return plane < 2 ? layout_.heap.block + plane * layout_.heap.capacity : nullptr;
   if (!(type & kDataLogic) || (type & kDataDimensionMask)) return nullptr;
@@ -253,7 +256,7 @@ class TKxPlaneSet {
   TKxPlaneSet& operator=(const TKxPlaneSet&) = delete;
 
   uint32_t Width() const { return width_; }
-  uint32_t Words() const { return DataWords(width_); }
+  uint32_t Words() const { return MwWordCount(width_); }
   uint32_t* Plane(int i) { return width_ <= 32 ? &word_[i] : block_ + i * Words(); }
   const uint32_t* Plane(int i) const { return const_cast<TKxPlaneSet*>(this)->Plane(i); }
 

@@ -23,7 +23,7 @@ std::string_view Unsigned(const std::string& digits) {
 
 // Characters from the right into bytes from byte 0 up.
 void ReadChars(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) {
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   std::fill(a, a + words, 0u);
   std::fill(b, b + words, 0u);
   const std::size_t bytes = std::min<std::size_t>(text.size(), (static_cast<std::size_t>(width) + 7) / 8);
@@ -31,7 +31,7 @@ void ReadChars(std::string_view text, uint32_t width, uint32_t* a, uint32_t* b) 
     const uint32_t c = static_cast<unsigned char>(text[text.size() - 1 - k]);
     a[k >> 2] |= c << ((k & 3) * 8);
   }
-  a[words - 1] &= DataTopMask(width);
+  a[words - 1] &= MwTopMask(width);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ uint32_t LiteralValueWidth(const TKxLiteral& literal);
 uint32_t LiteralVarFlags(const TKxLiteral& literal, bool keepNegative);
 
 // Reads the digits of a logic literal (string, binary, octal, decimal,
-// hexadecimal) into planes a and b of `width` bits: DataWords(width) words
+// hexadecimal) into planes a and b of `width` bits: MwWordCount(width) words
 // each. A decimal literal holding an x (z) digit is all x (z). The value
 // is not negated. False for a kind that is none of these.
 bool ReadLiteralPlanes(const TKxLiteral& literal, uint32_t width, uint32_t* a, uint32_t* b);

@@ -5,7 +5,7 @@
 namespace Kelvox {
 
 void CopyBits(uint32_t* dst, const uint32_t* src, uint32_t srcWords, uint32_t pos, uint32_t count) {
-  const uint32_t words = DataWords(count);
+  const uint32_t words = MwWordCount(count);
   const uint32_t first = pos >> 5;
   const uint32_t shift = pos & 31;
   auto word = [&](uint32_t i) -> uint32_t { return i < srcWords ? src[i] : 0u; };
@@ -14,7 +14,7 @@ void CopyBits(uint32_t* dst, const uint32_t* src, uint32_t srcWords, uint32_t po
   } else {
     for (uint32_t i = 0; i < words; ++i) dst[i] = (word(first + i) >> shift) | (word(first + i + 1) << (32 - shift));
   }
-  dst[words - 1] &= DataTopMask(count);
+  dst[words - 1] &= MwTopMask(count);
 }
 
 void InsertBits(uint32_t* dst, uint32_t dstPos, const uint32_t* src, uint32_t srcWords, uint32_t srcPos,
@@ -37,15 +37,15 @@ void InsertBits(uint32_t* dst, uint32_t dstPos, const uint32_t* src, uint32_t sr
 
 void ExtendPlanes(uint32_t* a, uint32_t* b, uint32_t from, uint32_t to, TKxExtend mode) {
   if (to == 0) to = 1;
-  const uint32_t lastWord = DataWords(to) - 1;
+  const uint32_t lastWord = MwWordCount(to) - 1;
   if (from == 0) {
     // Nothing to extend from: the value is 0.
     for (uint32_t i = 0; i <= lastWord; ++i) a[i] = b[i] = 0;
     return;
   }
   if (to <= from) {
-    a[lastWord] &= DataTopMask(to);
-    b[lastWord] &= DataTopMask(to);
+    a[lastWord] &= MwTopMask(to);
+    b[lastWord] &= MwTopMask(to);
     return;
   }
   const uint32_t msb = from - 1;
@@ -70,19 +70,19 @@ void ExtendPlanes(uint32_t* a, uint32_t* b, uint32_t from, uint32_t to, TKxExten
     a[i] = fa;
     b[i] = fb;
   }
-  a[lastWord] &= DataTopMask(to);
-  b[lastWord] &= DataTopMask(to);
+  a[lastWord] &= MwTopMask(to);
+  b[lastWord] &= MwTopMask(to);
 }
 
 void NegateKnownBits(uint32_t* a, const uint32_t* b, uint32_t width) {
-  const uint32_t words = DataWords(width);
+  const uint32_t words = MwWordCount(width);
   uint32_t carry = 1;
   for (uint32_t i = 0; i < words; ++i) {
     const uint64_t sum = static_cast<uint64_t>(~a[i]) + carry;
     carry = static_cast<uint32_t>(sum >> 32);
     a[i] = (static_cast<uint32_t>(sum) & ~b[i]) | (a[i] & b[i]);
   }
-  a[words - 1] &= DataTopMask(width);
+  a[words - 1] &= MwTopMask(width);
 }
 
 bool AnyOne(const uint32_t* a, const uint32_t* b, uint32_t words) {

@@ -163,7 +163,7 @@ bool RangeChanged(const uint32_t* a, const uint32_t* b, const uint32_t* prevA, c
   const uint32_t first = lowBit >> 5;
   const uint32_t last = highBit >> 5;
   const uint32_t firstMask = ~0u << (lowBit & 31);
-  const uint32_t lastMask = (highBit & 31) == 31 ? ~0u : (1u << ((highBit & 31) + 1)) - 1;
+  const uint32_t lastMask = MwTopMask(highBit + 1);
   for (uint32_t w = first; w <= last; ++w) {
     uint32_t diff = (a[w] ^ prevA[w]) | (b[w] ^ prevB[w]);
     if (w == first) diff &= firstMask;

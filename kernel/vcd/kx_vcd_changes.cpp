@@ -29,7 +29,7 @@ void SetStrong(TKxData* data) {
   const uint32_t width = data->Width();
   if (width <= 32) {
     *data->S0() = 0;
-    *data->S1() = DataTopMask(width);
+    *data->S1() = MwTopMask(width);
   } else {
     data->SetStrengthPlanes(false, true);
   }
@@ -239,7 +239,7 @@ void TKxVcdParser::FastChanges() {
     std::string_view value;
     int64_t line_feeds = *q == '\n';
     if (kind == kLineScalar) [[likely]] {
-      slot = FindCode(word, static_cast<std::size_t>(q - word));
+      slot = codes_.FindInBuffer(word, static_cast<std::size_t>(q - word));
       if (slot < 0) break;
       const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
@@ -266,7 +266,7 @@ void TKxVcdParser::FastChanges() {
       const char* code = q + 1;
       q = WordEnd(code);
       if (q >= end || q == code || !IsSpace(*q)) break;
-      slot = FindCode(code, static_cast<std::size_t>(q - code));
+      slot = codes_.FindInBuffer(code, static_cast<std::size_t>(q - code));
       if (slot < 0) break;
       line_feeds += *q == '\n';
     } else {
@@ -305,20 +305,6 @@ bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* af
   scanner_.Advance(after);
   ApplyChange(s, value, false);
   return true;
-}
-
-// The slot of a code in the buffer (a byte readable behind it): codes of one
-// or two characters, nearly all of a dump, index a table of every byte
-// value, so the lookup needs no check of the characters. The index is
-// worked out without a branch on the length, which alternates from line to
-// line.
-inline int TKxVcdParser::FindCode(const char* code, std::size_t size) const {
-  if (size > 2) [[unlikely]]
-    return codes_.Find({code, size});
-  const unsigned c0 = static_cast<unsigned char>(code[0]);
-  const unsigned c1 = static_cast<unsigned char>(code[1]);
-  const unsigned two = 0u - static_cast<unsigned>(size == 2);  // all ones for two characters
-  return short_codes_[c0 + ((256 + (c1 << 8)) & two)];
 }
 
 void TKxVcdParser::SyncSimNow() {
@@ -392,14 +378,6 @@ bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
 
 // The fast kind of every slot, from what the definitions made of it.
 void TKxVcdParser::PrepareFastTargets() {
-  short_codes_.assign(256 + 65536, TKxVcdCodeTable::kNone);
-  for (int slot = 0; slot < codes_.Size(); ++slot) {
-    const std::string_view code = codes_.Code(slot);
-    if (code.empty() || code.size() > 2) continue;
-    const unsigned c0 = static_cast<unsigned char>(code[0]);
-    const unsigned c1 = code.size() == 2 ? static_cast<unsigned char>(code[1]) : 0;
-    short_codes_[code.size() == 2 ? 256 + (c1 << 8 | c0) : c0] = slot;
-  }
   fast_.assign(slots_.size(), FastTarget{});
   fast_copies_.clear();
   fast_wide_.clear();
@@ -439,27 +417,23 @@ void TKxVcdParser::PrepareFastTargets() {
   }
 }
 
+// The history says how it takes the variable's changes; the value gives
+// the planes the digits go to.
 void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
   if (!member.history || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
-  TKxDumpBuffer* history = member.history;
-  target.a = data->A();
-  target.history = history;
+  target.history = member.history;
   target.width = data->Width();
-  target.top_mask = DataTopMask(target.width);
-  wide = {data->B(), data};
-  if (!target.a || !wide.b || data->IsTemporary() || target.width == 0) return;
-  if (target.width <= 32) {
-    // One word per plane, kept in place one after another.
-    if (!history->TakesLogicWord() || wide.b != target.a + 1 || data->S0() != target.a + 2 ||
-        data->S1() != target.a + 3)
-      return;
-    const bool bits = target.width == 1 && history->Layout() == TKxDumpLayout::kBits;
-    target.kind = bits ? FastKind::kBit : FastKind::kWord;
-  } else if (history->Layout() == TKxDumpLayout::kWords && !history->has_strength &&
-             history->nw == static_cast<int>(data->Words()) && data->S0() && data->S1()) {
-    target.kind = FastKind::kWide;
+  target.top_mask = MwTopMask(target.width);
+  const TKxDumpFeed feed = member.history->FeedFor(target.width);
+  if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
+    target.a = data->InPlacePlanes();
+    if (target.a) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
+  } else if (feed == TKxDumpFeed::kPlanePair) {
+    target.a = data->A();
+    wide = {data->B(), data};
+    if (target.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
   }
 }
 

@@ -64,7 +64,5 @@ inline const char* FindWordEndCandidate(const char* p) {
 #endif
 }
 
-inline bool IsScalar(char c) { return kScalar[static_cast<unsigned char>(c)]; }
-
 }  // namespace VcdChars
 }  // namespace Kelvox

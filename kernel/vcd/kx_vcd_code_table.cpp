@@ -5,10 +5,10 @@
 
 namespace Kelvox {
 
-TKxVcdCodeTable::TKxVcdCodeTable() : direct_(kDirectSize, kNone) {}
+TKxVcdCodeTable::TKxVcdCodeTable() : short_(kShortSize, kNone) {}
 
 void TKxVcdCodeTable::Clear() {
-  std::fill(direct_.begin(), direct_.end(), kNone);
+  std::fill(short_.begin(), short_.end(), kNone);
   hashed_.clear();
   hashed_count_ = 0;
   arena_.clear();
@@ -60,9 +60,8 @@ int TKxVcdCodeTable::Insert(std::string_view code) {
   if (found != kNone) return found;
   const int slot = static_cast<int>(codes_.size());
   codes_.push_back({static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(code.size())});
-  const int direct = DirectIndex(code);
-  if (direct >= 0) {
-    direct_[static_cast<std::size_t>(direct)] = slot;
+  if (code.size() == 1 || code.size() == 2) {
+    short_[ShortIndex(code)] = slot;
   } else {
     if (2 * (hashed_count_ + 1) > hashed_.size()) Grow();
     const uint64_t h = Hash(code);

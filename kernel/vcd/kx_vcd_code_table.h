@@ -1,9 +1,11 @@
 // TKxVcdCodeTable: identifier codes of a VCD file to dense slot numbers.
 // Built while the definitions are read, asked once per value change, so a
-// lookup is a table index for the one- and two-character codes that most
-// dumps use and one probe of an open-addressing hash table otherwise.
+// lookup is one index into a table of every code of one or two bytes,
+// which nearly every dump uses, and one probe of an open-addressing hash
+// table for the longer ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,9 +21,20 @@ class TKxVcdCodeTable {
 
   // The slot of code, or kNone.
   int Find(std::string_view code) const {
-    const int direct = DirectIndex(code);
-    if (direct >= 0) return direct_[static_cast<std::size_t>(direct)];
+    if (code.size() == 1 || code.size() == 2) return short_[ShortIndex(code)];
     return FindHashed(code);
+  }
+  // Find for a code of at least one byte that stands in a buffer with one
+  // more byte readable behind it (the reader's blocks): the short codes'
+  // index is worked out without a branch on the length, which alternates
+  // from line to line of a dump.
+  int FindInBuffer(const char* code, std::size_t size) const {
+    if (size > 2) [[unlikely]]
+      return FindHashed({code, size});
+    const unsigned c0 = static_cast<unsigned char>(code[0]);
+    const unsigned c1 = static_cast<unsigned char>(code[1]);
+    const unsigned two = 0u - static_cast<unsigned>(size == 2);  // all ones for two bytes
+    return short_[c0 + ((256 + (c1 << 8)) & two)];
   }
   // The slot of code, made when it is new (slots count up from 0).
   int Insert(std::string_view code);
@@ -32,21 +45,14 @@ class TKxVcdCodeTable {
   void Clear();
 
  private:
-  // Printable characters '!' to '~' make the codes of the standard.
-  static constexpr int kAlphabet = 94;
-  static constexpr std::size_t kDirectSize = kAlphabet + kAlphabet * kAlphabet;
+  // Every code of one or two bytes, whatever the bytes: [c] for one,
+  // [256 + (c1 << 8 | c0)] for two.
+  static constexpr std::size_t kShortSize = 256 + 65536;
 
-  static int DirectIndex(std::string_view code) {
-    const auto digit = [](char c) { return static_cast<int>(static_cast<unsigned char>(c)) - '!'; };
-    if (code.size() == 1) {
-      const int d = digit(code[0]);
-      return d >= 0 && d < kAlphabet ? d : -1;
-    }
-    if (code.size() == 2) {
-      const int d0 = digit(code[0]), d1 = digit(code[1]);
-      return d0 >= 0 && d0 < kAlphabet && d1 >= 0 && d1 < kAlphabet ? kAlphabet + d0 * kAlphabet + d1 : -1;
-    }
-    return -1;
+  static std::size_t ShortIndex(std::string_view code) {
+    const unsigned c0 = static_cast<unsigned char>(code[0]);
+    if (code.size() == 1) return c0;
+    return 256 + (static_cast<unsigned>(static_cast<unsigned char>(code[1])) << 8 | c0);
   }
 
   struct Entry {
@@ -60,7 +66,7 @@ class TKxVcdCodeTable {
   int FindHashed(std::string_view code) const;
   void Grow();
 
-  std::vector<int32_t> direct_;
+  std::vector<int32_t> short_;
   std::vector<Entry> hashed_;  // capacity a power of two, at most half full
   std::size_t hashed_count_ = 0;
   std::string arena_;          // the text of every code, one after another

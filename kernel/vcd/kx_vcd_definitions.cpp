@@ -48,7 +48,6 @@ int TKxVcdParser::ReadTimescale() {
     scanner_.ReportError("failed to parse time scale");
     return -8;
   }
-  time_scale_ = exponent;
   if (gKxSim) {
     gKxSim->time_precision = exponent;
     // The dump's scopes are in its time scale, so that a later run of the

@@ -4,9 +4,8 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_parameter.h"
-#include "kernel/history/kx_dump_control.h"
-#include "kernel/kelvox.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump_control.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 
@@ -76,7 +75,8 @@ void VcdDeclareParameter(TKxVar* variable, const char* name, bool ranged, int32_
   }
 }
 
-TKxDumpControl* VcdHistory() { return gKxSim && gKxSim->owner ? gKxSim->owner->GetDumpControl() : nullptr; }
+// The history of a simulator that a facade made, as the facade hands it out.
+TKxDumpControl* VcdHistory() { return gKxSim && gKxSim->owner ? &gKxSim->dump_control : nullptr; }
 
 void VcdClearHistories() {
   if (TKxDumpControl* history = VcdHistory()) history->ClearAll();

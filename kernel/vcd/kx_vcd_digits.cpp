@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "kernel/text/kx_multiword.h"
+
 namespace Kelvox {
 
 namespace {
@@ -125,7 +127,7 @@ bool DigitsFromRight(const char* first, const char* end, uint32_t* a, uint32_t* 
 template <bool kPadded>
 bool DigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b) {
   if (digits.empty() || width == 0) return false;
-  const uint32_t words = ((width - 1) >> 5) + 1;
+  const uint32_t words = MwWordCount(width);
   const std::size_t used = std::min<std::size_t>(digits.size(), width);
   const char* const first = digits.data() + (digits.size() - used);
   const char* end = digits.data() + digits.size();
@@ -133,7 +135,7 @@ bool DigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32
   // A bad value leaves the planes alone: values of up to kLocalWords words
   // are converted in one pass into local words, longer ones checked first.
   constexpr uint32_t kLocalWords = 8;
-  const uint32_t digit_words = static_cast<uint32_t>((used + 31) / 32);
+  const uint32_t digit_words = MwWordCount(static_cast<uint32_t>(used));
   if (digit_words <= kLocalWords) {
     uint32_t local_a[kLocalWords] = {}, local_b[kLocalWords] = {};
     if (!DigitsFromRight<kPadded>(first, end, local_a, local_b)) return false;
@@ -163,11 +165,8 @@ bool DigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32
       b[word] = fill_b;
     }
   }
-  const uint32_t top = width & 31;
-  if (top) {
-    a[words - 1] &= (1u << top) - 1;
-    b[words - 1] &= (1u << top) - 1;
-  }
+  a[words - 1] &= MwTopMask(width);
+  b[words - 1] &= MwTopMask(width);
   return true;
 }
 
@@ -186,7 +185,7 @@ bool DigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t
     if (lead >> 1) wb |= above;
     if (lead == 3) wa |= above;
   }
-  const uint32_t mask = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+  const uint32_t mask = MwTopMask(width);
   a = wa & mask;
   b = wb & mask;
   return true;

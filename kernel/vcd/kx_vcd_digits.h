@@ -30,15 +30,15 @@ inline uint8_t VcdDigitCode(char c) { return kVcdDigitCodes[static_cast<unsigned
 // character.
 bool VcdDigit(char c, uint32_t& a, uint32_t& b);
 
+// True when every character is a digit of VcdDigit and there is one.
+bool VcdDigitsValid(std::string_view digits);
+
 // Writes the digits (most significant first) into the A and B planes of a
-// value of `width` bits (DataWords(width) words each, top word masked).
+// value of `width` bits (MwWordCount (width) words each, top word masked).
 // Digits beyond the width on the left are dropped; a shorter value is
 // extended to the width by its leftmost digit as VCD files mean it: with x
 // after an x, with z after a z, with 0 otherwise. False, planes unchanged,
 // when a digit is not one of the above or there are none.
-// True when every character is a digit of VcdDigit and there is one.
-bool VcdDigitsValid(std::string_view digits);
-
 bool VcdDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b);
 
 // VcdDigitsToPlanes for a value of 1 to 32 bits, in one pass over the

@@ -5,7 +5,6 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
-#include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
@@ -20,10 +19,7 @@ namespace {
 // The date of the header is cut to this many characters.
 constexpr std::size_t kDateLength = 79;
 
-const char* VersionText() {
-  const char* text = gKxSim && gKxSim->owner ? gKxSim->owner->GetInfoText(2) : nullptr;
-  return text ? text : "";
-}
+std::string VersionText() { return "version " + VersionNumberText(gKxSim ? gKxSim->version : kKelvoxVersion); }
 
 std::string ModuleName(const TKxModule* module) {
   const char* name = module->GetString(kModuleTextName);

@@ -43,7 +43,7 @@ void TKxVcdExportWalk::Add(TKxVar* variable, const std::string& code) {
     signal.kind = TKind::kBit;
   }
   if (signal.history) {
-    signal.nw = signal.history->nw;
+    signal.nw = signal.history->Nw();
     signal.stride = static_cast<uint32_t>(signal.history->Stride());
     const std::size_t records = std::clamp<std::size_t>(kRunWords / signal.stride, 1, kRunRecords);
     signal.run_times.resize(records);

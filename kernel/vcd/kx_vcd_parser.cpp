@@ -75,7 +75,6 @@ void TKxVcdParser::DeleteVariables() {
   fast_.clear();
   fast_copies_.clear();
   fast_wide_.clear();
-  short_codes_.clear();
   events_.clear();
 }
 

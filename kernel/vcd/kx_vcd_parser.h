@@ -53,7 +53,6 @@ class TKxVcdParser {
   int WarningCount() const { return scanner_.WarningCount(); }
   const std::string& Version() const { return version_; }
   const std::string& Date() const { return date_; }
-  int TimeScale() const { return time_scale_; }
   // Value changes applied by the last Open (each change once, however many
   // variables share its code).
   uint64_t ValueChanges() const { return value_changes_; }
@@ -95,15 +94,19 @@ class TKxVcdParser {
   // or, for kBit and kWord, several such variables of one width (aliases of
   // a signal), which then take the same words. Everything else about a
   // change is the same as in ApplyChange.
+  // The kind follows from how the variable's history takes a change
+  // (TKxDumpFeed).
   enum class FastKind : uint8_t {
     kNone,  // ApplyChange does it
-    kBit,   // 1 bit, A B S0 S1 in place, history of single bits
-    kWord,  // 2 to 32 bits, A B S0 S1 in place, history of logic words
-    kWide,  // more words per plane, history without strengths
+    kBit,   // 1 bit, planes in place, recorded by AppendBit
+    kWord,  // 2 to 32 bits, planes in place, recorded by AppendLogic
+    kWide,  // more words per plane, recorded by AppendPlanePair
   };
   // 32 bytes, two to a cache line: the table is read at every change.
   struct FastTarget {
-    uint32_t* a = nullptr;  // the A plane (kBit, kWord: followed by B, S0, S1)
+    // kBit, kWord: the value's in-place planes A, B, S0, S1
+    // (TKxData::InPlacePlanes); kWide: its A plane.
+    uint32_t* a = nullptr;
     TKxDumpBuffer* history = nullptr;
     uint32_t width = 0;
     uint32_t top_mask = 0;  // the valid bits of the top word
@@ -136,7 +139,6 @@ class TKxVcdParser {
   void ApplyChange(const Slot& slot, std::string_view text, bool real);
   void FastChanges();
   void PrepareFastTargets();
-  int FindCode(const char* code, std::size_t size) const;
   bool ApplyFast(FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
   void ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b);
@@ -161,16 +163,12 @@ class TKxVcdParser {
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastCopy> fast_copies_;
   std::vector<FastWide> fast_wide_;
-  // The slot of every code of one or two characters: [c] for one,
-  // [256 + (c1 << 8 | c0)] for two; kNone for the others.
-  std::vector<int32_t> short_codes_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;
   std::string date_;
-  int time_scale_ = 0;
   uint64_t value_changes_ = 0;
   uint64_t now_ = 0;  // the last time mark, as the simulator's now holds it
   std::string literal_;  // scratch for composed texts

@@ -111,8 +111,8 @@ uint32_t Mix(const uint8_t* data, std::size_t size) {
 
 // The results Open documents; anything else is a fault of the reader.
 void CheckResult(Kelvox::TKelvox& kernel, int result) {
-  const int errors = kernel.QueryState(0x10001);
-  const int warnings = kernel.QueryState(0x10002);
+  const int errors = kernel.QueryState(Kelvox::kQueryStateReaderErrors);
+  const int warnings = kernel.QueryState(Kelvox::kQueryStateReaderWarnings);
   if (errors < 0 || warnings < 0) __builtin_trap();
   switch (result) {
     case 0:

@@ -157,7 +157,7 @@ class HostHistoryTest : public HostRequestTest {
  protected:
   void SetUp() override {
     HostRequestTest::SetUp();
-    if (!History()) GTEST_SKIP() << "the facade does not hand out its value history yet";
+    ASSERT_NE(History(), nullptr);
   }
 };
 

@@ -36,7 +36,7 @@ class WorkerTest : public ::testing::Test {
     SetHoldBusy(false);
     worker_->WaitIdle();
   }
-  unsigned RunState() const { return static_cast<unsigned>(host_->kernel->QueryState(0xFF000000)); }
+  unsigned RunState() const { return static_cast<unsigned>(host_->kernel->QueryState(kQueryStateRunState)); }
 
   TKelvoxThread* host_ = nullptr;
   TKelvoxThreadReal* worker_ = nullptr;
@@ -65,11 +65,11 @@ TEST_F(WorkerTest, RunOrStepWhileRunningIsDropped) {
 
 TEST_F(WorkerTest, ResetWaitsForTheRunToStop) {
   StartHeld();
-  EXPECT_TRUE(worker_->Reset(0, 0, 0));
+  EXPECT_TRUE(worker_->Reset(kResetStay, kReportNone, kResetThirdNone));
   EXPECT_EQ(ConsoleText(), kCantReset);
   Release();
   const std::size_t before = Statuses().size();
-  EXPECT_FALSE(worker_->Reset(0, 0, 0));
+  EXPECT_FALSE(worker_->Reset(kResetStay, kReportNone, kResetThirdNone));
   ASSERT_EQ(Statuses().size(), before + 1);
   EXPECT_EQ(Statuses().back(), RunState());
 }

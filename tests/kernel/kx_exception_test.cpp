@@ -102,8 +102,8 @@ TEST_F(ExceptionTest, CountsSeenThroughQueryState) {
   kx_exception(kErrBitSelectNonVector);
   kx_exception(kFatalStringToNumber);
   kx_exception(kWarnNonDecimalCharacter);
-  EXPECT_EQ(kernel.QueryState(static_cast<int>(0x80000000u)), 2);
-  EXPECT_EQ(kernel.QueryState(0x40000000), 1);
+  EXPECT_EQ(kernel.QueryState(kQueryStateErrorCodes), 2);
+  EXPECT_EQ(kernel.QueryState(kQueryStateWarningCodes), 1);
 }
 
 TEST(ExceptionWithoutSimulator, DoesNothing) {

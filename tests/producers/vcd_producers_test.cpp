@@ -51,7 +51,7 @@ TEST_P(VcdProducerTest, FinalValuesMatchThePrintedOnes) {
   messages.clear();
   TKelvox kernel(Keep, false);
   ASSERT_EQ(kernel.LoadVcd(dump.c_str()), 0) << messages;
-  EXPECT_EQ(kernel.QueryState(0x10001), 0) << messages;
+  EXPECT_EQ(kernel.QueryState(kQueryStateReaderErrors), 0) << messages;
 
   int compared = 0;
   std::string line;

@@ -170,7 +170,7 @@ TEST_F(EvalTest, RealToLogicRoundsAndFillsTheWidth) {
     uint32_t a[3] = {9, 9, 9};
     uint32_t b[3] = {9, 9, 9};
     RealToPlanes(c.value, c.width, a, b);
-    for (uint32_t i = 0; i < DataWords(c.width); ++i) {
+    for (uint32_t i = 0; i < MwWordCount(c.width); ++i) {
       EXPECT_EQ(a[i], c.words[i]) << i;
       EXPECT_EQ(b[i], 0u);
     }

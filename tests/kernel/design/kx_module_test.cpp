@@ -161,7 +161,7 @@ TEST_F(ModuleTest, VariableListSkipsStoragelessAndFilters) {
   EXPECT_EQ(t->Variables(0x1400, nullptr), ev);
   EXPECT_EQ(t->Variables(0x1200, nullptr), r);
   EXPECT_EQ(t->Variables(0x10000000, nullptr), r);
-  EXPECT_EQ(t->GetValue(2048), 3);
+  EXPECT_EQ(t->GetValue(kModuleVariableCount), 3);
 }
 
 TEST_F(ModuleTest, FindVariableInFallsBackToDummy) {

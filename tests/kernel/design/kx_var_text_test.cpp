@@ -154,8 +154,8 @@ TEST_F(VarTextTest, SetStringTakesTheLiteralAtTheVariableWidth) {
     v.SetString(kVarValueText, c.literal);
     EXPECT_STREQ(v.GetString(kVarValueText, 0x82), c.bits);
     // Bits above the width stay clear in the top word.
-    EXPECT_EQ(v.data->A()[v.data->Words() - 1] & ~DataTopMask(c.width), 0u);
-    EXPECT_EQ(v.data->B()[v.data->Words() - 1] & ~DataTopMask(c.width), 0u);
+    EXPECT_EQ(v.data->A()[v.data->Words() - 1] & ~MwTopMask(c.width), 0u);
+    EXPECT_EQ(v.data->B()[v.data->Words() - 1] & ~MwTopMask(c.width), 0u);
   }
   // Real storage is left alone; the previous-value planes stay as they were.
   TKxVar r;

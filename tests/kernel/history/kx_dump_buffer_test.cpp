@@ -20,11 +20,10 @@ std::unique_ptr<TKxDumpBuffer> MakeBuffer(const std::vector<uint64_t>& times) {
   return buffer;
 }
 
-void ExpectMatchesWalk(const std::vector<uint64_t>& times, uint64_t t) {
-  const auto buffer = MakeBuffer(times);
-  EXPECT_EQ(buffer->RecordAt(t), LinearRecordAt(times, t)) << "RecordAt " << t;
-  EXPECT_EQ(buffer->NearestTo(t), LinearNearest(times, t)) << "NearestTo " << t;
-  EXPECT_EQ(buffer->WalkStart(t), LinearWalkStart(times, t)) << "WalkStart " << t;
+void ExpectMatchesWalk(const TKxDumpBuffer& buffer, const std::vector<uint64_t>& times, uint64_t t) {
+  EXPECT_EQ(buffer.RecordAt(t), LinearRecordAt(times, t)) << "RecordAt " << t;
+  EXPECT_EQ(buffer.NearestTo(t), LinearNearest(times, t)) << "NearestTo " << t;
+  EXPECT_EQ(buffer.WalkStart(t), LinearWalkStart(times, t)) << "WalkStart " << t;
 }
 
 TEST(HistoryBuffer, LookupsOnSmallHistories) {
@@ -79,7 +78,9 @@ TEST(HistoryBuffer, LookupsMatchWalkOnRandomHistories) {
       }
       times.push_back(t);
     }
-    for (uint64_t q = 0; q < 4 * n + 12; ++q) ExpectMatchesWalk(times, q);
+    // Lookups leave the history as it is, so one history answers them all.
+    const auto buffer = MakeBuffer(times);
+    for (uint64_t q = 0; q < 4 * n + 12; ++q) ExpectMatchesWalk(*buffer, times, q);
   }
 }
 
@@ -136,6 +137,35 @@ TEST(HistoryBuffer, RecordLayoutIsCompact) {
   EXPECT_EQ(buffer.CapacityBytes(), kept);  // recording again reuses the chunks
 }
 
+// How a writer of every change hands it to the history: the inline forms
+// only for the shapes they store, and only at the history's own width.
+TEST(HistoryBuffer, FeedByShape) {
+  struct Case {
+    int nw;
+    bool strength;
+    uint32_t top_mask;
+    uint32_t width;
+    TKxDumpFeed feed;
+  };
+  const Case cases[] = {
+      {1, false, 0x1, 1, TKxDumpFeed::kBit},
+      {1, false, 0xFF, 8, TKxDumpFeed::kLogicWord},
+      {1, false, 0xFFFFFFFF, 32, TKxDumpFeed::kLogicWord},
+      {2, false, 0x1, 33, TKxDumpFeed::kPlanePair},
+      {4, false, 0xFFFFFFFF, 128, TKxDumpFeed::kPlanePair},
+      {1, true, 0x1, 1, TKxDumpFeed::kPlanes},  // strengths: staged planes
+      {2, true, 0x1, 33, TKxDumpFeed::kPlanes},
+      {kRealWords, false, 0, 64, TKxDumpFeed::kPlanes},
+      {1, false, 0xFF, 33, TKxDumpFeed::kPlanes},  // the value grew past its history
+      {2, false, 0x1, 32, TKxDumpFeed::kPlanes},   // or shrank below it
+      {1, false, 0x1, 0, TKxDumpFeed::kPlanes},
+  };
+  for (const Case& c : cases) {
+    const TKxDumpBuffer buffer(c.nw, c.strength, true, c.top_mask);
+    EXPECT_EQ(buffer.FeedFor(c.width), c.feed) << c.nw << " " << c.strength << " " << c.width;
+  }
+}
+
 TEST(HistoryBuffer, SixtyFourBitTimesRoundTrip) {
   TKxDumpBuffer buffer(1, false, true, 1);
   buffer.AppendLogic(0x123456789ABCDEF0ull, 1, 0);
@@ -149,7 +179,7 @@ TEST(HistoryBuffer, ChangeToRealConvertsEarlierRecords) {
   const uint32_t unknown_planes[8] = {0, 0, 0, 1, 0, 0, 0, 0};
   ASSERT_TRUE(buffer.Append(2, unknown_planes));
   EXPECT_TRUE(buffer.ChangeToReal());
-  EXPECT_EQ(buffer.nw, kRealWords);
+  EXPECT_EQ(buffer.Nw(), kRealWords);
   EXPECT_EQ(buffer.Stride(), 2u);
   EXPECT_EQ(buffer.Layout(), TKxDumpLayout::kReal);
   EXPECT_DOUBLE_EQ(buffer.Real(0), 4294967296.0 + 7.0);
@@ -157,17 +187,12 @@ TEST(HistoryBuffer, ChangeToRealConvertsEarlierRecords) {
   EXPECT_EQ(buffer.Time(1), 2u);
 }
 
-TEST(HistoryBuffer, WordCountAndTopMask) {
+TEST(HistoryBuffer, WordCount) {
   EXPECT_EQ(DumpWordCount(0x10000000, 0), 1);
   EXPECT_EQ(DumpWordCount(0x10000000, 1), 1);
   EXPECT_EQ(DumpWordCount(0x10000000, 32), 1);
   EXPECT_EQ(DumpWordCount(0x10000000, 33), 2);
   EXPECT_EQ(DumpWordCount(0x40200000, 64), kRealWords);
-  EXPECT_EQ(DumpTopMask(1), 1u);
-  EXPECT_EQ(DumpTopMask(8), 0xFFu);
-  EXPECT_EQ(DumpTopMask(32), 0xFFFFFFFFu);
-  EXPECT_EQ(DumpTopMask(33), 1u);
-  EXPECT_EQ(DumpTopMask(0), 0xFFFFFFFFu);
 }
 
 }  // namespace

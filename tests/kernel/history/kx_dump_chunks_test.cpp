@@ -44,11 +44,11 @@ struct TRecorded {
   // one-word layouts go in by both paths.
   void Add(uint64_t t, std::mt19937_64& rng) {
     std::vector<uint32_t> words(buffer->Stride());
-    const std::size_t plane_words = buffer->nw == kRealWords ? 2 : static_cast<std::size_t>(buffer->nw);
+    const std::size_t plane_words = buffer->Nw() == kRealWords ? 2 : static_cast<std::size_t>(buffer->Nw());
     for (std::size_t w = 0; w < words.size(); ++w) {
       words[w] = static_cast<uint32_t>(rng());
-      const bool top = buffer->nw != kRealWords && w % plane_words == plane_words - 1;
-      if (top) words[w] &= buffer->top_mask;
+      const bool top = buffer->Nw() != kRealWords && w % plane_words == plane_words - 1;
+      if (top) words[w] &= buffer->TopMask();
     }
     const bool ok = buffer->TakesLogicWord() && rng() % 2 ? buffer->AppendLogic(t, words[0], words[1])
                                                           : buffer->Append(t, words.data());

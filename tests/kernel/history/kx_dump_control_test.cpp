@@ -393,13 +393,13 @@ TEST_F(HistoryTest, StrengthsRoundTripBitByBit) {
     TKxVar* net = Keep(new TKxVar);
     net->DeclareTri("t", width - 1, 0);
     dump_->Watch(net, false);
-    ASSERT_TRUE(dump_->Find(net->data)->has_strength);
+    ASSERT_TRUE(dump_->Find(net->data)->HasStrength());
     std::vector<std::vector<uint32_t>> bits;
     for (int i = 0; i < 200; ++i) {
       SetTime(10 * i);
       TKxData& data = *net->data;
       for (uint32_t w = 0; w < data.Words(); ++w) {
-        const uint32_t mask = w + 1 == data.Words() ? DataTopMask(data.Width()) : 0xFFFFFFFFu;
+        const uint32_t mask = w + 1 == data.Words() ? MwTopMask(data.Width()) : 0xFFFFFFFFu;
         data.A()[w] = rng() & mask;
         data.B()[w] = rng() & rng() & mask;
         data.S0()[w] = rng() & mask;

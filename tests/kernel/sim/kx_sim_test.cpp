@@ -45,7 +45,7 @@ class SimTest : public ::testing::Test {
 
   // Brings the simulator to ready, as a reset after a load does.
   void MakeReady() {
-    kernel.Reset(0, 0, 0);
+    kernel.Reset(kResetStay, kReportNone, kResetThirdNone);
     ASSERT_EQ(gKxSim->run_state, kStateReady);
     KelvoxTest::ClearCaptured();
   }
@@ -104,7 +104,7 @@ TEST_F(SimTest, PauseReportKinds) {
   LogProcess p("a"), q("b");
   At(0, &p);
   At(1, &q);
-  kernel.Pause(1);
+  kernel.Pause(kReportBrief);
   EXPECT_TRUE(kernel.Run());
   const std::string out = KelvoxTest::CapturedText();
   EXPECT_NE(out.find("0: simulation stopped\n\n// Kelvox: at simulation time 0\n"
@@ -113,7 +113,7 @@ TEST_F(SimTest, PauseReportKinds) {
       << out;
 
   KelvoxTest::ClearCaptured();
-  kernel.Pause(2);
+  kernel.Pause(kReportElapsed);
   kernel.Step();
   EXPECT_NE(KelvoxTest::CapturedText().find("//  elapsed time = "), std::string::npos);
 }
@@ -128,13 +128,13 @@ TEST_F(SimTest, StopAbortsUntilReset) {
   EXPECT_TRUE(kernel.Run());
   EXPECT_TRUE(RunLog().empty());
   EXPECT_EQ(KelvoxTest::CapturedText(), "");
-  EXPECT_TRUE(kernel.Reset(0, 1, 0));
+  EXPECT_TRUE(kernel.Reset(kResetStay, kReportBrief, kResetThirdNone));
   EXPECT_NE(KelvoxTest::CapturedText().find("// Kelvox: simulation reset by the user\n"), std::string::npos);
   EXPECT_EQ(gKxSim->run_state, kStateReady);
 }
 
 TEST_F(SimTest, ResetWithRestartRunsAtOnce) {
-  kernel.Reset(1, 0, 0);
+  kernel.Reset(kResetRestart, kReportNone, kResetThirdNone);
   const std::string out = KelvoxTest::CapturedText();
   EXPECT_NE(out.find("simulation started\n"), std::string::npos);
   EXPECT_NE(out.find("\n0: simulation finished\n"), std::string::npos);
@@ -200,7 +200,7 @@ TEST_F(SimTest, RunAfterLoadUsesTheDumpsTimeScale) {
   ASSERT_EQ(kernel.LoadVcd(path.c_str()), 0);
   std::remove(path.c_str());
   EXPECT_EQ(gKxSim->Now(), 7u);
-  kernel.Reset(0, 0, 0);
+  kernel.Reset(kResetStay, kReportNone, kResetThirdNone);
   EXPECT_EQ(gKxSim->Now(), 0u);
   KelvoxTest::ClearCaptured();
   kernel.Run();

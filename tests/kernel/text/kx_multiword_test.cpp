@@ -28,10 +28,13 @@ TEST(TextMultiwordTest, WordCountAndMask) {
   EXPECT_EQ(MwWordCount(32), 1u);
   EXPECT_EQ(MwWordCount(33), 2u);
   EXPECT_EQ(MwWordCount(kKxMaxWidth), 3200u);
+  EXPECT_EQ(MwWordCount(0xFFFFFFFFu), 0x8000000u);  // no wrap at the top
   EXPECT_EQ(MwTopMask(1), 1u);
+  EXPECT_EQ(MwTopMask(8), 0xFFu);
   EXPECT_EQ(MwTopMask(31), 0x7FFFFFFFu);
   EXPECT_EQ(MwTopMask(32), 0xFFFFFFFFu);
   EXPECT_EQ(MwTopMask(33), 1u);
+  EXPECT_EQ(MwTopMask(0), 0xFFFFFFFFu);
 }
 
 // Every operation against the compiler's 128-bit arithmetic on random

@@ -104,13 +104,13 @@ TEST(TextTimeUnitsTest, Pow10AndDate) {
 
 TEST(TextTimeUnitsTest, FacadeTextsOfDefaultUnitAndDate) {
   TKelvox kernel{KelvoxTest::CaptureSink, true};
-  EXPECT_STREQ(kernel.GetInfoText(4), "1 ns");
+  EXPECT_STREQ(kernel.GetInfoText(kInfoTextDefaultUnit), "1 ns");
   gKxSim->default_unit = -10;
-  EXPECT_STREQ(kernel.GetInfoText(4), "100 ps");
-  const std::string date = kernel.GetInfoText(6, true);
+  EXPECT_STREQ(kernel.GetInfoText(kInfoTextDefaultUnit), "100 ps");
+  const std::string date = kernel.GetInfoText(kInfoTextDate, true);
   ASSERT_FALSE(date.empty());
   EXPECT_EQ(date.back(), '\n');
-  EXPECT_NE(std::string(kernel.GetInfoText(6, false)).back(), '\n');
+  EXPECT_NE(std::string(kernel.GetInfoText(kInfoTextDate, false)).back(), '\n');
 }
 
 }  // namespace

@@ -63,6 +63,27 @@ TEST_F(DataValueTest, PlaneLayoutAndTopWordMasking) {
   EXPECT_EQ(d.B()[0], 0x1Fu);
 }
 
+// A writer that sets all four planes of a narrow value at once (the VCD
+// reader) takes them from InPlacePlanes: they must be the value's own A, B,
+// S0 and S1, one after another; no other value hands any out.
+TEST_F(DataValueTest, InPlacePlanesAreTheValuesOwn) {
+  for (uint32_t width : {1u, 8u, 32u}) {
+    TKxData d(kDataLogic | kKindTri, width);
+    uint32_t* planes = d.InPlacePlanes();
+    ASSERT_NE(planes, nullptr) << width;
+    EXPECT_EQ(planes, d.A());
+    EXPECT_EQ(planes + 1, d.B());
+    EXPECT_EQ(planes + 2, d.S0());
+    EXPECT_EQ(planes + 3, d.S1());
+  }
+  TKxData wide(kDataLogic, 33);
+  TKxData real(kDataDouble | kKindVariable, 0);
+  TKxData temporary(kDataLogic | kDataTemporary, 8);
+  EXPECT_EQ(wide.InPlacePlanes(), nullptr);
+  EXPECT_EQ(real.InPlacePlanes(), nullptr);
+  EXPECT_EQ(temporary.InPlacePlanes(), nullptr);
+}
+
 TEST_F(DataValueTest, InitialValuesByKind) {
   struct Case {
     uint32_t type;

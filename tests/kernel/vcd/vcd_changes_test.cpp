@@ -29,7 +29,6 @@ class VcdChangesTest : public KelvoxTest::VcdReaderFixture {
     }
     return out;
   }
-  bool HasHistory() { return kernel_->GetDumpControl() != nullptr; }
 };
 
 const std::string kBasic = InTop(
@@ -47,7 +46,6 @@ TEST_F(VcdChangesTest, ChangesOfEveryKind) {
   EXPECT_EQ(Errors(), 0);
   // Changes leave strong drive on the net.
   EXPECT_EQ(Var("top.a")->GetValue(kVarBitWithStrength, 0) >> 16, 0xE6u);
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   EXPECT_EQ(History("top.a"), "100:1");
   EXPECT_EQ(History("top.sub.a_copy"), "100:1");
   EXPECT_EQ(History("top.v"), "100:1010");
@@ -83,7 +81,6 @@ TEST_F(VcdChangesTest, WideValues) {
   EXPECT_EQ(Bits("top.c"), w1000);
   EXPECT_EQ(Bits("top.d"), std::string(128, 'x'));
   EXPECT_EQ(Bits("top.e"), std::string(127, '0') + "1");
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   EXPECT_EQ(History("top.c"), "1:" + w1000);
 }
 
@@ -95,7 +92,6 @@ TEST_F(VcdChangesTest, TimesPast32Bits) {
   EXPECT_EQ(Now(), 18446744073709551615u);
   EXPECT_EQ(Load(kBasic + "#18446744073709551616\n1!\n"), 1);
   EXPECT_EQ(Errors(), 1);
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   ASSERT_EQ(Load(kBasic + "#4294967296\n1!\n#4294967297\n0!\n"), 0);
   EXPECT_EQ(History("top.a"), "4294967296:1 4294967297:0");
 }
@@ -104,7 +100,6 @@ TEST_F(VcdChangesTest, TimesPast32Bits) {
 // last change, whichever kind of change it is; marks without changes do
 // not count.
 TEST_F(VcdChangesTest, FirstAndLastRecordedTimes) {
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   struct Case {
     const char* changes;
     uint64_t first, last;
@@ -153,9 +148,7 @@ TEST_F(VcdChangesTest, TimeMarkDigits) {
     } else {
       EXPECT_EQ(result, 0) << Out();
       EXPECT_EQ(Now(), c.now);
-      if (HasHistory()) {
-        EXPECT_EQ(History("top.a"), std::to_string(c.now) + ":1");
-      }
+      EXPECT_EQ(History("top.a"), std::to_string(c.now) + ":1");
     }
   }
 }
@@ -188,7 +181,6 @@ TEST_F(VcdChangesTest, BlankAfterTheVectorLetter) {
   ASSERT_EQ(Load(kBasic + "#1\nb 1 %\n#2\nb  x0 %\n"), 0) << Out();
   EXPECT_EQ(Errors(), 0) << Out();
   EXPECT_EQ(Bits("top.v"), "xxx0");
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   EXPECT_EQ(History("top.v"), "1:0001 2:xxx0");
 }
 
@@ -204,7 +196,6 @@ TEST_F(VcdChangesTest, AliasesOfOtherWidths) {
   EXPECT_EQ(Bits("top.w"), "0010");
   EXPECT_EQ(Bits("top.p"), "xxx0");
   EXPECT_EQ(Bits("top.q"), "xxx0");
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   EXPECT_EQ(History("top.a"), "1:z 2:0");
   EXPECT_EQ(History("top.w"), "1:001z 2:0010");
   EXPECT_EQ(History("top.q"), "1:001z 2:xxx0");
@@ -218,7 +209,6 @@ TEST_F(VcdChangesTest, WideNetsStayStrong) {
   for (uint32_t bit : {0u, 1u, 63u, 99u}) {
     EXPECT_EQ(Var("top.w")->GetValue(kVarBitWithStrength, bit) >> 16, 0xE6u) << bit;
   }
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   EXPECT_EQ(History("top.w"), "1:" + std::string(99, '0') + "1 2:" + std::string(100, 'z') + " 3:" +
                                   std::string(97, '0') + "1x0");
 }
@@ -301,9 +291,7 @@ TEST_F(VcdChangesTest, Events) {
   EXPECT_EQ(Warnings(), 0);
   EXPECT_NE(Out().find("at 0: $dumpvars\n"), std::string::npos);
   EXPECT_NE(Out().find("at 9: $dumpall\n"), std::string::npos);
-  if (HasHistory()) {
-    EXPECT_EQ(History("top.e"), "5:1 9:0");
-  }
+  EXPECT_EQ(History("top.e"), "5:1 9:0");
 
   // The end of $dumpvars does not reset events; that of $dumpon does.
   ASSERT_EQ(Load(head + "#5\n1*\n#6\n$dumpvars\n0!\n$end\n"), 0);
@@ -323,7 +311,6 @@ TEST_F(VcdChangesTest, RealsAndParameters) {
   EXPECT_EQ(Bits("top.q"), "00000101");
   EXPECT_DOUBLE_EQ(Var("top.r")->GetReal(), 150.0);
   EXPECT_EQ(Warnings(), 2);
-  if (!HasHistory()) GTEST_SKIP() << "no value history in this build";
   TKxDumpControl* history = kernel_->GetDumpControl();
   ASSERT_FALSE(history->Select(p));
   EXPECT_DOUBLE_EQ(history->Fetch(false)->GetReal(), 0.75);

@@ -68,7 +68,7 @@ TEST_F(VcdDefinitionsTest, HeaderSections) {
   ASSERT_EQ(Load("$date\n  today\n$end\n$version v1 $end\n$comment c $end\n$timescale 1 ns $end\n"
                  "$scope module top $end $upscope $end $enddefinitions $end\n"),
             0);
-  EXPECT_EQ(kernel_->QueryState(4), -9);
+  EXPECT_EQ(kernel_->QueryState(kQueryStatePrecision), -9);
   const std::string out = Out();
   EXPECT_NE(out.find("$data\n  today\n\n"), std::string::npos) << out;
   EXPECT_NE(out.find("$version\nv1 \n"), std::string::npos);
@@ -170,7 +170,7 @@ TEST_F(VcdDefinitionsTest, ScopesAndNames) {
   ASSERT_NE(u1, nullptr);
   EXPECT_NE(Var("top.u1.a"), nullptr);
   EXPECT_NE(Var("top.u1.b"), nullptr);
-  EXPECT_EQ(u1->GetValue(2048), 2);
+  EXPECT_EQ(u1->GetValue(kModuleVariableCount), 2);
   EXPECT_STREQ(Var("top.u1.a")->GetString(kVarFullName), "Kelvox.top.u1.a");
   TKxModule* escaped = top->first_child;
   while (escaped && escaped->path[0] != '\\') escaped = escaped->next_sibling;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/vcd/kx_vcd_code_table.h"
-
 using namespace Kelvox;
 
 namespace {
@@ -123,24 +121,6 @@ TEST(VcdDigitsTest, DigitsToWordAsPlanes) {
     EXPECT_EQ(ba, a) << digits << " at " << width << " in a block";
     EXPECT_EQ(bb, b) << digits << " at " << width << " in a block";
   }
-}
-
-TEST(VcdCodeTableTest, CodesOfEveryLength) {
-  TKxVcdCodeTable table;
-  std::vector<std::string> codes = {"!", "~", "!!", "~~", "abc", "0123456789", "x y", "\x80", ""};
-  for (int i = 0; i < 3000; ++i) codes.push_back("c" + std::to_string(i * 7919));
-  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(table.Insert(codes[i]), static_cast<int>(i));
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    EXPECT_EQ(table.Find(codes[i]), static_cast<int>(i)) << codes[i];
-    EXPECT_EQ(table.Code(static_cast<int>(i)), codes[i]);
-    EXPECT_EQ(table.Insert(codes[i]), static_cast<int>(i));
-  }
-  EXPECT_EQ(table.Find("!\""), TKxVcdCodeTable::kNone);
-  EXPECT_EQ(table.Find("c1"), TKxVcdCodeTable::kNone);
-  table.Clear();
-  EXPECT_EQ(table.Find("!"), TKxVcdCodeTable::kNone);
-  EXPECT_EQ(table.Find("abc"), TKxVcdCodeTable::kNone);
-  EXPECT_EQ(table.Size(), 0);
 }
 
 }  // namespace

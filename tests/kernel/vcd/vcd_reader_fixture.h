@@ -37,8 +37,8 @@ class VcdReaderFixture : public ::testing::Test {
     ClearCaptured();
     return kernel_->LoadVcd(WriteTempFile("reader.vcd", text).c_str());
   }
-  int Errors() { return kernel_->QueryState(0x10001); }
-  int Warnings() { return kernel_->QueryState(0x10002); }
+  int Errors() { return kernel_->QueryState(Kelvox::kQueryStateReaderErrors); }
+  int Warnings() { return kernel_->QueryState(Kelvox::kQueryStateReaderWarnings); }
   static std::string Out() { return CapturedText(); }
 
   // A variable by its dotted path below the top ("top.u1.x").
