@@ -68,7 +68,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   pages_->setDocumentMode(true);
   console_ = new TKxConsolePage;
   console_->send_command = [this](const std::string& line) { host_.ConsoleLine(line); };
-  console_->quit = [this] { host_.RunControl(kRunControlExit); };
+  console_->quit = [this] { MenuItemExitClick(); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
   waveform_ = new TKxWaveformPage;
@@ -86,6 +86,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   load_timer_.setInterval(kLoadPollMs);
   connect(&load_timer_, &QTimer::timeout, this, &TFormKelvoxDLL::PollLoad);
 
+  waveform_font_qt_ = font();
   resize(616, 425);
   LayoutControls();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -257,6 +258,7 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
+  current_dump_ = path;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
   if (!load_.Start(host_.Ops(), path.toStdString())) return false;
   SetBusy(true);
@@ -293,6 +295,7 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   }
   RefreshAfterLoad();
   ShowState(kStateVcdMode);
+  AddRecentDump(current_dump_);
 }
 
 // While a load runs it owns the kernel: everything that would ask the
@@ -320,12 +323,16 @@ void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
 // ---------------------------------------------------------------------------
 // Closing, fonts, dropped files
 
-void TFormKelvoxDLL::MenuItemExitClick() { host_.RunControl(kRunControlExit); }
+void TFormKelvoxDLL::MenuItemExitClick() {
+  SaveSession();
+  host_.RunControl(kRunControlExit);
+}
 
 // The window never closes itself: the exit command ends the program
 // through the host, which then destroys the window.
 void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   event->ignore();
+  SaveSession();
   if (Loading()) CancelLoad();
   host_.RunControl(kRunControlExit);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "viewer/model/kx_background_load.h"
+#include "viewer/model/kx_config_file.h"
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
@@ -50,6 +51,17 @@ class TFormKelvoxDLL : public QMainWindow {
   void LayoutControls();
   // The window's own messages, one console line each.
   void AddConsoleLine(const QString& line);
+  void AddConsoleLines(const std::vector<std::string>& lines);
+  // Reads a configuration file and applies what it sets.
+  void ReadConfiguration(const QString& path);
+  TKxConfiguration CurrentConfiguration() const;
+  // The dumps opened last, newest first (kept between runs).
+  QStringList RecentDumps() const;
+  // The window's size and the saved directory, kept between runs.
+  void RestoreSession();
+  void SaveSession() const;
+  // The dump the window shows (or last tried to load).
+  const QString& CurrentDump() const { return current_dump_; }
 
   // Loads a dump in the background, as "Open VCD File..." does after its
   // dialog. False when a load is already running.
@@ -85,6 +97,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void PopupMenuFontClick();
   void PopupMenuColorClick();
   void PopupMenuCosoleColorClick();
+  void SaveConfiguration1Click();
+  void OpenSetupFileClick();
+  void ReloadVCDClick();
   void ComboBoxUnitChange(int index);
   void ComboBoxPrecisionChange(int index);
   void PageControlChange(int index);
@@ -106,6 +121,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void DrainConsole();
   void SendToWaveform(const std::vector<TKxVar*>& chosen);
   void ApplyRunControls(const struct TKxRunStateView& view);
+  void RememberDirectoryOf(const QString& path);
+  void AddRecentDump(const QString& path);
+  void FillRecentMenu();
   void RefreshTimeTexts();
 
   TKxViewerHost host_;
@@ -116,6 +134,14 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxDisplaySettings settings_;
   unsigned state_ = 0;
   QString saved_dir_;
+  QString current_dump_;
+  // The fonts as the configuration file describes them, beside Qt's.
+  TKxFontDescription window_font_;
+  TKxFontDescription waveform_font_;
+  QFont waveform_font_qt_;
+  // Widths of the waveform page's type and signal columns, as a
+  // configuration gives them.
+  int waveform_columns_[2] = {120, 80};
   std::vector<TKxVar*> selected_signals_;
 
   QWidget* panel_top_ = nullptr;
@@ -128,6 +154,7 @@ class TFormKelvoxDLL : public QMainWindow {
   QMenu* menu_save_ = nullptr;
   QMenu* menu_view_ = nullptr;
   QMenu* menu_help_ = nullptr;
+  QMenu* menu_recent_ = nullptr;
   QAction* open_vcd_ = nullptr;
   QTabWidget* pages_ = nullptr;
   TKxConsolePage* console_ = nullptr;

@@ -57,8 +57,15 @@ void TFormKelvoxDLL::MakeMenus() {
   open_vcd_->setShortcut(QKeySequence::Open);
   open_vcd_->setVisible(false);  // shown by the first VCD-mode state
   addAction(open_vcd_);
+  QAction* reload = menu_open_->addAction("Reload VCD File", this, &TFormKelvoxDLL::ReloadVCDClick);
+  reload->setShortcuts({QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)});
+  reload->setStatusTip("Read the dump again from disk");
+  addAction(reload);
+  menu_recent_ = menu_open_->addMenu("Open Recent");
+  connect(menu_recent_, &QMenu::aboutToShow, this, &TFormKelvoxDLL::FillRecentMenu);
   Pending(menu_open_, "Open Signal File...", "Load signal list");
-  Pending(menu_open_, "Open Configuration...", "Load font/color setup");
+  QAction* config = menu_open_->addAction("Open Configuration...", this, &TFormKelvoxDLL::OpenSetupFileClick);
+  config->setStatusTip("Load font/color setup");
   menu_open_->addSeparator();
   QAction* exit = menu_open_->addAction("Exit", this, &TFormKelvoxDLL::MenuItemExitClick);
   exit->setShortcut(QKeySequence::Quit);
@@ -67,7 +74,7 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_save_ = new QMenu(this);
   menu_save_->setObjectName("PopupMenuFileSave");
   Pending(menu_save_, "Save Signals...");
-  Pending(menu_save_, "Save Configuration...");
+  menu_save_->addAction("Save Configuration...", this, &TFormKelvoxDLL::SaveConfiguration1Click);
   menu_save_->addSeparator();
   Pending(menu_save_, "Print Waveforms");
 

@@ -43,7 +43,8 @@ int RunViewer(int argc, char** argv, const std::string& dump) {
   // Qt takes the numeric locale from the environment; the kernel reads and
   // writes reals with the C library, which must keep the decimal point.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setApplicationName("Kelvox");
+  QApplication::setApplicationName("kelvox");
+  QApplication::setOrganizationName("kelvox");
   QApplication::setApplicationDisplayName("Kelvox Waveform Viewer");
   // Ties the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName("kelvox");
@@ -54,6 +55,7 @@ int RunViewer(int argc, char** argv, const std::string& dump) {
     StopViewer();
     return 1;
   }
+  window->RestoreSession();
   if (!dump.empty()) window->OpenVcdFile(QString::fromLocal8Bit(dump.c_str()));
   const int status = QApplication::exec();
   StopViewer();

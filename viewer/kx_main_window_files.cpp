@@ -1,0 +1,147 @@
+// The main window's files: configurations, the recent dumps, reloading,
+// and what the window keeps between runs.
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+
+#include "viewer/kx_console_page.h"
+#include "viewer/kx_hierarchy_page.h"
+#include "viewer/kx_main_window.h"
+#include "viewer/kx_qt_font.h"
+#include "viewer/model/kx_config_file.h"
+
+namespace Kelvox {
+
+namespace {
+
+constexpr int kRecentDumps = 10;
+const char kRecentKey[] = "recent_dumps";
+const char kGeometryKey[] = "window_geometry";
+const char kSavedDirectoryKey[] = "saved_directory";
+
+QString FromStd(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void TFormKelvoxDLL::AddConsoleLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) AddConsoleLine(FromStd(line));
+}
+
+// The saved directory becomes the working one after a file dialog, so that
+// relative names in later files are found where the user last looked.
+void TFormKelvoxDLL::RememberDirectoryOf(const QString& path) {
+  saved_dir_ = QFileInfo(path).absolutePath();
+  QDir::setCurrent(saved_dir_);
+}
+
+TKxConfiguration TFormKelvoxDLL::CurrentConfiguration() const {
+  TKxConfiguration c;
+  c.window.height = height();
+  c.window.width = width();
+  const QList<int> sizes = hierarchy_->Splitter()->sizes();
+  c.window.tree_width = sizes.isEmpty() ? 0 : sizes.front();
+  c.window.column1_width = waveform_columns_[0];
+  c.window.column2_width = waveform_columns_[1];
+  c.window_font = FontDescription(font(), window_font_);
+  c.waveform_font = FontDescription(waveform_font_qt_, waveform_font_);
+  c.colours = settings_;
+  return c;
+}
+
+void TFormKelvoxDLL::SaveConfiguration1Click() {
+  const QString path = QFileDialog::getSaveFileName(this, "Save Configuration", QDir(saved_dir_).filePath(kConfigFileDefaultName),
+                                                    kConfigFileSaveFilter);
+  if (path.isEmpty()) return;
+  RememberDirectoryOf(path);
+  QString file = path;
+  if (QFileInfo(file).suffix().isEmpty()) file += QString(".") + kConfigFileSuffix;
+  AddConsoleLines(SaveConfigurationFile(file.toStdString(), CurrentConfiguration()).messages);
+}
+
+void TFormKelvoxDLL::OpenSetupFileClick() {
+  const QString path = QFileDialog::getOpenFileName(this, "Open Configuration", QDir(saved_dir_).filePath(kConfigFileDefaultName),
+                                                    kConfigFileOpenFilter);
+  if (path.isEmpty()) return;
+  RememberDirectoryOf(path);
+  ReadConfiguration(path);
+}
+
+void TFormKelvoxDLL::ReadConfiguration(const QString& path) {
+  const TKxConfigRead read = ReadConfigurationFile(path.toStdString(), saved_dir_.toStdString(), CurrentConfiguration());
+  AddConsoleLines(read.messages);
+  if (read.status != TKxConfigStatus::kCannotOpen) QDir::setCurrent(saved_dir_);
+  const TKxConfiguration& c = read.configuration;
+  if (read.window_size) {
+    resize(c.window.width, c.window.height);
+    QList<int> sizes = hierarchy_->Splitter()->sizes();
+    if (sizes.size() == 2 && c.window.tree_width > 0) {
+      const int total = sizes[0] + sizes[1];
+      hierarchy_->Splitter()->setSizes({c.window.tree_width, std::max(total - c.window.tree_width, 1)});
+    }
+    waveform_columns_[0] = c.window.column1_width;
+    waveform_columns_[1] = c.window.column2_width;
+  }
+  if (read.window_font) {
+    window_font_ = c.window_font;
+    setFont(QtFont(c.window_font, font()));
+  }
+  if (read.waveform_font) {
+    waveform_font_ = c.waveform_font;
+    waveform_font_qt_ = QtFont(c.waveform_font, waveform_font_qt_);
+  }
+  if (!read.relayout) return;
+  settings_ = c.colours;
+  console_->SetColours(settings_.console_text, settings_.console_background);
+  LayoutControls();
+  update();
+}
+
+// ---------------------------------------------------------------------------
+// Recent dumps, reload, and what is kept between runs
+
+QStringList TFormKelvoxDLL::RecentDumps() const { return QSettings().value(kRecentKey).toStringList(); }
+
+void TFormKelvoxDLL::AddRecentDump(const QString& path) {
+  QStringList recent = RecentDumps();
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  recent.removeAll(absolute);
+  recent.prepend(absolute);
+  while (recent.size() > kRecentDumps) recent.removeLast();
+  QSettings().setValue(kRecentKey, recent);
+}
+
+void TFormKelvoxDLL::FillRecentMenu() {
+  menu_recent_->clear();
+  const QStringList recent = RecentDumps();
+  for (const QString& path : recent) {
+    QAction* action = menu_recent_->addAction(QDir::toNativeSeparators(path));
+    connect(action, &QAction::triggered, this, [this, path] { OpenVcdFile(path); });
+    action->setEnabled(!Loading());
+  }
+  if (recent.isEmpty()) menu_recent_->addAction("(none)")->setEnabled(false);
+}
+
+void TFormKelvoxDLL::ReloadVCDClick() {
+  if (Loading() || current_dump_.isEmpty()) return;
+  OpenVcdFile(current_dump_);
+}
+
+void TFormKelvoxDLL::RestoreSession() {
+  QSettings settings;
+  const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  const QString dir = settings.value(kSavedDirectoryKey).toString();
+  if (!dir.isEmpty() && QFileInfo(dir).isDir()) saved_dir_ = dir;
+}
+
+void TFormKelvoxDLL::SaveSession() const {
+  QSettings settings;
+  settings.setValue(kGeometryKey, saveGeometry());
+  settings.setValue(kSavedDirectoryKey, saved_dir_);
+}
+
+}  // namespace Kelvox
