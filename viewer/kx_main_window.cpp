@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include "kernel/text/kx_time_units.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
+#include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_run_state.h"
 #include "viewer/waveform/kx_waveform_page.h"
@@ -72,7 +74,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
   waveform_ = new TKxWaveformPage;
-  help_page_ = new QWidget;
+  help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
   pages_->addTab(hierarchy_, "Hierarchy");
   pages_->addTab(waveform_, "Waveform");
@@ -95,6 +97,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
+  delete printer_;
   // A load still running owns the kernel: it stops before the window goes.
   if (load_.Running()) {
     load_.Cancel();

@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -30,6 +31,7 @@ class QToolButton;
 namespace Kelvox {
 
 class TKxConsolePage;
+class TKxHelpPage;
 class TKxHierarchyPage;
 class TKxWaveformPage;
 
@@ -60,6 +62,11 @@ class TFormKelvoxDLL : public QMainWindow {
   // The window's size and the saved directory, kept between runs.
   void RestoreSession();
   void SaveSession() const;
+  // Prints the window's current image with a scaling (the dialog's choice
+  // 0..2); false with a message on the console when nothing was printed.
+  bool PrintWindow(QPrinter& printer, int scaling);
+  int PrintScaling() const { return print_scaling_; }
+  TKxHelpPage* HelpPage() const { return help_page_; }
   // The dump the window shows (or last tried to load).
   const QString& CurrentDump() const { return current_dump_; }
 
@@ -100,6 +107,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void SaveConfiguration1Click();
   void OpenSetupFileClick();
   void ReloadVCDClick();
+  void PopupMenuPrintClick();
+  // Chooses a help topic and brings the help page to the front.
+  void ShowHelpTopic(int topic);
   void ComboBoxUnitChange(int index);
   void ComboBoxPrecisionChange(int index);
   void PageControlChange(int index);
@@ -160,7 +170,9 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxConsolePage* console_ = nullptr;
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
-  QWidget* help_page_ = nullptr;
+  TKxHelpPage* help_page_ = nullptr;
+  QPrinter* printer_ = nullptr;  // kept, so the printer setup lasts
+  int print_scaling_ = 1;        // proportional
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;

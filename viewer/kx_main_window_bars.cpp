@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -12,7 +11,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "viewer/kx_about_box.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/model/kx_help_text.h"
 
 namespace Kelvox {
 
@@ -76,7 +77,7 @@ void TFormKelvoxDLL::MakeMenus() {
   Pending(menu_save_, "Save Signals...");
   menu_save_->addAction("Save Configuration...", this, &TFormKelvoxDLL::SaveConfiguration1Click);
   menu_save_->addSeparator();
-  Pending(menu_save_, "Print Waveforms");
+  menu_save_->addAction("Print Waveforms", this, &TFormKelvoxDLL::PopupMenuPrintClick);
 
   menu_view_ = new QMenu(this);
   menu_view_->setObjectName("PopupMenuView");
@@ -87,14 +88,13 @@ void TFormKelvoxDLL::MakeMenus() {
 
   menu_help_ = new QMenu(this);
   menu_help_->setObjectName("PopupMenuHelp");
-  for (const char* topic : {"Quick Start", "Console Window", "Hierarchy Window", "Waveform Window"}) {
-    menu_help_->addAction(topic, this, [this] { pages_->setCurrentIndex(3); });
+  for (int topic = 0; topic < kHelpTopics; ++topic) {
+    menu_help_->addAction(kHelpTopic[topic].menu_text, this, [this, topic] { ShowHelpTopic(topic); });
   }
   menu_help_->addSeparator();
   menu_help_->addAction("About...", this, [this] {
-    QMessageBox::about(this, "About Kelvox Waveform Viewer",
-                       "<b>Kelvox Waveform Viewer</b><br>Version 0.3.1<br><br>"
-                       "A viewer for value change dumps.<br>Free software, without any warranty.");
+    TFormKelvoxDLLAboutBox about(this);
+    about.exec();
   });
 }
 
