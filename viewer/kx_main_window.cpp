@@ -70,7 +70,9 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   console_->quit = [this] { host_.RunControl(kRunControlExit); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
-  waveform_ = new TKxWaveformPage;
+  waveform_ = new TKxWaveformPage(host_, time_, settings_);
+  waveform_->fill_unit_list = [this] { FillUnitList(); };
+  waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
   help_page_ = new QWidget;
   pages_->addTab(console_, "Console");
   pages_->addTab(hierarchy_, "Hierarchy");
@@ -126,6 +128,7 @@ void TFormKelvoxDLL::LayoutControls() {
   time_label_->setFixedSize(metrics.horizontalAdvance(" 1.84467440737095516150000000000 "), h + 2);
   hierarchy_->LayoutFromTextHeight(h);
   hierarchy_->SetPageFont(font());
+  waveform_->LayoutFromTextHeight(h);
 
   const int needed = std::max(kMinimumWidth, panel_top_->minimumSizeHint().width());
   setMinimumSize(needed, 300);
@@ -199,7 +202,7 @@ void TFormKelvoxDLL::FillPrecisionList() {
   RefreshTimeTexts();
 }
 
-void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->update(); }
+void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->RefreshTimeTexts(); }
 
 void TFormKelvoxDLL::ComboBoxUnitChange(int index) {
   if (index < 0) return;

@@ -127,6 +127,10 @@ TEST(GridLayoutTest, WheelMovesTheTopRow) {
   while (grid.WheelDown(300)) {
   }
   EXPECT_EQ(grid.TopRow(), 19);
+  // The scroll bar ends where row 31 still shows whole: twelve rows of 21
+  // fit into the 265 pixels under the header, rows 20 to 31.
+  EXPECT_EQ(grid.MaxTopRow(300, 31), 20);
+  EXPECT_EQ(grid.MaxTopRow(300, 3), 1);
 }
 
 }  // namespace

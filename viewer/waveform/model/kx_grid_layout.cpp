@@ -47,9 +47,9 @@ void TKxGridGeometry::SetRowCount(int count) {
   if (topRow_ >= RowCount()) topRow_ = std::max(1, RowCount() - 1);
 }
 
-int TKxGridGeometry::MaxTopRow(int client_height) const {
+int TKxGridGeometry::MaxTopRow(int client_height, int last_row) const {
   int room = client_height - Height(0) - kLine;
-  int top = RowCount();
+  int top = std::clamp(last_row, 0, RowCount() - 1) + 1;
   while (top > 1 && room >= Height(top - 1) + kLine) {
     room -= Height(top - 1) + kLine;
     --top;

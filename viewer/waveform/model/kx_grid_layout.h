@@ -58,10 +58,11 @@ class TKxGridGeometry {
   void SetPendingHeights(std::vector<int> heights) { pending_ = std::move(heights); }
 
   int TopRow() const { return topRow_; }
-  // The first row shown below the header, kept within 1..MaxTopRow.
+  // The first row shown below the header, kept within 1..RowCount - 1.
   bool SetTopRow(int row);
-  // The last top row that leaves no rows hidden below.
-  int MaxTopRow(int client_height) const;
+  // The last top row that still shows `last_row` whole (the vertical
+  // scroll bar's end: the empty rows that fill the window need no scrolling).
+  int MaxTopRow(int client_height, int last_row) const;
   // The last row at least partly visible.
   int LastVisibleRow(int client_height) const;
 
