@@ -97,6 +97,11 @@ class TKxViewerHost {
   int Command(int code);
   long double QueryReal(int code);
   void Clear() { request_ = THostRequest{}; }
+  // An answer of Query as the pointer it is.
+  template <typename T>
+  static T* As(intptr_t value) {
+    return reinterpret_cast<T*>(value);
+  }
   // The request's time words (obj2 or obj3 point here).
   uint32_t* TimeWords(uint64_t t);
   bool AnswerTime(intptr_t answer, uint64_t& t);

@@ -1,18 +1,8 @@
 // The value-history requests of TKxViewerHost: times go to the kernel as
 // two 32-bit words (low first) and come back as pointers to such a pair.
-#include "kernel/history/kx_dump.h"
 #include "viewer/model/kx_viewer_host.h"
 
 namespace Kelvox {
-
-namespace {
-
-template <typename T>
-T* As(intptr_t value) {
-  return reinterpret_cast<T*>(value);
-}
-
-}  // namespace
 
 long double TKxViewerHost::QueryReal(int code) {
   return ops_ && ops_->QueryReal ? ops_->QueryReal(code, &request_) : -1.0L;

@@ -34,8 +34,9 @@ TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettin
 
 int TKxWaveformGrid::TextHeight() const { return QFontMetrics(font()).boundingRect("WpMgjq").height() + 2; }
 
-void TKxWaveformGrid::SetGridFont(const QFont& grid_font) {
-  setFont(grid_font);
+void TKxWaveformGrid::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
   model_.grid.SetDefaultRowHeight(TextHeight() + kRowPadding);
   LayoutGrid();
 }

@@ -28,7 +28,6 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void RepaintGrid();
   // The text height of the grid's font ("WpMgjq" plus 2).
   int TextHeight() const;
-  void SetGridFont(const QFont& font);
   // The cell's rectangle in the viewport; empty when it is out of view.
   QRect CellRect(int column, int row) const;
   int ClientWidth() const;
@@ -53,6 +52,8 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // A new font: new row heights and header, laid out again.
+  void changeEvent(QEvent* event) override;
 
  private:
   enum class Drag { None, Column, Row, Axis };

@@ -279,6 +279,40 @@ b1111 "
   EXPECT_EQ(Model().view.CellX(Time(5000000000000), 1000), 500);
 }
 
+// A dump whose last change lies at 2^64 - 1: the span ends there (one
+// step after it does not exist), and every mapping stays exact.
+TEST_F(WaveRowsTest, DumpReachingTwoToTheSixtyFour) {
+  const char* dump = R"($timescale 1fs $end
+$scope module tb $end
+$var reg 8 " count [7:0] $end
+$upscope $end
+$enddefinitions $end
+#18446744073709550000
+b0 "
+#18446744073709551000
+b1 "
+#18446744073709551615
+b10 "
+)";
+  const uint64_t top = ~uint64_t{0};
+  time_.SetPrecision(-15);
+  LoadRows(dump, {"tb.count"});
+  EXPECT_EQ(Model().view.FullStart().Value(), 18446744073709550000u);
+  EXPECT_EQ(Model().view.FullEnd().Value(), top);
+  Model().SyncRuler(100, 1715);  // one pixel per step
+  EXPECT_EQ(Model().PixelToTime(1100).Value(), 18446744073709551000u);
+  EXPECT_EQ(Model().PixelToTime(1715).Value(), top);
+  Model().PlaceCursor(0, Model().PixelToTime(1715), -1);
+  Model().PlaceCursor(1, Time(18446744073709551000u), -1);
+  EXPECT_EQ(At(0, 0), "'h02");
+  EXPECT_EQ(At(0, 1), "'h01");
+  EXPECT_EQ(Model().ChoiceText("C0-C1"), "615");
+  EXPECT_EQ(Model().view.CellX(Model().cursors[0].time, 1615), 1615);
+  EXPECT_TRUE(Model().view.ZoomAround(Model().cursors, 0));
+  EXPECT_EQ(Model().view.ViewEnd().Value(), top);
+  EXPECT_EQ(Model().view.ViewStart().Value(), top - 1);
+}
+
 TEST_F(WaveRowsTest, HistoryWalkRecordByRecord) {
   LoadRows(kRowsDump, {"top.data"});
   uint64_t t = 1;
