@@ -2,6 +2,7 @@
 // page, the buttons' states, cursors placed by clicks, the scroll bar on a
 // long dump, the wheel and the axis drag, and what the grid paints.
 #include <QComboBox>
+#include <QScrollBar>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QStyleOptionSlider>
@@ -210,6 +211,26 @@ TEST_F(WaveformPageTest, WheelAndAxisDrag) {
   Grid()->setFocus();
   QTest::keyClick(Grid(), Qt::Key_F);
   EXPECT_TRUE(Model().view.IsFull());
+}
+
+TEST_F(WaveformPageTest, ManyRowsScrollByWheelAndBar) {
+  std::initializer_list<const char*> names = {"top.clk", "top.enable", "top.rst_n", "top.cycles", "top.sample"};
+  Show(ExampleDump(), names);
+  for (int i = 0; i < 5; ++i) Page()->AddSignals(Page()->RowSignals());  // 5 * 2^5 rows
+  window_->resize(700, 400);
+  QTest::qWait(20);
+  QScrollBar* bar = Grid()->verticalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GT(bar->maximum(), 100);
+  const QPoint at = Grid()->CellRect(kColSignal, 2).center();
+  QWheelEvent down(at, Grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Grid()->viewport(), &down);
+  EXPECT_EQ(Model().grid.TopRow(), 2);
+  EXPECT_EQ(bar->value(), 2);
+  bar->setValue(50);
+  EXPECT_EQ(Model().grid.TopRow(), 50);
+  EXPECT_FALSE(Grid()->CellRect(kColSignal, 49).isValid());
 }
 
 TEST_F(WaveformPageTest, ThePaintShowsCursorLinesAndTheAxis) {

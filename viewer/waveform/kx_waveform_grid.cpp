@@ -58,8 +58,9 @@ void TKxWaveformGrid::SyncRowScrollBar() {
   TKxGridGeometry& grid = model_.grid;
   const int last = std::min(grid.RowCount() - 1, static_cast<int>(model_.rows.Count()) + 1);
   const int top_max = std::max(grid.MaxTopRow(ClientHeight(), last), grid.TopRow());
+  // Not blocked: the scroll area shows and hides the bar on its range
+  // signal, and the value it reports is the top row already.
   QScrollBar* bar = verticalScrollBar();
-  const QSignalBlocker block(bar);
   bar->setRange(1, top_max);
   bar->setPageStep(std::max(1, grid.LastVisibleRow(ClientHeight()) - grid.TopRow()));
   bar->setValue(grid.TopRow());
