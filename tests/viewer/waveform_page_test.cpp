@@ -15,6 +15,7 @@
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_signal_grid_model.h"
 #include "viewer/waveform/kx_cursor_choosers.h"
+#include "viewer/waveform/kx_cursor_strip.h"
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
 #include "viewer/waveform/kx_waveform_page.h"
@@ -231,6 +232,29 @@ TEST_F(WaveformPageTest, ManyRowsScrollByWheelAndBar) {
   bar->setValue(50);
   EXPECT_EQ(Model().grid.TopRow(), 50);
   EXPECT_FALSE(Grid()->CellRect(kColSignal, 49).isValid());
+}
+
+TEST_F(WaveformPageTest, FitsTheNarrowestWindow) {
+  Show(ExampleDump(), {"top.clk"});
+  EXPECT_LE(window_->minimumSizeHint().width(), 575);
+  window_->resize(575, 400);
+  QTest::qWait(20);
+  // The strip keeps its whole legend; the value labels give way first.
+  EXPECT_GE(Page()->CursorStrip()->width(), Page()->CursorStrip()->minimumSizeHint().width());
+  EXPECT_GT(Page()->Choosers()->ValueLabel(0)->width(), 100);
+}
+
+TEST_F(WaveformPageTest, AFontChangeLaysTheGridOut) {
+  Show(ExampleDump(), {"top.clk"});
+  const int before = Model().grid.DefaultRowHeight();
+  QFont larger = window_->font();
+  larger.setPointSize(larger.pointSize() * 2);
+  window_->setFont(larger);
+  window_->LayoutControls();
+  QTest::qWait(20);
+  EXPECT_GT(Model().grid.DefaultRowHeight(), before);
+  EXPECT_EQ(Model().grid.Height(0), 2 * Grid()->TextHeight() + 2);
+  EXPECT_EQ(Model().grid.Height(1), Model().grid.DefaultRowHeight());
 }
 
 TEST_F(WaveformPageTest, ThePaintShowsCursorLinesAndTheAxis) {

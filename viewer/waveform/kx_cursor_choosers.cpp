@@ -7,9 +7,11 @@ namespace Kelvox {
 
 namespace {
 
-// The widest entry and the widest time a label shows.
+// The widest entry, the widest time a label shows, and what a label keeps
+// on the narrowest window (17 digits: the window stays at its 575 pixels).
 constexpr const char* kWidestEntry = " C3-C0 ";
 constexpr const char* kWidestTime = " 1.84467440737095516150000000000 ";
+constexpr const char* kNarrowTime = " 18446744073709551 ";
 
 }  // namespace
 
@@ -43,14 +45,27 @@ void TKxCursorChoosers::ShowValues(const std::function<std::string(const std::st
 void TKxCursorChoosers::LayoutFromTextHeight(int h) {
   const QFontMetrics metrics(font());
   const int list_width = metrics.horizontalAdvance(kWidestEntry) + 24;
-  const int list_height = choosers_[0]->sizeHint().height();
-  const int label_left = metrics.horizontalAdvance(kWidestEntry) + 26;
-  const int label_width = metrics.horizontalAdvance(kWidestTime);
+  listHeight_ = choosers_[0]->sizeHint().height();
+  labelLeft_ = metrics.horizontalAdvance(kWidestEntry) + 26;
+  labelHeight_ = h;
+  for (int i = 0; i < 2; ++i) choosers_[i]->setGeometry(0, i * listHeight_, list_width, listHeight_);
+  hint_ = QSize(labelLeft_ + metrics.horizontalAdvance(kWidestTime), 2 * listHeight_);
+  minimum_ = QSize(labelLeft_ + metrics.horizontalAdvance(kNarrowTime), 2 * listHeight_);
+  setFixedHeight(hint_.height());
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  updateGeometry();
+  PlaceLabels();
+}
+
+void TKxCursorChoosers::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceLabels();
+}
+
+void TKxCursorChoosers::PlaceLabels() {
   for (int i = 0; i < 2; ++i) {
-    choosers_[i]->setGeometry(0, i * list_height, list_width, list_height);
-    labels_[i]->setGeometry(label_left, i * list_height + 3, label_width, h);
+    labels_[i]->setGeometry(labelLeft_, i * listHeight_ + 3, std::max(0, width() - labelLeft_), labelHeight_);
   }
-  setFixedSize(label_left + label_width, 2 * list_height);
 }
 
 }  // namespace Kelvox

@@ -23,7 +23,12 @@ class TKxCursorChoosers : public QWidget {
   void Fill(const std::vector<std::string>& items);
   // Each label gets the text of its chooser's entry.
   void ShowValues(const std::function<std::string(const std::string&)>& text_of);
+  // The lists stacked at the left, each label right of its list. The panel
+  // is as wide as the longest time needs, and gives up label width before
+  // the strip beside it gets too narrow for its legend.
   void LayoutFromTextHeight(int h);
+  QSize sizeHint() const override { return hint_; }
+  QSize minimumSizeHint() const override { return minimum_; }
 
   QComboBox* Chooser(int i) const { return choosers_[i]; }
   QLabel* ValueLabel(int i) const { return labels_[i]; }
@@ -31,7 +36,16 @@ class TKxCursorChoosers : public QWidget {
  signals:
   void Changed();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void PlaceLabels();
+
+  QSize hint_, minimum_;
+  int labelLeft_ = 0;
+  int labelHeight_ = 0;
+  int listHeight_ = 0;
   QComboBox* choosers_[2] = {};
   QLabel* labels_[2] = {};
 };

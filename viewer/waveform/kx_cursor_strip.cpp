@@ -12,6 +12,13 @@ TKxCursorStrip::TKxCursorStrip(const TKxWaveformModel& model, QWidget* parent) :
   setObjectName("PaintBoxWfScroll");
 }
 
+QSize TKxCursorStrip::minimumSizeHint() const {
+  const QFontMetrics metrics(font());
+  int width = 0;
+  for (const std::string& text : CursorStripTexts()) width += metrics.horizontalAdvance(QString::fromStdString(text));
+  return QSize(width + 4, kStripTextTop + metrics.height());
+}
+
 void TKxCursorStrip::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));

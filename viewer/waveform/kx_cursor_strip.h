@@ -14,6 +14,9 @@ class TKxCursorStrip : public QWidget {
  public:
   explicit TKxCursorStrip(const TKxWaveformModel& model, QWidget* parent = nullptr);
 
+  // Wide enough for the legend.
+  QSize minimumSizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -8,7 +8,6 @@
 #include "viewer/waveform/kx_cursor_strip.h"
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
-#include "viewer/waveform/model/kx_cursor_strip_layout.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
@@ -63,7 +62,7 @@ void TKxWaveformPage::LayoutFromTextHeight(int h) {
   buttons_->LayoutFromTextHeight(h);
   bottom_->setFixedHeight(std::max(choosers_->height(), buttons_->height()));
   scroll_bar_->setFixedHeight(scroll_bar_->sizeHint().height());
-  strip_->setMinimumHeight(kStripTextTop + QFontMetrics(font()).height());
+  strip_->updateGeometry();
 }
 
 // ---------------------------------------------------------------------------
