@@ -144,10 +144,8 @@ void TFormKelvoxDLL::ShowState(unsigned flags) {
   if (view.show_open_vcd) open_vcd_->setVisible(true);
   ApplyRunControls(view);
   if (view.remake_rows) {
-    std::vector<TKxVar*> rows = waveform_->RowSignals();
-    waveform_->ResetView();
-    selected_signals_ = rows;
-    waveform_->AddSignals(selected_signals_);
+    selected_signals_ = waveform_->RowSignals();
+    waveform_->RemakeRows();
   }
   if (view.refresh_after_run) waveform_->RefreshAfterRun();
   status_panels_[2]->setText(QString::fromStdString(view.text));

@@ -14,6 +14,7 @@
 #include "viewer/kx_colour.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_signal_grid_model.h"
+#include "viewer/model/kx_run_state.h"
 #include "viewer/waveform/kx_cursor_choosers.h"
 #include "viewer/waveform/kx_cursor_strip.h"
 #include "viewer/waveform/kx_wave_buttons_panel.h"
@@ -93,6 +94,20 @@ TEST_F(WaveformPageTest, ToWaveformMakesRows) {
   // A reload keeps no rows.
   ASSERT_TRUE(Open(ExampleDump()));
   EXPECT_TRUE(Model().rows.Empty());
+}
+
+// The kernel's "ready" (after a reset) makes the rows anew from their
+// signals: the bit rows go, the cursors stay.
+TEST_F(WaveformPageTest, AReadyStateRemakesTheRows) {
+  Show(ExampleDump(), {"top.clk", "top.core.data"});
+  ClickWave(1, 0.5);
+  ASSERT_TRUE(Model().rows.AddBitRows(window_->Host(), "(1,0)", Model().rows[1].var, 2, Model().cursors));
+  ASSERT_EQ(Model().rows.Count(), 4u);
+  window_->ShowState(kStateReady);
+  ASSERT_EQ(Model().rows.Count(), 2u);
+  EXPECT_EQ(window_->Host().VarName(Model().rows[1].var), "data");
+  EXPECT_TRUE(Model().cursors[0].active);
+  EXPECT_FALSE(Model().rows[1].cursorText[0].empty());
 }
 
 TEST_F(WaveformPageTest, ButtonsFollowTheViewAndTheCursors) {

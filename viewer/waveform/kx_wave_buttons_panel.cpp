@@ -65,13 +65,13 @@ QIcon ZoomIcon(bool in) {
   return QIcon(pixmap);
 }
 
-struct Spec {
+struct ButtonLook {
   const char* name;
   const char* caption;
   const char* hint;
 };
 
-const Spec kSpecs[TKxWaveButtonsPanel::Count] = {
+const ButtonLook kLooks[TKxWaveButtonsPanel::Count] = {
     {"SpeedButtonGo", "Go", "Centre the view on a cursor (Alt: C1, Shift: C2, Ctrl: C3)"},
     {"SpeedButtonCrsrOff", "Off", "Remove a cursor (Alt: C1, Shift: C2, Ctrl: C3)"},
     {"SpeedButtonZoomFull", "Full", "Display the full time range"},
@@ -100,11 +100,11 @@ void TKxModifierButton::mouseReleaseEvent(QMouseEvent* event) {
 TKxWaveButtonsPanel::TKxWaveButtonsPanel(QWidget* parent) : QWidget(parent) {
   for (int i = 0; i < Count; ++i) {
     auto* button = new TKxModifierButton(this);
-    button->setObjectName(kSpecs[i].name);
-    button->setToolTip(kSpecs[i].hint);
+    button->setObjectName(kLooks[i].name);
+    button->setToolTip(kLooks[i].hint);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    if (kSpecs[i].caption) button->setText(kSpecs[i].caption);
+    if (kLooks[i].caption) button->setText(kLooks[i].caption);
     connect(button, &TKxModifierButton::ReleasedWith, this, [this, i](int modifiers) { emit Clicked(i, modifiers); });
     buttons_[i] = button;
   }

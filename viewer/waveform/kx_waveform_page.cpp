@@ -84,6 +84,13 @@ void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
   grid_->LayoutGrid();
 }
 
+void TKxWaveformPage::RemakeRows() {
+  const std::vector<TKxVar*> signals_of_rows = RowSignals();
+  model_.rows.Clear();
+  model_.AddSignals(signals_of_rows);
+  grid_->LayoutGrid();
+}
+
 void TKxWaveformPage::RefreshAfterRun() {
   model_.RefreshAfterRun();
   grid_->LayoutGrid();

@@ -39,6 +39,9 @@ class TKxWaveformPage : public QWidget {
   void AddSignals(const std::vector<TKxVar*>& chosen);
   // A new design is coming: no rows, no cursors, nothing recorded.
   void ResetView();
+  // The rows made anew from their signals (after a reset of the kernel):
+  // bit and element rows go, the cursors and the view stay.
+  void RemakeRows();
   // After a load or a run: the recorded span becomes the view.
   void RefreshAfterRun();
   // The display unit or decimals changed: the cursor values and the axis.
