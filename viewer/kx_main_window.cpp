@@ -73,7 +73,9 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   console_->quit = [this] { MenuItemExitClick(); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
-  waveform_ = new TKxWaveformPage;
+  waveform_ = new TKxWaveformPage(host_, time_, settings_);
+  waveform_->fill_unit_list = [this] { FillUnitList(); };
+  waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
   help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
   pages_->addTab(hierarchy_, "Hierarchy");
@@ -131,6 +133,7 @@ void TFormKelvoxDLL::LayoutControls() {
   time_label_->setFixedSize(metrics.horizontalAdvance(" 1.84467440737095516150000000000 "), h + 2);
   hierarchy_->LayoutFromTextHeight(h);
   hierarchy_->SetPageFont(font());
+  waveform_->LayoutFromTextHeight(h);
 
   const int needed = std::max(kMinimumWidth, panel_top_->minimumSizeHint().width());
   setMinimumSize(needed, 300);
@@ -146,10 +149,8 @@ void TFormKelvoxDLL::ShowState(unsigned flags) {
   if (view.show_open_vcd) open_vcd_->setVisible(true);
   ApplyRunControls(view);
   if (view.remake_rows) {
-    std::vector<TKxVar*> rows = waveform_->RowSignals();
-    waveform_->ResetView();
-    selected_signals_ = rows;
-    waveform_->AddSignals(selected_signals_);
+    selected_signals_ = waveform_->RowSignals();
+    waveform_->RemakeRows();
   }
   if (view.refresh_after_run) waveform_->RefreshAfterRun();
   status_panels_[2]->setText(QString::fromStdString(view.text));
@@ -204,7 +205,7 @@ void TFormKelvoxDLL::FillPrecisionList() {
   RefreshTimeTexts();
 }
 
-void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->update(); }
+void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->RefreshTimeTexts(); }
 
 void TFormKelvoxDLL::ComboBoxUnitChange(int index) {
   if (index < 0) return;

@@ -1,0 +1,163 @@
+#include "viewer/waveform/kx_waveform_cells.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include "viewer/kx_colour.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_viewer_host.h"
+#include "viewer/waveform/kx_qt_geometry.h"
+#include "viewer/waveform/model/kx_axis_layout.h"
+#include "viewer/waveform/model/kx_row_texts.h"
+#include "viewer/waveform/model/kx_waveform_model.h"
+
+namespace Kelvox {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+TKxGridRect GridRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+const QColor kTickColour = Qt::blue;
+const QColor kSelectedFill = QColor(0, 0, 128);  // navy
+
+}  // namespace
+
+TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
+                               int text_height)
+    : p_(painter), model_(model), settings_(settings), textHeight_(text_height) {}
+
+void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
+  p_.save();
+  p_.setClipRect(rect);
+  if (row == 0) {
+    PaintHeaderCell(column, rect);
+  } else if (column == kColType) {
+    FillFixed(rect);
+  } else {
+    FillSignal(rect);
+  }
+  const std::size_t index = static_cast<std::size_t>(row - 1);
+  if (row >= 1 && index < model_.rows.Count()) {
+    TKxWaveWire& wire = model_.rows[index];
+    switch (column) {
+      case kColType: PaintTypeCell(wire, rect); break;
+      case kColSignal: PaintNameCell(wire, rect); break;
+      case kColValue: PaintValueCell(wire, rect); break;
+      case kColWave: PaintWaveCell(&wire, rect); break;
+      default: break;
+    }
+  } else if (row >= 1 && column == kColWave) {
+    PaintWaveCell(nullptr, rect);
+  }
+  p_.restore();
+}
+
+void TKxCellPainter::FillFixed(const QRect& rect) {
+  p_.fillRect(rect, QApplication::palette().color(QPalette::Button));
+  p_.setPen(Qt::black);
+}
+
+void TKxCellPainter::FillSignal(const QRect& rect) {
+  p_.fillRect(rect, QtColour(settings_.background));
+  p_.setPen(QtColour(settings_.text_color));
+}
+
+void TKxCellPainter::CellText(const std::string& text, const QRect& rect) {
+  const int y = rect.top() + (rect.height() - textHeight_) / 2;
+  p_.drawText(QRect(rect.left() + 2, y, std::max(rect.width() - 2, 0), textHeight_),
+              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(text));
+}
+
+void TKxCellPainter::HeaderText(const std::string& text, const QRect& rect) {
+  const QString shown = Q(text);
+  const bool fits = p_.fontMetrics().horizontalAdvance(shown) <= rect.width();
+  p_.drawText(rect, (fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop) | Qt::TextSingleLine, shown);
+}
+
+void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
+  FillFixed(rect);
+  switch (column) {
+    case kColType:
+    case kColSignal:
+      HeaderText(Kelvox::HeaderText(column, rect.width() > kTypeColumnNarrow), rect);
+      break;
+    case kColValue: {
+      const int half = rect.height() / 2;
+      HeaderText(Kelvox::HeaderText(column, false), QRect(rect.left(), rect.top(), rect.width(), half));
+      HeaderText(ValueHeaderSecondLine(model_.cursors.ValueCursor()),
+                 QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
+      break;
+    }
+    case kColWave: PaintAxisCell(rect); break;
+    default: break;
+  }
+}
+
+void TKxCellPainter::PaintAxisCell(const QRect& rect) {
+  const QFontMetrics metrics = p_.fontMetrics();
+  const TKxAxisLayout axis =
+      LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
+                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); });
+  p_.setPen(kTickColour);
+  for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
+  p_.setPen(Qt::black);
+  for (const TKxAxisText& text : axis.texts) p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+}
+
+void TKxCellPainter::PaintTypeCell(const TKxWaveWire& row, const QRect& rect) {
+  if (rect.width() <= kTypeColumnNarrow) return;
+  CellText(RowTypeText(model_.Host(), row), rect);
+}
+
+void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
+  if (row.selected) {
+    p_.fillRect(rect, kSelectedFill);
+    p_.setPen(Qt::white);
+  }
+  CellText(RowNameText(model_.Host(), row), rect);
+}
+
+void TKxCellPainter::PaintValueCell(const TKxWaveWire& row, const QRect& rect) {
+  if (!model_.view.HasSpan()) return;
+  CellText(RowValueText(row, model_.cursors.ValueCursor()), rect);
+}
+
+void TKxCellPainter::PaintWaveCell(const TKxWaveWire* row, const QRect& rect) {
+  if (row && model_.view.HasSpan()) DrawRow(*row, rect);
+  DrawCursorLines(rect);
+}
+
+// The waveform of a row is drawn here from its history walk; until that
+// drawing is built, a row with a history shows a dotted line at mid height
+// in the Text Frame colour, so that the cell says its signal is there.
+void TKxCellPainter::DrawRow(const TKxWaveWire& row, const QRect& rect) {
+  if (row.IsArray()) return;
+  uint64_t first = 0;
+  TKxViewerHost& host = model_.Host();
+  const bool has_history = row.IsElement() ? host.SelectElement(row.var, row.element, first)
+                                           : host.Select(row.var, first);
+  if (!has_history) return;
+  const int mid = (rect.top() + rect.top() + rect.height()) / 2;
+  p_.setPen(QPen(QtColour(settings_.text_frame), 1, Qt::DotLine));
+  p_.drawLine(rect.left(), mid, rect.right(), mid);
+}
+
+void TKxCellPainter::DrawCursorLines(const QRect& rect) {
+  const TKxWaveView& view = model_.view;
+  for (int c = 0; c < kCursorCount; ++c) {
+    TKxCursor& cursor = model_.cursors[c];
+    cursor.drawn = cursor.active && view.ViewStart() <= cursor.time && cursor.time <= view.ViewEnd();
+    if (!cursor.drawn) continue;
+    cursor.x = view.CellX(cursor.time, rect.width());
+    // A cursor at the view's last time sits on the cell's right edge: the
+    // last column inside it shows it.
+    const int x = rect.left() + std::min(cursor.x, rect.width() - 1);
+    p_.setPen(QtColour(cursor.colour));
+    p_.drawLine(x, rect.top(), x, rect.bottom());
+  }
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,77 @@
+// DrawGridWaveform: the owner-drawn grid of the waveform page. It paints
+// cell by cell from the page's model (only the cells a change concerns),
+// lets the user drag column widths and row heights, scrolls its rows, and
+// turns clicks, drags, the wheel and keys into requests to the page.
+#pragma once
+
+#include <QAbstractScrollArea>
+
+namespace Kelvox {
+
+class TKxWaveformModel;
+struct TKxDisplaySettings;
+
+// What a key or the wheel asks of the view.
+enum class TKxGridCommand { ZoomIn, ZoomOut, ZoomFull, Earlier, Later };
+
+class TKxWaveformGrid : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettings& settings, QWidget* parent = nullptr);
+
+  // Lays the grid out for the model's rows in the client area and maps
+  // the ruler onto the waveform column.
+  void LayoutGrid();
+  // Repaints one cell, a column (its header too) or everything.
+  void PaintCell(int column, int row);
+  void RepaintColumn(int column);
+  void RepaintGrid();
+  // The text height of the grid's font ("WpMgjq" plus 2).
+  int TextHeight() const;
+  // The cell's rectangle in the viewport; empty when it is out of view.
+  QRect CellRect(int column, int row) const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+ signals:
+  // A click in a row's waveform cell at viewport column x.
+  void WaveformClicked(int row, int x, int modifiers, Qt::MouseButton button);
+  // A drag with the left button along the time axis, from x0 to x1.
+  void AxisDragged(int x0, int x1);
+  // Ctrl with the wheel: zoom around the time at viewport column x.
+  void WheelZoom(int x, bool in);
+  void Command(Kelvox::TKxGridCommand command);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // A new font: new row heights and header, laid out again.
+  void changeEvent(QEvent* event) override;
+
+ private:
+  enum class Drag { None, Column, Row, Axis };
+  void SyncRowScrollBar();
+  void PaintGridLines(QPainter& painter, int last_row);
+  void PaintFocus(QPainter& painter);
+  void SelectCell(int column, int row);
+  void FinishDrag(QMouseEvent* event);
+  void UpdateBorderShape(const QPoint& at);
+  QRect AxisBand() const;
+
+  TKxWaveformModel& model_;
+  const TKxDisplaySettings& settings_;
+  Drag drag_ = Drag::None;
+  int dragIndex_ = -1;    // the column or row whose border is dragged
+  int dragOrigin_ = 0;    // its width or height when the drag began
+  QPoint dragStart_;
+  int dragX_ = 0;         // the axis drag's current end
+};
+
+}  // namespace Kelvox
