@@ -74,6 +74,11 @@ inline constexpr int kQuerySelectDataAt = 31;
 // read, and the cancel request it may set, from another thread while a
 // load runs.
 inline constexpr int kQueryLoadProgress = 32;
+// The row sweep of a waveform row (kernel/history/kx_row_sweep.h): obj the
+// variable, obj2 the value object of an element row (else null), obj3 the
+// TKxRowSweepRequest; answers the TKxRowSweepAnswer, valid until the next
+// sweep, or null when the value has no history.
+inline constexpr int kQueryRowSweep = 33;
 
 // Command (slot 1) codes.
 inline constexpr int kCommandRunControl = 2;
