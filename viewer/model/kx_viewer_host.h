@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/kx_host_protocol.h"
+#include "kernel/history/kx_row_sweep.h"
 
 namespace Kelvox {
 
@@ -91,6 +92,11 @@ class TKxViewerHost {
   bool FetchText(int code, int format, std::string& text);
   int FetchNumber(int code, int arg);
   long double FetchReal();
+
+  // A row's whole view in one request: what each pixel column shows of the
+  // history of variable (of element, for an element row). Null without a
+  // history; the answer stays valid until the next sweep.
+  const TKxRowSweepAnswer* SweepRow(TKxVar* variable, TKxData* element, const TKxRowSweepRequest& request);
 
  private:
   intptr_t Query(int code);
