@@ -83,7 +83,7 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_view_->setObjectName("PopupMenuView");
   menu_view_->addAction("Font...", this, &TFormKelvoxDLL::PopupMenuFontClick);
   menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
-  Pending(menu_view_, "Waveform Font...");
+  menu_view_->addAction("Waveform Font...", this, &TFormKelvoxDLL::PopupMenuWfFontClick);
   menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
 
   menu_help_ = new QMenu(this);

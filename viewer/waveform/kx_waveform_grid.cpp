@@ -51,13 +51,11 @@ void TKxWaveformGrid::changeEvent(QEvent* event) {
   }
   model_.grid.SetDefaultRowHeight(TextHeight() + kRowTextPadding);
   InvalidateCells();
+  fit_.SetFont(font());
   LayoutGrid();
 }
 
-void TKxWaveformGrid::InvalidateCells() {
-  cache_.Invalidate();
-  viewport()->update();
-}
+void TKxWaveformGrid::InvalidateCells() { cache_.Invalidate(); }
 
 int TKxWaveformGrid::ClientWidth() const { return viewport()->width(); }
 

@@ -47,6 +47,9 @@ class TKxWaveformPage : public QWidget {
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);
+  // After the waveform colour dialog changed colours: the cursors' pens,
+  // the scroll panel, and the grid when it has rows.
+  void SettingsChanged();
   // The signals of the rows made from the hierarchy page, in order.
   std::vector<TKxVar*> RowSignals() const { return model_.rows.SignalVariables(); }
 
