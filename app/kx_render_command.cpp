@@ -84,17 +84,25 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 // Painting text needs an application object; without one the command
-// makes its own on the offscreen platform, which needs no display.
-std::unique_ptr<QApplication> OffscreenApplication() {
+// makes its own on the offscreen platform, which needs no display. The
+// application takes its options out of the arguments it is given and keeps
+// them, so each one has arguments of its own.
+struct TOffscreenApplication {
+  char name[7] = "kelvox";
+  char option[10] = "-platform";
+  char platform[10] = "offscreen";
+  char* argv[4] = {name, option, platform, nullptr};
+  int argc = 3;
+  QApplication app{argc, argv};
+};
+
+std::unique_ptr<TOffscreenApplication> OffscreenApplication() {
   if (QCoreApplication::instance()) return nullptr;
   qInstallMessageHandler(QuietMessages);
-  static int argc = 3;
-  static char name[] = "kelvox", option[] = "-platform", platform[] = "offscreen";
-  static char* argv[] = {name, option, platform, nullptr};
-  auto app = std::make_unique<QApplication>(argc, argv);
+  auto made = std::make_unique<TOffscreenApplication>();
   // The kernel reads and writes reals with the C library's decimal point.
   std::setlocale(LC_NUMERIC, "C");
-  return app;
+  return made;
 }
 
 }  // namespace
@@ -126,7 +134,7 @@ bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderO
 }
 
 int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
-  const std::unique_ptr<QApplication> app = OffscreenApplication();
+  const std::unique_ptr<TOffscreenApplication> app = OffscreenApplication();
   ClearLoadMessages();
   if (!HostStart(false, Windowless())) {
     messages << "kelvox: can't start the kernel\n";

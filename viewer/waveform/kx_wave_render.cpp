@@ -29,21 +29,37 @@ constexpr int kRenderFontPixels = 12;
 
 std::string Number(uint64_t t) { return std::to_string(t); }
 
-// The signals of the first module below the top, in the dump's order (a
-// module lists its variables last declared first).
-std::vector<TKxVar*> FirstModuleSignals(TKxViewerHost& host) {
-  TKxModule* top = host.TopModule();
-  TKxModule* first = top && host.ModuleText(top, kModuleName) == "Kelvox" ? host.Navigate(top, kNavigateFirstChild) : top;
+// The signals of a module, in the dump's order (a module lists its
+// variables last declared first).
+std::vector<TKxVar*> SignalsOf(TKxViewerHost& host, TKxModule* module) {
   std::vector<TKxVar*> found;
-  for (TKxVar* v = host.FirstVariable(first); v; v = host.NextVariable(v)) found.push_back(v);
+  for (TKxVar* v = host.FirstVariable(module); v; v = host.NextVariable(v)) found.push_back(v);
   std::reverse(found.begin(), found.end());
   return found;
+}
+
+// The signals of the first module below the top, or, where that one holds
+// none (a simulator's wrapper scope, VHDL packages), of the first module in
+// the tree's order that does.
+std::vector<TKxVar*> FirstModuleSignals(TKxViewerHost& host, TKxModule* module) {
+  for (TKxModule* m = module; m; m = host.Navigate(m, kNavigateNextSibling)) {
+    std::vector<TKxVar*> found = SignalsOf(host, m);
+    if (found.empty()) found = FirstModuleSignals(host, host.Navigate(m, kNavigateFirstChild));
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+std::vector<TKxVar*> FirstModuleSignals(TKxViewerHost& host) {
+  TKxModule* top = host.TopModule();
+  if (top && host.ModuleText(top, kModuleName) == "Kelvox") top = host.Navigate(top, kNavigateFirstChild);
+  return FirstModuleSignals(host, top);
 }
 
 std::string FindSignals(TKxViewerHost& host, const TKxRenderRequest& request, std::vector<TKxVar*>& found) {
   if (request.signal_names.empty()) {
     found = FirstModuleSignals(host);
-    return found.empty() ? "the first module below the top holds no signals; name them with --signals" : "";
+    return found.empty() ? "the dump holds no signals" : "";
   }
   for (const std::string& name : request.signal_names) {
     TKxVar* v = host.FindVar(name);

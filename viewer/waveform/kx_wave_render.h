@@ -21,7 +21,7 @@ struct TKxRenderRequest {
   int width = 1280;
   int height = 720;
   // Full names as FindVar takes them; none: the signals of the first module
-  // below the top.
+  // below the top (of the first module in the tree's order that has any).
   std::vector<std::string> signal_names;
   // The range shown, in precision steps; by default the recorded span.
   std::optional<uint64_t> from, to;

@@ -35,6 +35,7 @@ TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettin
 int TKxWaveformGrid::TextHeight() const { return QFontMetrics(font()).boundingRect("WpMgjq").height() + 2; }
 
 void TKxWaveformGrid::SetWaveformFont(const QFont& chosen) {
+  if (chosen == font()) return;  // no font change would come to rescale
   scaleFrom_ = QFontMetrics(font()).horizontalAdvance(kFontScaleText);
   setFont(chosen);
 }
