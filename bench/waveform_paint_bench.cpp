@@ -4,17 +4,21 @@
 //   waveform_paint_bench DUMP.vcd                       measures on it
 // The generated dump has six busiest signals, a clock, 8-, 32- and 64-bit
 // buses (the 8-bit one x now and then), a real and an event, each changing
-// CHANGES times (default 10^7), and 34 quieter ones. Rows: the dump's first
-// 40 signals ("page"), or the six busiest over and over ("busy"); the
-// waveform column is 1920 pixels wide. Cases, one line each, the median of
-// several paints on this one thread:
+// CHANGES times (default 10^7), and 34 quieter ones (17 with a hundredth
+// of the changes, 17 with a ten-thousandth). The page's 40 rows are the
+// first module's first 40 signals; the waveform column is 1920 pixels
+// wide. Cases, one line each, the median of several paints on this one
+// thread:
 //   full, thousandth, closest  a whole repaint (every waveform cell drawn
 //                              from its history) at the full span, at a
 //                              thousandth of it and at the closest zoom
 //   cursor                     a cursor placed: the rows' value texts at it
-//                              and the repaint, the cells from their images
-// and, once, "first" for the first paint of the full span, which makes the
-// histories' summaries.
+//                              and the repaint it needs, the cells from
+//                              their images
+//   first                      once: the first paint of the full span,
+//                              which makes the histories' summaries
+// and the same with "busy-" for 40 rows of the six busiest signals over
+// and over.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -199,11 +203,17 @@ class TPage {
 
   // A paint of the whole page; with `anew` every waveform cell is drawn
   // from its history, as after a change of the view.
-  void Paint(bool anew) {
+  void Paint(bool anew) { Paint(anew, QRegion(0, 0, width_, height_)); }
+  // What the window repaints after a change of the cursors.
+  void PaintCursors() { Paint(false, CursorChangeRegion(model_, marks_, height_)); }
+
+ private:
+  void Paint(bool anew, const QRegion& dirty) {
     if (anew) cache_.Invalidate();
     const TKxGridRect wave = model_.grid.CellRect(kColWave, 0);
     model_.SyncRuler(wave.left, wave.right);
     QPainter painter(&image_);
+    painter.setClipRegion(dirty);
     painter.setFont(font_);
     TKxGridPicture picture;
     picture.model = &model_;
@@ -213,10 +223,12 @@ class TPage {
     picture.textHeight = text_height_;
     picture.width = width_;
     picture.height = height_;
-    picture.dirty = QRect(0, 0, width_, height_);
+    picture.dirty = dirty;
     PaintGrid(painter, picture);
+    marks_ = CursorMarks(model_);
   }
 
+ public:
   void ShowRange(uint64_t from, uint64_t to) {
     model_.view.Set(model_.view.FullStart(), model_.view.FullEnd(), Time(from), Time(to));
   }
@@ -231,14 +243,16 @@ class TPage {
   int text_height_ = 0;
   int width_ = 0, height_ = 0;
   QImage image_;
+  TKxCursorMarks marks_;
 };
 
-void Report(const char* name, const char* rows, double ms) {
-  std::printf("case=%s rows=%d width=%d ms=%.2f (%s)\n", name, kRows, kWaveWidth, ms, rows);
+void Report(const std::string& name, double ms) {
+  std::printf("case=%s rows=%d width=%d ms=%.2f\n", name.c_str(), kRows, kWaveWidth, ms);
   std::fflush(stdout);
 }
 
-void Measure(TKxViewerHost& host, const std::vector<TKxVar*>& rows, const char* what, bool first) {
+// The cases on a page of these rows; their names start with `prefix`.
+void Measure(TKxViewerHost& host, const std::vector<TKxVar*>& rows, const std::string& prefix, bool first) {
   TPage page(host, rows);
   if (page.WaveWidth() != kWaveWidth) std::fprintf(stderr, "waveform column %d wide\n", page.WaveWidth());
   TKxWaveformModel& model = page.Model();
@@ -246,21 +260,21 @@ void Measure(TKxViewerHost& host, const std::vector<TKxVar*>& rows, const char* 
   if (first) {
     const auto t0 = std::chrono::steady_clock::now();
     page.Paint(true);
-    Report("first", what, Milliseconds(std::chrono::steady_clock::now() - t0));
+    Report(prefix + "first", Milliseconds(std::chrono::steady_clock::now() - t0));
   }
-  Report("full", what, Median([&](int) { page.Paint(true); }));
+  Report(prefix + "full", Median([&](int) { page.Paint(true); }));
   const uint64_t thousandth = (end - start) / 1000;
   const uint64_t middle = start + (end - start) / 2;
   page.ShowRange(middle, middle + thousandth);
-  Report("thousandth", what, Median([&](int) { page.Paint(true); }));
+  Report(prefix + "thousandth", Median([&](int) { page.Paint(true); }));
   while (model.view.ZoomIn()) {
   }
-  Report("closest", what, Median([&](int) { page.Paint(true); }));
+  Report(prefix + "closest", Median([&](int) { page.Paint(true); }));
   page.ShowRange(start, end);
   page.Paint(true);
-  Report("cursor", what, Median([&](int i) {
+  Report(prefix + "cursor", Median([&](int i) {
            model.PlaceCursor(0, Time(start + (end - start) / kRepeats * static_cast<uint64_t>(i) + 7), -1);
-           page.Paint(false);
+           page.PaintCursors();
          }));
 }
 
@@ -300,8 +314,7 @@ int main(int argc, char** argv) {
   page.resize(kRows);
   std::vector<TKxVar*> busy;
   for (int i = 0; i < kRows; ++i) busy.push_back(page[static_cast<std::size_t>(i % std::min<int>(6, page.size()))]);
-  if (getenv("ONLYBUSY")) { TPage p(host, busy); if (getenv("THOU")) { uint64_t e = p.Model().view.FullEnd().Value(); p.ShowRange(e/2, e/2 + e/1000); } p.Paint(true); auto t0 = std::chrono::steady_clock::now(); for (int i = 0; i < 100; ++i) p.Paint(true); std::printf("busy full x100 %.1f ms each\n", Milliseconds(std::chrono::steady_clock::now() - t0) / 100); return 0; }
-  Measure(host, page, "page", true);
-  Measure(host, busy, "busy", false);
+  Measure(host, page, "", true);
+  Measure(host, busy, "busy-", false);
   return 0;
 }

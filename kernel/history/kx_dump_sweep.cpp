@@ -182,9 +182,16 @@ class TKxDumpSweep::TSweeper {
     if (q.index > 0) return {q.chunk, q.index - 1};
     return {q.chunk - 1, Records(q.chunk - 1) - 1};
   }
-  std::size_t ColumnOf(uint64_t t) const {
-    const uint64_t* first = spec_.column_starts;
-    return static_cast<std::size_t>(std::upper_bound(first, first + spec_.column_count, t) - first);
+  // The column of t, at or after column `from`: the records come in time
+  // order, so the next one nearly always lies in one of the next columns.
+  std::size_t ColumnOf(uint64_t t, std::size_t from = 0) const {
+    const uint64_t* starts = spec_.column_starts;
+    const std::size_t n = spec_.column_count;
+    for (std::size_t c = from, near = std::min(n, from + 8); c < near; ++c) {
+      if (t < starts[c]) return c;
+    }
+    from = std::min(n, from + 8);
+    return static_cast<std::size_t>(std::upper_bound(starts + from, starts + n, t) - starts);
   }
   uint64_t ColumnEnd(std::size_t column) const {
     return column < spec_.column_count ? spec_.column_starts[column] : spec_.end;
@@ -242,13 +249,14 @@ class TKxDumpSweep::TSweeper {
     // Columns are tried from the summaries while the last one read held as
     // many records as a sample stands for.
     bool try_coarse = spec_.coarse;
+    std::size_t column = 0;
     while (!Past(p)) {
       const uint64_t t = history_.Time(p);
       if (t >= spec_.end) {
         Note(result_.has_after, result_.after, result_.after_time, p);
         return;
       }
-      const std::size_t column = ColumnOf(t);
+      column = ColumnOf(t, column);
       if (try_coarse && column < spec_.column_count) {
         const std::size_t exact = CoarseRun(column, p.chunk);
         if (exact > column) {

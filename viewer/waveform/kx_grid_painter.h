@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 class QPainter;
 
@@ -21,10 +22,23 @@ struct TKxGridPicture {
   TKxWaveCellCache* cache = nullptr;  // none: every waveform cell from its history
   int textHeight = 0;
   int width = 0, height = 0;  // of the client area
-  QRect dirty;                // the part to paint
+  QRegion dirty;              // the part to paint
 };
 
 // The painter's font is the grid's.
 void PaintGrid(QPainter& painter, const TKxGridPicture& picture);
+
+// Where the cursor lines stood at a paint.
+struct TKxCursorMarks {
+  bool drawn[4] = {false, false, false, false};
+  int x[4] = {0, 0, 0, 0};
+};
+TKxCursorMarks CursorMarks(const TKxWaveformModel& model);
+
+// What a change of the cursors repaints: the header (the value column's
+// cursor name), the value column, and the waveform column's pixel columns
+// where a cursor line stood (`before`) or stands now. The waveform cells
+// come from their images, so this is all a cursor costs.
+QRegion CursorChangeRegion(const TKxWaveformModel& model, const TKxCursorMarks& before, int height);
 
 }  // namespace Kelvox

@@ -29,8 +29,14 @@ const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 }  // namespace
 
 TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
-                               int text_height, TKxTextFit& fit, TKxWaveCellCache* cache)
-    : p_(painter), model_(model), settings_(settings), textHeight_(text_height), fit_(fit), cache_(cache) {
+                               int text_height, TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty)
+    : p_(painter),
+      model_(model),
+      settings_(settings),
+      textHeight_(text_height),
+      fit_(fit),
+      cache_(cache),
+      dirty_(dirty) {
   fit_.SetFont(painter.font());
 }
 
@@ -161,7 +167,7 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
   const qreal ratio = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
   const TKxWaveCellKey key = WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
   if (const QImage* image = cache_->Find(index, key)) {
-    p_.drawImage(rect.topLeft(), *image);
+    Blit(*image, rect);
     return;
   }
   QImage image = cache_->Canvas(index, (QSizeF(rect.size()) * ratio).toSize(), ratio);
@@ -172,8 +178,18 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
     painter.setClipRect(rect);
     DrawRowOnto(painter, row, GridRect(rect));
   }
-  p_.drawImage(rect.topLeft(), image);
+  Blit(image, rect);
   cache_->Store(index, key, std::move(image));
+}
+
+// A cursor's repaint is a few pixel columns of every cell: only those are
+// copied.
+void TKxCellPainter::Blit(const QImage& image, const QRect& rect) {
+  const qreal ratio = image.devicePixelRatio();
+  for (const QRect& part : dirty_.intersected(rect)) {
+    const QRectF from(QPointF(part.topLeft() - rect.topLeft()) * ratio, QSizeF(part.size()) * ratio);
+    p_.drawImage(QRectF(part), image, from);
+  }
 }
 
 void TKxCellPainter::DrawCursorLines(const QRect& rect) {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 
 #include <string>
 
@@ -24,8 +25,9 @@ struct TKxWaveWire;
 class TKxCellPainter {
  public:
   // Without a cache every waveform cell is drawn from its history.
+  // `dirty` is the part of the grid being painted.
   TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int text_height,
-                 TKxTextFit& fit, TKxWaveCellCache* cache);
+                 TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty);
 
   // Cell (column, row) of the grid in `rect`. The axis cell must be
   // painted before the rows below it: it maps the ruler onto the column.
@@ -42,6 +44,8 @@ class TKxCellPainter {
   // history, kept as an image when there is a cache.
   void DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect);
   void DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell);
+  // The parts of a cell's image that are being painted.
+  void Blit(const QImage& image, const QRect& rect);
   void DrawCursorLines(const QRect& rect);
   // A text at the cell's left, centred in its height, clipped to it.
   void CellText(const std::string& text, const QRect& rect);
@@ -56,6 +60,7 @@ class TKxCellPainter {
   int textHeight_;
   TKxTextFit& fit_;
   TKxWaveCellCache* cache_;
+  const QRegion& dirty_;
   // The walks of this paint, over the ruler as the axis cell mapped it.
   TKxWaveWalk walk_;
   bool walkReady_ = false;

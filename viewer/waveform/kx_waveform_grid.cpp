@@ -103,6 +103,8 @@ void TKxWaveformGrid::RepaintColumn(int column) {
 
 void TKxWaveformGrid::RepaintGrid() { viewport()->update(); }
 
+void TKxWaveformGrid::RepaintCursors() { viewport()->update(CursorChangeRegion(model_, painted_, ClientHeight())); }
+
 void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.setFont(font());
@@ -116,8 +118,9 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   picture.textHeight = TextHeight();
   picture.width = ClientWidth();
   picture.height = ClientHeight();
-  picture.dirty = dirty;
+  picture.dirty = event->region();
   PaintGrid(painter, picture);
+  painted_ = CursorMarks(model_);
   PaintFocus(painter);
   if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 
+#include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
 #include "viewer/waveform/kx_wave_cell_cache.h"
 
@@ -29,6 +30,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void PaintCell(int column, int row);
   void RepaintColumn(int column);
   void RepaintGrid();
+  // Repaints what a change of the cursors changes: the cursor lines where
+  // they were and are, the value column and the header.
+  void RepaintCursors();
   // The text height of the grid's font ("WpMgjq" plus 2).
   int TextHeight() const;
   // The waveform font: the signal and value columns change their widths as
@@ -83,6 +87,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   int scaleFrom_ = 0;     // the scaling text's width in the font before a new one
   TKxTextFit fit_;
   TKxWaveCellCache cache_;
+  TKxCursorMarks painted_;  // the cursor lines of the last paint
 };
 
 }  // namespace Kelvox

@@ -134,7 +134,7 @@ void TKxWaveformPage::CursorsChanged() {
   UpdateButtons();
   FillCursorChoosers();
   strip_->update();
-  grid_->RepaintGrid();
+  grid_->RepaintCursors();
 }
 
 // A left click in a waveform cell places the cursor the modifiers name; a
@@ -150,8 +150,8 @@ void TKxWaveformPage::WaveformClicked(int row, int x, int modifiers, Qt::MouseBu
   TKxCursor& cursor = model_.cursors[c];
   cursor.drawn = true;
   cursor.x = x - grid_->CellRect(kColWave, 0).left();
+  // Nothing of the grid's layout changes: the cursors' repaint does.
   CursorsChanged();
-  grid_->LayoutGrid();
   SyncScrollBar();
 }
 
