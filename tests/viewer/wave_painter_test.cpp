@@ -202,6 +202,37 @@ TEST_F(WavePainterTest, CellsUnderEightPixelsKeepAMarginOfOne) {
   EXPECT_EQ(At(image, 50, 0), Colour(settings_.background));
 }
 
+TEST_F(WavePainterTest, RealLimitsNeedThreeLinesOfTheValueCell) {
+  TKxWaveWire row = Row(kTypeClassRealFirst, 386);
+  row.realMin = -2.5;
+  row.realMax = 12;
+  const int h = TextHeight();
+  auto draw = [&](int height) {
+    QImage image(100, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(RenderFont());
+    fit_.SetFont(RenderFont());
+    TKxWavePainter(painter, settings_, fit_, h).DrawRealLimits(row, {0, 0, 100, height});
+    return image;
+  };
+  const int tall = 3 * h;
+  const QImage image = draw(tall);
+  const int d = tall / 8;
+  const QColor text = Colour(settings_.text_color);
+  EXPECT_EQ(At(image, 97, d), text);  // the ticks at the right end
+  EXPECT_EQ(At(image, 97, tall - d), text);
+  EXPECT_EQ(At(image, 94, d), QColor(Qt::white));
+  bool top_text = false, bottom_text = false;  // "12" above, "-2.5" below
+  for (int x = 2; x < 40; ++x) {
+    for (int y = d + 1; y < d + h; ++y) top_text = top_text || At(image, x, y) != QColor(Qt::white);
+    for (int y = tall - d - h; y < tall - d; ++y) bottom_text = bottom_text || At(image, x, y) != QColor(Qt::white);
+  }
+  EXPECT_TRUE(top_text && bottom_text);
+  const QImage low = draw(3 * h - 4);
+  EXPECT_EQ(At(low, 97, (3 * h - 4) / 8), QColor(Qt::white));
+}
+
 TEST_F(WavePainterTest, TextsAreCutToTheirBox) {
   fit_.SetFont(RenderFont());
   const int narrow = fit_.Metrics().horizontalAdvance("1");
