@@ -300,6 +300,7 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   RefreshAfterLoad();
   ShowState(kStateVcdMode);
   AddRecentDump(current_dump_);
+  RestoreAfterLoad();
 }
 
 // While a load runs it owns the kernel: everything that would ask the

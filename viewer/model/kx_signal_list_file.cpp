@@ -39,7 +39,7 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
     TKxLineFields fields(line);
     if (!fields.Word(entry.name) || !fields.Int(entry.height)) {
       read.status = TKxSignalFileStatus::kCannotParse;
-      read.signals.clear();
+      read.found.clear();
       read.messages.push_back("Can't parse: " + QuotedLine(line));
       return read;
     }
@@ -49,7 +49,7 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
       ++read.warnings;
       continue;
     }
-    read.signals.push_back(std::move(entry));
+    read.found.push_back(std::move(entry));
   }
   read.status = TKxSignalFileStatus::kLoaded;
   read.messages.push_back("Loaded signals from " + path);

@@ -41,14 +41,14 @@ enum class TKxSignalFileStatus {
   kCannotOpen,   // the page stays as it was
   kForeign,      // not one of our signal files: the page is left empty
   kCannotParse,  // a malformed line: the page is left empty
-  kLoaded,       // `signals` are the new rows (none found: an empty page)
+  kLoaded,       // `found` are the new rows (none found: an empty page)
 };
 
 struct TKxSignalFileRead {
   TKxSignalFileStatus status = TKxSignalFileStatus::kCannotOpen;
   // The signals found, in file order, with their heights; empty unless
   // loaded. Names the design lacks are left out and counted.
-  std::vector<TKxSignalListEntry> signals;
+  std::vector<TKxSignalListEntry> found;
   int warnings = 0;
   std::vector<std::string> messages;
 

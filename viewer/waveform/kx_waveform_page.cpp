@@ -1,5 +1,7 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
+#include "viewer/waveform/model/kx_page_keep.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -82,6 +84,33 @@ void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
   if (model_.AddSignals(chosen) == 0) return;
   if (rows_added) rows_added();
   grid_->LayoutGrid();
+}
+
+std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kept) {
+  std::vector<std::string> missing = RestorePage(model_, kept);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+  return missing;
+}
+
+void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
+  model_.rows.Clear();
+  model_.grid.SetPendingHeights(std::move(heights));
+  model_.rows.AddSignals(model_.Host(), chosen, 0, model_.cursors);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  grid_->LayoutGrid();
+  grid_->RepaintGrid();
+}
+
+void TKxWaveformPage::ClearRows() {
+  model_.rows.Clear();
+  grid_->LayoutGrid();
+  grid_->RepaintGrid();
 }
 
 void TKxWaveformPage::RemakeRows() {

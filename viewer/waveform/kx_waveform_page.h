@@ -47,6 +47,13 @@ class TKxWaveformPage : public QWidget {
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);
+  // A reloaded dump: the kept rows, view and cursors back (the names of
+  // the signals that are gone come back).
+  std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
+  // A signal list's rows replace the page's, with their heights.
+  void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
+  // Every row goes; the view and the cursors stay.
+  void ClearRows();
   // The signals of the rows made from the hierarchy page, in order.
   std::vector<TKxVar*> RowSignals() const { return model_.rows.SignalVariables(); }
 
