@@ -318,7 +318,10 @@ void TFormKelvoxDLL::SetBusy(bool busy) {
   waveform_->setEnabled(!busy);
 }
 
-void TFormKelvoxDLL::AfterLoad(int /*with_config*/) { RefreshAfterLoad(); }
+void TFormKelvoxDLL::AfterLoad(int with_config) {
+  if (with_config) ReadConfiguration(kConfigFileDefaultName);
+  RefreshAfterLoad();
+}
 
 void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
   selected_signals_ = chosen;
