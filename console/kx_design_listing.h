@@ -32,7 +32,12 @@ void PrintTree(TKxModule* module, int depth);
 
 // A module's text property, empty when it has none.
 std::string ModuleText(const TKxModule& module, int selector);
-// The first child of module whose name is exactly name; null when none.
+// A module's name as listings show it: written as a path component, so
+// that it can be typed back (kernel/text/kx_path_text.h). last: nothing
+// follows it, so an escaped name needs no closing blank.
+std::string ListedName(const TKxModule& module, bool last);
+// The first child of module that the path component `name` names; null
+// when none.
 TKxModule* ChildNamed(const TKxModule& module, const char* name);
 
 }  // namespace Kelvox
