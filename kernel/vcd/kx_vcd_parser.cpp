@@ -64,6 +64,8 @@ void TKxVcdParser::ResetReader() {
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
   now_ = 0;
+  time_factor_ = 1;
+  time_backwards_warned_ = false;
 }
 
 void TKxVcdParser::DeleteVariables() {
@@ -76,6 +78,7 @@ void TKxVcdParser::DeleteVariables() {
   fast_copies_.clear();
   fast_wide_.clear();
   events_.clear();
+  zero_width_.clear();
 }
 
 }  // namespace Kelvox
