@@ -24,17 +24,6 @@ void Write(const std::string& text) { KxOutput().Write(text.c_str()); }
 
 bool StartsWithDigit(const char* text) { return std::isdigit(static_cast<unsigned char>(text[0])) != 0; }
 
-// A level argument: a decimal number, an optional sign and digits only.
-// Anything else is a name, whatever it begins with ("$ivl_for_loop0",
-// "(odd)"); a name made only of digits is written escaped ("\0").
-bool IsNumber(const char* text) {
-  if (*text == '-' || *text == '+') ++text;
-  if (!*text) return false;
-  for (; *text; ++text)
-    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
-  return true;
-}
-
 // The components of a name argument; empty when it is no path.
 std::vector<std::string> Components(const char* argument) {
   TKxSplitPath split;
@@ -113,7 +102,7 @@ int CommandScope(TKxDebugger& debugger, int count, const char* const* tokens) {
     const char* argument = tokens[1];
     if (std::strcmp(argument, "..") == 0) {
       if (scope->parent) scope = scope->parent;
-    } else if (IsNumber(argument)) {
+    } else if (IsNumberArgument(argument)) {
       level = Number(argument);
     } else {
       scope = ModuleByName(*scope, argument);
@@ -143,7 +132,7 @@ int CommandVar(TKxDebugger& debugger, int count, const char* const* tokens) {
   TKxModule& scope = *debugger.Scope();
   if (count == 1) {
     PrintVariableList(scope, 0);
-  } else if (!IsNumber(tokens[1])) {
+  } else if (!IsNumberArgument(tokens[1])) {
     TKelvoxModule* top = TopModule();
     TKxVar* variable = top ? top->FindVariableIn(&scope, tokens[1], true) : nullptr;
     if (!variable) {
@@ -163,7 +152,7 @@ int CommandProcess(TKxDebugger& debugger, int count, const char* const* tokens) 
   TKxModule& scope = *debugger.Scope();
   if (count == 1) {
     PrintProcessList(scope, 0);
-  } else if (!IsNumber(tokens[1])) {
+  } else if (!IsNumberArgument(tokens[1])) {
     TKxProcessBase* process = scope.FindProcess(tokens[1]);
     if (!process) {
       Write(std::string("can't find ") + tokens[1] + "\n");
@@ -180,7 +169,7 @@ int CommandHierarchy(TKxDebugger& debugger, int count, const char* const* tokens
   if (TooMany(debugger, count, tokens)) return -1;
   const char* argument = count == 2 ? tokens[1] : nullptr;
   const bool up = argument && std::strcmp(argument, "..") == 0;
-  if (argument && !up && (IsNumber(argument) || Components(argument).empty())) {
+  if (argument && !up && (IsNumberArgument(argument) || Components(argument).empty())) {
     debugger.Echo(count, tokens, "bad argument");
     return -1;
   }

@@ -1,5 +1,6 @@
 #include "console/kx_design_listing.h"
 
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,22 @@ std::string ModuleText(const TKxModule& module, int selector) {
   return text ? text : "";
 }
 
+bool IsNumberArgument(const char* text) {
+  if (*text == '-' || *text == '+') ++text;
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  return true;
+}
+
+std::string ConsoleName(std::string_view name, bool last) {
+  const std::string plain(name);
+  if (!IsNumberArgument(plain.c_str())) return PathComponentText(name, last);
+  return "\\" + plain + (last ? "" : " ");
+}
+
 std::string ListedName(const TKxModule& module, bool last) {
-  return PathComponentText(ModuleText(module, kModuleTextName), last);
+  return ConsoleName(ModuleText(module, kModuleTextName), last);
 }
 
 TKxModule* ChildNamed(const TKxModule& module, const char* name) {

@@ -2,7 +2,6 @@
 
 #include "console/kx_design_listing.h"
 #include "kernel/design/kx_var.h"
-#include "kernel/text/kx_path_text.h"
 
 namespace Kelvox {
 
@@ -22,7 +21,7 @@ std::string ListedVariableName(TKxVar& variable, const std::string& named) {
   const std::string_view own = variable.name ? variable.name : "";
   if (!variable.name || named.compare(0, own.size(), own) != 0) return named;
   const std::string index = named.substr(own.size());
-  return PathComponentText(own, index.empty()) + index;
+  return ConsoleName(own, index.empty()) + index;
 }
 
 }  // namespace

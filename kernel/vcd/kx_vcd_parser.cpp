@@ -69,6 +69,7 @@ void TKxVcdParser::ResetReader() {
 }
 
 void TKxVcdParser::DeleteVariables() {
+  VcdReleaseTopVariables(variables_);
   for (TKxVar* variable : variables_) delete variable;
   variables_.clear();
   codes_.Clear();
