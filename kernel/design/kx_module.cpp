@@ -450,28 +450,41 @@ TKxModule* TKelvoxModule::Navigate(TKxModule* module, int code) const {
   }
 }
 
+// Scopes of one name may repeat (a module and a task of the same name):
+// when the first one does not hold the rest of the path, its later
+// namesakes are tried. The candidates wait on a list of their own rather
+// than on the call stack, as a path may be as deep as the tree.
 TKxModule* TKelvoxModule::FindFrom(TKxModule* first, const std::vector<std::string>& components,
-                                   bool top_rule) const {
-  std::size_t index = 0;
-  TKxModule* cur = first;
-  while (cur) {
-    if (NamedBy(cur, components[index])) {
-      if (++index == components.size()) return cur;
-      cur = cur->first_child;
-    } else if (top_rule && NameIs(cur, kTopName)) {
-      cur = cur->first_child;
-    } else {
-      cur = cur->next_sibling;
+                                   bool top_rule, const std::string* leaf) const {
+  // A sibling list to search from its first module, and the component its
+  // modules are matched against.
+  std::vector<std::pair<TKxModule*, std::size_t>> pending{{first, 0}};
+  while (!pending.empty()) {
+    auto [cur, index] = pending.back();
+    pending.pop_back();
+    for (; cur; cur = cur->next_sibling) {
+      const bool named = NamedBy(cur, components[index]);
+      if (named && index + 1 == components.size()) {
+        if (!leaf || VariableNamed(cur, *leaf)) return cur;
+        continue;
+      }
+      if (!named && !(top_rule && cur == this)) continue;
+      pending.emplace_back(cur->next_sibling, index);
+      // The top's own name may be left out of a path.
+      if (top_rule && cur == this) pending.emplace_back(cur->first_child, index);
+      if (named) pending.emplace_back(cur->first_child, index + 1);
+      break;
     }
   }
   return nullptr;
 }
 
-TKxModule* TKelvoxModule::FindComponents(const std::vector<std::string>& components, TKxModule* start) const {
+TKxModule* TKelvoxModule::FindComponents(const std::vector<std::string>& components, TKxModule* start,
+                                         const std::string* leaf) const {
   TKxModule* from = start ? start : const_cast<TKelvoxModule*>(this);
   if (components.empty()) return nullptr;
-  if (TKxModule* found = FindFrom(from, components, true)) return found;
-  if (secondary_root) return FindFrom(secondary_root->first_child, components, false);
+  if (TKxModule* found = FindFrom(from, components, true, leaf)) return found;
+  if (secondary_root) return FindFrom(secondary_root->first_child, components, false, leaf);
   return nullptr;
 }
 
@@ -480,13 +493,13 @@ TKxModule* TKelvoxModule::FindModule(const char* path, TKxModule* start) const {
   if (!path || std::strcmp(path, kTopName) == 0) return from;
   TKxSplitPath split;
   if (split.Split(path, true)) return nullptr;
-  return FindComponents(split.Components(), start);
+  return FindComponents(split.Components(), start, nullptr);
 }
 
 TKxVar* TKelvoxModule::FindVariable(const char* full_name) const {
   TKxSplitPath split;
   if (split.Split(full_name, false) || split.Components().empty()) return nullptr;
-  TKxModule* module = FindComponents(split.Components(), nullptr);
+  TKxModule* module = FindComponents(split.Components(), nullptr, &split.Leaf());
   return module ? VariableNamed(module, split.Leaf()) : nullptr;
 }
 

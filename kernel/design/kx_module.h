@@ -165,8 +165,13 @@ class TKelvoxModule : public TKxModule {
   std::string time_format_suffix;
 
  private:
-  TKxModule* FindFrom(TKxModule* first, const std::vector<std::string>& components, bool top_rule) const;
-  TKxModule* FindComponents(const std::vector<std::string>& components, TKxModule* start) const;
+  // The first module that the components name, searched from the sibling
+  // list at first; with a leaf, the first such module that holds a
+  // variable of that name.
+  TKxModule* FindFrom(TKxModule* first, const std::vector<std::string>& components, bool top_rule,
+                      const std::string* leaf) const;
+  TKxModule* FindComponents(const std::vector<std::string>& components, TKxModule* start,
+                            const std::string* leaf) const;
   // The first variable of module's list that the path component names.
   static TKxVar* VariableNamed(const TKxModule* module, const std::string& component);
   TKxVar* DummyVariable();

@@ -4,11 +4,13 @@
 // variable is found through the full name the program gives it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/kernel/vcd/vcd_reader_fixture.h"
 #include "tests/support/vcd_dialect_dumps.h"
+#include "tests/support/vcd_snapshot.h"
 
 using namespace Kelvox;
 using KelvoxTest::InTop;
@@ -35,6 +37,25 @@ TEST_F(VcdDialectsTest, EachDialectLoadsAndEveryVariableIsFound) {
       EXPECT_EQ(History(path), history) << path;
     }
   }
+}
+
+// The export writes each dialect so that it loads back the same: the
+// top's own variables outside any scope, the names as they are.
+TEST_F(VcdDialectsTest, EachDialectExportsAndLoadsBackTheSame) {
+  const std::string copy = KelvoxTest::TempPath("dialect_copy.vcd");
+  for (const KelvoxTest::TDialectDump& d : KelvoxTest::DialectDumps()) {
+    SCOPED_TRACE(d.what);
+    ASSERT_EQ(Load(d.text), 0);
+    const KelvoxTest::TSnapshot before = KelvoxTest::TakeSnapshot();
+    TKxVcdExportRequest request;
+    request.path = copy;
+    ASSERT_TRUE(ExportVcd(request).ok);
+    KelvoxTest::ClearCaptured();
+    ASSERT_EQ(kernel_->LoadVcd(copy.c_str()), 0) << Out();
+    EXPECT_EQ(Errors(), 0) << Out();
+    KelvoxTest::ExpectSameSnapshots(KelvoxTest::TakeSnapshot(), before, d.what);
+  }
+  std::remove(copy.c_str());
 }
 
 TEST_F(VcdDialectsTest, TimeScaleMultipliers) {
