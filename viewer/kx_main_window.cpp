@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
@@ -292,13 +293,16 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   load_timer_.stop();
   DrainConsole();
   SetBusy(false);
-  if (result != 0) {
+  // A dump that broke off (a simulator still writing, or killed) shows
+  // what was read before the break, with the error on the status bar.
+  const bool broken_off = result == kLoadBrokenOff;
+  if (result != 0 && !broken_off) {
     status_panels_[0]->clear();
     ShowState(kStateNoDesign | kStateVcdMode);
     return;
   }
   RefreshAfterLoad();
-  ShowState(kStateVcdMode);
+  ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
   AddRecentDump(current_dump_);
   RestoreAfterLoad();
 }

@@ -93,10 +93,10 @@ class DumpPathsTest : public KelvoxTest::ViewerHostFixture {
     const TKxSignalFileRead read =
         ReadSignalListFile(path, [this](const std::string& name) { return host_.FindVar(name); });
     EXPECT_EQ(read.warnings, 0) << testing::PrintToString(read.messages);
-    ASSERT_EQ(read.signals.size(), variables.size());
+    ASSERT_EQ(read.found.size(), variables.size());
     for (std::size_t i = 0; i < variables.size(); ++i) {
-      EXPECT_EQ(read.signals[i].variable, variables[i]) << rows[i].name;
-      EXPECT_EQ(read.signals[i].height, static_cast<int>(i));
+      EXPECT_EQ(read.found[i].variable, variables[i]) << rows[i].name;
+      EXPECT_EQ(read.found[i].height, static_cast<int>(i));
     }
   }
 };
