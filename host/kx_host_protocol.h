@@ -41,7 +41,8 @@ struct THostOps {
 // What Query (kQueryFindValue) looks for (obj2 points here): in the history
 // of element (null: the variable obj's own value), from time from to time
 // to (word pairs, low word first), the first or (last not 0) the last time
-// at which the value becomes the planes a and b (words each) under mask.
+// at which the value becomes the planes a and b (words each) under mask, or
+// (differ not 0) leaves them.
 struct THostValueSearch {
   TKxData* element = nullptr;
   uint32_t from[2] = {0, 0};
@@ -51,6 +52,7 @@ struct THostValueSearch {
   const uint32_t* mask = nullptr;
   uint32_t words = 0;
   int32_t last = 0;
+  int32_t differ = 0;
 };
 
 // The window's callback table.

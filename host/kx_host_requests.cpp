@@ -60,6 +60,7 @@ intptr_t FindValue(TKxDump& history, TKxVar* variable, const THostValueSearch& s
   pattern.b = search.b;
   pattern.mask = search.mask;
   pattern.words = search.words;
+  pattern.differ = search.differ != 0;
   return Pointer(history.FindValue(variable, search.element, Time(search.from), Time(search.to), pattern,
                                    search.last != 0));
 }

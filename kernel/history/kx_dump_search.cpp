@@ -11,14 +11,14 @@ namespace {
 constexpr std::size_t kRunRecords = 256;
 
 // The record's A and B planes (the first 2 * words of its plane words)
-// equal the pattern's under the mask.
+// equal the pattern's under the mask (differ: they do not).
 bool Matches(const uint32_t* record, const TKxValuePattern& p) {
   const std::size_t n = p.words;
   uint32_t differ = 0;
   for (std::size_t w = 0; w < n; ++w) {
     differ |= ((record[w] ^ p.a[w]) | (record[n + w] ^ p.b[w])) & p.mask[w];
   }
-  return differ == 0;
+  return (differ == 0) != p.differ;
 }
 
 }  // namespace

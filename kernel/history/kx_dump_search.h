@@ -10,9 +10,10 @@
 
 namespace Kelvox {
 
-// The first (last: the last) record with a time from..to whose value
-// equals the pattern under its mask while the record before it (in record
-// order) does not; its time goes to time. False when there is none, for a
+// The first (last: the last) record with a time from..to that matches the
+// pattern (its value under the mask equals the pattern's, or with differ
+// does not) while the record before it (in record order) does not; its
+// time goes to time. False when there is none, for a
 // real history, or when the pattern's width is not the history's.
 bool FindValueChange(const TKxDumpBuffer& history, uint64_t from, uint64_t to, const TKxValuePattern& pattern,
                      bool last, uint64_t& time);

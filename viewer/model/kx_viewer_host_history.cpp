@@ -185,6 +185,7 @@ bool TKxViewerHost::FindValue(TKxVar* variable, TKxData* element, uint64_t from,
   search.mask = pattern.mask.data();
   search.words = static_cast<uint32_t>(words);
   search.last = last ? 1 : 0;
+  search.differ = pattern.differ ? 1 : 0;
   Clear();
   request_.obj = variable;
   request_.obj2 = &search;

@@ -65,6 +65,9 @@ TEST(HistorySearch, TimesAtWhichTheValueBecomesThePattern) {
       {"one bit: it became 1 again after x", bit0, 31, kEnd, false, 40},
       {"an empty range", five, 30, 20, false, kNone},
   };
+  // Leaving a value: the next change of bit 0 after 41 (1 from 40) and the
+  // first time the value is not 5 after it became 5 at 20.
+  const TPatternWords bit0_one{1, 0, 1};
   for (const Case& c : cases) {
     uint64_t t = kNone;
     const TKxValuePattern pattern = c.pattern.Pattern();
@@ -72,6 +75,16 @@ TEST(HistorySearch, TimesAtWhichTheValueBecomesThePattern) {
     EXPECT_EQ(found, c.found != kNone) << c.what;
     EXPECT_EQ(t, c.found) << c.what;
   }
+  TKxValuePattern leave = bit0_one.Pattern();
+  leave.differ = true;
+  uint64_t t = kNone;
+  EXPECT_FALSE(FindValueChange(*h.buffer, 41, kEnd, leave, false, t));  // 0x15 keeps bit 0 at 1
+  EXPECT_TRUE(FindValueChange(*h.buffer, 1, kEnd, leave, false, t));
+  EXPECT_EQ(t, 30u);  // x at 30
+  TKxValuePattern not_five = five.Pattern();
+  not_five.differ = true;
+  EXPECT_TRUE(FindValueChange(*h.buffer, 21, kEnd, not_five, false, t));
+  EXPECT_EQ(t, 30u);
 }
 
 TEST(HistorySearch, ManyChunksWideValuesAndTimesThatGoBack) {
