@@ -10,28 +10,44 @@ namespace {
 TKxGridAction HeaderAction(int column, int button) {
   const bool left = button == kButtonLeft, right = button == kButtonRight;
   switch (column) {
-    case kColType: return left ? TKxGridAction::ToggleTypeWidth : right ? TKxGridAction::ToggleAllTypeModes : TKxGridAction::None;
-    case kColSignal: return left ? TKxGridAction::AskDefaultHeights : right ? TKxGridAction::CycleAllNameModes : TKxGridAction::None;
-    case kColValue: return left ? TKxGridAction::NextValueCursor : right ? TKxGridAction::CycleAllFormats : TKxGridAction::None;
-    default: return TKxGridAction::None;
+    case kColType:
+      return left    ? TKxGridAction::ToggleTypeWidth
+             : right ? TKxGridAction::ToggleAllTypeModes
+                     : TKxGridAction::None;
+    case kColSignal:
+      return left    ? TKxGridAction::AskDefaultHeights
+             : right ? TKxGridAction::CycleAllNameModes
+                     : TKxGridAction::None;
+    case kColValue:
+      return left    ? TKxGridAction::NextValueCursor
+             : right ? TKxGridAction::CycleAllFormats
+                     : TKxGridAction::None;
+    default:
+      return TKxGridAction::None;
   }
 }
 
 TKxGridAction RowAction(int column, int button, const TKxWaveWire& row) {
   const bool left = button == kButtonLeft, right = button == kButtonRight;
   switch (column) {
-    case kColType: return right ? TKxGridAction::ToggleTypeMode : TKxGridAction::None;
-    case kColSignal: return right ? TKxGridAction::CycleNameMode : TKxGridAction::None;
+    case kColType:
+      return right ? TKxGridAction::ToggleTypeMode : TKxGridAction::None;
+    case kColSignal:
+      return right ? TKxGridAction::CycleNameMode : TKxGridAction::None;
     case kColValue:
       if (right) return row.IsArray() ? TKxGridAction::None : TKxGridAction::CycleFormat;
       return left ? ValueClickAction(row) : TKxGridAction::None;
-    case kColWave: return left ? TKxGridAction::PlaceCursor : right ? TKxGridAction::ZoomRange : TKxGridAction::None;
-    default: return TKxGridAction::None;
+    case kColWave:
+      return left ? TKxGridAction::PlaceCursor : right ? TKxGridAction::ZoomRange : TKxGridAction::None;
+    default:
+      return TKxGridAction::None;
   }
 }
 
 // A row with more than one format: not an event, not a single logic bit.
-bool HasFormats(const TKxWaveWire& row) { return !row.IsArray() && !row.IsEvent() && !(row.IsLogic() && !row.IsVector()); }
+bool HasFormats(const TKxWaveWire& row) {
+  return !row.IsArray() && !row.IsEvent() && !(row.IsLogic() && !row.IsVector());
+}
 
 }  // namespace
 
@@ -58,7 +74,8 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
       {TKxGridAction::CycleFormat, "Next format", "Right-click the value", HasFormats(row)},
       {TKxGridAction::CycleNameMode, "Next name mode", "Right-click the name", true},
       {TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true},
-      {ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value", ask != TKxGridAction::None},
+      {ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
+       ask != TKxGridAction::None},
       {TKxGridAction::FindValue, "Find value...", "Ctrl+F", CanFindValue(row)},
       {},
       {TKxGridAction::CutRows, "Cut", "Ctrl+X", true},

@@ -20,10 +20,10 @@ enum class TKxGridAction {
   ToggleTypeWidth,     // the type column narrow or wide
   ToggleAllTypeModes,  // every row's type cell: kind or value class
   ToggleTypeMode,
-  AskDefaultHeights,   // every row back to the default height, if confirmed
+  AskDefaultHeights,  // every row back to the default height, if confirmed
   CycleAllNameModes,
   CycleNameMode,
-  NextValueCursor,     // the Value column shows the next active cursor
+  NextValueCursor,  // the Value column shows the next active cursor
   CycleAllFormats,
   CycleFormat,
   AskArrayRanges,

@@ -77,7 +77,8 @@ std::size_t PastePosition(const TKxGridSelection& chosen, std::size_t row_count)
   return row_count;
 }
 
-std::size_t PasteRows(TKxViewerHost& host, TKxWaveRows& rows, std::size_t position, const TKxCursors& cursors) {
+std::size_t PasteRows(TKxViewerHost& host, TKxWaveRows& rows, std::size_t position,
+                      const TKxCursors& cursors) {
   const std::vector<TKxWaveWire>& clipboard = rows.Clipboard();
   if (clipboard.empty()) return 0;
   SelectAllRows(rows, false);
@@ -123,8 +124,8 @@ bool MoveSelectedRows(TKxWaveRows& rows, std::size_t gap) {
     return false;
   }
   all = std::move(rest);
-  all.insert(all.begin() + static_cast<std::ptrdiff_t>(staying_before), std::make_move_iterator(moving.begin()),
-             std::make_move_iterator(moving.end()));
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(staying_before),
+             std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].selected != before[i]) return true;
   }

@@ -36,7 +36,8 @@ std::size_t PastePosition(const TKxGridSelection& chosen, std::size_t row_count)
 // at `position`, in clipboard order, with its values at the cursors; the
 // number pasted. A pasted signal is watched: its source may have been
 // deleted since it was copied.
-std::size_t PasteRows(TKxViewerHost& host, TKxWaveRows& rows, std::size_t position, const TKxCursors& cursors);
+std::size_t PasteRows(TKxViewerHost& host, TKxWaveRows& rows, std::size_t position,
+                      const TKxCursors& cursors);
 
 // The row at list position `from` goes to list position `to`, the others
 // keeping their order. False when nothing moved.

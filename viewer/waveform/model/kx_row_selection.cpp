@@ -10,7 +10,9 @@ namespace Kelvox {
 
 namespace {
 
-bool IsListRow(const TKxWaveRows& rows, int row) { return row >= 1 && static_cast<std::size_t>(row) <= rows.Count(); }
+bool IsListRow(const TKxWaveRows& rows, int row) {
+  return row >= 1 && static_cast<std::size_t>(row) <= rows.Count();
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ bool TKxRowSelection::ShowHintOf(int row) {
 }
 
 std::size_t DropGapAt(const TKxGridGeometry& grid, int y, std::size_t row_count) {
-  const int n = static_cast<int>(std::min<std::size_t>(row_count, static_cast<std::size_t>(grid.RowCount() - 1)));
+  const int n =
+      static_cast<int>(std::min<std::size_t>(row_count, static_cast<std::size_t>(grid.RowCount() - 1)));
   if (y < grid.Height(0)) return static_cast<std::size_t>(std::max(grid.TopRow() - 1, 0));
   int top = grid.RowTop(grid.TopRow());
   for (int r = grid.TopRow(); r <= n && top >= 0; top += grid.Height(r) + 1, ++r) {
