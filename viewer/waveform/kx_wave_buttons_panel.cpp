@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kSnapOff = "Snap Mode OFF: Click to turn it on";
 constexpr const char* kSnapOn = "Snap Mode ON: Click to turn it off";
 constexpr int kIconSize = 16;
+constexpr int kChangeIconSize = 12;
+constexpr int kChangeNarrower = 8;
 
 void Arrow(QPainter& p, QPointF tip, qreal direction) {
   QPainterPath head;
@@ -65,6 +67,23 @@ QIcon ZoomIcon(bool in) {
   return QIcon(pixmap);
 }
 
+// An edge with an arrow going to it: the next change (right) or the
+// previous one.
+QIcon ChangeIcon(bool next) {
+  QPixmap pixmap(kIconSize, kIconSize);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 128), 1.5));
+  const qreal mid = kIconSize / 2.0;
+  const qreal edge = next ? kIconSize - 2.5 : 2.5;
+  p.drawLine(QPointF(edge, 2), QPointF(edge, kIconSize - 2));
+  const qreal tip = next ? edge - 2 : edge + 2;
+  p.drawLine(QPointF(next ? 1 : kIconSize - 1, mid), QPointF(tip, mid));
+  Arrow(p, QPointF(tip, mid), next ? 1 : -1);
+  return QIcon(pixmap);
+}
+
 struct ButtonLook {
   const char* name;
   const char* caption;
@@ -80,6 +99,8 @@ const ButtonLook kLooks[TKxWaveButtonsPanel::Count] = {
     {"SpeedButtonZoomAround", nullptr, "Display around a cursor (Alt: C1, Shift: C2, Ctrl: C3)"},
     {"SpeedButtonZoomIn", nullptr, "Zoom in"},
     {"SpeedButtonZoomOut", nullptr, "Zoom out"},
+    {"SpeedButtonPrevChange", nullptr, "Previous change of the selected rows (Left)"},
+    {"SpeedButtonNextChange", nullptr, "Next change of the selected rows (Right)"},
 };
 
 }  // namespace
@@ -112,6 +133,10 @@ TKxWaveButtonsPanel::TKxWaveButtonsPanel(QWidget* parent) : QWidget(parent) {
   buttons_[Around]->setIcon(RangeIcon(true));
   buttons_[ZoomIn]->setIcon(ZoomIcon(true));
   buttons_[ZoomOut]->setIcon(ZoomIcon(false));
+  buttons_[PreviousChange]->setIcon(ChangeIcon(false));
+  buttons_[NextChange]->setIcon(ChangeIcon(true));
+  buttons_[PreviousChange]->setIconSize(QSize(kChangeIconSize, kChangeIconSize));
+  buttons_[NextChange]->setIconSize(QSize(kChangeIconSize, kChangeIconSize));
   buttons_[Snap]->setCheckable(true);
 }
 
@@ -124,6 +149,8 @@ void TKxWaveButtonsPanel::Apply(const TKxWaveButtons& states) {
   buttons_[Around]->setEnabled(states.around);
   buttons_[ZoomIn]->setEnabled(states.zoomIn);
   buttons_[ZoomOut]->setEnabled(states.zoomOut);
+  buttons_[PreviousChange]->setEnabled(states.changes);
+  buttons_[NextChange]->setEnabled(states.changes);
 }
 
 void TKxWaveButtonsPanel::ShowSnap(bool on) {
@@ -134,18 +161,21 @@ void TKxWaveButtonsPanel::ShowSnap(bool on) {
 void TKxWaveButtonsPanel::LayoutFromTextHeight(int h) {
   const QFontMetrics metrics(font());
   const int b = h + 6;
-  const int go = std::max(metrics.horizontalAdvance(" Go "), metrics.horizontalAdvance(" Off ")) + 6;
-  const int full = std::max(metrics.horizontalAdvance(" Full "), metrics.horizontalAdvance(" Snap ")) + 6;
-  // Columns left to right: Go/Off, Full/Snap, Range/Around, Zoom out/in.
-  const int lefts[4] = {0, go, go + full, go + full + b};
-  const int widths[4] = {go, full, b, b};
-  const Button top[4] = {Go, Full, Range, ZoomOut};
-  const Button bottom[4] = {Off, Snap, Around, ZoomIn};
-  for (int c = 0; c < 4; ++c) {
+  const int go = std::max(metrics.horizontalAdvance(" Go "), metrics.horizontalAdvance(" Off ")) + 4;
+  const int full = std::max(metrics.horizontalAdvance(" Full "), metrics.horizontalAdvance(" Snap ")) + 4;
+  // Columns left to right: previous/next change, Go/Off, Full/Snap,
+  // Range/Around, Zoom out/in. The change buttons have smaller pictures:
+  // the panel stays narrow enough for the narrowest window.
+  const int c = b - kChangeNarrower;
+  const int lefts[5] = {0, c, c + go, c + go + full, c + go + full + b};
+  const int widths[5] = {c, go, full, b, b};
+  const Button top[5] = {PreviousChange, Go, Full, Range, ZoomOut};
+  const Button bottom[5] = {NextChange, Off, Snap, Around, ZoomIn};
+  for (int c = 0; c < 5; ++c) {
     buttons_[top[c]]->setGeometry(lefts[c], 0, widths[c], b);
     buttons_[bottom[c]]->setGeometry(lefts[c], b, widths[c], b);
   }
-  setFixedSize(go + full + 2 * b, 2 * b);
+  setFixedSize(c + go + full + 2 * b, 2 * b);
 }
 
 }  // namespace Kelvox

@@ -116,7 +116,9 @@ TEST_F(InteractionTest, GoTimes) {
   for (const Case& c : cases) {
     uint64_t steps = 99;
     EXPECT_EQ(ParseGoTime(c.text, c.shift, steps), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(steps, c.steps) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(steps, c.steps) << c.text;
+    }
   }
   EXPECT_EQ(GoStartText(0), "0");
   EXPECT_EQ(GoStartText(3), "0.000");
@@ -157,7 +159,9 @@ TEST_F(InteractionTest, NextAndPreviousChangeAcrossRows) {
     uint64_t change = 12345;
     EXPECT_EQ(NearestRowChange(host_, model_.rows, both, c.t, c.later, change), c.found)
         << c.t << " " << c.later;
-    if (c.found) EXPECT_EQ(change, c.change) << c.t << " " << c.later;
+    if (c.found) {
+      EXPECT_EQ(change, c.change) << c.t << " " << c.later;
+    }
   }
   // A bit row changes where its bit does: bus is 0000, 1x0z at 15 and
   // 0100 at 30, so bit 2 is 0, x, then 1, and bit 1 stays 0 throughout.

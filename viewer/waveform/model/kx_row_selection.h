@@ -16,6 +16,8 @@ class TKxRowSelection {
  public:
   bool DragSelecting() const { return dragSelecting_; }
   bool MovingRows() const { return moving_; }
+  // A press on a name cell is being followed (a drag or a click).
+  bool Holding() const { return dragSelecting_ || pressedRow_ != 0; }
   int AnchorRow() const { return anchorRow_; }
   std::size_t DropGap() const { return gap_; }
 

@@ -65,7 +65,7 @@ void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
 }
 
 void TKxWaveformModel::CursorOff(int modifiers) {
-  cursors.Off(CursorOfModifiers(modifiers));
+  cursors.Off(CursorFor(modifiers));
   UpdateButtons();
 }
 

@@ -43,7 +43,7 @@ class TKxWaveformModel {
   // Puts cursor c at t; in snap mode at the change of the row's signal
   // nearest to t (row -1: no row). The cursors' texts follow.
   void PlaceCursor(int c, const TKxUInt64& t, int row);
-  // The cursor the modifiers name goes off.
+  // The cursor the modifiers pick (CursorFor) goes off.
   void CursorOff(int modifiers);
   void UpdateButtons() { buttons = Kelvox::UpdateButtons(view, cursors, buttons); }
   TKxScrollBarState ScrollBar() const { return SyncScrollBar(view); }
