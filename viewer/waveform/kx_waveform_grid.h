@@ -93,7 +93,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   // Where the rows being dragged would go.
   void PaintDropLine(QPainter& painter);
   void DragRows(const QPoint& at);
-  bool ReleaseRows(const QPoint& at);
+  void ReleaseRows(const QPoint& at);
   // The grid row under the point, when it is a row of the list; else -1.
   int ListRowAt(const QPoint& at) const;
   bool KeyCommand(QKeyEvent* event);

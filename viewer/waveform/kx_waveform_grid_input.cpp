@@ -114,7 +114,7 @@ void TKxWaveformGrid::DragRows(const QPoint& at) {
   if (model_.selection.MovingRows()) viewport()->setCursor(Qt::ClosedHandCursor);
 }
 
-bool TKxWaveformGrid::ReleaseRows(const QPoint& at) {
+void TKxWaveformGrid::ReleaseRows(const QPoint& at) {
   int column = -1, row = -1;
   if (!model_.grid.CellAt(at.x(), at.y(), column, row)) row = -1;
   const bool moving = model_.selection.MovingRows();
@@ -123,7 +123,6 @@ bool TKxWaveformGrid::ReleaseRows(const QPoint& at) {
   const bool changed = model_.selection.Release(model_.rows, row, gap);
   viewport()->update();
   if (changed) emit RowsRearranged(moving);
-  return true;
 }
 
 void TKxWaveformGrid::PaintDropLine(QPainter& painter) {

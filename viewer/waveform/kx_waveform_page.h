@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "viewer/waveform/model/kx_grid_clicks.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
+class QMenu;
 class QTimer;
 
 namespace Kelvox {
@@ -70,7 +70,7 @@ class TKxWaveformPage : public QWidget {
   // The row menu of grid row `row`, as Ctrl with the right button or the
   // menu key opens it; for tests, the menu is handed over before it shows.
   void ShowRowMenu(int row, const QPoint& global);
-  std::function<void(class QMenu&)> menu_shown;
+  std::function<void(QMenu&)> menu_shown;
 
  public slots:
   void SpeedButtonZoomInClick();
