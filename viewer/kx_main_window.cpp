@@ -77,6 +77,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
+  waveform_->rows_removed = [this] { tool_buttons_[1]->setEnabled(!waveform_->Model().rows.Empty()); };
   help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
   pages_->addTab(hierarchy_, "Hierarchy");

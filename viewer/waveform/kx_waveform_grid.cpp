@@ -103,6 +103,7 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   }
   PaintGridLines(painter, last);
   PaintFocus(painter);
+  PaintDropLine(painter);
   if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));
 }
 

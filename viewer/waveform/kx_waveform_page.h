@@ -5,16 +5,20 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "viewer/waveform/kx_waveform_grid.h"
+#include "viewer/waveform/model/kx_grid_clicks.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
+
+class QMenu;
+class QTimer;
 
 namespace Kelvox {
 
+class TKxAsker;
 class TKxCursorChoosers;
 class TKxCursorStrip;
 class TKxViewerHost;
@@ -34,6 +38,8 @@ class TKxWaveformPage : public QWidget {
   // the save button enabled once rows exist.
   std::function<void()> fill_unit_list;
   std::function<void()> rows_added;
+  // Rows were taken off; the window disables saving when none are left.
+  std::function<void()> rows_removed;
 
   // Rows for the chosen signals, after the chosen grid row or at the end.
   void AddSignals(const std::vector<TKxVar*>& chosen);
@@ -64,6 +70,14 @@ class TKxWaveformPage : public QWidget {
   TKxCursorStrip* CursorStrip() const { return strip_; }
   TKxCursorChoosers* Choosers() const { return choosers_; }
   TKxWaveButtonsPanel* Buttons() const { return buttons_; }
+  // Where the page's questions go (the platform's boxes unless a test
+  // answers them); null restores the boxes.
+  void SetAsker(TKxAsker* asker);
+  TKxAsker& Asker() { return *asker_; }
+  // The row menu of grid row `row`, as Ctrl with the right button or the
+  // menu key opens it; for tests, the menu is handed over before it shows.
+  void ShowRowMenu(int row, const QPoint& global);
+  std::function<void(QMenu&)> menu_shown;
 
  public slots:
   void SpeedButtonZoomInClick();
@@ -75,11 +89,34 @@ class TKxWaveformPage : public QWidget {
   void SpeedButtonCrsrOffMouseUp(int modifiers);
   void SpeedButtonSnapClick();
   void ScrollBarWfScroll(int code, int position);
+  // What a mouse-up on the grid does.
+  void DrawGridWaveformMouseUp(int column, int row, int button, int modifiers, int x);
 
  private:
   void ButtonClicked(int button, int modifiers);
   void GridCommand(TKxGridCommand command);
-  void WaveformClicked(int row, int x, int modifiers, Qt::MouseButton button);
+  // The keys that work on rows, selections and finding.
+  void RowCommand(TKxGridCommand command);
+  void PlaceCursorAt(int row, int x, int modifiers);
+  // An action of a click or of the row menu on grid row `row`.
+  void DoAction(TKxGridAction action, int row, int modifiers, int x);
+  void DoHeaderAction(TKxGridAction action);
+  void DoRowAction(TKxGridAction action, int row);
+  void RowCellsChanged(int row);
+  // After rows were added, removed or moved.
+  void RowsChanged();
+  void DeleteRows();
+  void CutRows();
+  void PasteRows();
+  void ToggleTypeWidth();
+  void AskDefaultHeights();
+  void JumpToChange(bool later);
+  // Find value: the question, the search again, its slices.
+  void AskFind(int row);
+  void FindAgain(bool later);
+  void RunSearch();
+  void SearchStep();
+  void StopSearch();
   void AxisDragged(int x0, int x1);
   void WheelZoom(int x, bool in);
   // Every change of the visible range ends here: buttons, scroll bar,
@@ -99,6 +136,9 @@ class TKxWaveformPage : public QWidget {
   TKxCursorChoosers* choosers_ = nullptr;
   TKxWaveButtonsPanel* buttons_ = nullptr;
   QWidget* bottom_ = nullptr;
+  std::unique_ptr<TKxAsker> own_asker_;
+  TKxAsker* asker_ = nullptr;
+  QTimer* search_timer_ = nullptr;
 };
 
 }  // namespace Kelvox
