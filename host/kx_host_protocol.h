@@ -94,6 +94,11 @@ inline constexpr int kQueryLoadProgress = 32;
 // A time at which a value becomes a given one (THostValueSearch in obj2),
 // searched by the history itself: obj, obj2.
 inline constexpr int kQueryFindValue = 33;
+// The row sweep of a waveform row (kernel/history/kx_row_sweep.h): obj the
+// variable, obj2 the value object of an element row (else null), obj3 the
+// TKxRowSweepRequest; answers the TKxRowSweepAnswer, valid until the next
+// sweep, or null when the value has no history.
+inline constexpr int kQueryRowSweep = 34;
 
 // Command (slot 1) codes.
 inline constexpr int kCommandRunControl = 2;

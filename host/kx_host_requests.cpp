@@ -6,6 +6,7 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_control.h"
+#include "kernel/history/kx_row_sweep.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_sim.h"
@@ -164,6 +165,11 @@ intptr_t HostQuery(int code, THostRequest* request) {
       return r.obj2 ? Pointer(Process(r.obj2)->next_in_module) : 0;
     case kQueryLoadProgress:
       return Pointer(&VcdLoadProgress());
+    case kQueryRowSweep: {
+      TKxDumpControl* control = kernel->GetDumpControl();
+      if (!control || !r.obj || !r.obj3) return 0;
+      return Pointer(control->SweepRow(Var(r.obj), Data(r.obj2), *static_cast<const TKxRowSweepRequest*>(r.obj3)));
+    }
     default:
       break;
   }

@@ -350,14 +350,34 @@ void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   host_.RunControl(kRunControlExit);
 }
 
-void TFormKelvoxDLL::PopupMenuFontClick() {
+namespace {
+
+// The font dialog on the fonts there are, at sizes 6 to 24; false when
+// it was cancelled.
+bool ChooseFont(QWidget* parent, const QFont& start, const QString& title, QFont& chosen) {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, font(), this, "Font", QFontDialog::ScalableFonts);
-  if (!ok) return;
-  QFont limited = chosen;
-  if (limited.pointSize() > 0) limited.setPointSize(std::clamp(limited.pointSize(), 6, 24));
-  setFont(limited);
+  chosen = QFontDialog::getFont(&ok, start, parent, title, QFontDialog::ScalableFonts);
+  if (!ok) return false;
+  if (chosen.pointSize() > 0) chosen.setPointSize(std::clamp(chosen.pointSize(), 6, 24));
+  return true;
+}
+
+}  // namespace
+
+void TFormKelvoxDLL::PopupMenuFontClick() {
+  QFont chosen;
+  if (!ChooseFont(this, font(), "Font", chosen)) return;
+  setFont(chosen);
   LayoutControls();
+}
+
+// The grid takes the font and widens or narrows its signal and value
+// columns with it at the layout that follows.
+void TFormKelvoxDLL::PopupMenuWfFontClick() {
+  QFont chosen;
+  if (!ChooseFont(this, waveform_->Grid()->font(), "Waveform Font", chosen)) return;
+  waveform_font_qt_ = chosen;
+  waveform_->Grid()->SetWaveformFont(chosen);
 }
 
 // The colour dialogs work on the settings record; what changed is shown
@@ -366,7 +386,7 @@ void TFormKelvoxDLL::PopupMenuColorClick() {
   settings_.changed = false;
   TFormWfSettings dialog(settings_, this);
   dialog.exec();
-  if (settings_.changed) waveform_->update();
+  if (settings_.changed) waveform_->SettingsChanged();
 }
 
 void TFormKelvoxDLL::PopupMenuCosoleColorClick() {

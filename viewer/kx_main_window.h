@@ -109,6 +109,7 @@ class TFormKelvoxDLL : public QMainWindow {
   void OpenVCDClick();
   void MenuItemExitClick();
   void PopupMenuFontClick();
+  void PopupMenuWfFontClick();
   void PopupMenuColorClick();
   void PopupMenuCosoleColorClick();
   void SaveConfiguration1Click();

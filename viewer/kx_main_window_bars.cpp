@@ -40,15 +40,6 @@ QToolButton* RunButton(const QString& name, const QString& hint, QStyle::Standar
   return button;
 }
 
-// Menu entries that belong to parts of the window still to come show, so
-// the menus keep their shape, but cannot be chosen yet.
-QAction* Pending(QMenu* menu, const QString& text, const QString& hint = {}) {
-  QAction* action = menu->addAction(text);
-  action->setEnabled(false);
-  if (!hint.isEmpty()) action->setStatusTip(hint);
-  return action;
-}
-
 }  // namespace
 
 void TFormKelvoxDLL::MakeMenus() {
@@ -84,7 +75,7 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_view_->setObjectName("PopupMenuView");
   menu_view_->addAction("Font...", this, &TFormKelvoxDLL::PopupMenuFontClick);
   menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
-  Pending(menu_view_, "Waveform Font...");
+  menu_view_->addAction("Waveform Font...", this, &TFormKelvoxDLL::PopupMenuWfFontClick);
   menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
 
   menu_help_ = new QMenu(this);

@@ -13,6 +13,7 @@
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_qt_font.h"
 #include "viewer/model/kx_config_file.h"
 #include "viewer/model/kx_signal_list_file.h"
@@ -97,6 +98,8 @@ void TFormKelvoxDLL::ReadConfiguration(const QString& path) {
   if (read.waveform_font) {
     waveform_font_ = c.waveform_font;
     waveform_font_qt_ = QtFont(c.waveform_font, waveform_font_qt_);
+    // The file gives the columns' widths itself: no rescaling.
+    waveform_->Grid()->setFont(waveform_font_qt_);
   }
   if (!read.relayout) return;
   settings_ = c.colours;

@@ -215,6 +215,7 @@ void TKxDumpControl::MakeReal(TKxVar* var) {
     ReportFault(kFatalDumpData1);
     return;
   }
+  sweep_.Forget();
   if (!buffer->ChangeToReal()) NoMemory();
   buffer->is_variable = false;
   if (buffer->scratch) buffer->scratch->ChangeToReal();
@@ -233,6 +234,7 @@ void TKxDumpControl::EmptyHistories() {
   Split(0, first_time_);
   Split(0, last_time_);
   for (const auto& buffer : buffers_) buffer->Clear();
+  sweep_.Forget();
   cursor_buffer_ = nullptr;
   cursor_ = kNoRecord;
   first_pending_ = true;
@@ -243,6 +245,7 @@ void TKxDumpControl::ClearAll() {
   cursor_ = kNoRecord;
   if (reader_) reader_->data = nullptr;
   index_.Clear();
+  sweep_.Forget();
   buffers_.clear();
   arena_.Release();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/kx_host_protocol.h"
+#include "kernel/history/kx_row_sweep.h"
 
 namespace Kelvox {
 
@@ -104,6 +105,11 @@ class TKxViewerHost {
   // the history searches its records itself. False when there is none.
   bool FindValue(TKxVar* variable, TKxData* element, uint64_t from, uint64_t to, const TKxPlanePattern& pattern,
                  bool last, uint64_t& found);
+
+  // A row's whole view in one request: what each pixel column shows of the
+  // history of variable (of element, for an element row). Null without a
+  // history; the answer stays valid until the next sweep.
+  const TKxRowSweepAnswer* SweepRow(TKxVar* variable, TKxData* element, const TKxRowSweepRequest& request);
 
  private:
   intptr_t Query(int code);

@@ -165,6 +165,17 @@ int TKxViewerHost::FetchNumber(int code, int arg) {
   return Command(kCommandFetchValue);
 }
 
+const TKxRowSweepAnswer* TKxViewerHost::SweepRow(TKxVar* variable, TKxData* element,
+                                                 const TKxRowSweepRequest& request) {
+  if (!variable) return nullptr;
+  Clear();
+  request_.obj = variable;
+  request_.obj2 = element;
+  // The host reads the request and never writes it.
+  request_.obj3 = const_cast<TKxRowSweepRequest*>(&request);
+  return As<const TKxRowSweepAnswer>(Query(kQueryRowSweep));
+}
+
 long double TKxViewerHost::FetchReal() {
   Clear();
   return QueryReal(kQueryRealFetch);

@@ -8,6 +8,9 @@
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/kx_qt_geometry.h"
+#include "viewer/waveform/kx_text_fit.h"
+#include "viewer/waveform/kx_wave_cell_cache.h"
+#include "viewer/waveform/kx_wave_painter.h"
 #include "viewer/waveform/model/kx_axis_layout.h"
 #include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
@@ -26,8 +29,10 @@ const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 }  // namespace
 
 TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
-                               int text_height)
-    : p_(painter), model_(model), settings_(settings), textHeight_(text_height) {}
+                               int text_height, TKxTextFit& fit, TKxWaveCellCache* cache)
+    : p_(painter), model_(model), settings_(settings), textHeight_(text_height), fit_(fit), cache_(cache) {
+  fit_.SetFont(painter.font());
+}
 
 void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   p_.save();
@@ -46,11 +51,11 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
       case kColType: PaintTypeCell(wire, rect); break;
       case kColSignal: PaintNameCell(wire, rect); break;
       case kColValue: PaintValueCell(wire, rect); break;
-      case kColWave: PaintWaveCell(&wire, rect); break;
+      case kColWave: PaintWaveCell(index, &wire, rect); break;
       default: break;
     }
   } else if (row >= 1 && column == kColWave) {
-    PaintWaveCell(nullptr, rect);
+    PaintWaveCell(index, nullptr, rect);
   }
   p_.restore();
 }
@@ -123,26 +128,47 @@ void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
 void TKxCellPainter::PaintValueCell(const TKxWaveWire& row, const QRect& rect) {
   if (!model_.view.HasSpan()) return;
   CellText(RowValueText(row, model_.cursors.ValueCursor()), rect);
+  if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
 }
 
-void TKxCellPainter::PaintWaveCell(const TKxWaveWire* row, const QRect& rect) {
-  if (row && model_.view.HasSpan()) DrawRow(*row, rect);
+void TKxCellPainter::PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect) {
+  if (row && model_.view.HasSpan()) DrawRow(index, *row, rect);
   DrawCursorLines(rect);
 }
 
-// The waveform of a row is drawn here from its history walk; until that
-// drawing is built, a row with a history shows a dotted line at mid height
-// in the Text Frame colour, so that the cell says its signal is there.
-void TKxCellPainter::DrawRow(const TKxWaveWire& row, const QRect& rect) {
-  if (row.IsArray()) return;
-  uint64_t first = 0;
-  TKxViewerHost& host = model_.Host();
-  const bool has_history = row.IsElement() ? host.SelectElement(row.var, row.element, first)
-                                           : host.Select(row.var, first);
-  if (!has_history) return;
-  const int mid = (rect.top() + rect.top() + rect.height()) / 2;
-  p_.setPen(QPen(QtColour(settings_.text_frame), 1, Qt::DotLine));
-  p_.drawLine(rect.left(), mid, rect.right(), mid);
+void TKxCellPainter::DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell) {
+  if (!walkReady_) {
+    walk_.SetView(model_.ruler);
+    walkReady_ = true;
+  }
+  TKxWavePainter wave(painter, settings_, fit_, textHeight_);
+  const TKxRowTrace trace = walk_.Swept(model_.Host(), row, wave.TextGap());
+  wave.DrawRow(row, trace, model_.ruler, cell);
+}
+
+void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect) {
+  if (!cache_) {
+    DrawRowOnto(p_, row, GridRect(rect));
+    return;
+  }
+  const qreal ratio = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
+  const TKxWaveCellKey key = WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
+  if (const QImage* image = cache_->Find(index, key)) {
+    p_.drawImage(rect.topLeft(), *image);
+    return;
+  }
+  QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(QtColour(settings_.background));
+  {
+    QPainter painter(&image);
+    painter.setFont(p_.font());
+    painter.translate(-rect.left(), -rect.top());
+    painter.setClipRect(rect);
+    DrawRowOnto(painter, row, GridRect(rect));
+  }
+  p_.drawImage(rect.topLeft(), image);
+  cache_->Store(index, key, std::move(image));
 }
 
 void TKxCellPainter::DrawCursorLines(const QRect& rect) {

@@ -6,17 +6,26 @@
 #include <QFont>
 #include <QRect>
 
+#include <string>
+
+#include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_wave_walk.h"
+
 class QPainter;
 
 namespace Kelvox {
 
+class TKxTextFit;
+class TKxWaveCellCache;
 class TKxWaveformModel;
 struct TKxDisplaySettings;
 struct TKxWaveWire;
 
 class TKxCellPainter {
  public:
-  TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int text_height);
+  // Without a cache every waveform cell is drawn from its history.
+  TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int text_height,
+                 TKxTextFit& fit, TKxWaveCellCache* cache);
 
   // Cell (column, row) of the grid in `rect`. The axis cell must be
   // painted before the rows below it: it maps the ruler onto the column.
@@ -28,9 +37,11 @@ class TKxCellPainter {
   void PaintTypeCell(const TKxWaveWire& row, const QRect& rect);
   void PaintNameCell(TKxWaveWire& row, const QRect& rect);
   void PaintValueCell(const TKxWaveWire& row, const QRect& rect);
-  void PaintWaveCell(const TKxWaveWire* row, const QRect& rect);
-  // A row's waveform from its history.
-  void DrawRow(const TKxWaveWire& row, const QRect& rect);
+  void PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect);
+  // A row's waveform: from its image when it has one, else from its
+  // history, kept as an image when there is a cache.
+  void DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect);
+  void DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell);
   void DrawCursorLines(const QRect& rect);
   // A text at the cell's left, centred in its height, clipped to it.
   void CellText(const std::string& text, const QRect& rect);
@@ -43,6 +54,11 @@ class TKxCellPainter {
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;
   int textHeight_;
+  TKxTextFit& fit_;
+  TKxWaveCellCache* cache_;
+  // The walks of this paint, over the ruler as the axis cell mapped it.
+  TKxWaveWalk walk_;
+  bool walkReady_ = false;
 };
 
 }  // namespace Kelvox

@@ -4,17 +4,17 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_qt_geometry.h"
-#include "viewer/waveform/kx_waveform_cells.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
 
 namespace {
 
-const QColor kGridLine = QColor(192, 192, 192);
-// Rows get this much more than the text's height by default.
-constexpr int kRowPadding = 6;
+// A new waveform font widens or narrows the signal and value columns as it
+// does this text.
+constexpr const char* kFontScaleText = "Here is some text, blah";
 
 }  // namespace
 
@@ -29,17 +29,34 @@ TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettin
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
     if (model_.grid.SetTopRow(top)) viewport()->update();
   });
-  model_.grid.SetDefaultRowHeight(TextHeight() + kRowPadding);
+  model_.grid.SetDefaultRowHeight(TextHeight() + kRowTextPadding);
 }
 
 int TKxWaveformGrid::TextHeight() const { return QFontMetrics(font()).boundingRect("WpMgjq").height() + 2; }
 
+void TKxWaveformGrid::SetWaveformFont(const QFont& chosen) {
+  if (chosen == font()) return;  // no font change would come to rescale
+  scaleFrom_ = QFontMetrics(font()).horizontalAdvance(kFontScaleText);
+  setFont(chosen);
+}
+
 void TKxWaveformGrid::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() != QEvent::FontChange) return;
-  model_.grid.SetDefaultRowHeight(TextHeight() + kRowPadding);
+  if (scaleFrom_ > 0) {
+    const int to = QFontMetrics(font()).horizontalAdvance(kFontScaleText);
+    TKxGridGeometry& grid = model_.grid;
+    grid.SetWidth(kColSignal, std::max(kSignalColumnMin, grid.Width(kColSignal) * to / scaleFrom_));
+    grid.SetWidth(kColValue, std::max(kValueColumnMin, grid.Width(kColValue) * to / scaleFrom_));
+    scaleFrom_ = 0;
+  }
+  model_.grid.SetDefaultRowHeight(TextHeight() + kRowTextPadding);
+  InvalidateCells();
+  fit_.SetFont(font());
   LayoutGrid();
 }
+
+void TKxWaveformGrid::InvalidateCells() { cache_.Invalidate(); }
 
 int TKxWaveformGrid::ClientWidth() const { return viewport()->width(); }
 
@@ -91,35 +108,19 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   painter.setFont(font());
   const QRect dirty = event->rect();
   painter.fillRect(dirty, palette().color(QPalette::Base));
-  const TKxGridGeometry& grid = model_.grid;
-  const int last = grid.LastVisibleRow(ClientHeight());
-  TKxCellPainter cells(painter, model_, settings_, TextHeight());
-  // The header first: the axis cell maps the ruler the rows draw with.
-  for (int row = 0; row <= last; row = row == 0 ? grid.TopRow() : row + 1) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      const QRect cell = CellRect(column, row);
-      if (!cell.isEmpty() && cell.intersects(dirty)) cells.Paint(column, row, cell);
-    }
-  }
-  PaintGridLines(painter, last);
+  TKxGridPicture picture;
+  picture.model = &model_;
+  picture.settings = &settings_;
+  picture.fit = &fit_;
+  picture.cache = &cache_;
+  picture.textHeight = TextHeight();
+  picture.width = ClientWidth();
+  picture.height = ClientHeight();
+  picture.dirty = dirty;
+  PaintGrid(painter, picture);
   PaintFocus(painter);
   PaintDropLine(painter);
   if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));
-}
-
-void TKxWaveformGrid::PaintGridLines(QPainter& painter, int last_row) {
-  const TKxGridGeometry& grid = model_.grid;
-  painter.setPen(kGridLine);
-  int bottom = 0;
-  for (int row = 0; row <= last_row; row = row == 0 ? grid.TopRow() : row + 1) {
-    const int y = grid.RowTop(row) + grid.Height(row);
-    painter.drawLine(0, y, ClientWidth(), y);
-    bottom = y;
-  }
-  for (int column = kColType; column < kColWave; ++column) {
-    const int x = grid.ColumnLeft(column) + grid.Width(column);
-    painter.drawLine(x, 0, x, bottom);
-  }
 }
 
 void TKxWaveformGrid::PaintFocus(QPainter& painter) {

@@ -6,6 +6,9 @@
 
 #include <QAbstractScrollArea>
 
+#include "viewer/waveform/kx_text_fit.h"
+#include "viewer/waveform/kx_wave_cell_cache.h"
+
 namespace Kelvox {
 
 class TKxWaveformModel;
@@ -45,6 +48,12 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void RepaintGrid();
   // The text height of the grid's font ("WpMgjq" plus 2).
   int TextHeight() const;
+  // The waveform font: the signal and value columns change their widths as
+  // a text does in the new font, at the layout the font change brings.
+  void SetWaveformFont(const QFont& font);
+  // The waveform cells' images are out of date (colours, histories).
+  void InvalidateCells();
+  const TKxWaveCellCache& CellImages() const { return cache_; }
   // The cell's rectangle in the viewport; empty when it is out of view.
   QRect CellRect(int column, int row) const;
   int ClientWidth() const;
@@ -84,7 +93,6 @@ class TKxWaveformGrid : public QAbstractScrollArea {
  private:
   enum class Drag { None, Column, Row, Axis };
   void SyncRowScrollBar();
-  void PaintGridLines(QPainter& painter, int last_row);
   void PaintFocus(QPainter& painter);
   void SelectCell(int column, int row);
   void FinishDrag(QMouseEvent* event);
@@ -105,6 +113,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   int dragOrigin_ = 0;    // its width or height when the drag began
   QPoint dragStart_;
   int dragX_ = 0;         // the axis drag's current end
+  int scaleFrom_ = 0;     // the scaling text's width in the font before a new one
+  TKxTextFit fit_;
+  TKxWaveCellCache cache_;
 };
 
 }  // namespace Kelvox

@@ -83,9 +83,17 @@ void TKxWaveformPage::LayoutFromTextHeight(int h) {
 // ---------------------------------------------------------------------------
 // Rows and refreshes
 
+void TKxWaveformPage::SettingsChanged() {
+  model_.cursors.SetColours(settings_.cursor);
+  strip_->update();
+  grid_->InvalidateCells();
+  if (!model_.rows.Empty()) grid_->RepaintGrid();
+}
+
 void TKxWaveformPage::ResetView() {
   // The kernel is about to load: no search may ask it any more.
   StopSearch();
+  grid_->InvalidateCells();
   model_.ResetView();
   model_.cursors.SetColours(settings_.cursor);
   FillCursorChoosers();
@@ -130,12 +138,15 @@ void TKxWaveformPage::ClearRows() {
 
 void TKxWaveformPage::RemakeRows() {
   const std::vector<TKxVar*> signals_of_rows = RowSignals();
+  grid_->InvalidateCells();
   model_.rows.Clear();
   model_.AddSignals(signals_of_rows);
   grid_->LayoutGrid();
 }
 
 void TKxWaveformPage::RefreshAfterRun() {
+  // The histories are new: no picture of a cell is still right.
+  grid_->InvalidateCells();
   model_.RefreshAfterRun();
   grid_->LayoutGrid();
   if (fill_unit_list) fill_unit_list();

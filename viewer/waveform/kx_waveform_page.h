@@ -60,6 +60,9 @@ class TKxWaveformPage : public QWidget {
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.
   void ClearRows();
+  // After the waveform colour dialog changed colours: the cursors' pens,
+  // the scroll panel, and the grid when it has rows.
+  void SettingsChanged();
   // The signals of the rows made from the hierarchy page, in order.
   std::vector<TKxVar*> RowSignals() const { return model_.rows.SignalVariables(); }
 

@@ -25,6 +25,8 @@ inline constexpr int kValueColumnMin = 32;
 inline constexpr int kWaveColumnMin = 80;
 inline constexpr int kRowHeightMin = 3;
 inline constexpr int kHeaderHeightReset = 32;
+// Rows get this much more than the text's height by default.
+inline constexpr int kRowTextPadding = 6;
 
 // A rectangle with its right and bottom edges outside it.
 struct TKxGridRect {

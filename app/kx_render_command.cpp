@@ -1,0 +1,168 @@
+#include "app/kx_render_command.h"
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/kx_load_messages.h"
+#include "app/kx_option_values.h"
+#include "host/kx_host.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_viewer_host.h"
+
+namespace Kelvox {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T] "
+    "[--cursor T]...";
+// Larger pages would take gigabytes.
+constexpr int kLargestSide = 16384;
+
+bool ReadSize(const char* text, TKxRenderRequest& request, std::string& error) {
+  char* end = nullptr;
+  const long width = std::strtol(text, &end, 10);
+  long height = 0;
+  bool ok = end != text && (*end == 'x' || *end == 'X');
+  if (ok) {
+    const char* rest = end + 1;
+    height = std::strtol(rest, &end, 10);
+    ok = end != rest && *end == 0;
+  }
+  if (!ok || width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) {
+    error = std::string("--size needs WIDTHxHEIGHT in pixels, each 1 to ") + std::to_string(kLargestSide) +
+            ", not '" + text + "'";
+    return false;
+  }
+  request.width = static_cast<int>(width);
+  request.height = static_cast<int>(height);
+  return true;
+}
+
+bool TakesValue(const char* arg) {
+  for (const char* option : {"--size", "--signals", "--from", "--to", "--cursor"}) {
+    if (std::strcmp(arg, option) == 0) return true;
+  }
+  return false;
+}
+
+bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, std::string& error) {
+  if (std::strcmp(arg, "--size") == 0) return ReadSize(value, request, error);
+  if (std::strcmp(arg, "--signals") == 0) return ReadNameList(arg, value, request.signal_names, error);
+  if (std::strcmp(arg, "--from") == 0) return ReadTimeOption(arg, value, request.from, error);
+  if (std::strcmp(arg, "--to") == 0) return ReadTimeOption(arg, value, request.to, error);
+  std::optional<uint64_t> cursor;
+  if (!ReadTimeOption(arg, value, cursor, error)) return false;
+  request.cursors.push_back(*cursor);
+  return true;
+}
+
+// The window side of a host without a window: the kernel's text is kept
+// for the message of a failed load.
+void NoStatus(unsigned) {}
+void NoAfterLoad(int) {}
+const TFormOps kNoWindow = {NoStatus, KeepLoadMessage, NoAfterLoad};
+
+THostWindow Windowless() {
+  THostWindow window;
+  window.form_open = [](const THostOps*) { return &kNoWindow; };
+  window.form_close = [] {};
+  window.terminate = [] {};
+  return window;
+}
+
+// Qt's notes about the environment (no runtime folder, ...) are not this
+// command's to report; real failures come back as results.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "kelvox: %s\n", qPrintable(message));
+}
+
+// Painting text needs an application object; without one the command
+// makes its own on the offscreen platform, which needs no display. The
+// application takes its options out of the arguments it is given and keeps
+// them, so each one has arguments of its own.
+struct TOffscreenApplication {
+  char name[7] = "kelvox";
+  char option[10] = "-platform";
+  char platform[10] = "offscreen";
+  char* argv[4] = {name, option, platform, nullptr};
+  int argc = 3;
+  QApplication app{argc, argv};
+};
+
+std::unique_ptr<TOffscreenApplication> OffscreenApplication() {
+  if (QCoreApplication::instance()) return nullptr;
+  qInstallMessageHandler(QuietMessages);
+  auto made = std::make_unique<TOffscreenApplication>();
+  // The kernel reads and writes reals with the C library's decimal point.
+  std::setlocale(LC_NUMERIC, "C");
+  return made;
+}
+
+}  // namespace
+
+bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderOptions& options, std::string& error) {
+  std::vector<const char*> files;
+  for (int i = first + 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (TakesValue(arg)) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value; " + kUsage;
+        return false;
+      }
+      if (!ReadOption(arg, argv[++i], options.request, error)) return false;
+    } else if (arg[0] == '-' && arg[1] == '-') {
+      error = std::string("unknown option ") + arg + "; " + kUsage;
+      return false;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) {
+    error = kUsage;
+    return false;
+  }
+  options.request.out_path = files[0];
+  options.dump_path = files[1];
+  return true;
+}
+
+int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
+  const std::unique_ptr<TOffscreenApplication> app = OffscreenApplication();
+  ClearLoadMessages();
+  if (!HostStart(false, Windowless())) {
+    messages << "kelvox: can't start the kernel\n";
+    return 1;
+  }
+  TKxViewerHost host(&HostOps());
+  std::string error;
+  if (host.LoadVcd(options.dump_path) != 0) {
+    error = "can't load " + options.dump_path + ": " + FirstReaderLine();
+  } else {
+    error = RenderWaveformPage(host, options.request, TKxDisplaySettings{});
+  }
+  HostStop();
+  if (!error.empty()) {
+    messages << "kelvox: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RenderMain(int argc, const char* const* argv, std::ostream& messages) {
+  TRenderOptions options;
+  std::string error;
+  if (!ParseRenderArguments(argc, argv, 1, options, error)) {
+    messages << "kelvox: " << error << "\n";
+    return 1;
+  }
+  return RunRenderCommand(options, messages);
+}
+
+}  // namespace Kelvox
