@@ -65,7 +65,8 @@ const char* UsageText() {
          "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
          "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
-         "              [--cursor T]...       draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
+         "              [--sig LIST.sig] [--cursor T]...\n"
+         "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
          "       kelvox --help | --version\n";
 }
 
