@@ -3,15 +3,11 @@
 #include "kernel/design/kx_var.h"
 #include "viewer/model/kx_signal_list_file.h"
 
-#include <QApplication>
-
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "app/kx_headless.h"
 #include "app/kx_load_messages.h"
 #include "app/kx_option_values.h"
 #include "host/kx_host.h"
@@ -71,48 +67,6 @@ bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, s
   return true;
 }
 
-// The window side of a host without a window: the kernel's text is kept
-// for the message of a failed load.
-void NoStatus(unsigned) {}
-void NoAfterLoad(int) {}
-const TFormOps kNoWindow = {NoStatus, KeepLoadMessage, NoAfterLoad};
-
-THostWindow Windowless() {
-  THostWindow window;
-  window.form_open = [](const THostOps*) { return &kNoWindow; };
-  window.form_close = [] {};
-  window.terminate = [] {};
-  return window;
-}
-
-// Qt's notes about the environment (no runtime folder, ...) are not this
-// command's to report; real failures come back as results.
-void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "kelvox: %s\n", qPrintable(message));
-}
-
-// Painting text needs an application object; without one the command
-// makes its own on the offscreen platform, which needs no display. The
-// application takes its options out of the arguments it is given and keeps
-// them, so each one has arguments of its own.
-struct TOffscreenApplication {
-  char name[7] = "kelvox";
-  char option[10] = "-platform";
-  char platform[10] = "offscreen";
-  char* argv[4] = {name, option, platform, nullptr};
-  int argc = 3;
-  QApplication app{argc, argv};
-};
-
-std::unique_ptr<TOffscreenApplication> OffscreenApplication() {
-  if (QCoreApplication::instance()) return nullptr;
-  qInstallMessageHandler(QuietMessages);
-  auto made = std::make_unique<TOffscreenApplication>();
-  // The kernel reads and writes reals with the C library's decimal point.
-  std::setlocale(LC_NUMERIC, "C");
-  return made;
-}
-
 // The rows and heights of a signal list ("Save Signals..."), its messages
 // on the command's output as the window would print them on its console.
 std::string RowsFromSignalList(TKxViewerHost& host, const std::string& path, TKxRenderRequest& request,
@@ -161,22 +115,22 @@ bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderO
 }
 
 int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
-  const std::unique_ptr<TOffscreenApplication> app = OffscreenApplication();
-  ClearLoadMessages();
-  if (!HostStart(false, Windowless())) {
-    messages << "kelvox: can't start the kernel\n";
-    return 1;
-  }
-  TKxViewerHost host(&HostOps());
   std::string error;
-  if (host.LoadVcd(options.dump_path) != 0) {
-    error = "can't load " + options.dump_path + ": " + FirstReaderLine();
-  } else {
-    TKxRenderRequest request = options.request;
-    if (!options.signal_list.empty()) error = RowsFromSignalList(host, options.signal_list, request, messages);
-    if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});
+  {
+    const TKxHeadless headless;
+    if (!headless.Started()) {
+      messages << "kelvox: can't start the kernel\n";
+      return 1;
+    }
+    TKxViewerHost host(&HostOps());
+    if (host.LoadVcd(options.dump_path) != 0) {
+      error = "can't load " + options.dump_path + ": " + FirstReaderLine();
+    } else {
+      TKxRenderRequest request = options.request;
+      if (!options.signal_list.empty()) error = RowsFromSignalList(host, options.signal_list, request, messages);
+      if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});
+    }
   }
-  HostStop();
   if (!error.empty()) {
     messages << "kelvox: " << error << "\n";
     return 1;

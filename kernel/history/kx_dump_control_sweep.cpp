@@ -45,6 +45,9 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data, co
   spec.column_count = request.column_starts.size();
   spec.bit = request.bit_row && buffer->Nw() != kRealWords && !data ? PlaneBit(*var, request.bit_index) : -1;
   spec.limits = (request.reads & kSweepLimits) != 0;
+  // Columns whose values skip_covered leaves unread need no record read.
+  const bool skip = request.skip_covered && !buffer->HasStrength();
+  spec.coarse = skip && spec.bit < 0 && !spec.limits;
   sweep_.Sweep(*buffer, spec, swept_);
 
   TKxRowSweepAnswer& answer = sweep_answer_;
@@ -58,7 +61,8 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data, co
   const std::size_t last_column = spec.column_count;
   for (std::size_t i = 0; i < swept_.entries.size(); ++i) {
     const TKxSweepEntry& entry = swept_.entries[i];
-    const std::size_t next = i + 1 < swept_.entries.size() ? swept_.entries[i + 1].column : last_column;
+    const TKxSweepEntry* after = i + 1 < swept_.entries.size() ? &swept_.entries[i + 1] : nullptr;
+    const std::size_t next = after ? after->column : last_column;
     const bool text = entry.at_start || next >= entry.column + static_cast<std::size_t>(std::max(request.text_gap, 1));
     TKxRowSweepColumn column;
     column.column = static_cast<int>(entry.column);
@@ -67,7 +71,14 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data, co
     column.unknown = entry.unknown;
     column.low = entry.low;
     column.high = entry.high;
-    column.value = SweptValue(reader, *buffer, entry.last, entry.time, request, text);
+    const bool covered = skip && !entry.at_start && entry.records > 1 && after && !after->at_start &&
+                         after->column == entry.column + 1 && after->records > 1;
+    if (covered) {
+      column.value.time = entry.time;
+      column.value.read = false;
+    } else {
+      column.value = SweptValue(reader, *buffer, entry.last, entry.time, request, text);
+    }
     answer.columns.push_back(column);
   }
   return &answer;

@@ -14,6 +14,12 @@ using TPlace = TKxDumpBuffer::TPlace;
 constexpr std::size_t kRun = 256;
 // Records per value range block of a real history.
 constexpr std::size_t kBlock = 64;
+// A history's samples take about this many bytes: few enough that a sweep
+// finds them in the cache, so that a column that samples show to hold
+// many records reads no record. Records per sample between the limits.
+constexpr std::size_t kSampleBytes = 512 * 1024;
+constexpr std::size_t kFewestPerSample = 16;
+constexpr std::size_t kMostPerSample = 1024;
 
 std::size_t WordsFor(std::size_t bits) { return (bits + 63) / 64; }
 
@@ -66,6 +72,39 @@ double RealOf(const uint32_t* words) {
   double value;
   std::memcpy(&value, words, sizeof value);
   return value;
+}
+
+// The first i in lo .. hi whose time_at (i) is not before t, where
+// time_at (lo) = t_lo < t <= t_hi = time_at (hi) and times never go down.
+// Times of a dump run about evenly, so the search guesses where t lies
+// between the two ends it knows, and halves the stretch whenever a guess
+// did not: a few reads instead of the log of the stretch, and never more
+// than twice that.
+template <typename TimeAt>
+std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64_t t_hi, uint64_t t, TimeAt&& time_at) {
+  bool guess = true;
+  while (hi - lo > 1) {
+    const std::size_t width = hi - lo;
+    std::size_t probe = lo + width / 2;
+    if (guess && t_hi > t_lo) {
+      // 64 bits do while the product fits, as it nearly always does.
+      const uint64_t along = t - t_lo, across = t_hi - t_lo;
+      const std::size_t part = along < (uint64_t{1} << 32) && width < (std::size_t{1} << 31)
+                                   ? static_cast<std::size_t>(along * (width - 1) / across)
+                                   : static_cast<std::size_t>(static_cast<unsigned __int128>(along) * (width - 1) / across);
+      probe = std::clamp<std::size_t>(lo + 1 + part, lo + 1, hi - 1);
+    }
+    const uint64_t at = time_at(probe);
+    if (at < t) {
+      lo = probe;
+      t_lo = at;
+    } else {
+      hi = probe;
+      t_hi = at;
+    }
+    guess = !guess || hi - lo <= width / 2;
+  }
+  return hi;
 }
 
 // How one record's plane words read: x bits, the state of one bit, a real.
@@ -138,7 +177,6 @@ class TKxDumpSweep::TSweeper {
   bool Past(const TPlace& p) const { return p.chunk >= history_.Chunks(); }
   TPlace End() const { return {history_.Chunks(), 0}; }
   std::size_t Records(std::size_t k) const { return history_.ChunkRecords(k); }
-  uint64_t LastTime(std::size_t k) const { return history_.Time(TPlace{k, Records(k) - 1}); }
   // The place before q (q is not the first record).
   TPlace Before(const TPlace& q) const {
     if (q.index > 0) return {q.chunk, q.index - 1};
@@ -151,15 +189,19 @@ class TKxDumpSweep::TSweeper {
   uint64_t ColumnEnd(std::size_t column) const {
     return column < spec_.column_count ? spec_.column_starts[column] : spec_.end;
   }
+  uint64_t ColumnStart(std::size_t column) const {
+    return column == 0 ? spec_.start + 1 : spec_.column_starts[column - 1];
+  }
 
   // From p (a record before t) to the first record at or after t, past the
   // last record when there is none; whole chunks that end before t are
   // passed over by their last time. Answers the records passed.
-  std::size_t SeekTo(TPlace& p, uint64_t t) const {
+  std::size_t SeekTo(TPlace& p, uint64_t t) {
+    const std::vector<uint64_t>& last = Bounds().last;
     std::size_t passed = 0;
     std::size_t k = p.chunk;
     std::size_t lo = p.index;
-    while (k < history_.Chunks() && LastTime(k) < t) {
+    while (k < history_.Chunks() && last[k] < t) {
       passed += Records(k) - lo;
       ++k;
       lo = 0;
@@ -168,18 +210,19 @@ class TKxDumpSweep::TSweeper {
       p = End();
       return passed;
     }
-    std::size_t hi = Records(k) - 1;  // its time is at or after t
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (history_.Time(TPlace{k, mid}) < t) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    passed += lo - (k == p.chunk ? p.index : 0);
-    p = {k, lo};
+    const std::size_t found = FirstAtOrAfter(k, lo, t);
+    passed += found - (k == p.chunk ? p.index : 0);
+    p = {k, found};
     return passed;
+  }
+
+  // The first record from lo on in chunk k whose time is not before t; the
+  // chunk's last record is such a one.
+  std::size_t FirstAtOrAfter(std::size_t k, std::size_t lo, uint64_t t) {
+    const uint64_t at_lo = lo == 0 ? Bounds().first[k] : history_.Time(TPlace{k, lo});
+    if (at_lo >= t) return lo;
+    return FirstNotBefore(lo, at_lo, Records(k) - 1, Bounds().last[k], t,
+                          [this, k](std::size_t i) { return history_.Time(TPlace{k, i}); });
   }
 
   // ---- Ordered histories: seek column by column ------------------------------
@@ -196,6 +239,9 @@ class TKxDumpSweep::TSweeper {
       AddEntry(0, true, p, q, records);
       p = q;
     }
+    // Columns are tried from the summaries while the last one read held as
+    // many records as a sample stands for.
+    bool try_coarse = spec_.coarse;
     while (!Past(p)) {
       const uint64_t t = history_.Time(p);
       if (t >= spec_.end) {
@@ -203,6 +249,13 @@ class TKxDumpSweep::TSweeper {
         return;
       }
       const std::size_t column = ColumnOf(t);
+      if (try_coarse && column < spec_.column_count) {
+        const std::size_t exact = CoarseRun(column, p.chunk);
+        if (exact > column) {
+          SeekTo(p, ColumnStart(exact));
+          continue;
+        }
+      }
       TPlace q = p;
       std::size_t records = SeekTo(q, ColumnEnd(column));
       if (records == 0) {
@@ -211,6 +264,7 @@ class TKxDumpSweep::TSweeper {
         records = 1;
       }
       AddEntry(column, false, p, q, records);
+      try_coarse = spec_.coarse && records >= Step();
       p = q;
     }
   }
@@ -259,7 +313,7 @@ class TKxDumpSweep::TSweeper {
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
-      count += i == 0 && j == s.records ? s.changes : CountBits(s.change_bits, i, j);
+      count += i == 0 && j == s.records ? s.changes : CountBits(Detail(k).change_bits, i, j);
       return false;
     });
     return count;
@@ -271,7 +325,8 @@ class TKxDumpSweep::TSweeper {
       const std::size_t i = k == p.chunk ? p.index : 0;
       const std::size_t j = k == q.chunk ? q.index : Records(k);
       if (i >= j) continue;
-      const std::size_t found = LastBit(Chunk(k).change_bits, i, j);
+      Chunk(k);
+      const std::size_t found = LastBit(Detail(k).change_bits, i, j);
       if (found < j) return {k, found};
     }
     return Before(q);
@@ -282,7 +337,7 @@ class TKxDumpSweep::TSweeper {
     bool any = false;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
-      any = s.unknowns > 0 && ((i == 0 && j == s.records) || AnyBits(s.unknown_bits, i, j));
+      any = s.unknowns > 0 && ((i == 0 && j == s.records) || AnyBits(Detail(k).unknown_bits, i, j));
       return any;
     });
     return any;
@@ -292,7 +347,8 @@ class TKxDumpSweep::TSweeper {
     low = kRealMinStart;
     high = kRealMaxStart;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
-      const TChunkSummary& s = Chunk(k);
+      Chunk(k);
+      const TChunkDetail& s = Detail(k);
       // Whole blocks from the summary, the ends of the stretch read.
       const std::size_t first_block = (i + kBlock - 1) / kBlock;
       const std::size_t last_block = j / kBlock;
@@ -324,26 +380,182 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+
+  // ---- Columns that marks cover, from the summaries alone ---------------------
+  // Where a time lies among the samples: the chunk of the first record at
+  // or after it (Chunks () for none), and how many of that chunk's samples
+  // lie before it.
+  struct TSampled {
+    std::size_t chunk = 0;
+    std::size_t before = 0;
+  };
+
+  // From `from` on (a place of an earlier time, or the chunk to start in).
+  TSampled SampleAt(uint64_t t, const TSampled& from) {
+    const TSummary& bounds = Bounds();
+    const std::size_t n = history_.Chunks();
+    std::size_t k = from.chunk;
+    while (k < n && bounds.last[k] < t) ++k;
+    if (k == n) return {n, 0};
+    const TChunkSummary& s = Chunk(k);
+    const uint64_t* samples = summary_->samples.data() + s.sample_at;
+    const std::size_t count = s.samples;
+    std::size_t lo = k == from.chunk ? std::min(from.before, count) : 0;
+    if (lo == count || samples[lo] >= t) return {k, lo};
+    // The chunk's last record is at or after t: past the last sample when
+    // no sample is.
+    if (samples[count - 1] < t) return {k, count};
+    return {k, FirstNotBefore(lo, samples[lo], count - 1, samples[count - 1], t,
+                              [samples](std::size_t i) { return samples[i]; })};
+  }
+
+  // Whether the records from a to b (as SampleAt gave them for the ends
+  // of a column) are surely two or more; `last` becomes one of them.
+  bool SurelyDense(const TSampled& a, const TSampled& b, TPlace& last) {
+    const std::size_t n = history_.Chunks();
+    if (a.chunk == n) return false;
+    const std::size_t samples_a = Chunk(a.chunk).samples;
+    if (b.chunk == a.chunk) {
+      // Two samples at least: the records G (before) apart from a's on.
+      if (b.before < a.before + 2) return false;
+      last = {a.chunk, (b.before - 1) * Step()};
+      return true;
+    }
+    // Chunk a's last record lies in the range, and so do those after it up
+    // to b's first sample: a second one is a whole chunk between, b's first
+    // record, or a sample of a after t0 that is not a's last record.
+    const bool second = b.chunk > a.chunk + 1 || (b.chunk < n && b.before > 0) ||
+                        (a.before < samples_a && a.before * Step() + 1 < Records(a.chunk));
+    if (!second) return false;
+    if (b.chunk < n && b.before > 0) {
+      last = {b.chunk, (b.before - 1) * Step()};
+    } else {
+      const std::size_t k = std::min(b.chunk, n) - 1;
+      last = {k, Records(k) - 1};
+    }
+    return true;
+  }
+
+  // An x among the sample blocks from the one that holds a's first record
+  // to the one before b's first sample.
+  bool BlocksUnknown(const TSampled& a, const TSampled& b) {
+    const std::size_t n = history_.Chunks();
+    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) {
+      const TChunkSummary& s = Chunk(k);
+      if (s.unknowns == 0) continue;
+      const std::size_t from = k == a.chunk ? (a.before > 0 ? a.before - 1 : 0) : 0;
+      const std::size_t to = k == b.chunk ? b.before : s.samples;
+      if (from < to && AnyBits(summary_->unknown_blocks, s.sample_at + from, s.sample_at + to)) return true;
+    }
+    return false;
+  }
+
+  // From column c (p's chunk holds its first record) on: each column that
+  // surely holds several records and whose next column does too becomes a
+  // coarse entry. Answers the first column not answered so (c when none).
+  std::size_t CoarseRun(std::size_t c, std::size_t chunk) {
+    TSampled a = SampleAt(ColumnStart(c), {chunk, 0});
+    TSampled b = SampleAt(ColumnEnd(c), a);
+    TPlace last;
+    if (!SurelyDense(a, b, last)) return c;
+    while (c < spec_.column_count) {
+      const TSampled next = SampleAt(ColumnEnd(c + 1), b);
+      TPlace next_last;
+      if (!SurelyDense(b, next, next_last)) break;
+      TKxSweepEntry entry;
+      entry.column = c;
+      entry.records = 2;
+      entry.coarse = true;
+      entry.unknown = BlocksUnknown(a, b);
+      entry.last = last;
+      entry.time = SampleTime(last);
+      result_.entries.push_back(entry);
+      a = b;
+      b = next;
+      last = next_last;
+      ++c;
+    }
+    return c;
+  }
+
+  // The time of a place SurelyDense gave: a sample or a chunk's last record.
+  uint64_t SampleTime(const TPlace& place) {
+    if (place.index + 1 == Records(place.chunk)) return Bounds().last[place.chunk];
+    return summary_->samples[Chunk(place.chunk).sample_at + place.index / Step()];
+  }
+
   // ---- Summaries ------------------------------------------------------------------
-  const TChunkSummary& Chunk(std::size_t k) {
-    if (!summary_) summary_ = &owner_.SummaryOf(history_, spec_.bit);
-    std::vector<TChunkSummary>& chunks = summary_->chunks;
-    if (chunks.size() < history_.Chunks()) chunks.resize(history_.Chunks());
-    TChunkSummary& s = chunks[k];
-    if (!s.made || s.records != Records(k)) Summarise(k, s);
+  TSummary& Summary() {
+    if (summary_) return *summary_;
+    summary_ = &owner_.SummaryOf(history_, spec_.bit);
+    if (summary_->step == 0) {
+      const std::size_t wanted = history_.Count() * sizeof(uint64_t) / kSampleBytes;
+      summary_->step = std::clamp(std::bit_ceil(std::max<std::size_t>(wanted, 1)), kFewestPerSample, kMostPerSample);
+    }
+    return *summary_;
+  }
+  std::size_t Step() { return Summary().step; }
+
+  // The chunks' first and last times, the open chunk's taken anew.
+  const TSummary& Bounds() {
+    if (bounded_) return *summary_;
+    TSummary& s = Summary();
+    const std::size_t n = history_.Chunks();
+    std::size_t from = s.last.size();
+    from = from > n ? 0 : from > 0 ? from - 1 : 0;
+    s.first.resize(n);
+    s.last.resize(n);
+    for (std::size_t k = from; k < n; ++k) {
+      s.first[k] = history_.Time(TPlace{k, 0});
+      s.last[k] = history_.Time(TPlace{k, Records(k) - 1});
+    }
+    bounded_ = true;
     return s;
   }
 
-  void Summarise(std::size_t k, TChunkSummary& s) {
+  const TChunkSummary& Chunk(std::size_t k) {
+    // A sweep asks of the same chunk many times over; it is checked once.
+    if (k == checked_chunk_) return *checked_;
+    checked_ = &CheckedChunk(k);
+    checked_chunk_ = k;
+    return *checked_;
+  }
+
+  const TChunkSummary& CheckedChunk(std::size_t k) {
+    Summary();
+    std::vector<TChunkSummary>& chunks = summary_->chunks;
+    if (chunks.size() < history_.Chunks()) {
+      chunks.resize(history_.Chunks());
+      summary_->details.resize(history_.Chunks());
+    }
+    TChunkSummary& s = chunks[k];
+    if (!s.made || s.records != Records(k)) Summarise(k, s, summary_->details[k]);
+    return s;
+  }
+  // After Chunk (k).
+  const TChunkDetail& Detail(std::size_t k) const { return summary_->details[k]; }
+
+  void Summarise(std::size_t k, TChunkSummary& s, TChunkDetail& d) {
     const std::size_t n = Records(k);
+    const std::size_t step = Step();
     s = TChunkSummary{};
+    d = TChunkDetail{};
     s.made = true;
     s.records = n;
+    // The samples go after those there are: a chunk summarised again (the
+    // open one, grown) leaves its old ones unused.
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    if (samples.capacity() == 0) samples.reserve(history_.Count() / step + history_.Chunks() + 1);
+    s.sample_at = samples.size();
+    s.samples = (n + step - 1) / step;
+    samples.resize(s.sample_at + s.samples);
+    blocks.resize(WordsFor(samples.size()), 0);
     std::vector<uint64_t> unknown(WordsFor(n));
-    if (spec_.bit >= 0) s.change_bits.assign(WordsFor(n), 0);
+    if (spec_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
     if (shape_.Real()) {
-      s.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
-      s.high.assign(s.low.size(), kRealMaxStart);
+      d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
+      d.high.assign(d.low.size(), kRealMaxStart);
     }
     // The state before the chunk's first record: that of the chunk before.
     bool has_previous = false;
@@ -359,6 +571,7 @@ class TKxDumpSweep::TSweeper {
       if (got == 0) break;
       for (std::size_t r = 0; r < got; ++r, ++i) {
         const uint32_t* w = &words_[r * history_.Stride()];
+        if (i % step == 0) samples[s.sample_at + i / step] = times_[r];
         // With a bit only its changes count, the x among them too.
         bool counts = true;
         if (spec_.bit >= 0) {
@@ -367,22 +580,23 @@ class TKxDumpSweep::TSweeper {
           previous = state;
           has_previous = true;
           if (counts) {
-            SetBit(s.change_bits, i);
+            SetBit(d.change_bits, i);
             ++s.changes;
           }
         }
         if (counts && shape_.Unknown(w)) {
           SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
           ++s.unknowns;
         }
         if (shape_.Real()) {
           const double v = RealOf(w);
-          s.low[i / kBlock] = std::min(s.low[i / kBlock], v);
-          s.high[i / kBlock] = std::max(s.high[i / kBlock], v);
+          d.low[i / kBlock] = std::min(d.low[i / kBlock], v);
+          d.high[i / kBlock] = std::max(d.high[i / kBlock], v);
         }
       }
     }
-    if (s.unknowns > 0) s.unknown_bits = std::move(unknown);
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
   }
 
   // ---- Histories whose times go back somewhere: record by record --------------
@@ -455,6 +669,9 @@ class TKxDumpSweep::TSweeper {
   TKxSweepResult& result_;
   TRecordShape shape_;
   TSummary* summary_ = nullptr;
+  bool bounded_ = false;
+  std::size_t checked_chunk_ = static_cast<std::size_t>(-1);
+  const TChunkSummary* checked_ = nullptr;
   std::vector<uint32_t> words_;
   std::vector<uint64_t> times_;
 };

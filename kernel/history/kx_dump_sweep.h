@@ -38,6 +38,13 @@ struct TKxSweepSpec {
   int bit = -1;
   // Reals: the smallest and largest value of each column.
   bool limits = false;
+  // A column that surely holds several records and that such a column
+  // follows at once may be answered from the summaries alone, without
+  // reading a record: records is then 2 (at least two), unknown tells of an
+  // x among them or among the few records next to them, and last is a
+  // record of the column. For a painter that covers such columns with
+  // marks; not with a bit or limits.
+  bool coarse = false;
 };
 
 struct TKxSweepEntry {
@@ -45,6 +52,7 @@ struct TKxSweepEntry {
   bool at_start = false;     // the records at the view's start time
   std::size_t records = 0;   // records in the column (with a bit: changes of it)
   bool unknown = false;      // any of them x (only made for more than one)
+  bool coarse = false;       // answered from the summaries (TKxSweepSpec::coarse)
   TKxDumpBuffer::TPlace last;  // the column's last record
   uint64_t time = 0;         // and its time
   double low = 0.0, high = 0.0;  // reals with limits, more than one record
@@ -75,18 +83,34 @@ class TKxDumpSweep {
 
  private:
   class TSweeper;
-  // What a sweep needs to know of one chunk without reading its records.
+  // What a sweep needs to know of one chunk without reading its records;
+  // small, as a sweep over a long view asks it of every chunk.
   struct TChunkSummary {
     std::size_t records = 0;   // the chunk's records when it was summarised
     bool made = false;
     std::size_t unknowns = 0;  // records with an x
     std::size_t changes = 0;   // with a bit: records that change it
+    // Its samples in TSummary::samples: the times of every kSampleStep-th
+    // record from the first.
+    std::size_t sample_at = 0, samples = 0;
+  };
+  // What only the columns of few records ask of a chunk.
+  struct TChunkDetail {
     std::vector<uint64_t> unknown_bits;  // a bit per record, while unknowns > 0
     std::vector<uint64_t> change_bits;   // with a bit: a bit per record
     std::vector<double> low, high;       // reals: per block of records
   };
   struct TSummary {
+    std::size_t step = 0;  // records per sample, fixed when the summary is made
     std::vector<TChunkSummary> chunks;
+    std::vector<TChunkDetail> details;
+    // Each chunk's first and last time, side by side, so that passing over
+    // chunks reads no chunk.
+    std::vector<uint64_t> first, last;
+    // The chunks' samples one after the other, and a bit per sample for an
+    // x among the records from it to the next.
+    std::vector<uint64_t> samples;
+    std::vector<uint64_t> unknown_blocks;
   };
 
   TSummary& SummaryOf(const TKxDumpBuffer& history, int bit) { return summaries_[{&history, bit}]; }

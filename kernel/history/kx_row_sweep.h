@@ -34,10 +34,16 @@ struct TKxRowSweepRequest {
   // least this many columns further on (the last: the last column); the
   // value in force at the start always has its text.
   int text_gap = 1;
+  // The value of a column of several changes that the next column, of
+  // several changes too, follows at once is not read: both are drawn as
+  // marks over their whole height, which hide it. Only where the history
+  // has no strengths, whose values could give such a column its colour.
+  bool skip_covered = false;
 };
 
 struct TKxRowSweepValue {
   uint64_t time = 0;        // of the record the value is read from
+  bool read = true;         // false: a column skip_covered left unread
   int code = 0;             // kSweepCodes
   double real = 0.0;        // kSweepReals
   int text = -1;            // an index into the answer's texts, -1 for none

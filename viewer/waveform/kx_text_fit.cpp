@@ -19,6 +19,8 @@ void TKxTextFit::SetFont(const QFont& font) {
   font_ = font;
   metrics_ = QFontMetrics(font);
   baseline_ = 1 - metrics_.boundingRect("WpMgjq").top();
+  ascent_ = metrics_.ascent();
+  laid_out_.clear();
   narrowest_ = metrics_.horizontalAdvance(QChar(' '));
   for (char16_t c = 33; c < 127; ++c) narrowest_ = std::min(narrowest_, metrics_.horizontalAdvance(QChar(c)));
   narrowest_ = std::max(narrowest_, 1);
@@ -38,6 +40,17 @@ const TKxTextFit::TMeasured& TKxTextFit::Measured(const std::string& text) {
   m.width = metrics_.horizontalAdvance(m.text);
   m.first = m.text.isEmpty() ? 0 : metrics_.horizontalAdvance(m.text.left(1));
   return measured_.emplace(text, std::move(m)).first->second;
+}
+
+const QStaticText& TKxTextFit::Static(const QString& text) {
+  auto found = laid_out_.find(text);
+  if (found != laid_out_.end()) return *found;
+  if (static_cast<std::size_t>(laid_out_.size()) >= kMostKept) laid_out_.clear();
+  QStaticText laid_out(text);
+  laid_out.setTextFormat(Qt::PlainText);
+  laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
+  laid_out.prepare(QTransform(), font_);
+  return *laid_out_.insert(text, laid_out);
 }
 
 const QString& TKxTextFit::Fit(const std::string& text, int width) {

@@ -5,6 +5,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 
 #include <map>
@@ -27,6 +29,10 @@ class TKxTextFit {
   int NarrowestCharacter() const { return narrowest_; }
   // The text as it shows in `width` pixels; empty for none.
   const QString& Fit(const std::string& text, int width);
+  // The text laid out once, to be drawn with QPainter::drawStaticText at
+  // the top of its line less Ascent () plus BaselineOffset ().
+  const QStaticText& Static(const QString& text);
+  int Ascent() const { return ascent_; }
 
  private:
   struct TMeasured {
@@ -39,7 +45,9 @@ class TKxTextFit {
   QFont font_;
   QFontMetrics metrics_;
   int baseline_ = 0;
+  int ascent_ = 0;
   int narrowest_ = 1;
+  QHash<QString, QStaticText> laid_out_;
   std::unordered_map<std::string, TMeasured> measured_;
   std::map<std::pair<std::string, int>, QString> cut_;
   const QString none_;

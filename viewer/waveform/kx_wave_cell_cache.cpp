@@ -38,9 +38,17 @@ void TKxWaveCellCache::Store(std::size_t row, const TKxWaveCellKey& key, QImage 
   ++made_;
 }
 
-void TKxWaveCellCache::Invalidate() {
-  ++generation_;
-  entries_.clear();
+QImage TKxWaveCellCache::Canvas(std::size_t row, const QSize& size, double ratio) {
+  if (row < entries_.size()) {
+    QImage& old = entries_[row].image;
+    if (old.size() == size && old.devicePixelRatio() == ratio) {
+      entries_[row].key = {};
+      return std::move(old);
+    }
+  }
+  QImage image(size, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  return image;
 }
 
 }  // namespace Kelvox

@@ -38,9 +38,14 @@ class TKxWaveCellCache {
  public:
   // The picture of row's cell made with this key; null when there is none.
   const QImage* Find(std::size_t row, const TKxWaveCellKey& key) const;
+  // An opaque image of `size` device pixels to draw row's cell into: the
+  // row's old picture when it has that size, so that a repaint of every
+  // cell allocates nothing.
+  QImage Canvas(std::size_t row, const QSize& size, double ratio);
   void Store(std::size_t row, const TKxWaveCellKey& key, QImage image);
-  // Every picture is out of date (new colours, font or histories).
-  void Invalidate();
+  // Every picture is out of date (new colours, font or histories); their
+  // memory stays for the next ones.
+  void Invalidate() { ++generation_; }
   uint64_t Generation() const { return generation_; }
   // Pictures made since the start, for tests and benchmarks.
   uint64_t Made() const { return made_; }

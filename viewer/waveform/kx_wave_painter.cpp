@@ -139,16 +139,17 @@ void TKxWavePainter::BoxText(const std::string& text) {
   if (shown.isEmpty()) return;
   Flush();
   p_.setPen(QtColour(settings_.text_color));
-  const QPoint at(g_.textX, g_.textY + fit_.BaselineOffset());
+  const QPoint at(g_.textX, g_.textY + fit_.BaselineOffset() - fit_.Ascent());
+  const QStaticText& laid_out = fit_.Static(shown);
   // Rows lower than the text show what of it lies between the rails.
   if (g_.textY < box.top || g_.textY + textHeight_ > box.bottom) {
     p_.save();
     p_.setClipRect(QtRect(box), Qt::IntersectClip);
-    p_.drawText(at, shown);
+    p_.drawStaticText(at, laid_out);
     p_.restore();
     return;
   }
-  p_.drawText(at, shown);
+  p_.drawStaticText(at, laid_out);
 }
 
 // ---- Colours and levels -------------------------------------------------------
@@ -266,8 +267,10 @@ void TKxWavePainter::ScalarSegment(int x, int y, const TKxTraceStep* step, int l
   after_mark = false;
   if (step && step->Dense()) {
     const int value = ValueOf(step->code);
-    const bool unknown = step->unknown || value == kValueX || value == kNoValue;
-    Mark(x, g_.high, g_.low, unknown ? QtColour(settings_.unknown) : LevelColour(step->code));
+    const bool unknown = step->unknown || (step->has_value && (value == kValueX || value == kNoValue));
+    // An unread value is that of a history without strengths: strong.
+    const QColor colour = !step->has_value ? QtColour(settings_.strong) : LevelColour(step->code);
+    Mark(x, g_.high, g_.low, unknown ? QtColour(settings_.unknown) : colour);
     MoveTo(x + 1, y);
     after_mark = true;
   } else if (step && is_level) {

@@ -37,14 +37,16 @@ TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const
 void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   p_.save();
   p_.setClipRect(rect);
+  const std::size_t index = static_cast<std::size_t>(row - 1);
+  // A row's waveform cell is covered whole by its opaque image.
+  const bool covered = cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
   } else if (column == kColType) {
     FillFixed(rect);
-  } else {
+  } else if (!covered) {
     FillSignal(rect);
   }
-  const std::size_t index = static_cast<std::size_t>(row - 1);
   if (row >= 1 && index < model_.rows.Count()) {
     TKxWaveWire& wire = model_.rows[index];
     switch (column) {
@@ -71,9 +73,12 @@ void TKxCellPainter::FillSignal(const QRect& rect) {
 }
 
 void TKxCellPainter::CellText(const std::string& text, const QRect& rect) {
-  const int y = rect.top() + (rect.height() - textHeight_) / 2;
-  p_.drawText(QRect(rect.left() + 2, y, std::max(rect.width() - 2, 0), textHeight_),
-              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(text));
+  if (text.empty()) return;
+  // The text's line centred in the cell, the text centred in its line; the
+  // cell's clip cuts it at the right.
+  const int line = rect.top() + (rect.height() - textHeight_) / 2;
+  const int top = line + (textHeight_ - fit_.Metrics().height()) / 2;
+  p_.drawStaticText(QPoint(rect.left() + 2, top), fit_.Static(Q(text)));
 }
 
 void TKxCellPainter::HeaderText(const std::string& text, const QRect& rect) {
@@ -142,7 +147,9 @@ void TKxCellPainter::DrawRowOnto(QPainter& painter, const TKxWaveWire& row, cons
     walkReady_ = true;
   }
   TKxWavePainter wave(painter, settings_, fit_, textHeight_);
-  const TKxRowTrace trace = walk_.Swept(model_.Host(), row, wave.TextGap());
+  const TKxRowTrace& trace = walk_.Swept(model_.Host(), row, wave.TextGap());
+  // Without a history the cell stays filled with the background.
+  if (!trace.has_history) painter.fillRect(QtRect(cell), QtColour(settings_.background));
   wave.DrawRow(row, trace, model_.ruler, cell);
 }
 
@@ -157,9 +164,7 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
     p_.drawImage(rect.topLeft(), *image);
     return;
   }
-  QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(ratio);
-  image.fill(QtColour(settings_.background));
+  QImage image = cache_->Canvas(index, (QSizeF(rect.size()) * ratio).toSize(), ratio);
   {
     QPainter painter(&image);
     painter.setFont(p_.font());

@@ -251,6 +251,80 @@ TEST(DumpSweepTest, OrderedHistoriesOfManyChunksMatchTheWalk) {
   }
 }
 
+// Columns answered from the summaries: the same columns as the walk, each
+// of several records and followed at once by another such; an x among
+// them is never missed, and one is only reported when an x lies within a
+// sample's records of the column (histories this short take a sample
+// every 16 records).
+TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
+  constexpr std::size_t kNear = 16;
+  std::mt19937_64 rng(7);
+  int coarse_seen = 0;
+  for (const TShape& shape : kShapes) {
+    if (shape.nw == kRealWords) continue;
+    TRecords r(shape);
+    uint64_t t = 5;
+    for (int i = 0; i < 6000; ++i) {
+      r.Add(t, rng);
+      t += rng() % 8 == 0 ? 0 : 1 + rng() % 3;
+    }
+    TKxDumpSweep sweep;
+    for (const std::size_t columns : {std::size_t{3}, std::size_t{40}, std::size_t{200}, std::size_t{700}}) {
+      const uint64_t start = rng() % 300, end = t + 1;
+      const std::vector<uint64_t> starts = ColumnStarts(start, end, columns);
+      TKxSweepSpec spec;
+      spec.start = start;
+      spec.end = end;
+      spec.column_starts = starts.data();
+      spec.column_count = starts.size();
+      spec.coarse = true;
+      TKxSweepResult got;
+      sweep.Sweep(*r.buffer, spec, got);
+      const TExpected want = Walk(r, spec);
+      const std::string what = std::string(shape.name) + " in " + std::to_string(columns);
+      ASSERT_EQ(got.entries.size(), want.entries.size()) << what;
+      for (std::size_t i = 0; i < want.entries.size(); ++i) {
+        const TKxSweepEntry& g = got.entries[i];
+        const TExpected::TEntry& w = want.entries[i];
+        const std::string at = what + " entry " + std::to_string(i);
+        ASSERT_EQ(g.column, w.column) << at;
+        if (!g.coarse) {
+          EXPECT_EQ(g.records, w.records) << at;
+          ExpectPlace(r, g.last, w.last, at);
+          if (w.records > 1) {
+            EXPECT_EQ(g.unknown, w.unknown) << at;
+          }
+          continue;
+        }
+        ++coarse_seen;
+        EXPECT_GE(w.records, 2u) << at;
+        ASSERT_LT(i + 1, got.entries.size()) << at;
+        EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
+        EXPECT_GE(want.entries[i + 1].records, 2u) << at;
+        // The record given lies in the column.
+        const std::size_t first = w.last + 1 - w.records;
+        std::size_t last = 0;
+        for (std::size_t j = first; j <= w.last; ++j) {
+          const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
+          if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
+        }
+        EXPECT_NE(last, 0u) << at;
+        EXPECT_EQ(g.time, last ? r.times[last - 1] : 0) << at;
+        if (w.unknown) {
+          EXPECT_TRUE(g.unknown) << at;
+        }
+        if (g.unknown && !w.unknown) {
+          bool near = false;
+          for (std::size_t j = first >= kNear ? first - kNear : 0; j < std::min(r.times.size(), w.last + kNear + 1); ++j)
+            near = near || r.Unknown(j, -1);
+          EXPECT_TRUE(near) << at;
+        }
+      }
+    }
+  }
+  EXPECT_GT(coarse_seen, 100);
+}
+
 TEST(DumpSweepTest, HistoriesWhoseTimesGoBackMatchTheWalk) {
   std::mt19937_64 rng(41);
   for (const TShape& shape : kShapes) {
@@ -394,6 +468,16 @@ TEST_F(RowSweepTest, NoHistoryAnswersNullAndClearedHistoriesAreSweptAnew) {
   ASSERT_EQ(a->columns.size(), 11u);
   EXPECT_TRUE(a->columns[6].unknown);
   EXPECT_FALSE(a->columns[5].unknown);
+  // Dense columns between dense columns leave their values unread, and
+  // still tell of their x.
+  TKxRowSweepRequest covered = Request(kSweepCodes);
+  covered.skip_covered = true;
+  a = dump_->SweepRow(r, nullptr, covered);
+  ASSERT_EQ(a->columns.size(), 11u);
+  EXPECT_TRUE(a->columns[6].unknown);
+  EXPECT_FALSE(a->columns[6].value.read);
+  EXPECT_TRUE(a->columns[10].value.read);  // the last: nothing follows it
+  EXPECT_EQ(a->columns[10].value.code & 7, 1);
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ struct TKxTraceStep {
   std::size_t changes = 1;   // more than one: a dense column
   bool unknown = false;      // a dense column with an x among its values
   double low = 0.0, high = 0.0;  // the values of a dense column of a real
-  // The value in force after the step.
+  // The value in force after the step; a dense column that another one
+  // follows at once may leave it unread (has_value false): their marks
+  // hide it.
+  bool has_value = true;
   int code = 0;
   double real = 0.0;
   bool no_value = false;     // a real that reads "?"

@@ -71,6 +71,7 @@ void TKxWaveWalk::SetView(const TKxTimeRuler& ruler) {
 TKxTraceStep TKxWaveWalk::StepOf(const TKxRowSweepAnswer& answer, const TKxRowSweepValue& value) const {
   TKxTraceStep step;
   step.time = value.time;
+  step.has_value = value.read;
   step.code = value.code;
   step.real = value.real;
   if (value.text >= 0 && static_cast<std::size_t>(value.text) < answer.texts.size()) {
@@ -80,8 +81,10 @@ TKxTraceStep TKxWaveWalk::StepOf(const TKxRowSweepAnswer& answer, const TKxRowSw
   return step;
 }
 
-TKxRowTrace TKxWaveWalk::Swept(TKxViewerHost& host, const TKxWaveWire& row, int text_gap) {
-  TKxRowTrace trace;
+const TKxRowTrace& TKxWaveWalk::Swept(TKxViewerHost& host, const TKxWaveWire& row, int text_gap) {
+  TKxRowTrace& trace = trace_;
+  trace.has_history = false;
+  trace.steps.clear();
   const TKxRowDrawing drawing = DrawingOf(row);
   if (drawing == TKxRowDrawing::kNone) return trace;
   request_.reads = ReadsOf(drawing);
@@ -89,10 +92,11 @@ TKxRowTrace TKxWaveWalk::Swept(TKxViewerHost& host, const TKxWaveWire& row, int 
   request_.bit_row = row.IsBit();
   request_.format = row.format;
   request_.text_gap = text_gap;
+  // An analog trace joins the values of neighbouring columns.
+  request_.skip_covered = drawing != TKxRowDrawing::kAnalog;
   const TKxRowSweepAnswer* answer = host.SweepRow(row.var, row.IsElement() ? row.element : nullptr, request_);
   if (!answer) return trace;
   trace.has_history = true;
-  trace.steps.reserve(answer->columns.size() + 2);
   if (answer->has_before) {
     trace.steps.push_back(StepOf(*answer, answer->before));
     trace.steps.back().flags = kRulerBefore;

@@ -30,8 +30,9 @@ class TKxWaveWalk {
   // The view the walks cover: the ruler's times and columns.
   void SetView(const TKxTimeRuler& ruler);
   // The swept walk. A bus value text is read where the next change lies at
-  // least text_gap columns further on.
-  TKxRowTrace Swept(TKxViewerHost& host, const TKxWaveWire& row, int text_gap);
+  // least text_gap columns further on. The trace stays valid until the
+  // next swept walk.
+  const TKxRowTrace& Swept(TKxViewerHost& host, const TKxWaveWire& row, int text_gap);
   // The plain walk, one step per record.
   TKxRowTrace Plain(TKxViewerHost& host, const TKxWaveWire& row, TKxTimeRuler& ruler) const;
 
@@ -39,6 +40,7 @@ class TKxWaveWalk {
   TKxTraceStep StepOf(const TKxRowSweepAnswer& answer, const TKxRowSweepValue& value) const;
 
   TKxRowSweepRequest request_;
+  TKxRowTrace trace_;  // kept, so that its memory serves every row
   int x_start_ = 0;
 };
 
