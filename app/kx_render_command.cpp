@@ -1,5 +1,8 @@
 #include "app/kx_render_command.h"
 
+#include "kernel/design/kx_var.h"
+#include "viewer/model/kx_signal_list_file.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,8 +19,8 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T] "
-    "[--cursor T]...";
+    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--sig LIST.sig] [--from T] "
+    "[--to T] [--cursor T]...";
 // Larger pages would take gigabytes.
 constexpr int kLargestSide = 16384;
 
@@ -42,21 +45,45 @@ bool ReadSize(const char* text, TKxRenderRequest& request, std::string& error) {
 }
 
 bool TakesValue(const char* arg) {
-  for (const char* option : {"--size", "--signals", "--from", "--to", "--cursor"}) {
+  for (const char* option : {"--size", "--signals", "--sig", "--from", "--to", "--cursor"}) {
     if (std::strcmp(arg, option) == 0) return true;
   }
   return false;
 }
 
-bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, std::string& error) {
+bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, std::string& signal_list,
+                std::string& error) {
   if (std::strcmp(arg, "--size") == 0) return ReadSize(value, request, error);
   if (std::strcmp(arg, "--signals") == 0) return ReadNameList(arg, value, request.signal_names, error);
+  if (std::strcmp(arg, "--sig") == 0) {
+    signal_list = value;
+    return true;
+  }
   if (std::strcmp(arg, "--from") == 0) return ReadTimeOption(arg, value, request.from, error);
   if (std::strcmp(arg, "--to") == 0) return ReadTimeOption(arg, value, request.to, error);
   std::optional<uint64_t> cursor;
   if (!ReadTimeOption(arg, value, cursor, error)) return false;
   request.cursors.push_back(*cursor);
   return true;
+}
+
+// The rows and heights of a signal list ("Save Signals..."), its messages
+// on the command's output as the window would print them on its console.
+std::string RowsFromSignalList(TKxViewerHost& host, const std::string& path, TKxRenderRequest& request,
+                               std::ostream& messages) {
+  const TKxSignalFileRead read = ReadSignalListFile(path, [&host](const std::string& name) { return host.FindVar(name); });
+  for (const std::string& line : read.messages) messages << line << "\n";
+  if (read.status != TKxSignalFileStatus::kLoaded) return "can't take the rows of " + path;
+  request.signal_names.clear();
+  request.row_heights.clear();
+  for (const TKxSignalListEntry& entry : read.found) {
+    std::string name;
+    host.VarText(entry.variable, static_cast<int>(kVarFullName), 0, name);
+    request.signal_names.push_back(name);
+    request.row_heights.push_back(entry.height);
+  }
+  if (request.signal_names.empty()) return path + " names no signal of the dump";
+  return {};
 }
 
 }  // namespace
@@ -70,7 +97,7 @@ bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderO
         error = std::string(arg) + " needs a value; " + kUsage;
         return false;
       }
-      if (!ReadOption(arg, argv[++i], options.request, error)) return false;
+      if (!ReadOption(arg, argv[++i], options.request, options.signal_list, error)) return false;
     } else if (arg[0] == '-' && arg[1] == '-') {
       error = std::string("unknown option ") + arg + "; " + kUsage;
       return false;
@@ -99,7 +126,9 @@ int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
     if (host.LoadVcd(options.dump_path) != 0) {
       error = "can't load " + options.dump_path + ": " + FirstReaderLine();
     } else {
-      error = RenderWaveformPage(host, options.request, TKxDisplaySettings{});
+      TKxRenderRequest request = options.request;
+      if (!options.signal_list.empty()) error = RowsFromSignalList(host, options.signal_list, request, messages);
+      if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});
     }
   }
   if (!error.empty()) {

@@ -15,6 +15,8 @@ namespace Kelvox {
 struct TRenderOptions {
   std::string dump_path;
   TKxRenderRequest request;
+  // --sig: a signal list whose rows and heights the page takes.
+  std::string signal_list;
 };
 
 // Reads the arguments from argv[first], which is "--render", on. False,

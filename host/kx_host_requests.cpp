@@ -55,6 +55,17 @@ intptr_t SelectedTime(TKxDump& history, bool failed) {
   return failed ? 0 : Pointer(history.TimePointer(kTimeCursor));
 }
 
+intptr_t FindValue(TKxDump& history, TKxVar* variable, const THostValueSearch& search) {
+  TKxValuePattern pattern;
+  pattern.a = search.a;
+  pattern.b = search.b;
+  pattern.mask = search.mask;
+  pattern.words = search.words;
+  pattern.differ = search.differ != 0;
+  return Pointer(history.FindValue(variable, search.element, Time(search.from), Time(search.to), pattern,
+                                   search.last != 0));
+}
+
 intptr_t HistoryQuery(TKxDump& history, int code, const THostRequest& r) {
   switch (code) {
     case kQuerySelect:
@@ -81,6 +92,8 @@ intptr_t HistoryQuery(TKxDump& history, int code, const THostRequest& r) {
     case kQueryNearestChange:
       if (!r.obj || !r.obj2) return 0;
       return Pointer(history.NearestChange(Var(r.obj), Time(r.obj2)));
+    case kQueryFindValue:
+      return r.obj && r.obj2 ? FindValue(history, Var(r.obj), *static_cast<const THostValueSearch*>(r.obj2)) : 0;
     default:
       return 0;
   }

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
@@ -76,6 +77,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
+  waveform_->rows_removed = [this] { tool_buttons_[1]->setEnabled(!waveform_->Model().rows.Empty()); };
   help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
   pages_->addTab(hierarchy_, "Hierarchy");
@@ -292,14 +294,18 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   load_timer_.stop();
   DrainConsole();
   SetBusy(false);
-  if (result != 0) {
+  // A dump that broke off (a simulator still writing, or killed) shows
+  // what was read before the break, with the error on the status bar.
+  const bool broken_off = result == kLoadBrokenOff;
+  if (result != 0 && !broken_off) {
     status_panels_[0]->clear();
     ShowState(kStateNoDesign | kStateVcdMode);
     return;
   }
   RefreshAfterLoad();
-  ShowState(kStateVcdMode);
+  ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
   AddRecentDump(current_dump_);
+  RestoreAfterLoad();
 }
 
 // While a load runs it owns the kernel: everything that would ask the
@@ -317,7 +323,10 @@ void TFormKelvoxDLL::SetBusy(bool busy) {
   waveform_->setEnabled(!busy);
 }
 
-void TFormKelvoxDLL::AfterLoad(int /*with_config*/) { RefreshAfterLoad(); }
+void TFormKelvoxDLL::AfterLoad(int with_config) {
+  if (with_config) ReadConfiguration(kConfigFileDefaultName);
+  RefreshAfterLoad();
+}
 
 void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
   selected_signals_ = chosen;

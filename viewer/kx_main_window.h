@@ -17,6 +17,7 @@
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
+#include "viewer/waveform/model/kx_page_keep.h"
 
 class QAction;
 class QComboBox;
@@ -54,6 +55,12 @@ class TFormKelvoxDLL : public QMainWindow {
   // The window's own messages, one console line each.
   void AddConsoleLine(const QString& line);
   void AddConsoleLines(const std::vector<std::string>& lines);
+  // Signal lists: the rows saved, or read and made the page's rows.
+  bool SaveSignalList(const QString& path);
+  void ReadSignalList(const QString& path);
+  // A signal list applied once the next load has succeeded (the command
+  // line's second file).
+  void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
   TKxConfiguration CurrentConfiguration() const;
@@ -108,6 +115,8 @@ class TFormKelvoxDLL : public QMainWindow {
   void SaveConfiguration1Click();
   void OpenSetupFileClick();
   void ReloadVCDClick();
+  void SaveSignals1Click();
+  void OpenSignalFileClick();
   void PopupMenuPrintClick();
   // Chooses a help topic and brings the help page to the front.
   void ShowHelpTopic(int topic);
@@ -135,6 +144,7 @@ class TFormKelvoxDLL : public QMainWindow {
   void RememberDirectoryOf(const QString& path);
   void AddRecentDump(const QString& path);
   void FillRecentMenu();
+  void RestoreAfterLoad();
   void RefreshTimeTexts();
 
   TKxViewerHost host_;
@@ -146,6 +156,9 @@ class TFormKelvoxDLL : public QMainWindow {
   unsigned state_ = 0;
   QString saved_dir_;
   QString current_dump_;
+  QString pending_signal_list_;
+  // The page a reload keeps, until a load succeeds.
+  TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.
   TKxFontDescription window_font_;
   TKxFontDescription waveform_font_;

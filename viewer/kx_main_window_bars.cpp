@@ -40,15 +40,6 @@ QToolButton* RunButton(const QString& name, const QString& hint, QStyle::Standar
   return button;
 }
 
-// Menu entries that belong to parts of the window still to come show, so
-// the menus keep their shape, but cannot be chosen yet.
-QAction* Pending(QMenu* menu, const QString& text, const QString& hint = {}) {
-  QAction* action = menu->addAction(text);
-  action->setEnabled(false);
-  if (!hint.isEmpty()) action->setStatusTip(hint);
-  return action;
-}
-
 }  // namespace
 
 void TFormKelvoxDLL::MakeMenus() {
@@ -64,7 +55,8 @@ void TFormKelvoxDLL::MakeMenus() {
   addAction(reload);
   menu_recent_ = menu_open_->addMenu("Open Recent");
   connect(menu_recent_, &QMenu::aboutToShow, this, &TFormKelvoxDLL::FillRecentMenu);
-  Pending(menu_open_, "Open Signal File...", "Load signal list");
+  QAction* signals_file = menu_open_->addAction("Open Signal File...", this, &TFormKelvoxDLL::OpenSignalFileClick);
+  signals_file->setStatusTip("Load signal list");
   QAction* config = menu_open_->addAction("Open Configuration...", this, &TFormKelvoxDLL::OpenSetupFileClick);
   config->setStatusTip("Load font/color setup");
   menu_open_->addSeparator();
@@ -74,7 +66,7 @@ void TFormKelvoxDLL::MakeMenus() {
 
   menu_save_ = new QMenu(this);
   menu_save_->setObjectName("PopupMenuFileSave");
-  Pending(menu_save_, "Save Signals...");
+  menu_save_->addAction("Save Signals...", this, &TFormKelvoxDLL::SaveSignals1Click);
   menu_save_->addAction("Save Configuration...", this, &TFormKelvoxDLL::SaveConfiguration1Click);
   menu_save_->addSeparator();
   menu_save_->addAction("Print Waveforms", this, &TFormKelvoxDLL::PopupMenuPrintClick);

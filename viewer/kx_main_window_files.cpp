@@ -8,12 +8,17 @@
 #include <QSettings>
 #include <QSplitter>
 
+#include "kernel/design/kx_var.h"
+
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_main_window.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_qt_font.h"
 #include "viewer/model/kx_config_file.h"
+#include "viewer/model/kx_signal_list_file.h"
+#include "viewer/waveform/kx_waveform_page.h"
+#include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
 
@@ -128,9 +133,79 @@ void TFormKelvoxDLL::FillRecentMenu() {
   if (recent.isEmpty()) menu_recent_->addAction("(none)")->setEnabled(false);
 }
 
+// A reload keeps the page by name: a rewritten dump shows the same rows.
+// A page kept by a reload that failed waits for the next good load.
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
+  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = KeepPage(waveform_->Model());
   OpenVcdFile(current_dump_);
+}
+
+// After a good load: the kept page, then a signal list named on the
+// command line.
+void TFormKelvoxDLL::RestoreAfterLoad() {
+  if (kept_page_.valid) {
+    for (const std::string& name : waveform_->RestoreKeptPage(kept_page_)) AddConsoleLine(FromStd("Can't find wire: " + name));
+    kept_page_ = TKxKeptPage{};
+  }
+  if (!pending_signal_list_.isEmpty()) {
+    const QString list = pending_signal_list_;
+    pending_signal_list_.clear();
+    ReadSignalList(list);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Signal lists
+
+void TFormKelvoxDLL::SaveSignals1Click() {
+  const QString path = QFileDialog::getSaveFileName(this, "Save Signals", QDir(saved_dir_).filePath(kSignalFileDefaultName),
+                                                    kSignalFileSaveFilter);
+  if (path.isEmpty()) return;
+  RememberDirectoryOf(path);
+  QString file = path;
+  if (QFileInfo(file).suffix().isEmpty()) file += QString(".") + kSignalFileSuffix;
+  SaveSignalList(file);
+}
+
+bool TFormKelvoxDLL::SaveSignalList(const QString& path) {
+  std::vector<TKxSignalListEntry> entries;
+  TKxWaveformModel& model = waveform_->Model();
+  const std::vector<TKxWaveWire>& rows = model.rows.Rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // Bit and element rows are made again from their signal.
+    if (!rows[i].IsSignalRow() || !rows[i].var) continue;
+    TKxSignalListEntry entry;
+    host_.VarText(rows[i].var, static_cast<int>(kVarFullName), 0, entry.name);
+    const int grid_row = static_cast<int>(i) + 1;
+    entry.height = grid_row < model.grid.RowCount() ? model.grid.Height(grid_row) : model.grid.DefaultRowHeight();
+    entries.push_back(std::move(entry));
+  }
+  const TKxFileSave save = SaveSignalListFile(path.toStdString(), entries);
+  AddConsoleLines(save.messages);
+  return save.saved;
+}
+
+void TFormKelvoxDLL::OpenSignalFileClick() {
+  const QString path = QFileDialog::getOpenFileName(this, "Open Signal File", QDir(saved_dir_).filePath(kSignalFileDefaultName),
+                                                    kSignalFileOpenFilter);
+  if (path.isEmpty()) return;
+  RememberDirectoryOf(path);
+  ReadSignalList(path);
+}
+
+void TFormKelvoxDLL::ReadSignalList(const QString& path) {
+  const TKxSignalFileRead read =
+      ReadSignalListFile(path.toStdString(), [this](const std::string& name) { return host_.FindVar(name); });
+  AddConsoleLines(read.messages);
+  if (!read.EmptiesPage()) return;
+  selected_signals_.clear();
+  std::vector<int> heights;
+  for (const TKxSignalListEntry& entry : read.found) {
+    selected_signals_.push_back(entry.variable);
+    heights.push_back(entry.height);
+  }
+  waveform_->SetSignalRows(selected_signals_, std::move(heights));
 }
 
 void TFormKelvoxDLL::RestoreSession() {

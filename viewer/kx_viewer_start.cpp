@@ -38,7 +38,7 @@ TFormKelvoxDLL* StartViewer() {
 
 void StopViewer() { HostStop(); }
 
-int RunViewer(int argc, char** argv, const std::string& dump) {
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list) {
   QApplication app(argc, argv);
   // Qt takes the numeric locale from the environment; the kernel reads and
   // writes reals with the C library, which must keep the decimal point.
@@ -56,6 +56,7 @@ int RunViewer(int argc, char** argv, const std::string& dump) {
     return 1;
   }
   window->RestoreSession();
+  if (!signal_list.empty()) window->SetPendingSignalList(QString::fromLocal8Bit(signal_list.c_str()));
   if (!dump.empty()) window->OpenVcdFile(QString::fromLocal8Bit(dump.c_str()));
   const int status = QApplication::exec();
   StopViewer();

@@ -4,6 +4,7 @@
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_data.h"
+#include "kernel/history/kx_dump_search.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
@@ -376,6 +377,14 @@ const uint32_t* TKxDumpControl::NearestChange(TKxVar* var, uint64_t t) {
   TKxDumpBuffer::TPlace place;
   if (buffer->NearestTo(t, &place) == kNoRecord) return nullptr;
   return HandOut(buffer->Time(place));
+}
+
+const uint32_t* TKxDumpControl::FindValue(TKxVar* var, TKxData* data, uint64_t from, uint64_t to,
+                                          const TKxValuePattern& pattern, bool last) {
+  const TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
+  uint64_t t = 0;
+  if (!buffer || !FindValueChange(*buffer, from, to, pattern, last, t)) return nullptr;
+  return HandOut(t);
 }
 
 double TKxDumpControl::RealLimit(TKxVar* var, int which) {

@@ -46,6 +46,8 @@ class TKxDumpControl : public TKxDump {
   double RealLimit(TKxVar* var, int which) override;
   bool SelectAt(TKxVar* var, uint64_t t) override;
   bool SelectDataAt(TKxVar* var, TKxData* data, uint64_t t) override;
+  const uint32_t* FindValue(TKxVar* var, TKxData* data, uint64_t from, uint64_t to, const TKxValuePattern& pattern,
+                            bool last) override;
 
   // ---- The waveform view's row sweep -------------------------------------------
   // What each pixel column of the request's view shows of the history of

@@ -64,9 +64,12 @@ void TKxVcdParser::ResetReader() {
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
   now_ = 0;
+  time_factor_ = 1;
+  time_backwards_warned_ = false;
 }
 
 void TKxVcdParser::DeleteVariables() {
+  VcdReleaseTopVariables(variables_);
   for (TKxVar* variable : variables_) delete variable;
   variables_.clear();
   codes_.Clear();
@@ -76,6 +79,7 @@ void TKxVcdParser::DeleteVariables() {
   fast_copies_.clear();
   fast_wide_.clear();
   events_.clear();
+  zero_width_.clear();
 }
 
 }  // namespace Kelvox

@@ -164,3 +164,28 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
 }
 
 }  // namespace
+
+TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
+  std::ifstream dump(dump_);
+  const std::string text(std::istreambuf_iterator<char>(dump), {});
+  const std::size_t var = text.find("$var ");
+  ASSERT_NE(var, std::string::npos);
+  // The dump's first signal, by its full name, and one the dump lacks.
+  std::istringstream words(text.substr(var));
+  std::string kw, type, width, code, name;
+  words >> kw >> type >> width >> code >> name;
+  const std::string list = Output(".sig");
+  std::ofstream(list) << "Kelvox Waveform Viewer\nThis file is program generated. Do not edit.\n"
+                         "Saved by the Kelvox viewer; the data begins after the empty line.\n\n"
+                      << "Kelvox.top." << name << " 40\nKelvox.top.gone 20\n";
+  TRenderOptions options;
+  options.request.out_path = Output(".png");
+  options.request.width = 320;
+  options.request.height = 100;
+  options.signal_list = list;
+  std::string message;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  EXPECT_NE(message.find("Can't find wire: Kelvox.top.gone"), std::string::npos) << message;
+  EXPECT_NE(message.find("1 warning(s)"), std::string::npos) << message;
+  EXPECT_TRUE(Exists(options.request.out_path));
+}

@@ -28,6 +28,13 @@ inline constexpr int kModuleName = 128;
 inline constexpr int kModulePath = 130;
 inline constexpr int kModuleKind = 0x10000000;
 
+// A value to look for: its A and B planes and the bits that count, as many
+// words each as the value's width needs; with differ, any other value.
+struct TKxPlanePattern {
+  std::vector<uint32_t> a, b, mask;
+  bool differ = false;
+};
+
 class TKxViewerHost {
  public:
   explicit TKxViewerHost(const THostOps* ops = nullptr) : ops_(ops) {}
@@ -92,6 +99,12 @@ class TKxViewerHost {
   bool FetchText(int code, int format, std::string& text);
   int FetchNumber(int code, int arg);
   long double FetchReal();
+
+  // The first (last: the last) time from..to at which the value of the
+  // variable (or of the array element) becomes the pattern (or leaves it);
+  // the history searches its records itself. False when there is none.
+  bool FindValue(TKxVar* variable, TKxData* element, uint64_t from, uint64_t to, const TKxPlanePattern& pattern,
+                 bool last, uint64_t& found);
 
   // A row's whole view in one request: what each pixel column shows of the
   // history of variable (of element, for an element row). Null without a

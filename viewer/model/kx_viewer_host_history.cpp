@@ -181,4 +181,26 @@ long double TKxViewerHost::FetchReal() {
   return QueryReal(kQueryRealFetch);
 }
 
+bool TKxViewerHost::FindValue(TKxVar* variable, TKxData* element, uint64_t from, uint64_t to,
+                              const TKxPlanePattern& pattern, bool last, uint64_t& found) {
+  const std::size_t words = pattern.a.size();
+  if (!variable || words == 0 || pattern.b.size() != words || pattern.mask.size() != words) return false;
+  THostValueSearch search;
+  search.element = element;
+  search.from[0] = static_cast<uint32_t>(from);
+  search.from[1] = static_cast<uint32_t>(from >> 32);
+  search.to[0] = static_cast<uint32_t>(to);
+  search.to[1] = static_cast<uint32_t>(to >> 32);
+  search.a = pattern.a.data();
+  search.b = pattern.b.data();
+  search.mask = pattern.mask.data();
+  search.words = static_cast<uint32_t>(words);
+  search.last = last ? 1 : 0;
+  search.differ = pattern.differ ? 1 : 0;
+  Clear();
+  request_.obj = variable;
+  request_.obj2 = &search;
+  return AnswerTime(Query(kQueryFindValue), found);
+}
+
 }  // namespace Kelvox

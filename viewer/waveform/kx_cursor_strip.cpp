@@ -1,5 +1,6 @@
 #include "viewer/waveform/kx_cursor_strip.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "viewer/kx_colour.h"
@@ -10,6 +11,22 @@ namespace Kelvox {
 
 TKxCursorStrip::TKxCursorStrip(const TKxWaveformModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setObjectName("PaintBoxWfScroll");
+  setToolTip("Click C0 to C3 to choose the cursor a click without Alt, Shift or Ctrl places");
+}
+
+std::array<int, 5> TKxCursorStrip::LegendWidths() const {
+  const QFontMetrics metrics(font());
+  std::array<int, 5> widths{};
+  const std::array<std::string, 5>& texts = CursorStripTexts();
+  for (std::size_t i = 0; i < texts.size(); ++i) widths[i] = metrics.horizontalAdvance(QString::fromStdString(texts[i]));
+  return widths;
+}
+
+void TKxCursorStrip::mousePressEvent(QMouseEvent* event) {
+  const int c = CursorStripEntryAt(LegendWidths(), static_cast<int>(event->position().x()));
+  if (c < 0 || event->button() != Qt::LeftButton) return;
+  emit PlainCursorChosen(c);
+  update();
 }
 
 QSize TKxCursorStrip::minimumSizeHint() const {
@@ -30,7 +47,12 @@ void TKxCursorStrip::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(i == 0 ? QColor(Qt::black) : QtColour(model_.cursors[static_cast<int>(i) - 1].colour));
     const QString text = QString::fromStdString(texts[i]);
     painter.drawText(x, baseline, text);
-    x += metrics.horizontalAdvance(text);
+    const int w = metrics.horizontalAdvance(text);
+    if (static_cast<int>(i) - 1 == model_.plainCursor) {
+      const QString name = text.left(2);
+      painter.drawRect(x - 1, kStripTextTop - 1, metrics.horizontalAdvance(name) + 1, metrics.height());
+    }
+    x += w;
   }
   if (!model_.view.HasSpan()) return;
   for (int c = 0; c < kCursorCount; ++c) {

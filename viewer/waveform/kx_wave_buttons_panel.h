@@ -1,6 +1,6 @@
 // The buttons at the right of the waveform page's bottom panel: Go and Off,
 // Full and Snap, a range between two cursors and the view around one, zoom
-// in and out. The cursor buttons report the modifiers held when the mouse
+// in and out, and the previous and next change of the selected rows. The cursor buttons report the modifiers held when the mouse
 // was let go: they pick the cursor.
 #pragma once
 
@@ -29,7 +29,7 @@ class TKxModifierButton : public QToolButton {
 class TKxWaveButtonsPanel : public QWidget {
   Q_OBJECT
  public:
-  enum Button { Go, Off, Full, Snap, Range, Around, ZoomIn, ZoomOut, Count };
+  enum Button { Go, Off, Full, Snap, Range, Around, ZoomIn, ZoomOut, PreviousChange, NextChange, Count };
 
   explicit TKxWaveButtonsPanel(QWidget* parent = nullptr);
 

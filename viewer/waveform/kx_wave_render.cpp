@@ -162,6 +162,8 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   model.ResetView();
   model.cursors.SetColours(settings.cursor);
   model.AddSignals(signals_found);
+  // A signal list's heights, applied at the page's layout.
+  if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
   if (std::string error = PlaceView(model, request); !error.empty()) return error;
   return Write(model, request, settings);

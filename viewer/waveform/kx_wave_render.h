@@ -23,6 +23,9 @@ struct TKxRenderRequest {
   // Full names as FindVar takes them; none: the signals of the first module
   // below the top (of the first module in the tree's order that has any).
   std::vector<std::string> signal_names;
+  // Row heights in the order of the names (a signal list's); rows without
+  // one take the default height.
+  std::vector<int> row_heights;
   // The range shown, in precision steps; by default the recorded span.
   std::optional<uint64_t> from, to;
   // C0, C1, ... at these times.

@@ -122,6 +122,7 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   PaintGrid(painter, picture);
   painted_ = CursorMarks(model_);
   PaintFocus(painter);
+  PaintDropLine(painter);
   if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));
 }
 

@@ -15,8 +15,25 @@ namespace Kelvox {
 class TKxWaveformModel;
 struct TKxDisplaySettings;
 
-// What a key or the wheel asks of the view.
-enum class TKxGridCommand { ZoomIn, ZoomOut, ZoomFull, Earlier, Later };
+// What a key or the wheel asks of the page.
+enum class TKxGridCommand {
+  ZoomIn,
+  ZoomOut,
+  ZoomFull,
+  Earlier,
+  Later,
+  PreviousChange,
+  NextChange,
+  DeleteRows,
+  Deselect,
+  PasteRows,
+  CopyRows,
+  CutRows,
+  SelectAll,
+  FindValue,
+  FindNext,
+  FindPrevious,
+};
 
 class TKxWaveformGrid : public QAbstractScrollArea {
   Q_OBJECT
@@ -47,8 +64,13 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   int ClientHeight() const;
 
  signals:
-  // A click in a row's waveform cell at viewport column x.
-  void WaveformClicked(int row, int x, int modifiers, Qt::MouseButton button);
+  // A mouse-up in a cell that no row selection took: grid column and row,
+  // button (0 left, 1 right, 2 middle), modifiers, viewport column x.
+  void Clicked(int column, int row, int button, int modifiers, int x);
+  // The row menu for grid row `row` (1..n), at a global position.
+  void MenuAsked(int row, const QPoint& global);
+  // Rows were selected, unselected or moved by the mouse.
+  void RowsRearranged(bool moved);
   // A drag with the left button along the time axis, from x0 to x1.
   void AxisDragged(int x0, int x1);
   // Ctrl with the wheel: zoom around the time at viewport column x.
@@ -65,6 +87,10 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // The row's name as its hint.
+  bool viewportEvent(QEvent* event) override;
+  // The menu key opens the row menu of the first selected row.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // A new font: new row heights and header, laid out again.
   void changeEvent(QEvent* event) override;
 
@@ -76,6 +102,13 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void FinishDrag(QMouseEvent* event);
   void UpdateBorderShape(const QPoint& at);
   QRect AxisBand() const;
+  // Where the rows being dragged would go.
+  void PaintDropLine(QPainter& painter);
+  void DragRows(const QPoint& at);
+  void ReleaseRows(const QPoint& at);
+  // The grid row under the point, when it is a row of the list; else -1.
+  int ListRowAt(const QPoint& at) const;
+  bool KeyCommand(QKeyEvent* event);
 
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;

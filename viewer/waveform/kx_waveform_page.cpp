@@ -1,14 +1,19 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
+#include "viewer/waveform/model/kx_page_keep.h"
+
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/waveform/kx_cursor_choosers.h"
 #include "viewer/waveform/kx_cursor_strip.h"
+#include "viewer/waveform/kx_wave_asker.h"
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_wave_prompts.h"
 
 namespace Kelvox {
 
@@ -20,6 +25,11 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
   scroll_bar_ = new TKxWaveScrollBar;
   strip_ = new TKxCursorStrip(model_);
   buttons_ = new TKxWaveButtonsPanel;
+  own_asker_ = std::make_unique<TKxQtAsker>(this);
+  asker_ = own_asker_.get();
+  search_timer_ = new QTimer(this);
+  search_timer_->setInterval(0);
+  connect(search_timer_, &QTimer::timeout, this, &TKxWaveformPage::SearchStep);
 
   auto* scroll_panel = new QWidget;
   scroll_panel->setObjectName("PanelWfScroll");
@@ -44,7 +54,12 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
   column->addWidget(grid_, 1);
   column->addWidget(bottom_);
 
-  connect(grid_, &TKxWaveformGrid::WaveformClicked, this, &TKxWaveformPage::WaveformClicked);
+  connect(grid_, &TKxWaveformGrid::Clicked, this, &TKxWaveformPage::DrawGridWaveformMouseUp);
+  connect(grid_, &TKxWaveformGrid::MenuAsked, this, &TKxWaveformPage::ShowRowMenu);
+  connect(grid_, &TKxWaveformGrid::RowsRearranged, this, [this](bool moved) {
+    if (moved) RowsChanged();
+  });
+  connect(strip_, &TKxCursorStrip::PlainCursorChosen, this, [this](int c) { model_.plainCursor = c; });
   connect(grid_, &TKxWaveformGrid::AxisDragged, this, &TKxWaveformPage::AxisDragged);
   connect(grid_, &TKxWaveformGrid::WheelZoom, this, &TKxWaveformPage::WheelZoom);
   connect(grid_, &TKxWaveformGrid::Command, this, &TKxWaveformPage::GridCommand);
@@ -76,6 +91,8 @@ void TKxWaveformPage::SettingsChanged() {
 }
 
 void TKxWaveformPage::ResetView() {
+  // The kernel is about to load: no search may ask it any more.
+  StopSearch();
   grid_->InvalidateCells();
   model_.ResetView();
   model_.cursors.SetColours(settings_.cursor);
@@ -90,6 +107,33 @@ void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
   if (model_.AddSignals(chosen) == 0) return;
   if (rows_added) rows_added();
   grid_->LayoutGrid();
+}
+
+std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kept) {
+  std::vector<std::string> missing = RestorePage(model_, kept);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+  return missing;
+}
+
+void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
+  model_.rows.Clear();
+  model_.grid.SetPendingHeights(std::move(heights));
+  model_.rows.AddSignals(model_.Host(), chosen, 0, model_.cursors);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  grid_->LayoutGrid();
+  grid_->RepaintGrid();
+}
+
+void TKxWaveformPage::ClearRows() {
+  model_.rows.Clear();
+  grid_->LayoutGrid();
+  grid_->RepaintGrid();
 }
 
 void TKxWaveformPage::RemakeRows() {
@@ -137,15 +181,10 @@ void TKxWaveformPage::CursorsChanged() {
   grid_->RepaintCursors();
 }
 
-// A left click in a waveform cell places the cursor the modifiers name; a
-// right click shows the range between two cursors.
-void TKxWaveformPage::WaveformClicked(int row, int x, int modifiers, Qt::MouseButton button) {
-  if (button == Qt::RightButton) {
-    SpeedButtonZoomRangeMouseUp(modifiers);
-    return;
-  }
-  if (button != Qt::LeftButton) return;
-  const int c = CursorOfModifiers(modifiers);
+// A left click in a waveform cell places the cursor the modifiers name (or
+// the one chosen on the cursor strip).
+void TKxWaveformPage::PlaceCursorAt(int row, int x, int modifiers) {
+  const int c = model_.CursorFor(modifiers);
   model_.PlaceCursor(c, model_.PixelToTime(x), row - 1);
   TKxCursor& cursor = model_.cursors[c];
   cursor.drawn = true;
@@ -203,7 +242,7 @@ void TKxWaveformPage::SpeedButtonZoomFullClick() {
 }
 
 void TKxWaveformPage::SpeedButtonZoomAroundMouseUp(int modifiers) {
-  model_.view.ZoomAround(model_.cursors, CursorOfModifiers(modifiers));
+  model_.view.ZoomAround(model_.cursors, model_.CursorFor(modifiers));
   RangeChanged(false);
 }
 
@@ -213,7 +252,15 @@ void TKxWaveformPage::SpeedButtonZoomRangeMouseUp(int modifiers) {
 }
 
 void TKxWaveformPage::SpeedButtonGoMouseUp(int modifiers) {
-  model_.view.CenterOnCursor(model_.cursors, CursorOfModifiers(modifiers));
+  const int c = model_.CursorFor(modifiers);
+  if (!model_.cursors[c].active) return;
+  uint64_t t = 0;
+  if (!AskGoTime(*asker_, c, model_.TimeSettings(), model_.view, t)) return;
+  model_.cursors[c].time = Time(t);
+  model_.rows.UpdateAllCursorTexts(model_.Host(), model_.cursors);
+  strip_->update();
+  ShowCursorValues();
+  model_.view.CenterOnCursor(model_.cursors, c);
   RangeChanged(false);
 }
 
@@ -252,6 +299,7 @@ void TKxWaveformPage::GridCommand(TKxGridCommand command) {
     case TKxGridCommand::Later:
       if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), command == TKxGridCommand::Later)) RangeChanged(true);
       return;
+    default: RowCommand(command); return;
   }
 }
 
@@ -265,6 +313,8 @@ void TKxWaveformPage::ButtonClicked(int button, int modifiers) {
     case TKxWaveButtonsPanel::Around: SpeedButtonZoomAroundMouseUp(modifiers); break;
     case TKxWaveButtonsPanel::ZoomIn: SpeedButtonZoomInClick(); break;
     case TKxWaveButtonsPanel::ZoomOut: SpeedButtonZoomOutClick(); break;
+    case TKxWaveButtonsPanel::PreviousChange: JumpToChange(false); break;
+    case TKxWaveButtonsPanel::NextChange: JumpToChange(true); break;
     default: break;
   }
 }

@@ -9,11 +9,12 @@ TKxWaveButtons UpdateButtons(const TKxWaveView& view, const TKxCursors& cursors,
   TKxWaveButtons b = before;
   const int active = cursors.ActiveCount();
   if (!view.HasSpan()) {
-    b.full = b.zoomIn = b.zoomOut = b.go = b.range = b.around = false;
+    b.full = b.zoomIn = b.zoomOut = b.go = b.range = b.around = b.changes = false;
     b.off = active > 0;
     return b;
   }
   b.zoomIn = view.Span() != 1u;
+  b.changes = true;
   b.full = b.zoomOut = !view.IsFull();
   b.go = b.off = b.around = active > 0;
   b.range = active >= 2;

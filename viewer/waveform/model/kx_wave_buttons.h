@@ -17,6 +17,7 @@ struct TKxWaveButtons {
   bool around = false;
   bool zoomIn = false;
   bool zoomOut = false;
+  bool changes = false;  // previous and next change: a recorded span
 };
 
 // The states after a change of the view or the cursors. Snap is enabled by

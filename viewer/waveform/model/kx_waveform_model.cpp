@@ -3,12 +3,17 @@
 #include "kernel/history/kx_dump.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
+#include "viewer/waveform/model/kx_change_jump.h"
+#include "viewer/waveform/model/kx_row_edits.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
 
 void TKxWaveformModel::ResetView() {
   rows.Clear();
+  selection.Cancel();
+  // The signals it looked for belong to the design that goes.
+  search.Clear();
   // Cursors of the last design would point at times the next one may not
   // have.
   cursors.AllOff();
@@ -60,8 +65,40 @@ void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
 }
 
 void TKxWaveformModel::CursorOff(int modifiers) {
-  cursors.Off(CursorOfModifiers(modifiers));
+  cursors.Off(CursorFor(modifiers));
   UpdateButtons();
+}
+
+int TKxWaveformModel::CursorFor(int modifiers) const {
+  return modifiers & (kModShift | kModAlt | kModCtrl) ? CursorOfModifiers(modifiers) : plainCursor;
+}
+
+int TKxWaveformModel::MovingCursor() const { return cursors.ValueCursor() >= 0 ? cursors.ValueCursor() : 0; }
+
+bool TKxWaveformModel::MoveCursorInView(int c, const TKxUInt64& t) {
+  cursors.Place(c, t);
+  rows.UpdateAllCursorTexts(host_, cursors);
+  UpdateButtons();
+  if (view.ViewStart() <= t && t <= view.ViewEnd()) return false;
+  return view.CenterOnCursor(cursors, c);
+}
+
+bool TKxWaveformModel::JumpToChange(bool later, bool& view_moved) {
+  view_moved = false;
+  const int c = MovingCursor();
+  const TKxCursor& cursor = cursors[c];
+  const TKxUInt64 from = cursor.active ? cursor.time : later ? view.ViewStart() : view.ViewEnd();
+  uint64_t change = 0;
+  if (!NearestRowChange(host_, rows, SelectedRows(rows), from.Value(), later, change)) return false;
+  view_moved = MoveCursorInView(c, Time(change));
+  return true;
+}
+
+void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  const uint64_t first = view.FullStart().Value(), last = view.FullEnd().Value();
+  const uint64_t from = cursor.active ? cursor.time.Value() : later ? first : last;
+  search.Start(std::move(query), from, later, at || !cursor.active, first, last);
 }
 
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const {

@@ -10,7 +10,9 @@
 
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_row_selection.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
+#include "viewer/waveform/model/kx_value_search.h"
 #include "viewer/waveform/model/kx_wave_buttons.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 #include "viewer/waveform/model/kx_wave_scroll.h"
@@ -41,7 +43,7 @@ class TKxWaveformModel {
   // Puts cursor c at t; in snap mode at the change of the row's signal
   // nearest to t (row -1: no row). The cursors' texts follow.
   void PlaceCursor(int c, const TKxUInt64& t, int row);
-  // The cursor the modifiers name goes off.
+  // The cursor the modifiers pick (CursorFor) goes off.
   void CursorOff(int modifiers);
   void UpdateButtons() { buttons = Kelvox::UpdateButtons(view, cursors, buttons); }
   TKxScrollBarState ScrollBar() const { return SyncScrollBar(view); }
@@ -51,6 +53,25 @@ class TKxWaveformModel {
   std::string TimeText(const TKxUInt64& t) const;
   std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
 
+  // The cursor the modifiers pick (CursorOfModifiers); without any, the
+  // one chosen on the page (Alt+click is often the window manager's).
+  int CursorFor(int modifiers) const;
+  // The cursor that next change, find and their keys move: the value
+  // cursor, or C0 when there is none.
+  int MovingCursor() const;
+  // Cursor c goes to t and its texts follow; when t lies outside the view
+  // the view is centred on it. True when the view moved.
+  bool MoveCursorInView(int c, const TKxUInt64& t);
+  // The moving cursor to the nearest change after (later) or before it
+  // among the selected rows (from the view's edge when the cursor is
+  // off). False when there is none. `view_moved` tells whether the view
+  // had to follow.
+  bool JumpToChange(bool later, bool& view_moved);
+  // Starts looking for the query's value from the moving cursor on (or,
+  // when it is off, from the recorded span's start or end): at its time
+  // itself when `at`.
+  void StartFind(TKxValueQuery query, bool later, bool at);
+
   TKxWaveRows rows;
   TKxCursors cursors;
   TKxWaveView view;
@@ -59,6 +80,9 @@ class TKxWaveformModel {
   TKxWaveButtons buttons;
   TKxGridGeometry grid;
   bool snap = false;
+  int plainCursor = 0;
+  TKxRowSelection selection;
+  TKxValueSearch search;
 
  private:
   TKxViewerHost& host_;
