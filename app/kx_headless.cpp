@@ -1,7 +1,6 @@
 #include "app/kx_headless.h"
 
 #include <QApplication>
-
 #include <clocale>
 #include <cstdio>
 

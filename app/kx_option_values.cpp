@@ -35,7 +35,8 @@ std::size_t NameEnd(std::string_view list, std::size_t start) {
 
 }  // namespace
 
-bool ReadNameList(const char* option, std::string_view list, std::vector<std::string>& out, std::string& error) {
+bool ReadNameList(const char* option, std::string_view list, std::vector<std::string>& out,
+                  std::string& error) {
   for (std::size_t start = 0;;) {
     const std::size_t comma = NameEnd(list, start);
     const std::string_view name = list.substr(start, comma == std::string_view::npos ? comma : comma - start);

@@ -23,7 +23,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -102,8 +101,8 @@ bool Generate(const char* path, uint64_t changes) {
   {
     TWriter w(file);
     w.Put("$timescale 1ns $end\n$scope module top $end\n");
-    const char* busy[] = {"wire 1 {} clk", "reg 8 {} bus8 [7:0]", "reg 32 {} bus32 [31:0]", "reg 64 {} bus64 [63:0]",
-                          "real 64 {} level", "event 1 {} tick"};
+    const char* busy[] = {"wire 1 {} clk",          "reg 8 {} bus8 [7:0]", "reg 32 {} bus32 [31:0]",
+                          "reg 64 {} bus64 [63:0]", "real 64 {} level",    "event 1 {} tick"};
     for (int i = 0; i < 6; ++i) {
       std::string line = std::string("$var ") + busy[i] + " $end\n";
       line.replace(line.find("{}"), 2, Code(i));
@@ -313,7 +312,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; page.size() < kRows; ++i) page.push_back(page[i]);
   page.resize(kRows);
   std::vector<TKxVar*> busy;
-  for (int i = 0; i < kRows; ++i) busy.push_back(page[static_cast<std::size_t>(i % std::min<int>(6, page.size()))]);
+  for (int i = 0; i < kRows; ++i)
+    busy.push_back(page[static_cast<std::size_t>(i % std::min<int>(6, page.size()))]);
   Measure(host, page, "", true);
   Measure(host, busy, "busy-", false);
   return 0;

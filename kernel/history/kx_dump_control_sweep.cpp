@@ -20,12 +20,14 @@ int PlaneBit(const TKxVar& var, int index) {
 
 }  // namespace
 
-TKxRowSweepValue TKxDumpControl::SweptValue(TKxVar* reader, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place,
-                                            uint64_t time, const TKxRowSweepRequest& request, bool text) {
+TKxRowSweepValue TKxDumpControl::SweptValue(TKxVar* reader, TKxDumpBuffer& buffer,
+                                            const TKxDumpBuffer::TPlace& place, uint64_t time,
+                                            const TKxRowSweepRequest& request, bool text) {
   TKxRowSweepValue value;
   value.time = time;
   Extract(buffer, place);
-  if (request.reads & kSweepCodes) value.code = static_cast<int>(reader->GetValue(kVarBitWithStrength, request.bit_index));
+  if (request.reads & kSweepCodes)
+    value.code = static_cast<int>(reader->GetValue(kVarBitWithStrength, request.bit_index));
   if (request.reads & kSweepReals) value.real = reader->GetReal();
   if (text && (request.reads & kSweepTexts)) {
     const char* chars = reader->GetString(kVarValueText, static_cast<uint32_t>(request.format));
@@ -35,7 +37,8 @@ TKxRowSweepValue TKxDumpControl::SweptValue(TKxVar* reader, TKxDumpBuffer& buffe
   return value;
 }
 
-const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data, const TKxRowSweepRequest& request) {
+const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
+                                                  const TKxRowSweepRequest& request) {
   TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
   if (!var || !buffer) return nullptr;
   TKxSweepSpec spec;
@@ -55,15 +58,18 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data, co
   answer.columns.clear();
   TKxVar* reader = ShowReader(var, *buffer);
   answer.has_before = swept_.has_before;
-  if (swept_.has_before) answer.before = SweptValue(reader, *buffer, swept_.before, swept_.before_time, request, true);
+  if (swept_.has_before)
+    answer.before = SweptValue(reader, *buffer, swept_.before, swept_.before_time, request, true);
   answer.has_after = swept_.has_after;
-  if (swept_.has_after) answer.after = SweptValue(reader, *buffer, swept_.after, swept_.after_time, request, false);
+  if (swept_.has_after)
+    answer.after = SweptValue(reader, *buffer, swept_.after, swept_.after_time, request, false);
   const std::size_t last_column = spec.column_count;
   for (std::size_t i = 0; i < swept_.entries.size(); ++i) {
     const TKxSweepEntry& entry = swept_.entries[i];
     const TKxSweepEntry* after = i + 1 < swept_.entries.size() ? &swept_.entries[i + 1] : nullptr;
     const std::size_t next = after ? after->column : last_column;
-    const bool text = entry.at_start || next >= entry.column + static_cast<std::size_t>(std::max(request.text_gap, 1));
+    const bool text =
+        entry.at_start || next >= entry.column + static_cast<std::size_t>(std::max(request.text_gap, 1));
     TKxRowSweepColumn column;
     column.column = static_cast<int>(entry.column);
     column.at_start = entry.at_start;

@@ -81,7 +81,8 @@ double RealOf(const uint32_t* words) {
 // did not: a few reads instead of the log of the stretch, and never more
 // than twice that.
 template <typename TimeAt>
-std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64_t t_hi, uint64_t t, TimeAt&& time_at) {
+std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64_t t_hi, uint64_t t,
+                           TimeAt&& time_at) {
   bool guess = true;
   while (hi - lo > 1) {
     const std::size_t width = hi - lo;
@@ -89,9 +90,10 @@ std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64
     if (guess && t_hi > t_lo) {
       // 64 bits do while the product fits, as it nearly always does.
       const uint64_t along = t - t_lo, across = t_hi - t_lo;
-      const std::size_t part = along < (uint64_t{1} << 32) && width < (std::size_t{1} << 31)
-                                   ? static_cast<std::size_t>(along * (width - 1) / across)
-                                   : static_cast<std::size_t>(static_cast<unsigned __int128>(along) * (width - 1) / across);
+      const std::size_t part =
+          along < (uint64_t{1} << 32) && width < (std::size_t{1} << 31)
+              ? static_cast<std::size_t>(along * (width - 1) / across)
+              : static_cast<std::size_t>(static_cast<unsigned __int128>(along) * (width - 1) / across);
       probe = std::clamp<std::size_t>(lo + 1 + part, lo + 1, hi - 1);
     }
     const uint64_t at = time_at(probe);
@@ -135,6 +137,7 @@ class TRecordShape {
     if (strength_) state |= (w[2 * nw_ + word] >> shift & 1u) << 2 | (w[3 * nw_ + word] >> shift & 1u) << 3;
     return state;
   }
+
  private:
   bool real_;
   std::size_t nw_;
@@ -147,7 +150,8 @@ class TRecordShape {
 // One sweep: the history, the question, the answer and the summaries.
 class TKxDumpSweep::TSweeper {
  public:
-  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result)
+  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepSpec& spec,
+           TKxSweepResult& result)
       : owner_(owner),
         history_(history),
         spec_(spec),
@@ -228,8 +232,9 @@ class TKxDumpSweep::TSweeper {
   std::size_t FirstAtOrAfter(std::size_t k, std::size_t lo, uint64_t t) {
     const uint64_t at_lo = lo == 0 ? Bounds().first[k] : history_.Time(TPlace{k, lo});
     if (at_lo >= t) return lo;
-    return FirstNotBefore(lo, at_lo, Records(k) - 1, Bounds().last[k], t,
-                          [this, k](std::size_t i) { return history_.Time(TPlace{k, i}); });
+    return FirstNotBefore(lo, at_lo, Records(k) - 1, Bounds().last[k], t, [this, k](std::size_t i) {
+      return history_.Time(TPlace{k, i});
+    });
   }
 
   // ---- Ordered histories: seek column by column ------------------------------
@@ -388,7 +393,6 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
-
   // ---- Columns that marks cover, from the summaries alone ---------------------
   // Where a time lies among the samples: the chunk of the first record at
   // or after it (Chunks () for none), and how many of that chunk's samples
@@ -498,7 +502,8 @@ class TKxDumpSweep::TSweeper {
     summary_ = &owner_.SummaryOf(history_, spec_.bit);
     if (summary_->step == 0) {
       const std::size_t wanted = history_.Count() * sizeof(uint64_t) / kSampleBytes;
-      summary_->step = std::clamp(std::bit_ceil(std::max<std::size_t>(wanted, 1)), kFewestPerSample, kMostPerSample);
+      summary_->step =
+          std::clamp(std::bit_ceil(std::max<std::size_t>(wanted, 1)), kFewestPerSample, kMostPerSample);
     }
     return *summary_;
   }

@@ -49,21 +49,21 @@ struct TKxSweepSpec {
 
 struct TKxSweepEntry {
   std::size_t column = 0;
-  bool at_start = false;     // the records at the view's start time
-  std::size_t records = 0;   // records in the column (with a bit: changes of it)
-  bool unknown = false;      // any of them x (only made for more than one)
-  bool coarse = false;       // answered from the summaries (TKxSweepSpec::coarse)
-  TKxDumpBuffer::TPlace last;  // the column's last record
-  uint64_t time = 0;         // and its time
+  bool at_start = false;         // the records at the view's start time
+  std::size_t records = 0;       // records in the column (with a bit: changes of it)
+  bool unknown = false;          // any of them x (only made for more than one)
+  bool coarse = false;           // answered from the summaries (TKxSweepSpec::coarse)
+  TKxDumpBuffer::TPlace last;    // the column's last record
+  uint64_t time = 0;             // and its time
   double low = 0.0, high = 0.0;  // reals with limits, more than one record
 };
 
 struct TKxSweepResult {
-  bool has_before = false;   // a record before start: the value in force there
+  bool has_before = false;  // a record before start: the value in force there
   TKxDumpBuffer::TPlace before;
   uint64_t before_time = 0;
   std::vector<TKxSweepEntry> entries;  // in time order, at most one per column
-  bool has_after = false;    // the first record at or after end
+  bool has_after = false;              // the first record at or after end
   TKxDumpBuffer::TPlace after;
   uint64_t after_time = 0;
 
@@ -86,7 +86,7 @@ class TKxDumpSweep {
   // What a sweep needs to know of one chunk without reading its records;
   // small, as a sweep over a long view asks it of every chunk.
   struct TChunkSummary {
-    std::size_t records = 0;   // the chunk's records when it was summarised
+    std::size_t records = 0;  // the chunk's records when it was summarised
     bool made = false;
     std::size_t unknowns = 0;  // records with an x
     std::size_t changes = 0;   // with a bit: records that change it

@@ -25,11 +25,11 @@ struct TKxRowSweepRequest {
   uint64_t start = 0;
   uint64_t end = 0;
   std::vector<uint64_t> column_starts;
-  uint32_t reads = 0;       // kSweep* bits
-  int bit_index = 0;        // the declared index of the logic codes
+  uint32_t reads = 0;  // kSweep* bits
+  int bit_index = 0;   // the declared index of the logic codes
   // A row of one bit of a vector: only changes of that bit count.
   bool bit_row = false;
-  int format = 0;           // of the value texts
+  int format = 0;  // of the value texts
   // A column's text is read when the next column with changes lies at
   // least this many columns further on (the last: the last column); the
   // value in force at the start always has its text.
@@ -42,27 +42,27 @@ struct TKxRowSweepRequest {
 };
 
 struct TKxRowSweepValue {
-  uint64_t time = 0;        // of the record the value is read from
-  bool read = true;         // false: a column skip_covered left unread
-  int code = 0;             // kSweepCodes
-  double real = 0.0;        // kSweepReals
-  int text = -1;            // an index into the answer's texts, -1 for none
+  uint64_t time = 0;  // of the record the value is read from
+  bool read = true;   // false: a column skip_covered left unread
+  int code = 0;       // kSweepCodes
+  double real = 0.0;  // kSweepReals
+  int text = -1;      // an index into the answer's texts, -1 for none
 };
 
 struct TKxRowSweepColumn {
   int column = 0;
-  bool at_start = false;    // the records at start itself
-  std::size_t changes = 0;  // records in the column (a bit row: changes of the bit)
-  bool unknown = false;     // more than one change, and one of them x
+  bool at_start = false;         // the records at start itself
+  std::size_t changes = 0;       // records in the column (a bit row: changes of the bit)
+  bool unknown = false;          // more than one change, and one of them x
   double low = 0.0, high = 0.0;  // kSweepLimits, more than one change
-  TKxRowSweepValue value;   // the value in force at the column's end
+  TKxRowSweepValue value;        // the value in force at the column's end
 };
 
 struct TKxRowSweepAnswer {
   bool has_before = false;  // the value in force before start
   TKxRowSweepValue before;
   std::vector<TKxRowSweepColumn> columns;  // the columns with changes, in order
-  bool has_after = false;   // the first record at or after end
+  bool has_after = false;                  // the first record at or after end
   TKxRowSweepValue after;
   std::vector<std::string> texts;
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -41,8 +40,8 @@ bool Parse(std::vector<const char*> args, TRenderOptions& options, std::string& 
 TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   TRenderOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"out.png", "in.vcd", "--size", "640x200", "--signals", "top.clk,top.count", "--from", "2",
-                     "--to", "9", "--cursor", "3", "--cursor", "7"},
+  ASSERT_TRUE(Parse({"out.png", "in.vcd", "--size", "640x200", "--signals", "top.clk,top.count", "--from",
+                     "2", "--to", "9", "--cursor", "3", "--cursor", "7"},
                     options, error))
       << error;
   EXPECT_EQ(options.request.out_path, "out.png");

@@ -2,7 +2,6 @@
 // CI job would: exit status 0 and a PNG of the asked size, for the first
 // module's signals and for a range with cursors.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdint>

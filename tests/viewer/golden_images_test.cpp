@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
-
 #include <string>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -68,8 +67,8 @@ class GoldenImageTest : public ViewerFixture {
                                 << "; KELVOX_BLESS_GOLDEN=1 makes it";
     ASSERT_EQ(got.size(), want.size()) << name;
     int differing = 0;
-    const QImage diff = DiffImage(want.convertToFormat(QImage::Format_RGB32), got.convertToFormat(QImage::Format_RGB32),
-                                  differing);
+    const QImage diff = DiffImage(want.convertToFormat(QImage::Format_RGB32),
+                                  got.convertToFormat(QImage::Format_RGB32), differing);
     if (differing == 0) {
       QFile::remove(actual);
       return;

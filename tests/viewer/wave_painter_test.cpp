@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <string>
 #include <vector>
 
@@ -88,16 +87,17 @@ constexpr int kHigh = 3, kMid = 12, kLow = 21;
 
 TEST_F(WavePainterTest, BusWithoutARecordBeforeTheViewStartsWithNoDump) {
   const QImage image = Draw(Row(kBusRow), {Step(90, kRulerInside, 0, "5")});
-  EXPECT_EQ(At(image, 80, kMid), Colour(settings_.unknown));   // the "no dump" box, past its text
-  EXPECT_EQ(At(image, 90, kMid), Colour(settings_.text_frame));  // the change's edge
+  EXPECT_EQ(At(image, 80, kMid), Colour(settings_.unknown));      // the "no dump" box, past its text
+  EXPECT_EQ(At(image, 90, kMid), Colour(settings_.text_frame));   // the change's edge
   EXPECT_EQ(At(image, 50, kHigh), Colour(settings_.text_frame));  // the rails
   EXPECT_EQ(At(image, 95, kLow), Colour(settings_.text_frame));
   EXPECT_EQ(At(image, 95, kMid), Colour(settings_.background));
 }
 
 TEST_F(WavePainterTest, DenseColumnsAreMarksAndAnXAmongThemShows) {
-  const QImage image = Draw(Row(kBusRow), {Step(0, kRulerBefore, 0, "1"), Step(40, kRulerInside, 0, nullptr, 5),
-                                           Step(41, kRulerInside, 0, nullptr, 3), Step(70, kRulerInside, 0, "2", 2)});
+  const QImage image =
+      Draw(Row(kBusRow), {Step(0, kRulerBefore, 0, "1"), Step(40, kRulerInside, 0, nullptr, 5),
+                          Step(41, kRulerInside, 0, nullptr, 3), Step(70, kRulerInside, 0, "2", 2)});
   for (int x : {40, 41}) EXPECT_EQ(At(image, x, kMid), Colour(settings_.text_frame)) << x;
   EXPECT_EQ(At(image, 42, kMid), Colour(settings_.background));
   TKxTraceStep glitch = Step(70, kRulerInside, 0, "2", 2);
@@ -117,7 +117,7 @@ TEST_F(WavePainterTest, XIsARedBoxBetweenChangesAndZALineAtMidHeight) {
   EXPECT_EQ(At(image, 50, kHigh), strong);  // the box's outline, in the pen of the level before
   EXPECT_EQ(At(image, 50, kLow), strong);
   EXPECT_EQ(At(image, 85, kHigh), strong);
-  EXPECT_EQ(At(image, 70, 6), strong);       // the edge up from mid height
+  EXPECT_EQ(At(image, 70, 6), strong);  // the edge up from mid height
   EXPECT_EQ(At(image, 85, kLow), Colour(settings_.background));
 
   const QImage z = Draw(Row(kScalarRow), {Step(0, kRulerBefore, Code(3))});
@@ -136,9 +136,9 @@ TEST_F(WavePainterTest, LevelsTakeTheColoursOfTheirStrengths) {
     int32_t colour;
   };
   const TCase cases[] = {
-      {Code(0, 5, 6), kLow, settings_.pull},         {Code(1, 6, 7), kHigh, settings_.supply},
-      {Code(0, 0, 6), kLow, settings_.high_z},       {Code(0, 0, 6, 0x20), kLow, settings_.disconnected},
-      {Code(1, 6, 1), kHigh, settings_.small},       {Code(3, 6, 5), kMid, settings_.pull},
+      {Code(0, 5, 6), kLow, settings_.pull},   {Code(1, 6, 7), kHigh, settings_.supply},
+      {Code(0, 0, 6), kLow, settings_.high_z}, {Code(0, 0, 6, 0x20), kLow, settings_.disconnected},
+      {Code(1, 6, 1), kHigh, settings_.small}, {Code(3, 6, 5), kMid, settings_.pull},
       {Code(0, 3, 3), kLow, settings_.weak},
   };
   for (const TCase& c : cases) {
@@ -147,18 +147,20 @@ TEST_F(WavePainterTest, LevelsTakeTheColoursOfTheirStrengths) {
   }
   // Flag 0x10 draws the edge over the whole height, even without a change
   // of level.
-  const QImage edge = Draw(Row(kScalarRow), {Step(0, kRulerBefore, Code(1)), Step(50, kRulerInside, Code(1, 6, 6, 0x10))});
+  const QImage edge =
+      Draw(Row(kScalarRow), {Step(0, kRulerBefore, Code(1)), Step(50, kRulerInside, Code(1, 6, 6, 0x10))});
   EXPECT_EQ(At(edge, 50, kMid), Colour(settings_.strong));
   EXPECT_EQ(At(edge, 50, kLow - 1), Colour(settings_.strong));
 }
 
 TEST_F(WavePainterTest, EventsAreTicksAlsoAtTheViewsFirstTime) {
-  const QImage image = Draw(Row(kEventRow), {Step(0, kRulerAtStart, Code(1)), Step(1, kRulerInside, Code(0)),
-                                             Step(60, kRulerInside, Code(1)), Step(61, kRulerInside, Code(0))});
+  const QImage image =
+      Draw(Row(kEventRow), {Step(0, kRulerAtStart, Code(1)), Step(1, kRulerInside, Code(0)),
+                            Step(60, kRulerInside, Code(1)), Step(61, kRulerInside, Code(0))});
   const QColor strong = Colour(settings_.strong);
-  EXPECT_EQ(At(image, 0, kMid), strong);    // the tick at the left edge
+  EXPECT_EQ(At(image, 0, kMid), strong);  // the tick at the left edge
   EXPECT_EQ(At(image, 60, kMid), strong);
-  EXPECT_EQ(At(image, 30, kLow), strong);   // the base line
+  EXPECT_EQ(At(image, 30, kLow), strong);  // the base line
   EXPECT_EQ(At(image, 30, kMid), Colour(settings_.background));
 }
 
@@ -226,7 +228,8 @@ TEST_F(WavePainterTest, RealLimitsNeedThreeLinesOfTheValueCell) {
   bool top_text = false, bottom_text = false;  // "12" above, "-2.5" below
   for (int x = 2; x < 40; ++x) {
     for (int y = d + 1; y < d + h; ++y) top_text = top_text || At(image, x, y) != QColor(Qt::white);
-    for (int y = tall - d - h; y < tall - d; ++y) bottom_text = bottom_text || At(image, x, y) != QColor(Qt::white);
+    for (int y = tall - d - h; y < tall - d; ++y)
+      bottom_text = bottom_text || At(image, x, y) != QColor(Qt::white);
   }
   EXPECT_TRUE(top_text && bottom_text);
   const QImage low = draw(3 * h - 4);

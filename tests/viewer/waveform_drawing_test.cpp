@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
-
 #include <functional>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -68,7 +67,8 @@ TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
   const uint64_t made = Grid()->CellImages().Made();
   ASSERT_GE(made, 3u);
   const QRect cell = Grid()->CellRect(kColWave, 2);
-  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + cell.width() / 3, cell.center().y()));
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    QPoint(cell.left() + cell.width() / 3, cell.center().y()));
   QTest::qWait(30);
   ASSERT_TRUE(Page()->Model().cursors[0].active);
   EXPECT_EQ(Grid()->CellImages().Made(), made);  // no history read again

@@ -1,7 +1,6 @@
 #include "viewer/waveform/kx_grid_painter.h"
 
 #include <QPainter>
-
 #include <vector>
 
 #include "viewer/waveform/kx_qt_geometry.h"
@@ -23,19 +22,23 @@ QRect VisibleCell(const TKxWaveformModel& model, int column, int row, int height
 // The lines under the rows and right of the first columns, where they
 // cross the part being painted: a repaint of a few pixel columns draws a
 // few pixels of them.
-void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, int last_row, const QRegion& dirty) {
+void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, int last_row,
+                    const QRegion& dirty) {
   std::vector<int> ys;
-  for (int row = 0; row <= last_row; row = row == 0 ? grid.TopRow() : row + 1) ys.push_back(grid.RowTop(row) + grid.Height(row));
+  for (int row = 0; row <= last_row; row = row == 0 ? grid.TopRow() : row + 1)
+    ys.push_back(grid.RowTop(row) + grid.Height(row));
   const int bottom = ys.empty() ? 0 : ys.back();
   for (const QRect& part : dirty) {
     const QRect lines = part.intersected(QRect(0, 0, width + 1, bottom + 1));
     if (lines.isEmpty()) continue;
     for (int y : ys) {
-      if (y >= lines.top() && y <= lines.bottom()) painter.fillRect(QRect(lines.left(), y, lines.width(), 1), kGridLine);
+      if (y >= lines.top() && y <= lines.bottom())
+        painter.fillRect(QRect(lines.left(), y, lines.width(), 1), kGridLine);
     }
     for (int column = kColType; column < kColWave; ++column) {
       const int x = grid.ColumnLeft(column) + grid.Width(column);
-      if (x >= lines.left() && x <= lines.right()) painter.fillRect(QRect(x, lines.top(), 1, lines.height()), kGridLine);
+      if (x >= lines.left() && x <= lines.right())
+        painter.fillRect(QRect(x, lines.top(), 1, lines.height()), kGridLine);
     }
   }
 }

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QStaticText>
 #include <QString>
-
 #include <map>
 #include <string>
 #include <unordered_map>

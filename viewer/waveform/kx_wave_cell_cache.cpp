@@ -5,8 +5,8 @@
 
 namespace Kelvox {
 
-TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, int width, int height, double ratio,
-                           uint64_t generation) {
+TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, int width, int height,
+                           double ratio, uint64_t generation) {
   TKxWaveCellKey key;
   key.var = row.var;
   key.element = row.element;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +30,8 @@ struct TKxWaveCellKey {
   bool operator==(const TKxWaveCellKey&) const = default;
 };
 
-TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, int width, int height, double ratio,
-                           uint64_t generation);
+TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, int width, int height,
+                           double ratio, uint64_t generation);
 
 class TKxWaveCellCache {
  public:

@@ -1,7 +1,6 @@
 #include "viewer/waveform/kx_wave_painter.h"
 
 #include <QPainter>
-
 #include <cmath>
 #include <cstdio>
 
@@ -94,7 +93,8 @@ void TKxWavePainter::LineTo(int x, int y) {
 
 void TKxWavePainter::Mark(int x, int top, int bottom, const QColor& colour) {
   FlushLines();
-  if (mark_.active && x == mark_.x1 + 1 && top == mark_.top && bottom == mark_.bottom && colour == mark_.colour) {
+  if (mark_.active && x == mark_.x1 + 1 && top == mark_.top && bottom == mark_.bottom &&
+      colour == mark_.colour) {
     mark_.x1 = x;
     return;
   }
@@ -116,7 +116,8 @@ void TKxWavePainter::FlushLines() {
 void TKxWavePainter::FlushMark() {
   if (!mark_.active) return;
   mark_.active = false;
-  p_.fillRect(QRect(mark_.x0, mark_.top, mark_.x1 - mark_.x0 + 1, mark_.bottom - mark_.top + 1), mark_.colour);
+  p_.fillRect(QRect(mark_.x0, mark_.top, mark_.x1 - mark_.x0 + 1, mark_.bottom - mark_.top + 1),
+              mark_.colour);
 }
 
 void TKxWavePainter::FillBox(const TKxGridRect& box, const QColor& colour) {
@@ -156,14 +157,22 @@ void TKxWavePainter::BoxText(const std::string& text) {
 
 QColor TKxWavePainter::ClassColour(int strength_class, bool disconnected) const {
   switch (strength_class) {
-    case 0: return QtColour(disconnected ? settings_.disconnected : settings_.high_z);
-    case 1: return QtColour(settings_.small);
-    case 2: return QtColour(settings_.medium);
-    case 3: return QtColour(settings_.weak);
-    case 4: return QtColour(settings_.large);
-    case 5: return QtColour(settings_.pull);
-    case 6: return QtColour(settings_.strong);
-    default: return QtColour(settings_.supply);
+    case 0:
+      return QtColour(disconnected ? settings_.disconnected : settings_.high_z);
+    case 1:
+      return QtColour(settings_.small);
+    case 2:
+      return QtColour(settings_.medium);
+    case 3:
+      return QtColour(settings_.weak);
+    case 4:
+      return QtColour(settings_.large);
+    case 5:
+      return QtColour(settings_.pull);
+    case 6:
+      return QtColour(settings_.strong);
+    default:
+      return QtColour(settings_.supply);
   }
 }
 
@@ -174,9 +183,12 @@ QColor TKxWavePainter::LevelColour(int code) const {
 
 int TKxWavePainter::LevelY(int code) const {
   switch (ValueOf(code)) {
-    case kValue0: return g_.low;
-    case kValue1: return g_.high;
-    default: return g_.mid;
+    case kValue0:
+      return g_.low;
+    case kValue1:
+      return g_.high;
+    default:
+      return g_.mid;
   }
 }
 
@@ -199,11 +211,20 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
   mark_.active = false;
   ruler.ResetTrace();
   switch (DrawingOf(row)) {
-    case TKxRowDrawing::kBus: DrawBus(trace); break;
-    case TKxRowDrawing::kScalar: DrawScalar(trace); break;
-    case TKxRowDrawing::kEvent: DrawEvent(trace); break;
-    case TKxRowDrawing::kAnalog: DrawAnalog(row, trace, ruler); break;
-    case TKxRowDrawing::kNone: break;
+    case TKxRowDrawing::kBus:
+      DrawBus(trace);
+      break;
+    case TKxRowDrawing::kScalar:
+      DrawScalar(trace);
+      break;
+    case TKxRowDrawing::kEvent:
+      DrawEvent(trace);
+      break;
+    case TKxRowDrawing::kAnalog:
+      DrawAnalog(row, trace, ruler);
+      break;
+    case TKxRowDrawing::kNone:
+      break;
   }
   Flush();
   p_.restore();
@@ -254,8 +275,8 @@ void TKxWavePainter::UnknownBox(int x, int prev_x, const char* text, bool after_
   Outline(outline);
 }
 
-void TKxWavePainter::ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x,
-                                   int prev_y, bool& after_mark) {
+void TKxWavePainter::ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code,
+                                   int& prev_x, int prev_y, bool& after_mark) {
   const bool is_level = level == kValue0 || level == kValue1 || level == kValueZ;
   if (is_level) {
     SetPen(LevelColour(prev_code));

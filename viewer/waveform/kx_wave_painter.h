@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QLine>
 #include <QPoint>
-
 #include <string>
 #include <vector>
 
@@ -34,7 +33,8 @@ class TKxWavePainter {
   int TextGap() const;
   // The row's waveform in its cell (right and bottom outside it); the ruler
   // maps the view onto the cell's columns.
-  void DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler, const TKxGridRect& cell);
+  void DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler,
+               const TKxGridRect& cell);
   // The largest and smallest value of a real at the right of its value
   // cell, when the cell is high enough for three lines.
   void DrawRealLimits(const TKxWaveWire& row, const TKxGridRect& cell);
@@ -50,11 +50,12 @@ class TKxWavePainter {
   void DrawBus(const TKxRowTrace& trace);
   void WriteCurrent(const TCurrent& current);
   void DrawScalar(const TKxRowTrace& trace);
-  void ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x, int prev_y,
-                     bool& after_mark);
+  void ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x,
+                     int prev_y, bool& after_mark);
   void DrawEvent(const TKxRowTrace& trace);
   void DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler);
-  void AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags, double min, double scale);
+  void AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags, double min,
+                  double scale);
   // A box of an unknown stretch: filled, its text, outlined with the pen.
   void UnknownBox(int x, int prev_x, const char* text, bool after_mark);
 

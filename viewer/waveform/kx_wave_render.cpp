@@ -9,7 +9,6 @@
 #include <QPalette>
 #include <QPdfWriter>
 #include <QSaveFile>
-
 #include <algorithm>
 
 #include "kernel/history/kx_dump.h"
@@ -94,7 +93,8 @@ std::string PlaceView(TKxWaveformModel& model, const TKxRenderRequest& request) 
   return {};
 }
 
-void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int width, int height) {
+void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int width,
+           int height) {
   const QFont font = RenderFont();
   painter.setFont(font);
   painter.fillRect(QRect(0, 0, width, height), QGuiApplication::palette().color(QPalette::Base));
@@ -118,15 +118,16 @@ bool EndsWithPdf(const std::string& path) {
   return QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive);
 }
 
-std::string Write(TKxWaveformModel& model, const TKxRenderRequest& request, const TKxDisplaySettings& settings) {
+std::string Write(TKxWaveformModel& model, const TKxRenderRequest& request,
+                  const TKxDisplaySettings& settings) {
   QSaveFile file(QString::fromStdString(request.out_path));
   const std::string cannot = "can't write " + request.out_path;
   if (!file.open(QIODevice::WriteOnly)) return cannot + ": " + file.errorString().toStdString();
   if (EndsWithPdf(request.out_path)) {
     QPdfWriter writer(&file);
     writer.setResolution(72);  // a pixel of the page is a point of the PDF
-    writer.setPageSize(QPageSize(QSizeF(request.width, request.height), QPageSize::Point, QString(),
-                                 QPageSize::ExactMatch));
+    writer.setPageSize(
+        QPageSize(QSizeF(request.width, request.height), QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     if (!painter.isActive()) return cannot;

@@ -21,7 +21,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-TKxGridRect GridRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+TKxGridRect GridRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 const QColor kTickColour = Qt::blue;
 const QColor kSelectedFill = QColor(0, 0, 128);  // navy
@@ -29,7 +31,8 @@ const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 }  // namespace
 
 TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
-                               int text_height, TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty)
+                               int text_height, TKxTextFit& fit, TKxWaveCellCache* cache,
+                               const QRegion& dirty)
     : p_(painter),
       model_(model),
       settings_(settings),
@@ -45,7 +48,8 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   p_.setClipRect(rect);
   const std::size_t index = static_cast<std::size_t>(row - 1);
   // A row's waveform cell is covered whole by its opaque image.
-  const bool covered = cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
+  const bool covered =
+      cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
   } else if (column == kColType) {
@@ -56,11 +60,20 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   if (row >= 1 && index < model_.rows.Count()) {
     TKxWaveWire& wire = model_.rows[index];
     switch (column) {
-      case kColType: PaintTypeCell(wire, rect); break;
-      case kColSignal: PaintNameCell(wire, rect); break;
-      case kColValue: PaintValueCell(wire, rect); break;
-      case kColWave: PaintWaveCell(index, &wire, rect); break;
-      default: break;
+      case kColType:
+        PaintTypeCell(wire, rect);
+        break;
+      case kColSignal:
+        PaintNameCell(wire, rect);
+        break;
+      case kColValue:
+        PaintValueCell(wire, rect);
+        break;
+      case kColWave:
+        PaintWaveCell(index, &wire, rect);
+        break;
+      default:
+        break;
     }
   } else if (row >= 1 && column == kColWave) {
     PaintWaveCell(index, nullptr, rect);
@@ -107,8 +120,11 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
                  QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
       break;
     }
-    case kColWave: PaintAxisCell(rect); break;
-    default: break;
+    case kColWave:
+      PaintAxisCell(rect);
+      break;
+    default:
+      break;
   }
 }
 
@@ -165,7 +181,8 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
     return;
   }
   const qreal ratio = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
-  const TKxWaveCellKey key = WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
+  const TKxWaveCellKey key =
+      WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
   if (const QImage* image = cache_->Find(index, key)) {
     Blit(*image, rect);
     return;

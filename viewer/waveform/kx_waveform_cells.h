@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QRect>
 #include <QRegion>
-
 #include <string>
 
 #include "viewer/waveform/model/kx_grid_layout.h"
@@ -26,8 +25,8 @@ class TKxCellPainter {
  public:
   // Without a cache every waveform cell is drawn from its history.
   // `dirty` is the part of the grid being painted.
-  TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int text_height,
-                 TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty);
+  TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
+                 int text_height, TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty);
 
   // Cell (column, row) of the grid in `rect`. The axis cell must be
   // painted before the rows below it: it maps the ruler onto the column.

@@ -34,9 +34,9 @@ struct TShape {
 };
 
 const TShape kShapes[] = {
-    {"1 bit", 1, false, 0x1},           {"8 bits", 1, false, 0xFF},
-    {"32 bits", 1, false, 0xFFFFFFFF},  {"1 bit with strength", 1, true, 0x1},
-    {"74 bits", 3, false, 0x3FF},       {"real", kRealWords, false, 0},
+    {"1 bit", 1, false, 0x1},          {"8 bits", 1, false, 0xFF},
+    {"32 bits", 1, false, 0xFFFFFFFF}, {"1 bit with strength", 1, true, 0x1},
+    {"74 bits", 3, false, 0x3FF},      {"real", kRealWords, false, 0},
 };
 
 struct TRecords {
@@ -138,7 +138,8 @@ TExpected Walk(const TRecords& r, const TKxSweepSpec& spec) {
       if (e.entries.empty()) e.entries.push_back({0, true});
     } else {
       const std::size_t column = static_cast<std::size_t>(
-          std::upper_bound(spec.column_starts, spec.column_starts + spec.column_count, t) - spec.column_starts);
+          std::upper_bound(spec.column_starts, spec.column_starts + spec.column_count, t) -
+          spec.column_starts);
       if (e.entries.empty() || e.entries.back().at_start || column > e.entries.back().column)
         e.entries.push_back({column, false});
     }
@@ -154,13 +155,15 @@ TExpected Walk(const TRecords& r, const TKxSweepSpec& spec) {
   return e;
 }
 
-void ExpectPlace(const TRecords& r, const TKxDumpBuffer::TPlace& got, std::size_t want, const std::string& what) {
+void ExpectPlace(const TRecords& r, const TKxDumpBuffer::TPlace& got, std::size_t want,
+                 const std::string& what) {
   const TKxDumpBuffer::TPlace place = r.buffer->Locate(want);
   EXPECT_EQ(got.chunk, place.chunk) << what;
   EXPECT_EQ(got.index, place.index) << what;
 }
 
-void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSweepSpec& spec, const std::string& what) {
+void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSweepSpec& spec,
+                            const std::string& what) {
   TKxSweepResult got;
   sweep.Sweep(*r.buffer, spec, got);
   const TExpected want = Walk(r, spec);
@@ -223,8 +226,8 @@ void ExpectViewsMatch(TKxDumpSweep& sweep, const TRecords& r, std::mt19937_64& r
       spec.bit = b < 0 ? -1 : b == 0 ? 0 : static_cast<int>(rng() % width);
       spec.limits = true;
       ExpectSweepMatchesWalk(sweep, r, spec,
-                             what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) + " in " +
-                                 std::to_string(view.columns) + " bit " + std::to_string(spec.bit));
+                             what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) +
+                                 " in " + std::to_string(view.columns) + " bit " + std::to_string(spec.bit));
     }
   }
 }
@@ -315,7 +318,8 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
         }
         if (g.unknown && !w.unknown) {
           bool near = false;
-          for (std::size_t j = first >= kNear ? first - kNear : 0; j < std::min(r.times.size(), w.last + kNear + 1); ++j)
+          for (std::size_t j = first >= kNear ? first - kNear : 0;
+               j < std::min(r.times.size(), w.last + kNear + 1); ++j)
             near = near || r.Unknown(j, -1);
           EXPECT_TRUE(near) << at;
         }

@@ -27,8 +27,13 @@ TEST(WaveWalkTest, ColumnStartsAreWhereTheRulerPutsTimes) {
     int x0, x1;
   };
   const TCase cases[] = {
-      {0, 1000, 100, 1100},   {7, 10, 0, 50},          {0, 2, 10, 11},       {5, 1922, 0, 1920},
-      {0, kTop, 0, 1920},     {kTop - 1000, kTop, 3, 700}, {123456789, 987654321987, 40, 1000},
+      {0, 1000, 100, 1100},
+      {7, 10, 0, 50},
+      {0, 2, 10, 11},
+      {5, 1922, 0, 1920},
+      {0, kTop, 0, 1920},
+      {kTop - 1000, kTop, 3, 700},
+      {123456789, 987654321987, 40, 1000},
   };
   for (const TCase& c : cases) {
     TKxTimeRuler ruler;
@@ -37,7 +42,8 @@ TEST(WaveWalkTest, ColumnStartsAreWhereTheRulerPutsTimes) {
     ASSERT_EQ(starts.size(), static_cast<std::size_t>(c.x1 - c.x0));
     for (std::size_t k = 1; k <= starts.size(); ++k) {
       const uint64_t t = starts[k - 1];
-      const std::string what = std::to_string(c.start) + ".." + std::to_string(c.end) + " column " + std::to_string(k);
+      const std::string what =
+          std::to_string(c.start) + ".." + std::to_string(c.end) + " column " + std::to_string(k);
       int x = 0;
       if (t < c.end) {
         ASSERT_EQ(ruler.TimeToX(Time(t), x), kRulerInside) << what;
@@ -102,9 +108,9 @@ TEST(WaveWalkTest, EachRowGetsItsDrawing) {
       {kTypeClassLogic | kTypeRanged | kRowBit, kFormatBinary, 0, 0, TKxRowDrawing::kScalar},
       {kTypeClassLogic | kTypeKindEvent, kFormatBinary, 0, 0, TKxRowDrawing::kEvent},
       {kTypeClassRealFirst, 386, -1, 2, TKxRowDrawing::kAnalog},
-      {kTypeClassRealFirst, kFormatReal, -1, 2, TKxRowDrawing::kBus},  // radix 1: texts
-      {kTypeClassRealFirst, 388, -1, 2, TKxRowDrawing::kBus},          // radix 4: texts
-      {kTypeClassRealFirst, 386, 3, 3, TKxRowDrawing::kBus},           // one value: texts
+      {kTypeClassRealFirst, kFormatReal, -1, 2, TKxRowDrawing::kBus},      // radix 1: texts
+      {kTypeClassRealFirst, 388, -1, 2, TKxRowDrawing::kBus},              // radix 4: texts
+      {kTypeClassRealFirst, 386, 3, 3, TKxRowDrawing::kBus},               // one value: texts
       {kTypeClassRealFirst, 386, 1.7e308, -1.7e308, TKxRowDrawing::kBus},  // nothing recorded
       {kTypeClassLogic | kRowArray, kFormatBinary, 0, 0, TKxRowDrawing::kNone},
       {0, kFormatBinary, 0, 0, TKxRowDrawing::kNone},

@@ -8,11 +8,11 @@
 namespace Kelvox {
 
 struct TKxCellGeometry {
-  TKxGridRect cell;   // L, T, R, B (R and B outside it)
-  int d = 1;          // the margin above high and below low
+  TKxGridRect cell;  // L, T, R, B (R and B outside it)
+  int d = 1;         // the margin above high and below low
   int high = 0, mid = 0, low = 0;
-  int textY = 0;      // the top of a text line centred in the cell
-  TKxGridRect box;    // the text box, right and bottom outside it
+  int textY = 0;    // the top of a text line centred in the cell
+  TKxGridRect box;  // the text box, right and bottom outside it
   int textX = 0;
 };
 

@@ -18,8 +18,8 @@ struct TKxTraceStep {
   // (not set before the view).
   int flags = 0;
   int x = 0;
-  std::size_t changes = 1;   // more than one: a dense column
-  bool unknown = false;      // a dense column with an x among its values
+  std::size_t changes = 1;       // more than one: a dense column
+  bool unknown = false;          // a dense column with an x among its values
   double low = 0.0, high = 0.0;  // the values of a dense column of a real
   // The value in force after the step; a dense column that another one
   // follows at once may leave it unread (has_value false): their marks
@@ -27,8 +27,8 @@ struct TKxTraceStep {
   bool has_value = true;
   int code = 0;
   double real = 0.0;
-  bool no_value = false;     // a real that reads "?"
-  bool has_text = false;     // the text was read (there is room for it)
+  bool no_value = false;  // a real that reads "?"
+  bool has_text = false;  // the text was read (there is room for it)
   std::string text;
 
   bool Dense() const { return changes > 1; }

@@ -19,11 +19,15 @@ constexpr int kRealRadixText4 = 4;
 
 uint32_t ReadsOf(TKxRowDrawing drawing) {
   switch (drawing) {
-    case TKxRowDrawing::kBus: return kSweepTexts;
+    case TKxRowDrawing::kBus:
+      return kSweepTexts;
     case TKxRowDrawing::kScalar:
-    case TKxRowDrawing::kEvent: return kSweepCodes;
-    case TKxRowDrawing::kAnalog: return kSweepReals | kSweepLimits;
-    case TKxRowDrawing::kNone: break;
+    case TKxRowDrawing::kEvent:
+      return kSweepCodes;
+    case TKxRowDrawing::kAnalog:
+      return kSweepReals | kSweepLimits;
+    case TKxRowDrawing::kNone:
+      break;
   }
   return 0;
 }
