@@ -103,7 +103,9 @@ void TKxWaveformGrid::RepaintColumn(int column) {
 
 void TKxWaveformGrid::RepaintGrid() { viewport()->update(); }
 
-void TKxWaveformGrid::RepaintCursors() { viewport()->update(CursorChangeRegion(model_, painted_, ClientHeight())); }
+void TKxWaveformGrid::RepaintCursors() {
+  viewport()->update(CursorChangeRegion(model_, painted_, ClientHeight()));
+}
 
 void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
