@@ -37,35 +37,13 @@ bool Resolve(const std::string& name, std::vector<TKxVar*>& out) {
 
 bool ParseExportArguments(int argc, const char* const* argv, int first, TExportOptions& options,
                           std::string& error) {
-  std::vector<const char*> files;
-  for (int i = first + 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    const bool takes_value = std::strcmp(arg, "--signals") == 0 || std::strcmp(arg, "--from") == 0 ||
-                             std::strcmp(arg, "--to") == 0;
-    if (takes_value && i + 1 >= argc) {
-      error = std::string(arg) + " needs a value; " + kUsage;
-      return false;
-    }
-    if (std::strcmp(arg, "--signals") == 0) {
-      if (!ReadNameList("--signals", argv[++i], options.signals, error)) return false;
-    } else if (std::strcmp(arg, "--from") == 0) {
-      if (!ReadTimeOption(arg, argv[++i], options.from, error)) return false;
-    } else if (std::strcmp(arg, "--to") == 0) {
-      if (!ReadTimeOption(arg, argv[++i], options.to, error)) return false;
-    } else if (arg[0] == '-' && arg[1] == '-') {
-      error = std::string("unknown option ") + arg + "; " + kUsage;
-      return false;
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.size() != 2) {
-    error = kUsage;
-    return false;
-  }
-  options.out_path = files[0];
-  options.dump_path = files[1];
-  return true;
+  const auto read = [&options](const char* option, const char* value, std::string& problem) {
+    if (std::strcmp(option, "--signals") == 0) return ReadNameList(option, value, options.signals, problem);
+    return ReadTimeOption(option, value, std::strcmp(option, "--from") == 0 ? options.from : options.to,
+                          problem);
+  };
+  return ReadCommandArguments(argc, argv, first, {"--signals", "--from", "--to"}, kUsage, read,
+                              options.out_path, options.dump_path, error);
 }
 
 int RunExportCommand(const TExportOptions& options, std::ostream& messages) {

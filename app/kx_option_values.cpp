@@ -1,5 +1,7 @@
 #include "app/kx_option_values.h"
 
+#include <algorithm>
+
 #include "kernel/vcd/kx_vcd_time_text.h"
 
 namespace Kelvox {
@@ -48,6 +50,35 @@ bool ReadNameList(const char* option, std::string_view list, std::vector<std::st
     if (comma == std::string_view::npos) return true;
     start = comma + 1;
   }
+}
+
+bool ReadCommandArguments(int argc, const char* const* argv, int first,
+                          const std::vector<std::string>& options, const char* usage,
+                          const TOptionReader& read, std::string& out, std::string& dump,
+                          std::string& error) {
+  std::vector<const char*> files;
+  for (int i = first + 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::find(options.begin(), options.end(), arg) != options.end()) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value; " + usage;
+        return false;
+      }
+      if (!read(arg, argv[++i], error)) return false;
+    } else if (arg[0] == '-' && arg[1] == '-') {
+      error = std::string("unknown option ") + arg + "; " + usage;
+      return false;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) {
+    error = usage;
+    return false;
+  }
+  out = files[0];
+  dump = files[1];
+  return true;
 }
 
 }  // namespace Kelvox

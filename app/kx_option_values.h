@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,14 @@ bool ReadTimeOption(const char* option, const char* text, std::optional<uint64_t
 // Comma-separated names, none of them empty, added to out.
 bool ReadNameList(const char* option, std::string_view list, std::vector<std::string>& out,
                   std::string& error);
+
+// The arguments of "kelvox --COMMAND OUT DUMP [--OPTION VALUE]..." from
+// argv[first] (the command) on: each option named in `options` goes with
+// its value to `read`, any other "--" word is refused, and there must be
+// two files. False with the reason in error (usage after it).
+using TOptionReader = std::function<bool(const char* option, const char* value, std::string& error)>;
+bool ReadCommandArguments(int argc, const char* const* argv, int first,
+                          const std::vector<std::string>& options, const char* usage,
+                          const TOptionReader& read, std::string& out, std::string& dump, std::string& error);
 
 }  // namespace Kelvox

@@ -44,13 +44,6 @@ bool ReadSize(const char* text, TKxRenderRequest& request, std::string& error) {
   return true;
 }
 
-bool TakesValue(const char* arg) {
-  for (const char* option : {"--size", "--signals", "--sig", "--from", "--to", "--cursor"}) {
-    if (std::strcmp(arg, option) == 0) return true;
-  }
-  return false;
-}
-
 bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, std::string& signal_list,
                 std::string& error) {
   if (std::strcmp(arg, "--size") == 0) return ReadSize(value, request, error);
@@ -89,29 +82,12 @@ std::string RowsFromSignalList(TKxViewerHost& host, const std::string& path, TKx
 }  // namespace
 
 bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderOptions& options, std::string& error) {
-  std::vector<const char*> files;
-  for (int i = first + 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (TakesValue(arg)) {
-      if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a value; " + kUsage;
-        return false;
-      }
-      if (!ReadOption(arg, argv[++i], options.request, options.signal_list, error)) return false;
-    } else if (arg[0] == '-' && arg[1] == '-') {
-      error = std::string("unknown option ") + arg + "; " + kUsage;
-      return false;
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.size() != 2) {
-    error = kUsage;
-    return false;
-  }
-  options.request.out_path = files[0];
-  options.dump_path = files[1];
-  return true;
+  const auto read = [&options](const char* option, const char* value, std::string& problem) {
+    return ReadOption(option, value, options.request, options.signal_list, problem);
+  };
+  return ReadCommandArguments(argc, argv, first,
+                              {"--size", "--signals", "--sig", "--from", "--to", "--cursor"}, kUsage, read,
+                              options.request.out_path, options.dump_path, error);
 }
 
 int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
