@@ -25,19 +25,33 @@ std::size_t WordsFor(std::size_t bits) { return (bits + 63) / 64; }
 
 void SetBit(std::vector<uint64_t>& bits, std::size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
 
+// Calls fn with the words of bits i .. j - 1, each shifted down to its
+// first bit and cut to the bits of the stretch, until fn answers true.
+template <typename Fn>
+bool EachWord(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j, Fn&& fn) {
+  while (i < j) {
+    const std::size_t from = i % 64;
+    const std::size_t to = std::min<std::size_t>(64, from + (j - i));
+    uint64_t w = bits[i / 64] >> from;
+    if (to - from < 64) w &= (uint64_t{1} << (to - from)) - 1;
+    if (fn(w)) return true;
+    i += to - from;
+  }
+  return false;
+}
+
 // The set bits among bits i .. j - 1.
 std::size_t CountBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
   std::size_t count = 0;
-  while (i < j) {
-    const std::size_t word = i / 64;
-    const std::size_t from = i % 64;
-    const std::size_t to = std::min<std::size_t>(64, from + (j - i));
-    uint64_t w = bits[word] >> from;
-    if (to - from < 64) w &= (uint64_t{1} << (to - from)) - 1;
+  EachWord(bits, i, j, [&count](uint64_t w) {
     count += static_cast<std::size_t>(std::popcount(w));
-    i += to - from;
-  }
+    return false;
+  });
   return count;
+}
+
+bool AnyBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
+  return EachWord(bits, i, j, [](uint64_t w) { return w != 0; });
 }
 
 // The last set bit among bits i .. j - 1; j when there is none.
@@ -53,19 +67,6 @@ std::size_t LastBit(const std::vector<uint64_t>& bits, std::size_t i, std::size_
     b = low;
   }
   return j;
-}
-
-bool AnyBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
-  while (i < j) {
-    const std::size_t word = i / 64;
-    const std::size_t from = i % 64;
-    const std::size_t to = std::min<std::size_t>(64, from + (j - i));
-    uint64_t w = bits[word] >> from;
-    if (to - from < 64) w &= (uint64_t{1} << (to - from)) - 1;
-    if (w) return true;
-    i += to - from;
-  }
-  return false;
 }
 
 double RealOf(const uint32_t* words) {
