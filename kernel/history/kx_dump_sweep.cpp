@@ -146,6 +146,21 @@ class TRecordShape {
   int bit_;
 };
 
+// Whether each next record changes a bit's state; the first always does.
+class TBitChanges {
+ public:
+  bool Counts(unsigned state) {
+    const bool changed = !has_previous_ || state != previous_;
+    previous_ = state;
+    has_previous_ = true;
+    return changed;
+  }
+
+ private:
+  bool has_previous_ = false;
+  unsigned previous_ = 0;
+};
+
 }  // namespace
 
 // One sweep: the history, the question, the answer and the summaries.
@@ -572,12 +587,10 @@ class TKxDumpSweep::TSweeper {
       d.high.assign(d.low.size(), kRealMaxStart);
     }
     // The state before the chunk's first record: that of the chunk before.
-    bool has_previous = false;
-    unsigned previous = 0;
+    TBitChanges changes;
     if (spec_.bit >= 0 && k > 0) {
       history_.Planes(TPlace{k - 1, Records(k - 1) - 1}, words_.data());
-      previous = shape_.State(words_.data());
-      has_previous = true;
+      changes.Counts(shape_.State(words_.data()));
     }
     TPlace at{k, 0};
     for (std::size_t i = 0; i < n;) {
@@ -587,16 +600,10 @@ class TKxDumpSweep::TSweeper {
         const uint32_t* w = &words_[r * history_.Stride()];
         if (i % step == 0) samples[s.sample_at + i / step] = times_[r];
         // With a bit only its changes count, the x among them too.
-        bool counts = true;
-        if (spec_.bit >= 0) {
-          const unsigned state = shape_.State(w);
-          counts = !has_previous || state != previous;
-          previous = state;
-          has_previous = true;
-          if (counts) {
-            SetBit(d.change_bits, i);
-            ++s.changes;
-          }
+        const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
+        if (spec_.bit >= 0 && counts) {
+          SetBit(d.change_bits, i);
+          ++s.changes;
         }
         if (counts && shape_.Unknown(w)) {
           SetBit(unknown, i);
@@ -620,8 +627,7 @@ class TKxDumpSweep::TSweeper {
   void Walking() {
     TPlace p;
     history_.WalkStart(spec_.start, &p);
-    bool has_previous = false;
-    unsigned previous = 0;
+    TBitChanges changes;
     for (; !Past(p); history_.Advance(p)) {
       const uint64_t t = history_.Time(p);
       if (t >= spec_.end && t != spec_.start) {
@@ -630,13 +636,7 @@ class TKxDumpSweep::TSweeper {
       }
       history_.Planes(p, words_.data());
       const uint32_t* w = words_.data();
-      bool counts = true;
-      if (spec_.bit >= 0) {
-        const unsigned state = shape_.State(w);
-        counts = !has_previous || state != previous;
-        previous = state;
-        has_previous = true;
-      }
+      const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
       if (result_.entries.empty() && t < spec_.start) {
         Note(result_.has_before, result_.before, result_.before_time, p);
       } else if (counts) {
