@@ -41,6 +41,7 @@
 #include "viewer/waveform/kx_wave_cell_cache.h"
 #include "viewer/waveform/kx_wave_render.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_wave_walk.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 using namespace Kelvox;
@@ -219,6 +220,7 @@ class TPage {
     picture.settings = &settings_;
     picture.fit = &fit_;
     picture.cache = &cache_;
+    picture.walk = &walk_;
     picture.textHeight = text_height_;
     picture.width = width_;
     picture.height = height_;
@@ -238,6 +240,7 @@ class TPage {
   TKxWaveformModel model_;
   TKxTextFit fit_;
   TKxWaveCellCache cache_;
+  TKxWaveWalk walk_;
   QFont font_;
   int text_height_ = 0;
   int width_ = 0, height_ = 0;

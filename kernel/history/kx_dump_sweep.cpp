@@ -516,6 +516,10 @@ class TKxDumpSweep::TSweeper {
   TSummary& Summary() {
     if (summary_) return *summary_;
     summary_ = &owner_.SummaryOf(history_, spec_.bit);
+    if (summary_->chunks.size() < history_.Chunks()) {
+      summary_->chunks.resize(history_.Chunks());
+      summary_->details.resize(history_.Chunks());
+    }
     if (summary_->step == 0) {
       const std::size_t wanted = history_.Count() * sizeof(uint64_t) / kSampleBytes;
       summary_->step =
@@ -542,23 +546,12 @@ class TKxDumpSweep::TSweeper {
     return s;
   }
 
+  // A chunk that was closed when it was summarised stays as it was; the
+  // open one is summarised again once it has grown.
   const TChunkSummary& Chunk(std::size_t k) {
-    // A sweep asks of the same chunk many times over; it is checked once.
-    if (k == checked_chunk_) return *checked_;
-    checked_ = &CheckedChunk(k);
-    checked_chunk_ = k;
-    return *checked_;
-  }
-
-  const TChunkSummary& CheckedChunk(std::size_t k) {
-    Summary();
-    std::vector<TChunkSummary>& chunks = summary_->chunks;
-    if (chunks.size() < history_.Chunks()) {
-      chunks.resize(history_.Chunks());
-      summary_->details.resize(history_.Chunks());
-    }
-    TChunkSummary& s = chunks[k];
-    if (!s.made || s.records != Records(k)) Summarise(k, s, summary_->details[k]);
+    TChunkSummary& s = Summary().chunks[k];
+    if (s.made && (s.closed || s.records == Records(k))) return s;
+    Summarise(k, s, summary_->details[k]);
     return s;
   }
   // After Chunk (k).
@@ -570,6 +563,7 @@ class TKxDumpSweep::TSweeper {
     s = TChunkSummary{};
     d = TChunkDetail{};
     s.made = true;
+    s.closed = k + 1 < history_.Chunks();
     s.records = n;
     // The samples go after those there are: a chunk summarised again (the
     // open one, grown) leaves its old ones unused.
@@ -684,8 +678,6 @@ class TKxDumpSweep::TSweeper {
   TRecordShape shape_;
   TSummary* summary_ = nullptr;
   bool bounded_ = false;
-  std::size_t checked_chunk_ = static_cast<std::size_t>(-1);
-  const TChunkSummary* checked_ = nullptr;
   std::vector<uint32_t> words_;
   std::vector<uint64_t> times_;
 };

@@ -88,6 +88,7 @@ class TKxDumpSweep {
   struct TChunkSummary {
     std::size_t records = 0;  // the chunk's records when it was summarised
     bool made = false;
+    bool closed = false;       // it was not the open chunk then
     std::size_t unknowns = 0;  // records with an x
     std::size_t changes = 0;   // with a bit: records that change it
     // Its samples in TSummary::samples: the times of every kSampleStep-th

@@ -80,7 +80,7 @@ void PaintGrid(QPainter& painter, const TKxGridPicture& picture) {
   const TKxGridGeometry& grid = model.grid;
   const int last = grid.LastVisibleRow(picture.height);
   TKxCellPainter cells(painter, model, *picture.settings, picture.textHeight, *picture.fit, picture.cache,
-                       picture.dirty);
+                       picture.dirty, picture.walk);
   for (int row = 0; row <= last; row = row == 0 ? grid.TopRow() : row + 1) {
     for (int column = 0; column < kGridColumns; ++column) {
       const QRect cell = VisibleCell(model, column, row, picture.height);

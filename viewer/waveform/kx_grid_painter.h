@@ -12,6 +12,7 @@ namespace Kelvox {
 
 class TKxTextFit;
 class TKxWaveCellCache;
+class TKxWaveWalk;
 class TKxWaveformModel;
 struct TKxDisplaySettings;
 
@@ -20,6 +21,7 @@ struct TKxGridPicture {
   const TKxDisplaySettings* settings = nullptr;
   TKxTextFit* fit = nullptr;
   TKxWaveCellCache* cache = nullptr;  // none: every waveform cell from its history
+  TKxWaveWalk* walk = nullptr;        // kept between paints (its memory), or none
   int textHeight = 0;
   int width = 0, height = 0;  // of the client area
   QRegion dirty;              // the part to paint

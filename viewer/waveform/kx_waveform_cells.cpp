@@ -32,14 +32,15 @@ const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 
 TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
                                int text_height, TKxTextFit& fit, TKxWaveCellCache* cache,
-                               const QRegion& dirty)
+                               const QRegion& dirty, TKxWaveWalk* walk)
     : p_(painter),
       model_(model),
       settings_(settings),
       textHeight_(text_height),
       fit_(fit),
       cache_(cache),
-      dirty_(dirty) {
+      dirty_(dirty),
+      walk_(walk ? *walk : own_walk_) {
   fit_.SetFont(painter.font());
 }
 

@@ -26,7 +26,8 @@ class TKxCellPainter {
   // Without a cache every waveform cell is drawn from its history.
   // `dirty` is the part of the grid being painted.
   TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
-                 int text_height, TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty);
+                 int text_height, TKxTextFit& fit, TKxWaveCellCache* cache, const QRegion& dirty,
+                 TKxWaveWalk* walk = nullptr);
 
   // Cell (column, row) of the grid in `rect`. The axis cell must be
   // painted before the rows below it: it maps the ruler onto the column.
@@ -60,8 +61,11 @@ class TKxCellPainter {
   TKxTextFit& fit_;
   TKxWaveCellCache* cache_;
   const QRegion& dirty_;
-  // The walks of this paint, over the ruler as the axis cell mapped it.
-  TKxWaveWalk walk_;
+  // The walks of this paint, over the ruler as the axis cell mapped it;
+  // kept from paint to paint where the owner gives one, so that their
+  // memory is.
+  TKxWaveWalk own_walk_;
+  TKxWaveWalk& walk_;
   bool walkReady_ = false;
 };
 

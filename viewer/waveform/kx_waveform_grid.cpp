@@ -117,6 +117,7 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   picture.settings = &settings_;
   picture.fit = &fit_;
   picture.cache = &cache_;
+  picture.walk = &walk_;
   picture.textHeight = TextHeight();
   picture.width = ClientWidth();
   picture.height = ClientHeight();

@@ -9,6 +9,7 @@
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
 #include "viewer/waveform/kx_wave_cell_cache.h"
+#include "viewer/waveform/model/kx_wave_walk.h"
 
 namespace Kelvox {
 
@@ -120,6 +121,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   int scaleFrom_ = 0;     // the scaling text's width in the font before a new one
   TKxTextFit fit_;
   TKxWaveCellCache cache_;
+  TKxWaveWalk walk_;
   TKxCursorMarks painted_;  // the cursor lines of the last paint
 };
 
