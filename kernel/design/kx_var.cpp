@@ -356,7 +356,9 @@ TKxVar& TKxVar::DeclareSupply1(const char* n) {
 }
 
 TKxVar& TKxVar::DeclareEvent(const char* n) {
-  Declare(n, 0, kDataLogic | kKindEvent, 1);
+  // Owned from the start: the storage must go with the variable also when
+  // naming it fails.
+  Declare(n, kVarOwnsData, kDataLogic | kKindEvent, 1);
   flags = (flags & (kVarOwnsName | kVarRegistered)) | 0x80001400u;
   return *this;
 }

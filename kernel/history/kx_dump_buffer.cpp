@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "kernel/text/kx_multiword.h"
@@ -118,7 +119,14 @@ bool TKxDumpBuffer::OpenChunk(uint64_t time) {
     const unsigned size_class = NextSizeClass();
     unsigned char* memory = arena_->Take(size_class);
     if (!memory) return false;
-    chunks_.push_back({0, 0, memory, 0, static_cast<uint8_t>(size_class), false});
+    // Recording never throws: a chunk that cannot be listed is a chunk
+    // that could not be had, and its memory goes back.
+    try {
+      chunks_.push_back({0, 0, memory, 0, static_cast<uint8_t>(size_class), false});
+    } catch (const std::bad_alloc&) {
+      arena_->Give(memory, size_class);
+      return false;
+    }
   }
   // A chunk kept from before a Clear is used again as it is.
   StoreOpenBits();

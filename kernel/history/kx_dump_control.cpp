@@ -99,6 +99,7 @@ uint64_t TKxDumpControl::Now() const {
 // ---- Recording ------------------------------------------------------------
 
 bool TKxDumpControl::NoMemory() {
+  memory_ran_out_ = true;
   ReportNoMemory();
   return false;
 }
@@ -238,6 +239,7 @@ void TKxDumpControl::EmptyHistories() {
   cursor_buffer_ = nullptr;
   cursor_ = kNoRecord;
   first_pending_ = true;
+  memory_ran_out_ = false;
 }
 
 void TKxDumpControl::ClearAll() {
@@ -248,6 +250,7 @@ void TKxDumpControl::ClearAll() {
   sweep_.Forget();
   buffers_.clear();
   arena_.Release();
+  memory_ran_out_ = false;
 }
 
 // ---- Reading ------------------------------------------------------------------

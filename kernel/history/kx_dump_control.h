@@ -132,6 +132,10 @@ class TKxDumpControl : public TKxDump {
   uint64_t LastTime() const { return Join(last_time_); }
   // The variable that hands values out.
   TKxVar* Reader() const { return reader_.get(); }
+  // True when a record could not be made for want of memory since the
+  // histories were last emptied: they then lack changes that were sent to
+  // them, and a reader that fills them must not present them as complete.
+  bool MemoryRanOut() const { return memory_ran_out_; }
   // Every history, in the order they were made.
   const std::vector<std::unique_ptr<TKxDumpBuffer>>& Histories() const { return buffers_; }
   // The memory the histories' chunks come from.
@@ -161,7 +165,8 @@ class TKxDumpControl : public TKxDump {
   }
   // Every other shape: the value's planes are staged as plane words first.
   bool AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
-  static bool NoMemory();
+  // Reports the failure, notes it (MemoryRanOut) and answers false.
+  bool NoMemory();
   // Plane words for one record of buffer.
   uint32_t* Staging(const TKxDumpBuffer& buffer);
   // Shapes the reader after var and lets it show the buffer's scratch value.
@@ -201,6 +206,7 @@ class TKxDumpControl : public TKxDump {
   std::size_t next_handed_ = 0;
   std::vector<uint32_t> staging_;
   bool first_pending_ = true;
+  bool memory_ran_out_ = false;
   // The row sweep's summaries of the histories, and its last answer.
   TKxDumpSweep sweep_;
   TKxSweepResult swept_;

@@ -91,7 +91,7 @@ int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
   PrepareFastTargets();
   bool broken_off = false;
-  for (bool reading = true; reading && !broken_off;) {
+  for (bool reading = true; reading && !broken_off && !MemoryRanOut();) {
     FastChanges();
     switch (scanner_.NextToken(true)) {
       case kVcdValue:
@@ -145,6 +145,8 @@ int TKxVcdParser::ReadValueChanges() {
     }
   }
   VarPool().ReleaseNodes();
+  // Without memory for the histories there is no last dump to speak of.
+  if (MemoryRanOut()) return kLoadOutOfMemory;
   // A break keeps what was read before it: the last time read stands, and
   // the result says that the dump is not complete.
   print_message("\nLast dump at %s\n", NowText());

@@ -1,5 +1,6 @@
 // The definition section: header sections, scopes and variable
 // declarations.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,8 +263,11 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
 
 // A new variable declared by the class of its type word.
 TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string) {
-  auto* v = new TKxVar;
-  variables_.push_back(v);
+  // Listed before it is declared: the reader deletes what it lists, also
+  // when declaring it fails halfway.
+  auto made = std::make_unique<TKxVar>();
+  variables_.push_back(made.get());
+  TKxVar* v = made.release();
   const char* name = decl.name.c_str();
   const bool scalar = decl.msb == decl.lsb;
   const int32_t msb = decl.msb, lsb = decl.lsb;

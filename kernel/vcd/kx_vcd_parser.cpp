@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump_control.h"
+#include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_design.h"
@@ -26,6 +29,18 @@ TKxVcdParser::~TKxVcdParser() {
 }
 
 int TKxVcdParser::Open(const char* path) {
+  int result;
+  bool reported = true;
+  try {
+    result = Load(path);
+  } catch (const std::bad_alloc&) {
+    result = kLoadOutOfMemory;
+    reported = false;
+  }
+  return result == kLoadOutOfMemory ? AbandonForMemory(!reported) : result;
+}
+
+int TKxVcdParser::Load(const char* path) {
   ResetReader();
   if (!scanner_.OpenFile(path)) {
     const int reason = errno;
@@ -41,6 +56,9 @@ int TKxVcdParser::Open(const char* path) {
   int result = ReadDefinitions();
   if (result == 0) result = ReadValueChanges();
   scanner_.CloseFile();
+  // A history that missed a change makes the whole load incomplete, at
+  // whatever point the reading stopped.
+  if (MemoryRanOut()) return kLoadOutOfMemory;
   if (scanner_.Cancelled()) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
@@ -50,6 +68,27 @@ int TKxVcdParser::Open(const char* path) {
   }
   progress.running.store(false);
   return result;
+}
+
+bool TKxVcdParser::MemoryRanOut() const { return history_ && history_->MemoryRanOut(); }
+
+// A load that ran out of memory is given up as a cancelled one is: what
+// it built goes first, which also gives back the memory that the report
+// and the messages need, and the kernel is as after start-up.
+int TKxVcdParser::AbandonForMemory(bool report) {
+  ResetReader();
+  if (report) {
+    if (kx_exception(kFatalCantAllocate)) {
+      print_message(" #can't allocate memory\n");
+      print_message(" ##abort\n");
+    }
+    // The report finished the simulation; the reset state stands.
+    if (gKxSim) gKxSim->ResetSimulator();
+  }
+  print_message("VCD Parser: loading failed: out of memory\n");
+  scanner_.CountError();
+  VcdLoadProgress().running.store(false);
+  return kLoadOutOfMemory;
 }
 
 // The kernel as after start-up: no time, no histories, no design below the

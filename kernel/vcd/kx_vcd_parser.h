@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/kx_codes.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
@@ -41,6 +42,10 @@ inline constexpr int kDumpModeOff = 8;
 inline constexpr int kLoadBrokenOff = 1;
 // Open's result when the load was cancelled through TKxLoadProgress.
 inline constexpr int kLoadCancelled = 2;
+// Open's result when memory ran out during the load: the load is given up
+// like a cancelled one, and the code is the one of the error reported
+// (0xA200E000, can't allocate memory).
+inline constexpr int kLoadOutOfMemory = static_cast<int>(kFatalCantAllocate);
 
 class TKxVcdParser {
  public:
@@ -52,8 +57,9 @@ class TKxVcdParser {
   // Reads the file completely. 0 success; -1 the file cannot be opened; a
   // negative code of the definition reader (the design is incomplete);
   // kLoadBrokenOff when the value changes could not be read to the end;
-  // kLoadCancelled when a cancel request stopped it (the kernel is then
-  // left without a design).
+  // kLoadCancelled when a cancel request stopped it, kLoadOutOfMemory when
+  // memory ran out (in both cases the kernel is then left without a
+  // design).
   int Open(const char* path);
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
@@ -136,6 +142,14 @@ class TKxVcdParser {
     TKxData* data;
   };
 
+  // Open's steps after the reset; may throw std::bad_alloc, which Open
+  // turns into a failed load.
+  int Load(const char* path);
+  // A history that could not record a change: the load cannot be complete.
+  bool MemoryRanOut() const;
+  // Throws away what the load built and fails it: kLoadOutOfMemory.
+  // report: the failure is not reported yet (a history reports its own).
+  int AbandonForMemory(bool report);
   int ReadSectionInto(std::string& text, const char* heading, int failure);
   int ReadTimescale();
   int OpenScope(TKxModule*& module);
