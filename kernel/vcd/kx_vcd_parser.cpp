@@ -35,7 +35,8 @@ int TKxVcdParser::Open(const char* path) {
     result = Load(path);
   } catch (const std::bad_alloc&) {
     result = kLoadOutOfMemory;
-    reported = false;
+    // Said once, also when a history had run out before.
+    reported = MemoryRanOut();
   }
   return result == kLoadOutOfMemory ? AbandonForMemory(!reported) : result;
 }
