@@ -66,6 +66,12 @@ void TKxVcdParser::ResetReader() {
   now_ = 0;
 }
 
+std::size_t TKxVcdParser::TableBytes() const {
+  return codes_.Bytes() + slots_.capacity() * sizeof(Slot) + members_.capacity() * sizeof(Member) +
+         fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
+         (variables_.capacity() + events_.capacity()) * sizeof(TKxVar*);
+}
+
 void TKxVcdParser::DeleteVariables() {
   for (TKxVar* variable : variables_) delete variable;
   variables_.clear();
@@ -73,7 +79,6 @@ void TKxVcdParser::DeleteVariables() {
   slots_.clear();
   members_.clear();
   fast_.clear();
-  fast_copies_.clear();
   fast_wide_.clear();
   events_.clear();
 }
