@@ -15,10 +15,15 @@ namespace {
 
 // Chunks start at 64 bytes (a history of a few changes costs little) and
 // double up to 1 KB: the open chunk of every history is half empty on
-// average, which in a dump of many signals is memory of its own, and the
-// checkpoints keep a lookup in a bigger chunk no slower.
+// average, which in a dump of many signals is memory of its own. A long
+// history goes on with chunks of about a sixteenth of what it holds, up to
+// 32 KB, so that its open chunk stays small in proportion while its chunks
+// stay few for the walks that pass over them; the checkpoints keep a
+// lookup in a bigger chunk no slower.
 constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
 constexpr unsigned kLargestGrownClass = 10;
+constexpr unsigned kLargestClass = 15;
+constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
 // The longest code of a distance (escaped, 64 bits).
 constexpr uint32_t kMaxDistanceBits = kDumpUnaryLimit + 6 + 64;
 
@@ -86,7 +91,9 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const unsigned least = LeastSizeClass(first_bits);
   if (active_ == 0) return least;
   const unsigned grown = std::min<unsigned>(chunks_[active_ - 1].size_class + 1u, kLargestGrownClass);
-  return std::max(least, grown);
+  const std::size_t share = held_bytes_ >> kHeldShare;
+  const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
+  return std::max({least, grown, proportional});
 }
 
 void TKxDumpBuffer::CloseTail() {
@@ -160,6 +167,7 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
   CloseTail();
   // A chunk kept from before a Clear is used again as it is.
   TChunk& chunk = chunks_[active_++];
+  held_bytes_ += std::size_t{1} << chunk.size_class;
   chunk.first_time = store_->marks.Time(mark);
   chunk.first_mark = mark;
   chunk.first = closed_;
@@ -551,6 +559,57 @@ std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* tim
   return n;
 }
 
+std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* times,
+                                          uint8_t* unknown) const {
+  if (place.chunk >= active_ || max == 0) return 0;
+  const std::size_t records = ChunkRecords(place.chunk);
+  if (place.index >= records) return 0;
+  const std::size_t n = std::min(max, records - place.index);
+  const TKxDumpMarks& marks = store_->marks;
+  const TChunk& chunk = chunks_[place.chunk];
+  if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
+  std::vector<uint32_t> words;
+  // Whether the record's planes hold an x: read only for a value that
+  // carries its B plane.
+  const auto has_x = [&](const TPlace& at) {
+    if (words.empty()) words.resize(Stride());
+    Planes(at, words.data());
+    const std::size_t nw = PlaneWords();
+    for (std::size_t w = 0; w < nw; ++w) {
+      if (words[nw + w] & ~words[w]) return true;
+    }
+    return false;
+  };
+  const auto run = [&](auto x_of) {
+    for (std::size_t j = 0;; ++j) {
+      times[j] = marks.Time(place.mark);
+      unknown[j] = x_of(place);
+      if (j + 1 == n) break;
+      place = ReadPlace(place.chunk, place.index + 1, place.next, place.mark, false);
+    }
+  };
+  switch (shape_.layout) {
+    case TKxDumpLayout::kBits:
+      if (chunk.bit_code == Code(TKxDumpBitCode::kFour)) {
+        run([&chunk](const TPlace& at) { return DumpGetBits(chunk.memory, at.value, 2) == 2; });
+      } else {
+        run([](const TPlace&) { return false; });
+      }
+      break;
+    case TKxDumpLayout::kLogic:
+      run([&](const TPlace& at) { return (DumpPeekBits(chunk.memory, at.value) & 1u) && has_x(at); });
+      break;
+    case TKxDumpLayout::kReal:
+      run([](const TPlace&) { return false; });
+      break;
+    case TKxDumpLayout::kStrength:
+      run(has_x);
+      break;
+  }
+  Advance(place);
+  return n;
+}
+
 double TKxDumpBuffer::Real(std::size_t i) const {
   uint32_t words[2] = {0, 0};
   if (shape_.layout == TKxDumpLayout::kReal) Planes(i, words);
@@ -561,23 +620,46 @@ double TKxDumpBuffer::Real(std::size_t i) const {
 
 // ---- Lookups --------------------------------------------------------------------
 
-TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t,
-                                                     TPlace& prev) const {
-  const TChunk& chunk = chunks_[k];
+TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
+                                                     const TPlace* from) const {
   const TKxDumpMarks& marks = store_->marks;
   // In a table in time order a mark lies before t exactly when it lies
   // below the first mark at or after t, which is searched among the
   // chunk's marks once; the checkpoints and records then compare marks.
   // Else each time is compared.
-  const bool by_mark = marks.Ordered();
+  if (!marks.Ordered())
+    return LowerBoundBy(k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, prev, from);
+  const uint64_t from_mark = from && from->index > 0 ? from->mark : chunks_[k].first_mark;
   const uint64_t bound =
-      by_mark ? marks.LowerBoundIn(t, chunk.first_mark,
-                                   (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1)
-              : 0;
-  const auto before = [&](uint64_t mark) { return by_mark ? mark < bound : marks.Time(mark) < t; };
-  // The last checkpoint among the n records that lies before t.
+      marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1);
+  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, prev, from);
+}
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const {
+  return LowerBoundBy(
+      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, prev, &from);
+}
+
+template <class TBefore>
+TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev,
+                                                  const TPlace* from) const {
+  const TChunk& chunk = chunks_[k];
+  const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
+  // The last checkpoint among the n records that lies before t. From a
+  // place given, the answer is near as a rule: steps of doubling length
+  // find the stretch to bisect.
   const std::size_t checkpoints = n ? (n - 1) / kCheckpointRecords : 0;
-  std::size_t lo = 1, hi = checkpoints + 1;
+  std::size_t lo = from_checkpoint + 1, hi = std::max(checkpoints + 1, lo);
+  if (from) {
+    for (std::size_t step = 1; lo < hi; step *= 2) {
+      const std::size_t probe = std::min(hi, lo + step) - 1;
+      if (!before(chunk.first_mark + Checkpoint(k, probe).mark_offset)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (before(chunk.first_mark + Checkpoint(k, mid).mark_offset)) {
@@ -586,15 +668,35 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
       hi = mid;
     }
   }
-  TPlace place = CheckpointPlace(k, lo - 1);
+  // From the place given when no later checkpoint lies before t.
+  const TPlace place =
+      from && lo - 1 == from_checkpoint && from->index > 0 ? *from : CheckpointPlace(k, lo - 1);
   if (!before(place.mark)) return place;
-  // The records after the checkpoint: their distances and the lengths of
-  // their values, up to the first not before t.
+  // The records after it, their values' lengths known without a look
+  // where the layout or the chunk's code fixes them.
+  switch (shape_.layout) {
+    case TKxDumpLayout::kLogic:
+      return ScanTo(place, n, before, prev, [this, &chunk](uint32_t at) {
+        return DumpLogicLength(shape_, chunk.memory, at);
+      });
+    case TKxDumpLayout::kBits: {
+      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
+    }
+    default: {
+      const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
+      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
+    }
+  }
+}
+
+template <class TBefore, class TLength>
+TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev,
+                                            TLength length) const {
+  const std::size_t k = place.chunk;
+  const TChunk& chunk = chunks_[k];
   const unsigned char* memory = chunk.memory;
   const unsigned rice = chunk.rice;
-  const bool bits = shape_.layout == TKxDumpLayout::kBits;
-  const bool logic = shape_.layout == TKxDumpLayout::kLogic;
-  const uint32_t bit_value = chunk.bit_code;  // kBits after the first record: toggle 0, known 1, four 2
   std::size_t index = place.index;
   uint64_t mark = place.mark;
   uint32_t at = place.index == 0 ? 0 : place.value;  // the value of the record at index
@@ -608,9 +710,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
     }
     uint64_t d = 0;
     const uint32_t value = next + DumpGetDistance(memory, next, rice, d);
-    const uint32_t following = value + (bits    ? bit_value
-                                        : logic ? DumpLogicLength(shape_, memory, value)
-                                                : DumpValueLength(shape_, memory, value, false));
+    const uint32_t following = value + length(value);
     if (!before(mark + d)) {
       prev = TPlace{k, index, mark, at, next};
       return TPlace{k, index + 1, mark + d, value, following};
@@ -744,6 +844,7 @@ std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
 
 void TKxDumpBuffer::ForgetRecords() {
   closed_ = 0;
+  held_bytes_ = 0;
   sorted_ = kAllOrdered;
   last_mark_ = 0;
   active_ = 0;

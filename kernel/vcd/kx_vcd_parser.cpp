@@ -64,6 +64,8 @@ void TKxVcdParser::ResetReader() {
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
   now_ = 0;
+  time_factor_ = 1;
+  time_backwards_warned_ = false;
 }
 
 std::size_t TKxVcdParser::TableBytes() const {
@@ -73,6 +75,7 @@ std::size_t TKxVcdParser::TableBytes() const {
 }
 
 void TKxVcdParser::DeleteVariables() {
+  VcdReleaseTopVariables(variables_);
   for (TKxVar* variable : variables_) delete variable;
   variables_.clear();
   codes_.Clear();
@@ -81,6 +84,7 @@ void TKxVcdParser::DeleteVariables() {
   fast_.clear();
   fast_wide_.clear();
   events_.clear();
+  zero_width_.clear();
 }
 
 }  // namespace Kelvox
