@@ -541,33 +541,100 @@ void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
 
 uint64_t TKxDumpBuffer::ChunkLastTime(std::size_t k) const { return Time(LocateIn(k, ChunkRecords(k) - 1)); }
 
-std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const {
+template <class TRecord>
+std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord record) const {
   if (place.chunk >= active_ || max == 0) return 0;
   const std::size_t records = ChunkRecords(place.chunk);
   if (place.index >= records) return 0;
   const std::size_t n = std::min(max, records - place.index);
-  const std::size_t stride = Stride();
-  const TKxDumpMarks& marks = store_->marks;
+  const TChunk& chunk = chunks_[place.chunk];
+  const unsigned char* memory = chunk.memory;
   if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
-  for (std::size_t j = 0;; ++j) {
-    times[j] = marks.Time(place.mark);
-    Planes(place, words + j * stride);
-    if (j + 1 == n) break;
-    place = ReadPlace(place.chunk, place.index + 1, place.next, place.mark, false);
+  // The lengths of the values, known without a look where the layout or
+  // the chunk's code fixes them.
+  const auto run = [&](auto length) {
+    for (std::size_t j = 0;; ++j) {
+      record(place, j);
+      if (j + 1 == n) break;
+      uint64_t d = 0;
+      const uint32_t value = place.next + DumpGetDistance(memory, place.next, chunk.rice, d);
+      place = TPlace{place.chunk, place.index + 1, place.mark + d, value, value + length(value)};
+    }
+  };
+  switch (shape_.layout) {
+    case TKxDumpLayout::kLogic:
+      run([this, memory](uint32_t at) { return DumpLogicLength(shape_, memory, at); });
+      break;
+    case TKxDumpLayout::kBits: {
+      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+      run([bits](uint32_t) { return bits; });
+      break;
+    }
+    default: {
+      const uint32_t bits = DumpValueLength(shape_, memory, 0, false);
+      run([bits](uint32_t) { return bits; });
+      break;
+    }
   }
   Advance(place);
   return n;
 }
 
-std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* times,
-                                          uint8_t* unknown) const {
-  if (place.chunk >= active_ || max == 0) return 0;
-  const std::size_t records = ChunkRecords(place.chunk);
-  if (place.index >= records) return 0;
-  const std::size_t n = std::min(max, records - place.index);
+template <class TMark>
+std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const {
+  const std::size_t stride = Stride();
+  if (shape_.layout == TKxDumpLayout::kBits && place.chunk < active_) {
+    // Single bits by their chunk's code, without a look at the code for each.
+    const TChunk& chunk = chunks_[place.chunk];
+    const unsigned char* memory = chunk.memory;
+    switch (static_cast<TKxDumpBitCode>(chunk.bit_code)) {
+      case TKxDumpBitCode::kToggle: {
+        const uint32_t first = static_cast<uint32_t>(DumpGetBits(memory, 0, 1));
+        return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+          mark(j, at.mark);
+          words[2 * j] = first ^ static_cast<uint32_t>(at.index & 1);
+          words[2 * j + 1] = 0;
+        });
+      }
+      case TKxDumpBitCode::kKnown:
+        return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+          mark(j, at.mark);
+          words[2 * j] = static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
+          words[2 * j + 1] = 0;
+        });
+      case TKxDumpBitCode::kFour:
+        break;
+    }
+  }
+  if (shape_.layout == TKxDumpLayout::kReal && place.chunk < active_) {
+    const unsigned char* memory = chunks_[place.chunk].memory;
+    return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+      mark(j, at.mark);
+      const uint64_t bits = DumpGetWide(memory, at.value, 64);
+      words[2 * j] = static_cast<uint32_t>(bits);
+      words[2 * j + 1] = static_cast<uint32_t>(bits >> 32);
+    });
+  }
+  return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+    mark(j, at.mark);
+    Planes(at, words + j * stride);
+  });
+}
+
+std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const {
   const TKxDumpMarks& marks = store_->marks;
+  return ReadPlanes(place, max, words, [&](std::size_t j, uint64_t mark) { times[j] = marks.Time(mark); });
+}
+
+std::size_t TKxDumpBuffer::ReadRunMarks(TPlace& place, std::size_t max, uint64_t* marks, uint32_t* words) const {
+  return ReadPlanes(place, max, words, [marks](std::size_t j, uint64_t mark) { marks[j] = mark; });
+}
+
+std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks,
+                                          uint8_t* unknown) const {
+  if (place.chunk >= active_) return 0;
   const TChunk& chunk = chunks_[place.chunk];
-  if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
+  const unsigned char* memory = chunk.memory;
   std::vector<uint32_t> words;
   // Whether the record's planes hold an x: read only for a value that
   // carries its B plane.
@@ -580,34 +647,25 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
     }
     return false;
   };
-  const auto run = [&](auto x_of) {
-    for (std::size_t j = 0;; ++j) {
-      times[j] = marks.Time(place.mark);
-      unknown[j] = x_of(place);
-      if (j + 1 == n) break;
-      place = ReadPlace(place.chunk, place.index + 1, place.next, place.mark, false);
-    }
+  const auto each = [&](auto x_of) {
+    return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+      marks[j] = at.mark;
+      unknown[j] = x_of(at);
+    });
   };
   switch (shape_.layout) {
     case TKxDumpLayout::kBits:
-      if (chunk.bit_code == Code(TKxDumpBitCode::kFour)) {
-        run([&chunk](const TPlace& at) { return DumpGetBits(chunk.memory, at.value, 2) == 2; });
-      } else {
-        run([](const TPlace&) { return false; });
-      }
-      break;
+      if (chunk.bit_code == Code(TKxDumpBitCode::kFour))
+        return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
+      return each([](const TPlace&) { return false; });
     case TKxDumpLayout::kLogic:
-      run([&](const TPlace& at) { return (DumpPeekBits(chunk.memory, at.value) & 1u) && has_x(at); });
-      break;
+      return each([&](const TPlace& at) { return (DumpPeekBits(memory, at.value) & 1u) && has_x(at); });
     case TKxDumpLayout::kReal:
-      run([](const TPlace&) { return false; });
-      break;
+      return each([](const TPlace&) { return false; });
     case TKxDumpLayout::kStrength:
-      run(has_x);
       break;
   }
-  Advance(place);
-  return n;
+  return each(has_x);
 }
 
 double TKxDumpBuffer::Real(std::size_t i) const {

@@ -194,10 +194,14 @@ class alignas(64) TKxDumpBuffer {
   // read record by record, at a fraction of the cost.
   std::size_t ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const;
 
-  // The same with, instead of each record's planes, whether its value
+  // The same with the records' marks (kx_dump_marks.h) instead of their
+  // times, for a reader that needs few of the times: a time costs a look
+  // into the table of marks.
+  std::size_t ReadRunMarks(TPlace& place, std::size_t max, uint64_t* marks, uint32_t* words) const;
+  // ReadRunMarks with, instead of each record's planes, whether its value
   // holds an x (a bit whose A is 0 and B 1), which is read only from
   // values that carry a B plane.
-  std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* times, uint8_t* unknown) const;
+  std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown) const;
 
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
@@ -443,6 +447,15 @@ class alignas(64) TKxDumpBuffer {
   }
   // The place of record j of chunk k.
   TPlace LocateIn(std::size_t k, std::size_t j) const;
+  // Hands each record from place on, as many as max and the end of
+  // place's chunk allow, to record (place, j), j counting from 0; place
+  // moves past them. Returns how many there were.
+  template <class TRecord>
+  std::size_t ReadEach(TPlace& place, std::size_t max, TRecord record) const;
+  // ReadEach of the records' plane words into words, their marks handed to
+  // mark (j, mark).
+  template <class TMark>
+  std::size_t ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const;
   // The place of chunk k's checkpoint c (0: its first record).
   TPlace CheckpointPlace(std::size_t k, std::size_t c) const;
   // The first of the first n records of chunk k (kept in time order) that

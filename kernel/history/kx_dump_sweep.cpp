@@ -191,7 +191,7 @@ class TKxDumpSweep::TSweeper {
         column_marks_(history.Marks().Ordered() && history.Ordered() ? &owner.ColumnMarks(history.Marks(), spec)
                                                                      : nullptr),
         words_(history.Stride() * kRun),
-        times_(kRun) {}
+        marks_(kRun) {}
 
   void Run() {
     result_.Clear();
@@ -216,6 +216,7 @@ class TKxDumpSweep::TSweeper {
   std::size_t Records(std::size_t k) const { return history_.ChunkRecords(k); }
   // Chunk k's last record.
   TPlace LastOf(std::size_t k) const { return history_.PlaceIn(k, Records(k) - 1); }
+  uint64_t MarkTime(uint64_t mark) const { return history_.Marks().Time(mark); }
   // The place of record i of chunk k; near, when it is that record, saves
   // reading the chunk from a checkpoint.
   TPlace PlaceOf(std::size_t k, std::size_t i, const TPlace& near) const {
@@ -433,7 +434,7 @@ class TKxDumpSweep::TSweeper {
     if (i >= j) return;
     TPlace at = PlaceOf(k, i, near);
     while (i < j) {
-      const std::size_t n = history_.ReadRun(at, std::min(kRun, j - i), times_.data(), words_.data());
+      const std::size_t n = history_.ReadRunMarks(at, std::min(kRun, j - i), marks_.data(), words_.data());
       if (n == 0) return;
       for (std::size_t r = 0; r < n; ++r) {
         const double v = RealOf(&words_[r * history_.Stride()]);
@@ -627,10 +628,10 @@ class TKxDumpSweep::TSweeper {
     // history tells without reading most values.
     if (spec_.bit < 0 && !shape_.Real()) {
       for (std::size_t i = 0; i < n;) {
-        const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), times_.data(), x_.data());
+        const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
         if (got == 0) break;
         for (std::size_t r = 0; r < got; ++r, ++i) {
-          if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = times_[r];
+          if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
           if (x_[r]) {
             SetBit(unknown, i);
             SetBit(blocks, s.sample_at + i / step);
@@ -642,11 +643,11 @@ class TKxDumpSweep::TSweeper {
       return;
     }
     for (std::size_t i = 0; i < n;) {
-      const std::size_t got = history_.ReadRun(at, std::min(kRun, n - i), times_.data(), words_.data());
+      const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
       if (got == 0) break;
       for (std::size_t r = 0; r < got; ++r, ++i) {
         const uint32_t* w = &words_[r * history_.Stride()];
-        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = times_[r];
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
         // With a bit only its changes count, the x among them too.
         const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
         if (spec_.bit >= 0 && counts) {
@@ -734,7 +735,7 @@ class TKxDumpSweep::TSweeper {
   TSummary* summary_ = nullptr;
   bool bounded_ = false;
   std::vector<uint32_t> words_;
-  std::vector<uint64_t> times_;
+  std::vector<uint64_t> marks_;
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
 };
 
