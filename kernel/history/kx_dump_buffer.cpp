@@ -734,16 +734,14 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   // where the layout or the chunk's code fixes them.
   switch (shape_.layout) {
     case TKxDumpLayout::kLogic:
-      return ScanTo(place, n, before, prev, [this, &chunk](uint32_t at) {
-        return DumpLogicLength(shape_, chunk.memory, at);
-      });
+      return ScanTo(place, n, before, prev, [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
     case TKxDumpLayout::kBits: {
       const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
-      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
+      return ScanTo(place, n, before, prev, [bits](uint64_t) { return bits; });
     }
     default: {
       const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
-      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
+      return ScanTo(place, n, before, prev, [bits](uint64_t) { return bits; });
     }
   }
 }
@@ -766,9 +764,20 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, 
       if (n < ChunkRecords(k)) return ReadPlace(k, n, next, mark, false);
       return k + 1 < active_ ? ReadPlace(k + 1, 0, 0, 0, true) : End();
     }
+    // The distance and the head of the value from one read of the stream
+    // where they fit it, as they nearly always do.
+    const uint64_t bits = DumpPeekBits(memory, next);
     uint64_t d = 0;
-    const uint32_t value = next + DumpGetDistance(memory, next, rice, d);
-    const uint32_t following = value + length(value);
+    const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
+    unsigned code = unary + 1 + rice;
+    if (unary < kDumpUnaryLimit && code + kHeadBits <= kDumpMaxField) {
+      d = uint64_t{unary} << rice | ((bits >> (unary + 1)) & ((uint64_t{1} << rice) - 1));
+    } else {
+      code = DumpGetDistance(memory, next, rice, d);
+    }
+    const uint32_t value = next + code;
+    const uint64_t head = code + kHeadBits <= kDumpMaxField ? bits >> code : DumpPeekBits(memory, value);
+    const uint32_t following = value + length(head);
     if (!before(mark + d)) {
       prev = TPlace{k, index, mark, at, next};
       return TPlace{k, index + 1, mark + d, value, following};
