@@ -702,10 +702,36 @@ template <class TBefore>
 TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev,
                                                   const TPlace* from) const {
   const TChunk& chunk = chunks_[k];
+  // The records from a place on, up to `limit` of the chunk, their values'
+  // lengths known without a look where the layout or the chunk's code
+  // fixes them.
+  const auto scan = [&](const TPlace& place, std::size_t limit) {
+    switch (shape_.layout) {
+      case TKxDumpLayout::kLogic:
+        return ScanTo(place, limit, before, prev,
+                      [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
+      case TKxDumpLayout::kBits: {
+        const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+      default: {
+        const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+    }
+  };
+  // From a place given the answer is near as a rule: the next few records
+  // are read before any checkpoint.
+  TPlace near;
+  if (from && from->index > 0 && before(from->mark)) {
+    const std::size_t limit = std::min(n, from->index + 1 + kNearRecords);
+    near = scan(*from, limit);
+    if (limit == n || near.chunk != k || !before(near.mark)) return near;
+    from = &near;
+  }
   const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
   // The last checkpoint among the n records that lies before t. From a
-  // place given, the answer is near as a rule: steps of doubling length
-  // find the stretch to bisect.
+  // place given, steps of doubling length find the stretch to bisect.
   const std::size_t checkpoints = n ? (n - 1) / kCheckpointRecords : 0;
   std::size_t lo = from_checkpoint + 1, hi = std::max(checkpoints + 1, lo);
   if (from) {
@@ -730,20 +756,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   const TPlace place =
       from && lo - 1 == from_checkpoint && from->index > 0 ? *from : CheckpointPlace(k, lo - 1);
   if (!before(place.mark)) return place;
-  // The records after it, their values' lengths known without a look
-  // where the layout or the chunk's code fixes them.
-  switch (shape_.layout) {
-    case TKxDumpLayout::kLogic:
-      return ScanTo(place, n, before, prev, [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
-    case TKxDumpLayout::kBits: {
-      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
-      return ScanTo(place, n, before, prev, [bits](uint64_t) { return bits; });
-    }
-    default: {
-      const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
-      return ScanTo(place, n, before, prev, [bits](uint64_t) { return bits; });
-    }
-  }
+  return scan(place, n);
 }
 
 template <class TBefore, class TLength>

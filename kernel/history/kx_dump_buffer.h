@@ -90,6 +90,8 @@ class alignas(64) TKxDumpBuffer {
  public:
   // Records between two checkpoints of a chunk.
   static constexpr uint32_t kCheckpointRecords = 64;
+  // Records a seek from a place reads on before it looks at a checkpoint.
+  static constexpr std::size_t kNearRecords = 8;
 
   // nw: words per plane (1 and above), or kRealWords for a real history.
   // The histories of one control share its store (arena and time marks),
