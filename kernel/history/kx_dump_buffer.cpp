@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "kernel/history/kx_guided_search.h"
 #include "kernel/history/kx_vector_room.h"
 #include "kernel/text/kx_multiword.h"
 #include "kernel/values/kx_data.h"
@@ -685,22 +686,24 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
   // below the first mark at or after t, which is searched among the
   // chunk's marks once; the checkpoints and records then compare marks.
   // Else each time is compared.
-  if (!marks.Ordered())
-    return LowerBoundBy(k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, prev, from);
+  if (!marks.Ordered()) {
+    return LowerBoundBy(
+        k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
+  }
   const uint64_t from_mark = from && from->index > 0 ? from->mark : chunks_[k].first_mark;
   const uint64_t bound =
       marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1);
-  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, prev, from);
+  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
 }
 
 TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const {
   return LowerBoundBy(
-      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, prev, &from);
+      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, bound, prev, &from);
 }
 
 template <class TBefore>
-TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev,
-                                                  const TPlace* from) const {
+TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound,
+                                                  TPlace& prev, const TPlace* from) const {
   const TChunk& chunk = chunks_[k];
   // The records from a place on, up to `limit` of the chunk, their values'
   // lengths known without a look where the layout or the chunk's code
@@ -743,6 +746,12 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
       }
       lo = probe + 1;
     }
+  }
+  if (bound != TKxDumpMarks::kNoMark) {
+    // The checkpoints' marks are numbers that ascend about evenly: guessed.
+    lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
+      return chunk.first_mark + Checkpoint(k, c).mark_offset;
+    });
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
