@@ -85,7 +85,8 @@ TKxVar::TKxVar(int value) {
 
 TKxVar::TKxVar(const char* literal) {
   data = new TKxData;
-  flags = data->FromLiteral(literal ? literal : "", true) | kVarOwnsData | kVarRegistered | kVarKindSizedLiteral;
+  flags =
+      data->FromLiteral(literal ? literal : "", true) | kVarOwnsData | kVarRegistered | kVarKindSizedLiteral;
   if (!(data->type & (kDataLogic | kDataRealMask))) {
     // A conversion fault leaves nothing to read: the literal reads x.
     data->Reshape(kDataLogic, 32);
@@ -219,6 +220,12 @@ void TKxVar::DropStorage() {
   flags &= ~kVarOwnsData;
 }
 
+void TKxVar::ShareStorage(TKxVar& owner) {
+  if (&owner == this) return;
+  DropStorage();
+  data = owner.data;
+}
+
 void TKxVar::SetName(const char* text) {
   if (flags & kVarOwnsName) delete[] name;
   name = nullptr;
@@ -249,7 +256,8 @@ TKxVar& TKxVar::Declare(const char* text, uint32_t flagBits, uint32_t typeWord, 
   return *this;
 }
 
-TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t typeWord, int32_t msb, int32_t lsbIndex) {
+TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t typeWord, int32_t msb,
+                              int32_t lsbIndex) {
   const bool ascending = msb < lsbIndex;
   int64_t span = static_cast<int64_t>(msb) - lsbIndex;
   if (span < 0) span = -span;
@@ -267,7 +275,8 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
   return *this;
 }
 
-TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t typeWord, TKxVar& msbVar, TKxVar& lsbVar) {
+TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t typeWord, TKxVar& msbVar,
+                              TKxVar& lsbVar) {
   TKxVarPool& pool = VarPool();
   const std::size_t mark = pool.EvaluationMark();
   int32_t bounds[2] = {0, 0};
@@ -278,7 +287,8 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
     if (bad) {
       bounds[i] = 0;
       if (kx_exception(i == 0 ? kWarnInputMsbBound : kWarnInputLsbBound)) {
-        print_message(i == 0 ? " #input msb out of integer bound, %d\n" : " #input lsb out of integer bound, %d\n", 0);
+        print_message(
+            i == 0 ? " #input msb out of integer bound, %d\n" : " #input lsb out of integer bound, %d\n", 0);
         print_message(i == 0 ? " ## msb set to 0\n" : " ## lsb set to 0\n");
       }
     }
@@ -382,7 +392,8 @@ int32_t TKxVar::Msb() const {
 }
 
 uint32_t TKxVar::LsbPosition() const {
-  const int64_t p = (flags & kVarAscending) ? static_cast<int64_t>(offset) - lsb : static_cast<int64_t>(offset) + lsb;
+  const int64_t p =
+      (flags & kVarAscending) ? static_cast<int64_t>(offset) - lsb : static_cast<int64_t>(offset) + lsb;
   return p < 0 ? 0u : p > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(p);
 }
 
@@ -427,10 +438,18 @@ void TKxVar::SetValue(uint32_t what, uint32_t value) {
       if (data && data->IsLogic() && !data->IsTemporary()) {
         switch (value) {
           case 12:
-          case 13: data->SetStrengthPlanes(true, false); break;
-          case 14: data->SetStrengthPlanes(false, true); break;
-          case 15: data->SetStrengthPlanes(true, true); break;
-          default: data->SetStrengthPlanes(false, false); break;
+          case 13:
+            data->SetStrengthPlanes(true, false);
+            break;
+          case 14:
+            data->SetStrengthPlanes(false, true);
+            break;
+          case 15:
+            data->SetStrengthPlanes(true, true);
+            break;
+          default:
+            data->SetStrengthPlanes(false, false);
+            break;
         }
       }
       break;
@@ -449,7 +468,9 @@ void TKxVar::SetValue(uint32_t what, uint32_t value) {
   }
 }
 
-void TKxVar::SetString(uint32_t what, const char* text) { SetString(what, std::string_view(text ? text : "")); }
+void TKxVar::SetString(uint32_t what, const char* text) {
+  SetString(what, std::string_view(text ? text : ""));
+}
 
 void TKxVar::SetString(uint32_t what, std::string_view text) {
   if (what == kVarValueText)

@@ -41,15 +41,15 @@ inline constexpr uint32_t kVarDirectionMask = 0x00300000;
 inline constexpr uint32_t kVarInput = 0x00100000;
 inline constexpr uint32_t kVarOutput = 0x00200000;
 inline constexpr uint32_t kVarInout = 0x00300000;
-inline constexpr uint32_t kVarAscending = 0x00080000;   // declared msb < lsb
-inline constexpr uint32_t kVarNode = 0x00010000;        // expression node
+inline constexpr uint32_t kVarAscending = 0x00080000;  // declared msb < lsb
+inline constexpr uint32_t kVarNode = 0x00010000;       // expression node
 inline constexpr uint32_t kVarKindMask = 0x00007E00;
 inline constexpr uint32_t kVarOperatorMask = 0x000001FF;
-inline constexpr uint32_t kVarNegate = 0x00000020;      // literal: negation pending
+inline constexpr uint32_t kVarNegate = 0x00000020;       // literal: negation pending
 inline constexpr uint32_t kVarEdgeRising = 0x00000040;   // reference: wait for a rising edge
 inline constexpr uint32_t kVarEdgeFalling = 0x00000080;  // reference: wait for a falling edge
 inline constexpr uint32_t kVarEdgeMask = 0x000000C0;
-inline constexpr uint32_t kVarDumped = 0x00000001;      // the VCD writer dumps it
+inline constexpr uint32_t kVarDumped = 0x00000001;  // the VCD writer dumps it
 inline constexpr uint32_t kVarDumpChanged = 0x00000002;
 
 // Kind codes (flags bits 9-14).
@@ -114,7 +114,9 @@ inline constexpr uint32_t kFmtGroup = 0x100;
 inline constexpr uint32_t kFmtSuppressZeros = 0x200;
 inline constexpr uint32_t kFmtPrecisionShift = 16;
 inline constexpr uint32_t kFmtWithPrecision = 0x100000;
-constexpr uint32_t FmtPrecision(unsigned digits) { return kFmtWithPrecision | ((digits & 0xF) << kFmtPrecisionShift); }
+constexpr uint32_t FmtPrecision(unsigned digits) {
+  return kFmtWithPrecision | ((digits & 0xF) << kFmtPrecisionShift);
+}
 
 // The shared text buffer of GetString holds at least this many characters.
 inline constexpr std::size_t kVarTextCapacity = 262144;
@@ -213,19 +215,24 @@ class TKxVar {
   // tells the VCD writer and the history. Other variables: 0x820120B0.
   void Trigger();
 
+  // Gives up the variable's own storage and shows owner's instead, which
+  // it then shares without owning it: variables that stand for one signal
+  // (a dump's variables of one identifier code) keep one value.
+  void ShareStorage(TKxVar& owner);
+
   // Replaces the name with a copy (null: no name); owned.
   void SetName(const char* text);
   void SetName(std::string_view text);
 
   // ---- Fields ---------------------------------------------------------------
-  char* name = nullptr;       // own name (last path component), may be null
-  TKxVar* next = nullptr;     // next variable of the module; node: right operand
+  char* name = nullptr;    // own name (last path component), may be null
+  TKxVar* next = nullptr;  // next variable of the module; node: right operand
   uint32_t flags = 0;
   uint32_t width = 1;
-  int32_t offset = 0;         // -lsb descending, +lsb ascending
-  int32_t lsb = 0;            // declared index of the least significant bit
-  TKxData* data = nullptr;    // value storage; owned with kVarOwnsData
-  TKxVar* left = nullptr;     // expression node: left operand
+  int32_t offset = 0;           // -lsb descending, +lsb ascending
+  int32_t lsb = 0;              // declared index of the least significant bit
+  TKxData* data = nullptr;      // value storage; owned with kVarOwnsData
+  TKxVar* left = nullptr;       // expression node: left operand
   TKxModule* holder = nullptr;  // module whose variable list holds it (kept by the module)
 
  private:

@@ -35,6 +35,10 @@ class TKxDumpArena {
   // back ones included).
   std::size_t MappedBytes() const { return mapped_; }
   std::size_t HandedOutBytes() const { return handed_out_; }
+  // Bytes of the current block faulted in ahead of the chunks handed out.
+  std::size_t PopulatedAheadBytes() const {
+    return populated_ > next_ ? static_cast<std::size_t>(populated_ - next_) : 0;
+  }
 
  private:
   struct TBlock {

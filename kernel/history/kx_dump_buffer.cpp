@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "kernel/history/kx_guided_search.h"
+#include "kernel/history/kx_vector_room.h"
 #include "kernel/text/kx_multiword.h"
 #include "kernel/values/kx_data.h"
 
@@ -13,13 +15,29 @@ namespace Kelvox {
 namespace {
 
 // Chunks start at 64 bytes (a history of a few changes costs little) and
-// double up to 32 KB, where a lookup bisects a dozen records of one chunk.
+// double up to 1 KB: the open chunk of every history is half empty on
+// average, which in a dump of many signals is memory of its own. A long
+// history goes on with chunks of about a sixteenth of what it holds, up to
+// 32 KB, so that its open chunk stays small in proportion while its chunks
+// stay few for the walks that pass over them; the checkpoints keep a
+// lookup in a bigger chunk no slower.
 constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
-constexpr unsigned kLargestGrownClass = 15;
-// Records a chunk holds at the least, whatever the width of its values.
-constexpr uint32_t kMinChunkRecords = 2;
+constexpr unsigned kLargestGrownClass = 10;
+constexpr unsigned kLargestClass = 15;
+constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
+// The longest code of a distance (escaped, 64 bits).
+constexpr uint32_t kMaxDistanceBits = kDumpUnaryLimit + 6 + 64;
 
 uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
+
+constexpr uint8_t Code(TKxDumpBitCode code) { return static_cast<uint8_t>(code); }
+
+// Bits of a single bit's value in a chunk of the code: the first record,
+// or any later one.
+uint32_t BitValueBits(uint8_t code, bool first) {
+  if (code == Code(TKxDumpBitCode::kToggle)) return first ? 1 : 0;
+  return code;
+}
 
 }  // namespace
 
@@ -28,19 +46,16 @@ int DumpWordCount(uint32_t type_word, uint32_t width) {
   return static_cast<int>(MwWordCount(width));
 }
 
-TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask, TKxDumpArena* arena)
-    : nw_(words < 1 && words != kRealWords ? 1 : words),
-      has_strength_(strength && words != kRealWords),
-      top_mask_(mask),
+TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask, TKxDumpStore* store)
+    : store_(store),
       is_variable(variable),
-      plane_words_(nw_ == kRealWords ? 1 : static_cast<std::size_t>(nw_)),
-      arena_(arena) {
-  layout_ = DumpLayoutFor(nw_, has_strength_, top_mask_);
-  planes_ = has_strength_ ? 4 : 2;
-  logic_word_ = nw_ == 1 && !has_strength_;
-  if (!arena_) {
-    own_arena_ = std::make_unique<TKxDumpArena>();
-    arena_ = own_arena_.get();
+      nw_(words < 1 && words != kRealWords ? 1 : words),
+      has_strength_(strength && words != kRealWords),
+      top_mask_(mask) {
+  shape_ = DumpShapeFor(nw_, has_strength_, top_mask_);
+  if (!store_) {
+    own_store_ = std::make_unique<TKxDumpStore>();
+    store_ = own_store_.get();
   }
 }
 
@@ -48,147 +63,380 @@ TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t m
 TKxDumpBuffer::~TKxDumpBuffer() = default;
 
 TKxDumpFeed TKxDumpBuffer::FeedFor(uint32_t width) const {
-  if (width == 0 || nw_ != static_cast<int>(MwWordCount(width))) return TKxDumpFeed::kPlanes;
-  if (logic_word_)
-    return width == 1 && layout_ == TKxDumpLayout::kBits ? TKxDumpFeed::kBit : TKxDumpFeed::kLogicWord;
-  return layout_ == TKxDumpLayout::kWords && !has_strength_ ? TKxDumpFeed::kPlanePair : TKxDumpFeed::kPlanes;
+  if (width == 0 || nw_ != static_cast<int>(MwWordCount(width)) || MwTopMask(width) != top_mask_)
+    return TKxDumpFeed::kPlanes;
+  if (shape_.layout == TKxDumpLayout::kBits) return TKxDumpFeed::kBit;
+  if (shape_.layout != TKxDumpLayout::kLogic) return TKxDumpFeed::kPlanes;
+  return nw_ == 1 ? TKxDumpFeed::kLogicWord : TKxDumpFeed::kPlanePair;
 }
 
 // ---- Chunks -------------------------------------------------------------------
 
-uint32_t TKxDumpBuffer::CapacityOf(unsigned size_class, bool wide_times) const {
-  const std::size_t bytes = std::size_t{1} << size_class;
-  const std::size_t time_bytes = wide_times ? 8 : 4;
-  std::size_t records;
-  if (layout_ == TKxDumpLayout::kBits) {
-    // 32 records share a word of values; the last word may be part-used.
-    records = 32 * bytes / (32 * time_bytes + 8);
-    while (records > 0 && records * time_bytes + DumpValuesBytes(layout_, planes_, plane_words_, records) > bytes)
-      --records;
-  } else {
-    records = bytes / (time_bytes + DumpValueBytes(layout_, planes_, plane_words_));
-  }
-  return static_cast<uint32_t>(std::min<std::size_t>(records, UINT32_MAX));
+uint32_t TKxDumpBuffer::RoomFor(uint32_t checkpoints) const {
+  const std::size_t bytes = std::size_t{1} << chunks_[active_ - 1].size_class;
+  const std::size_t reserved = kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
+  return bytes > reserved ? static_cast<uint32_t>(8 * (bytes - reserved)) : 0;
 }
 
-unsigned TKxDumpBuffer::NextSizeClass() const {
+unsigned TKxDumpBuffer::LeastSizeClass(uint32_t first_bits) const {
+  // A chunk holds its first record and one more of the longest kind, with
+  // a checkpoint, at the least.
+  const std::size_t need = (first_bits + kMaxDistanceBits + DumpMaxValueBits(shape_) + 7) / 8 +
+                           kDumpBitSlack + sizeof(TCheckpoint);
   unsigned least = kFirstSizeClass;
-  while (least < TKxDumpArena::kMaxClass && CapacityOf(least, true) < kMinChunkRecords) ++least;
-  if (chunks_.empty()) return least;
-  const unsigned grown = std::min<unsigned>(chunks_.back().size_class + 1, kLargestGrownClass);
-  return std::max(least, grown);
+  while (least < TKxDumpArena::kMaxClass && (std::size_t{1} << least) < need) ++least;
+  return least;
 }
 
-unsigned char* TKxDumpBuffer::ValuesOf(const TChunk& chunk) const {
-  return chunk.memory + static_cast<std::size_t>(chunk.capacity) * (chunk.wide_times ? 8 : 4);
+unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
+  const unsigned least = LeastSizeClass(first_bits);
+  if (active_ == 0) return least;
+  const unsigned grown = std::min<unsigned>(chunks_[active_ - 1].size_class + 1u, kLargestGrownClass);
+  const std::size_t share = held_bytes_ >> kHeldShare;
+  const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
+  return std::max({least, grown, proportional});
 }
 
-void TKxDumpBuffer::WidenTailTimes() {
+void TKxDumpBuffer::CloseTail() {
+  if (active_ == 0) return;
   TChunk& tail = chunks_[active_ - 1];
-  const std::size_t used = tail_used_;
-  unsigned char* const old_values = ValuesOf(tail);
-  tail.wide_times = true;
-  tail.capacity = CapacityOf(tail.size_class, true);
-  // The values move to their new place first (past 8 * used bytes, as the
-  // capacity of whole times is at least used), then the times widen from
-  // the last one down: time j goes to bytes 8j .. 8j + 7, which hold only
-  // offsets already read, those of j and of later records.
-  unsigned char* const values = ValuesOf(tail);
-  std::memmove(values, old_values, DumpValuesBytes(layout_, planes_, plane_words_, used));
-  for (std::size_t j = used; j-- > 0;) {
-    uint32_t offset;
-    std::memcpy(&offset, tail.memory + 4 * j, sizeof offset);
-    const uint64_t t = tail.base + offset;
-    std::memcpy(tail.memory + 8 * j, &t, sizeof t);
-  }
-  tail_offsets_ = nullptr;
-  tail_values_ = values;
-  tail_fast_limit_ = 0;
-}
-
-void TKxDumpBuffer::OpenTail(TChunk& chunk) {
-  tail_offsets_ = chunk.wide_times ? nullptr : reinterpret_cast<uint32_t*>(chunk.memory);
-  tail_values_ = ValuesOf(chunk);
-  tail_base_ = chunk.base;
-  tail_used_ = 0;
-  tail_fast_limit_ = chunk.wide_times ? 0 : chunk.capacity;
-}
-
-bool TKxDumpBuffer::OpenChunk(uint64_t time) {
-  if (active_ == chunks_.size()) {
-    const unsigned size_class = NextSizeClass();
-    unsigned char* memory = arena_->Take(size_class);
-    if (!memory) return false;
-    // Recording never throws: a chunk that cannot be listed is a chunk
-    // that could not be had, and its memory goes back.
-    try {
-      chunks_.push_back({0, 0, memory, 0, static_cast<uint8_t>(size_class), false});
-    } catch (const std::bad_alloc&) {
-      arena_->Give(memory, size_class);
-      return false;
-    }
-  }
-  // A chunk kept from before a Clear is used again as it is.
-  StoreOpenBits();
+  tail.bits = tail_bits_;
+  // The next chunk codes its distances for the size these had.
+  next_rice_ = tail_used_ >= 2
+                   ? static_cast<uint8_t>(DumpRiceFor((last_mark_ - tail.first_mark) / (tail_used_ - 1)))
+                   : kNoRice;
+  next_code_ = tail.bit_code > 0 ? tail.bit_code - 1 : 0;
   closed_ += tail_used_;
-  TChunk& chunk = chunks_[active_];
-  chunk.base = time;
+  tail_used_ = 0;
+}
+
+void TKxDumpBuffer::SetTailCode(TKxDumpBitCode code) {
+  const uint8_t c = Code(code);
+  chunks_[active_ - 1].bit_code = c;
+  tail_value_bits_ = static_cast<uint8_t>(BitValueBits(c, false));
+  tail_value_mask_ = static_cast<uint8_t>((1u << tail_value_bits_) - 1);
+  tail_check_ = code == TKxDumpBitCode::kToggle ? 3 : code == TKxDumpBitCode::kKnown ? 2 : 0;
+}
+
+void TKxDumpBuffer::ReloadTailWord() {
+  const unsigned shift = tail_bits_ & 63;
+  uint64_t bits = 0;
+  if (shift) {
+    std::memcpy(&bits, tail_ + (tail_bits_ >> 6) * 8, sizeof bits);
+    bits &= (uint64_t{1} << shift) - 1;
+  }
+  tail_word_ = bits;
+}
+
+void TKxDumpBuffer::NoteTail() {
+  const uint32_t n = tail_used_;
+  // The first two records of a chunk and each checkpoint's record take the
+  // general path; so do distances past the escape or too long for one
+  // field with the value.
+  tail_fast_left_ = static_cast<uint8_t>(
+      n < 2 || n % kCheckpointRecords == 0 ? 0 : kCheckpointRecords - n % kCheckpointRecords);
+  const unsigned k = tail_rice_;
+  const unsigned longest_unary = std::min<unsigned>(kDumpUnaryLimit - 1, kDumpMaxField - 3 - k);
+  tail_fast_distance_ = static_cast<uint64_t>(longest_unary + 1) << k;
+  tail_rice_mask_ = (uint64_t{1} << k) - 1;
+}
+
+void TKxDumpBuffer::PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark) {
+  const TCheckpoint entry{pos, static_cast<uint32_t>(mark - chunks_[active_ - 1].first_mark)};
+  std::memcpy(tail_ + ChunkBytes(active_ - 1) - sizeof entry * c, &entry, sizeof entry);
+}
+
+bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* b) {
+  const bool bits = shape_.layout == TKxDumpLayout::kBits;
+  const TKxDumpValueCode value =
+      bits ? TKxDumpValueCode{2, 0, true, false} : DumpMeasureValue(shape_, a, b, false);
+  // Memory first: a history that cannot grow stays as it was.
+  if (active_ == chunks_.size()) {
+    const unsigned size_class = NextSizeClass(value.bits);
+    if (!RoomForOneMore(chunks_)) return false;
+    unsigned char* memory = store_->arena.Take(size_class);
+    if (!memory) return false;
+    chunks_.push_back({0, 0, 0, memory, 0, static_cast<uint8_t>(size_class), kNoRice, 0});
+  } else if (chunks_[active_].size_class < LeastSizeClass(value.bits)) {
+    // A chunk kept from before a Clear that the value does not fit: a
+    // history of reals made of one of words. Its memory goes back.
+    store_->arena.Give(chunks_[active_].memory, chunks_[active_].size_class);
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(active_));
+    return OpenChunk(mark, a, b);
+  }
+  NoteOrder(mark);
+  CloseTail();
+  // A chunk kept from before a Clear is used again as it is.
+  TChunk& chunk = chunks_[active_++];
+  held_bytes_ += std::size_t{1} << chunk.size_class;
+  chunk.first_time = store_->marks.Time(mark);
+  chunk.first_mark = mark;
   chunk.first = closed_;
-  chunk.wide_times = false;
-  chunk.capacity = CapacityOf(chunk.size_class, false);
-  ++active_;
-  OpenTail(chunk);
+  chunk.bits = 0;
+  chunk.rice = next_rice_;
+  tail_ = chunk.memory;
+  tail_rice_ = next_rice_ == kNoRice ? 0 : next_rice_;
+  tail_room_ = RoomFor(0);
+  tail_bits_ = 0;
+  tail_word_ = 0;
+  if (bits) {
+    const bool known = (b[0] & 1u) == 0;
+    const uint8_t code = known ? next_code_ : Code(TKxDumpBitCode::kFour);
+    SetTailCode(static_cast<TKxDumpBitCode>(code));
+    TailPut((a[0] & 1u) | (b[0] & 1u) << 1, BitValueBits(code, true));
+    tail_expect_ = static_cast<uint8_t>((a[0] & 1u) ^ 1u);
+  } else {
+    chunk.bit_code = 0;
+    DumpPutValue(shape_, value, tail_, 0, a, b);
+    tail_bits_ = value.bits;
+    ReloadTailWord();
+  }
+  tail_used_ = 1;
+  last_mark_ = mark;
+  NoteTail();
   return true;
 }
 
-bool TKxDumpBuffer::Place(uint64_t time) {
-  const uint64_t offset = time - tail_base_;
-  if (tail_used_ < tail_fast_limit_ && offset <= UINT32_MAX) {
-    tail_offsets_[tail_used_] = static_cast<uint32_t>(offset);
-    return true;
+bool TKxDumpBuffer::RecodeTail(TKxDumpBitCode code) {
+  const uint32_t n = tail_used_;
+  const uint8_t c = Code(code);
+  // Read every record first: rewriting in place with longer values
+  // overtakes records not read yet.
+  struct TRecord {
+    uint64_t mark;
+    uint8_t a, b;
+  };
+  std::vector<TRecord> records;
+  try {
+    records.reserve(n);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (active_ > 0) {
-    TChunk& tail = chunks_[active_ - 1];
-    // A time that does not fit a chunk of offsets less than half full (a
-    // change far from the others, or a time back) turns the chunk into one
-    // of whole times: a new chunk would leave most of this one unused.
-    if (!tail.wide_times && tail_used_ < tail.capacity / 2) WidenTailTimes();
-    // A chunk of whole times takes any time while it has room.
-    if (tail.wide_times && tail_used_ < tail.capacity) {
-      std::memcpy(tail.memory + 8 * static_cast<std::size_t>(tail_used_), &time, sizeof time);
+  TPlace place = ReadPlace(active_ - 1, 0, 0, 0, true);
+  for (uint32_t j = 0;; ++j) {
+    uint32_t words[2];
+    Planes(place, words);
+    records.push_back({place.mark, static_cast<uint8_t>(words[0]), static_cast<uint8_t>(words[1])});
+    if (j + 1 == n) break;
+    place = ReadPlace(active_ - 1, j + 1, place.next, place.mark, false);
+  }
+  // The distances keep their codes; the values take the new one's bits.
+  uint64_t bits = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    if (j > 0) bits += DumpDistanceBits(records[j].mark - records[j - 1].mark, tail_rice_);
+    bits += BitValueBits(c, j == 0);
+  }
+  if (bits > RoomFor(n > 0 ? (n - 1) / kCheckpointRecords : 0)) return false;
+  SetTailCode(code);
+  tail_bits_ = 0;
+  tail_word_ = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    if (j > 0) {
+      if (j % kCheckpointRecords == 0) PutCheckpoint(j / kCheckpointRecords, tail_bits_, records[j].mark);
+      const uint64_t d = records[j].mark - records[j - 1].mark;
+      const unsigned length = DumpDistanceBits(d, tail_rice_);
+      DumpPutDistance(tail_, tail_bits_, d, tail_rice_);
+      tail_bits_ += length;
+    }
+    const uint32_t value_bits = BitValueBits(c, j == 0);
+    DumpPutBits(tail_, tail_bits_, (records[j].a | records[j].b << 1) & ((1u << value_bits) - 1), value_bits);
+    tail_bits_ += value_bits;
+  }
+  ReloadTailWord();
+  ++generation_;
+  NoteTail();
+  return true;
+}
+
+bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
+  const uint32_t words[2] = {a, b};
+  if (mark == TKxDumpMarks::kNoMark) return false;
+  if (active_ == 0) return OpenChunk(mark, words, words + 1);
+  TChunk& tail = chunks_[active_ - 1];
+  // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
+  if (mark - tail.first_mark > UINT32_MAX) return OpenChunk(mark, words, words + 1);
+  uint8_t need = tail.bit_code;
+  if (b) {
+    need = Code(TKxDumpBitCode::kFour);
+  } else if (need == Code(TKxDumpBitCode::kToggle) && a != tail_expect_) {
+    need = Code(TKxDumpBitCode::kKnown);
+  }
+  if (need > tail.bit_code && !RecodeTail(static_cast<TKxDumpBitCode>(need)))
+    return OpenChunk(mark, words, words + 1);
+  const uint32_t j = tail_used_;
+  const uint64_t d = mark - last_mark_;
+  if (j == 1 && tail.rice == kNoRice) {
+    // The first distance of a chunk without a size to go by sets it.
+    tail.rice = static_cast<uint8_t>(DumpRiceFor(d));
+    tail_rice_ = tail.rice;
+  }
+  const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
+  const bool checkpoint = j % kCheckpointRecords == 0;
+  const uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
+  if (static_cast<uint64_t>(tail_bits_) + distance_bits + tail_value_bits_ > room)
+    return OpenChunk(mark, words, words + 1);
+  if (checkpoint) {
+    PutCheckpoint(j / kCheckpointRecords, tail_bits_, mark);
+    tail_room_ = room;
+  }
+  DumpPutDistance(tail_, tail_bits_, d, tail_rice_);
+  tail_bits_ += distance_bits;
+  DumpPutBits(tail_, tail_bits_, (a | b << 1) & ((1u << tail_value_bits_) - 1), tail_value_bits_);
+  tail_bits_ += tail_value_bits_;
+  ReloadTailWord();
+  tail_expect_ = static_cast<uint8_t>(a ^ 1u);
+  NoteOrder(mark);
+  last_mark_ = mark;
+  ++tail_used_;
+  NoteTail();
+  return true;
+}
+
+bool TKxDumpBuffer::AppendBitSlow(uint64_t mark, unsigned value) {
+  // The record of a checkpoint, which the inline path leaves: the
+  // checkpoint, then the record as that path writes it.
+  const uint32_t n = tail_used_;
+  const uint64_t d = mark - last_mark_;
+  if (n >= 2 && n % kCheckpointRecords == 0 && d < tail_fast_distance_ &&
+      !((value ^ tail_expect_) & tail_check_) && mark - chunks_[active_ - 1].first_mark <= UINT32_MAX) {
+    const uint32_t room = RoomFor(n / kCheckpointRecords);
+    const uint32_t pos = tail_bits_;
+    if (PutBit(mark, d, value, room)) {
+      PutCheckpoint(n / kCheckpointRecords, pos, mark);
+      tail_room_ = room;
+      tail_fast_left_ = static_cast<uint8_t>(kCheckpointRecords - 1);
       return true;
     }
   }
-  // New chunks start with offsets, which dense changes fill.
-  if (!OpenChunk(time)) return false;
-  tail_offsets_[0] = 0;
+  return AppendBitAtMark(mark, value & 1u, value >> 1);
+}
+
+bool TKxDumpBuffer::AppendAtMark(uint64_t mark, const uint32_t* a, const uint32_t* b) {
+  if (shape_.layout == TKxDumpLayout::kBits) return AppendBitAtMark(mark, a[0] & 1u, b[0] & 1u);
+  if (mark == TKxDumpMarks::kNoMark) return false;
+  if (active_ == 0) return OpenChunk(mark, a, b);
+  TChunk& tail = chunks_[active_ - 1];
+  const uint32_t j = tail_used_;
+  // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
+  if (mark - tail.first_mark > UINT32_MAX) return OpenChunk(mark, a, b);
+  const uint64_t d = mark - last_mark_;
+  if (j == 1 && tail.rice == kNoRice) {
+    tail.rice = static_cast<uint8_t>(DumpRiceFor(d));
+    tail_rice_ = tail.rice;
+  }
+  const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
+  const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
+  const bool checkpoint = j % kCheckpointRecords == 0;
+  const uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
+  if (static_cast<uint64_t>(tail_bits_) + distance_bits + code.bits > room) return OpenChunk(mark, a, b);
+  if (checkpoint) {
+    PutCheckpoint(j / kCheckpointRecords, tail_bits_, mark);
+    tail_room_ = room;
+  }
+  DumpPutDistance(tail_, tail_bits_, d, tail_rice_);
+  tail_bits_ += distance_bits;
+  DumpPutValue(shape_, code, tail_, tail_bits_, a, b);
+  tail_bits_ += code.bits;
+  ReloadTailWord();
+  NoteOrder(mark);
+  last_mark_ = mark;
+  ++tail_used_;
+  NoteTail();
   return true;
+}
+
+// DumpPutValue of a kLogic value of one word into the open chunk's stream.
+void TKxDumpBuffer::PutWordTo(const TKxDumpValueCode& code, uint32_t a, uint32_t b) {
+  const uint64_t flags = (code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u);
+  const uint32_t width = code.trimmed ? code.length : shape_.width;
+  const uint64_t mask = (uint64_t{1} << width) - 1;
+  unsigned head = 2;
+  uint64_t field = flags;
+  if (code.trimmed) {
+    const uint32_t top = shape_.width - 1;
+    const uint64_t fill = ((a >> top) & 1u) | (code.four ? ((b >> top) & 1u) << 1 : 0u);
+    field |= fill << 2;
+    head += code.four ? 2 : 1;
+    field |= static_cast<uint64_t>(code.length) << head;
+    head += shape_.length_bits;
+  }
+  TailPut(field | (a & mask) << head, head + width);
+  if (code.four) TailPut(b & mask, width);
+}
+
+bool TKxDumpBuffer::FitsInline(uint64_t d, uint32_t value_bits) const {
+  const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_rice_) + 1 + tail_rice_;
+  return tail_fast_left_ != 0 && d < tail_fast_distance_ &&
+         static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits <= tail_room_;
+}
+
+void TKxDumpBuffer::EndInline(uint64_t mark) {
+  NoteOrder(mark);
+  last_mark_ = mark;
+  ++tail_used_;
+  --tail_fast_left_;
+}
+
+bool TKxDumpBuffer::AppendWord(uint64_t time, uint32_t a, uint32_t b) {
+  const uint64_t mark = store_->marks.For(time);
+  const uint64_t d = mark - last_mark_;
+  const TKxDumpValueCode code = DumpMeasureWord(shape_, a, b);
+  // As in AppendBit: the first records of a chunk, checkpoints, escapes
+  // and a chunk's end take the general path.
+  if (!FitsInline(d, code.bits)) [[unlikely]] {
+    const uint32_t words[2] = {a, b};
+    return AppendAtMark(mark, words, words + 1);
+  }
+  TailPutDistance(d);
+  PutWordTo(code, a, b);
+  EndInline(mark);
+  return true;
+}
+
+bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b) {
+  const uint64_t mark = store_->marks.For(time);
+  if (shape_.layout != TKxDumpLayout::kLogic) return AppendAtMark(mark, a, b);
+  const uint64_t d = mark - last_mark_;
+  const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
+  if (!FitsInline(d, code.bits)) [[unlikely]]
+    return AppendAtMark(mark, a, b);
+  TailPutDistance(d);
+  PutLogicTo(code, a, b);
+  EndInline(mark);
+  return true;
+}
+
+// DumpPutValue of a kLogic value into the open chunk's stream.
+void TKxDumpBuffer::PutLogicTo(const TKxDumpValueCode& code, const uint32_t* a, const uint32_t* b) {
+  TailPut((code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u), 2);
+  uint32_t width = shape_.width;
+  if (code.trimmed) {
+    const uint32_t top = width - 1;
+    const uint64_t fill =
+        ((a[top / 32] >> (top % 32)) & 1u) | (code.four ? ((b[top / 32] >> (top % 32)) & 1u) << 1 : 0u);
+    TailPut(fill, code.four ? 2 : 1);
+    TailPut(code.length, shape_.length_bits);
+    width = code.length;
+  }
+  PutPlaneTo(a, width);
+  if (code.four) PutPlaneTo(b, width);
+}
+
+void TKxDumpBuffer::PutPlaneTo(const uint32_t* plane, uint32_t bits) {
+  const uint32_t whole = bits / 32;
+  for (uint32_t j = 0; j < whole; ++j) TailPut(plane[j], 32);
+  if (const uint32_t rest = bits % 32) TailPut(plane[whole] & ((1u << rest) - 1), rest);
 }
 
 bool TKxDumpBuffer::Append(uint64_t time, const uint32_t* words) {
-  if (!Place(time)) return false;
-  // Single bits go through the open group, which the next record extends.
-  if (layout_ == TKxDumpLayout::kBits) {
-    StoreLogicWord(tail_used_, words[0], words[1]);
-  } else {
-    DumpStoreValue(layout_, planes_, plane_words_, tail_values_, tail_used_, words);
-  }
-  NoteOrder(time);
-  ++tail_used_;
-  return true;
+  const uint64_t mark = store_->marks.For(time);
+  if (shape_.layout == TKxDumpLayout::kBits) return AppendBitAtMark(mark, words[0] & 1u, words[1] & 1u);
+  return AppendAtMark(mark, words, words + PlaneWords());
 }
 
-bool TKxDumpBuffer::AppendPlanePairSlow(uint64_t time, const uint32_t* a, const uint32_t* b) {
-  if (!Place(time)) return false;
-  StorePlanePair(tail_used_, a, b);
-  NoteOrder(time);
-  ++tail_used_;
-  return true;
-}
-
-bool TKxDumpBuffer::AppendLogicSlow(uint64_t time, uint32_t a, uint32_t b) {
-  const uint32_t words[2] = {a, b};
-  return Append(time, words);
+void TKxDumpBuffer::NoteOrderSlow(uint64_t mark) {
+  const TKxDumpMarks& marks = store_->marks;
+  if (marks.Time(mark) < marks.Time(last_mark_)) sorted_ = Count();
 }
 
 std::size_t TKxDumpBuffer::CapacityBytes() const {
@@ -197,17 +445,40 @@ std::size_t TKxDumpBuffer::CapacityBytes() const {
   return bytes;
 }
 
+uint64_t TKxDumpBuffer::StreamBits() const {
+  uint64_t bits = 0;
+  for (std::size_t k = 0; k < active_; ++k) bits += ChunkBits(k);
+  return bits;
+}
+
+std::size_t TKxDumpBuffer::CheckpointBytes() const {
+  std::size_t bytes = 0;
+  for (std::size_t k = 0; k < active_; ++k) {
+    const std::size_t records = ChunkRecords(k);
+    if (records > 0) bytes += (records - 1) / kCheckpointRecords * sizeof(TCheckpoint);
+  }
+  return bytes;
+}
+
 // ---- Reading -------------------------------------------------------------------
 
-uint64_t TKxDumpBuffer::ChunkTime(const TChunk& chunk, std::size_t j) const {
-  if (chunk.wide_times) {
-    uint64_t t;
-    std::memcpy(&t, chunk.memory + 8 * j, sizeof t);
-    return t;
-  }
-  uint32_t offset;
-  std::memcpy(&offset, chunk.memory + 4 * j, sizeof offset);
-  return chunk.base + offset;
+TKxDumpBuffer::TCheckpoint TKxDumpBuffer::Checkpoint(std::size_t k, std::size_t c) const {
+  TCheckpoint checkpoint;
+  std::memcpy(&checkpoint, chunks_[k].memory + ChunkBytes(k) - sizeof checkpoint * c, sizeof checkpoint);
+  return checkpoint;
+}
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::CheckpointPlace(std::size_t k, std::size_t c) const {
+  if (c == 0) return ReadPlace(k, 0, 0, 0, true);
+  const TCheckpoint checkpoint = Checkpoint(k, c);
+  return ReadPlace(k, c * kCheckpointRecords, checkpoint.pos, chunks_[k].first_mark + checkpoint.mark_offset,
+                   true);
+}
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::LocateIn(std::size_t k, std::size_t j) const {
+  TPlace place = CheckpointPlace(k, j / kCheckpointRecords);
+  while (place.index < j) place = ReadPlace(k, place.index + 1, place.next, place.mark, false);
+  return place;
 }
 
 std::size_t TKxDumpBuffer::ChunkOf(std::size_t i) const {
@@ -226,98 +497,321 @@ std::size_t TKxDumpBuffer::ChunkOf(std::size_t i) const {
 
 TKxDumpBuffer::TPlace TKxDumpBuffer::Locate(std::size_t i) const {
   const std::size_t k = ChunkOf(i);
-  return {k, i - chunks_[k].first};
+  return LocateIn(k, i - chunks_[k].first);
+}
+
+void TKxDumpBuffer::Advance(TPlace& place) const {
+  if (place.index + 1 == ChunkRecords(place.chunk)) {
+    place = place.chunk + 1 < active_ ? ReadPlace(place.chunk + 1, 0, 0, 0, true) : End();
+    return;
+  }
+  // A chunk's first record may come as its number alone.
+  if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
+  place = ReadPlace(place.chunk, place.index + 1, place.next, place.mark, false);
 }
 
 void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
-  const bool open_group = place.chunk + 1 == active_ && (place.index >> 5) == (tail_used_ >> 5);
-  if (layout_ == TKxDumpLayout::kBits && open_group) {
-    // A record of the open group, which is not in the chunk yet.
-    const uint64_t bits = tail_bits_ >> ((place.index & 31) * 2);
-    words[0] = static_cast<uint32_t>(bits & 1u);
-    words[1] = static_cast<uint32_t>(bits >> 1 & 1u);
+  const TChunk& chunk = chunks_[place.chunk];
+  if (shape_.layout != TKxDumpLayout::kBits) {
+    DumpGetValue(shape_, chunk.memory, place.value, false, words);
     return;
   }
-  DumpLoadValue(layout_, planes_, plane_words_, ValuesOf(chunks_[place.chunk]), place.index, words);
+  switch (static_cast<TKxDumpBitCode>(chunk.bit_code)) {
+    case TKxDumpBitCode::kToggle:
+      // The first record's A bit opens the chunk's stream; the values
+      // after it take turns.
+      words[0] = static_cast<uint32_t>(DumpGetBits(chunk.memory, 0, 1) ^ (place.index & 1));
+      words[1] = 0;
+      return;
+    case TKxDumpBitCode::kKnown:
+      words[0] = static_cast<uint32_t>(DumpGetBits(chunk.memory, place.value, 1));
+      words[1] = 0;
+      return;
+    case TKxDumpBitCode::kFour: {
+      const uint64_t bits = DumpGetBits(chunk.memory, place.value, 2);
+      words[0] = static_cast<uint32_t>(bits & 1u);
+      words[1] = static_cast<uint32_t>(bits >> 1);
+      return;
+    }
+  }
+}
+
+void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
+  Planes(LocateIn(active_ - 1, tail_used_ - 1u), words);
+}
+
+uint64_t TKxDumpBuffer::ChunkLastTime(std::size_t k) const { return Time(LocateIn(k, ChunkRecords(k) - 1)); }
+
+template <class TRecord>
+std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord record) const {
+  if (place.chunk >= active_ || max == 0) return 0;
+  const std::size_t records = ChunkRecords(place.chunk);
+  if (place.index >= records) return 0;
+  const std::size_t n = std::min(max, records - place.index);
+  const TChunk& chunk = chunks_[place.chunk];
+  const unsigned char* memory = chunk.memory;
+  if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
+  // The lengths of the values, known without a look where the layout or
+  // the chunk's code fixes them.
+  const auto run = [&](auto length) {
+    for (std::size_t j = 0;; ++j) {
+      record(place, j);
+      if (j + 1 == n) break;
+      uint64_t d = 0;
+      const uint32_t value = place.next + DumpGetDistance(memory, place.next, chunk.rice, d);
+      place = TPlace{place.chunk, place.index + 1, place.mark + d, value, value + length(value)};
+    }
+  };
+  switch (shape_.layout) {
+    case TKxDumpLayout::kLogic:
+      run([this, memory](uint32_t at) { return DumpLogicLength(shape_, memory, at); });
+      break;
+    case TKxDumpLayout::kBits: {
+      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+      run([bits](uint32_t) { return bits; });
+      break;
+    }
+    default: {
+      const uint32_t bits = DumpValueLength(shape_, memory, 0, false);
+      run([bits](uint32_t) { return bits; });
+      break;
+    }
+  }
+  Advance(place);
+  return n;
+}
+
+template <class TMark>
+std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const {
+  const std::size_t stride = Stride();
+  if (shape_.layout == TKxDumpLayout::kBits && place.chunk < active_) {
+    // Single bits by their chunk's code, without a look at the code for each.
+    const TChunk& chunk = chunks_[place.chunk];
+    const unsigned char* memory = chunk.memory;
+    switch (static_cast<TKxDumpBitCode>(chunk.bit_code)) {
+      case TKxDumpBitCode::kToggle: {
+        const uint32_t first = static_cast<uint32_t>(DumpGetBits(memory, 0, 1));
+        return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+          mark(j, at.mark);
+          words[2 * j] = first ^ static_cast<uint32_t>(at.index & 1);
+          words[2 * j + 1] = 0;
+        });
+      }
+      case TKxDumpBitCode::kKnown:
+        return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+          mark(j, at.mark);
+          words[2 * j] = static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
+          words[2 * j + 1] = 0;
+        });
+      case TKxDumpBitCode::kFour:
+        break;
+    }
+  }
+  if (shape_.layout == TKxDumpLayout::kReal && place.chunk < active_) {
+    const unsigned char* memory = chunks_[place.chunk].memory;
+    return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+      mark(j, at.mark);
+      const uint64_t bits = DumpGetWide(memory, at.value, 64);
+      words[2 * j] = static_cast<uint32_t>(bits);
+      words[2 * j + 1] = static_cast<uint32_t>(bits >> 32);
+    });
+  }
+  return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+    mark(j, at.mark);
+    Planes(at, words + j * stride);
+  });
 }
 
 std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const {
+  const TKxDumpMarks& marks = store_->marks;
+  return ReadPlanes(place, max, words, [&](std::size_t j, uint64_t mark) { times[j] = marks.Time(mark); });
+}
+
+std::size_t TKxDumpBuffer::ReadRunMarks(TPlace& place, std::size_t max, uint64_t* marks, uint32_t* words) const {
+  return ReadPlanes(place, max, words, [marks](std::size_t j, uint64_t mark) { marks[j] = mark; });
+}
+
+std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks,
+                                          uint8_t* unknown) const {
   if (place.chunk >= active_) return 0;
   const TChunk& chunk = chunks_[place.chunk];
-  const std::size_t records = ChunkRecords(place.chunk);
-  const std::size_t first = place.index;
-  const std::size_t n = first < records ? std::min(max, records - first) : 0;
-  if (chunk.wide_times) {
-    std::memcpy(times, chunk.memory + 8 * first, 8 * n);
-  } else {
-    for (std::size_t j = 0; j < n; ++j) {
-      uint32_t offset;
-      std::memcpy(&offset, chunk.memory + 4 * (first + j), sizeof offset);
-      times[j] = chunk.base + offset;
+  const unsigned char* memory = chunk.memory;
+  std::vector<uint32_t> words;
+  // Whether the record's planes hold an x: read only for a value that
+  // carries its B plane.
+  const auto has_x = [&](const TPlace& at) {
+    if (words.empty()) words.resize(Stride());
+    Planes(at, words.data());
+    const std::size_t nw = PlaneWords();
+    for (std::size_t w = 0; w < nw; ++w) {
+      if (words[nw + w] & ~words[w]) return true;
     }
+    return false;
+  };
+  const auto each = [&](auto x_of) {
+    return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+      marks[j] = at.mark;
+      unknown[j] = x_of(at);
+    });
+  };
+  switch (shape_.layout) {
+    case TKxDumpLayout::kBits:
+      if (chunk.bit_code == Code(TKxDumpBitCode::kFour))
+        return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
+      return each([](const TPlace&) { return false; });
+    case TKxDumpLayout::kLogic:
+      return each([&](const TPlace& at) { return (DumpPeekBits(memory, at.value) & 1u) && has_x(at); });
+    case TKxDumpLayout::kReal:
+      return each([](const TPlace&) { return false; });
+    case TKxDumpLayout::kStrength:
+      break;
   }
-  const unsigned char* values = ValuesOf(chunk);
-  if (layout_ == TKxDumpLayout::kBits) {
-    // The open group of the open chunk is not in the chunk yet.
-    const bool open_chunk = place.chunk + 1 == active_;
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t i = first + j;
-      const uint64_t group =
-          open_chunk && (i >> 5) == (tail_used_ >> 5) ? tail_bits_ : DumpLoadBitGroup(values, i);
-      const uint64_t bits = group >> ((i & 31) * 2);
-      words[2 * j] = static_cast<uint32_t>(bits & 1u);
-      words[2 * j + 1] = static_cast<uint32_t>(bits >> 1 & 1u);
-    }
-  } else {
-    const std::size_t stride = Stride();
-    for (std::size_t j = 0; j < n; ++j)
-      DumpLoadValue(layout_, planes_, plane_words_, values, first + j, words + j * stride);
-  }
-  place.index = first + n;
-  if (place.index == records) {
-    ++place.chunk;
-    place.index = 0;
-  }
-  return n;
+  return each(has_x);
 }
 
 double TKxDumpBuffer::Real(std::size_t i) const {
   uint32_t words[2] = {0, 0};
-  if (layout_ == TKxDumpLayout::kReal) Planes(i, words);
+  if (shape_.layout == TKxDumpLayout::kReal) Planes(i, words);
   double value;
   std::memcpy(&value, words, sizeof value);
   return value;
 }
 
-std::size_t TKxDumpBuffer::ChunkLowerBound(const TChunk& chunk, std::size_t n, uint64_t t) const {
-  std::size_t lo = 0, hi = n;
-  if (chunk.wide_times) {
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (ChunkTime(chunk, mid) < t) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
+// ---- Lookups --------------------------------------------------------------------
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
+                                                     const TPlace* from) const {
+  const TKxDumpMarks& marks = store_->marks;
+  // In a table in time order a mark lies before t exactly when it lies
+  // below the first mark at or after t, which is searched among the
+  // chunk's marks once; the checkpoints and records then compare marks.
+  // Else each time is compared.
+  if (!marks.Ordered()) {
+    return LowerBoundBy(
+        k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
+  }
+  const uint64_t from_mark = from && from->index > 0 ? from->mark : chunks_[k].first_mark;
+  const uint64_t bound =
+      marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1);
+  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
+}
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const {
+  return LowerBoundBy(
+      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, bound, prev, &from);
+}
+
+template <class TBefore>
+TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound,
+                                                  TPlace& prev, const TPlace* from) const {
+  const TChunk& chunk = chunks_[k];
+  // The records from a place on, up to `limit` of the chunk, their values'
+  // lengths known without a look where the layout or the chunk's code
+  // fixes them.
+  const auto scan = [&](const TPlace& place, std::size_t limit) {
+    switch (shape_.layout) {
+      case TKxDumpLayout::kLogic:
+        return ScanTo(place, limit, before, prev,
+                      [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
+      case TKxDumpLayout::kBits: {
+        const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+      default: {
+        const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
       }
     }
-    return lo;
+  };
+  // From a place given the answer is near as a rule: the next few records
+  // are read before any checkpoint.
+  TPlace near;
+  if (from && from->index > 0 && before(from->mark)) {
+    const std::size_t limit = std::min(n, from->index + 1 + kNearRecords);
+    near = scan(*from, limit);
+    if (limit == n || near.chunk != k || !before(near.mark)) return near;
+    from = &near;
   }
-  if (t <= chunk.base) return 0;
-  if (t - chunk.base > UINT32_MAX) return n;
-  const auto target = static_cast<uint32_t>(t - chunk.base);
-  const auto* offsets = reinterpret_cast<const uint32_t*>(chunk.memory);
+  const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
+  // The last checkpoint among the n records that lies before t. From a
+  // place given, steps of doubling length find the stretch to bisect.
+  const std::size_t checkpoints = n ? (n - 1) / kCheckpointRecords : 0;
+  std::size_t lo = from_checkpoint + 1, hi = std::max(checkpoints + 1, lo);
+  if (from) {
+    for (std::size_t step = 1; lo < hi; step *= 2) {
+      const std::size_t probe = std::min(hi, lo + step) - 1;
+      if (!before(chunk.first_mark + Checkpoint(k, probe).mark_offset)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  }
+  if (bound != TKxDumpMarks::kNoMark) {
+    // The checkpoints' marks are numbers that ascend about evenly: guessed.
+    lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
+      return chunk.first_mark + Checkpoint(k, c).mark_offset;
+    });
+  }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (offsets[mid] < target) {
+    if (before(chunk.first_mark + Checkpoint(k, mid).mark_offset)) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  return lo;
+  // From the place given when no later checkpoint lies before t.
+  const TPlace place =
+      from && lo - 1 == from_checkpoint && from->index > 0 ? *from : CheckpointPlace(k, lo - 1);
+  if (!before(place.mark)) return place;
+  return scan(place, n);
 }
 
-std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place) const {
+template <class TBefore, class TLength>
+TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev,
+                                            TLength length) const {
+  const std::size_t k = place.chunk;
+  const TChunk& chunk = chunks_[k];
+  const unsigned char* memory = chunk.memory;
+  const unsigned rice = chunk.rice;
+  std::size_t index = place.index;
+  uint64_t mark = place.mark;
+  uint32_t at = place.index == 0 ? 0 : place.value;  // the value of the record at index
+  uint32_t next = place.next;
+  for (;;) {
+    if (index + 1 == n) {
+      // All n lie before t: the place past them.
+      prev = TPlace{k, index, mark, at, next};
+      if (n < ChunkRecords(k)) return ReadPlace(k, n, next, mark, false);
+      return k + 1 < active_ ? ReadPlace(k + 1, 0, 0, 0, true) : End();
+    }
+    // The distance and the head of the value from one read of the stream
+    // where they fit it, as they nearly always do.
+    const uint64_t bits = DumpPeekBits(memory, next);
+    uint64_t d = 0;
+    const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
+    unsigned code = unary + 1 + rice;
+    if (unary < kDumpUnaryLimit && code + kHeadBits <= kDumpMaxField) {
+      d = uint64_t{unary} << rice | ((bits >> (unary + 1)) & ((uint64_t{1} << rice) - 1));
+    } else {
+      code = DumpGetDistance(memory, next, rice, d);
+    }
+    const uint32_t value = next + code;
+    const uint64_t head = code + kHeadBits <= kDumpMaxField ? bits >> code : DumpPeekBits(memory, value);
+    const uint32_t following = value + length(head);
+    if (!before(mark + d)) {
+      prev = TPlace{k, index, mark, at, next};
+      return TPlace{k, index + 1, mark + d, value, following};
+    }
+    ++index;
+    mark += d;
+    at = value;
+    next = following;
+  }
+}
+
+std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& prev) const {
   place = {};
   const std::size_t sorted = Sorted();
   if (sorted == 0) return 0;
@@ -329,54 +823,47 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place) const {
   std::size_t lo = 0, hi = last + 1;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (chunks_[mid].base < t) {
+    if (chunks_[mid].first_time < t) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  if (lo == 0) return 0;
+  if (lo == 0) {
+    place = ReadPlace(0, 0, 0, 0, true);
+    return 0;
+  }
   const std::size_t k = lo - 1;
-  const TChunk& chunk = chunks_[k];
-  const std::size_t records = ChunkRecords(k);
-  const std::size_t j = ChunkLowerBound(chunk, std::min(records, sorted - chunk.first), t);
-  place = j < records ? TPlace{k, j} : TPlace{k + 1, 0};
-  return chunk.first + j;
+  const std::size_t n = std::min(ChunkRecords(k), sorted - chunks_[k].first);
+  place = ChunkLowerBound(k, n, t, prev);
+  // A place past the run's records of chunk k counts on from there.
+  if (place.chunk == k) return chunks_[k].first + place.index;
+  return chunks_[k].first + n;
 }
 
 std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   const std::size_t sorted = Sorted();
-  TPlace place;
-  const std::size_t j = OrderedLowerBound(t, place);
+  TPlace place, prev;
+  const std::size_t j = OrderedLowerBound(t, place, prev);
   if (j < sorted) {
     if (Time(place) == t) {
       if (found) *found = place;
       return j;
     }
     if (j == 0) return kNoRecord;
-    Retreat(place);
-    if (found) *found = place;
+    if (found) *found = prev;
     return j - 1;
   }
   // Every ordered record lies before t; the walk goes on through the rest.
-  std::size_t candidate = kNoRecord;
-  TPlace candidate_place;
-  if (sorted > 0) {
-    candidate = sorted - 1;
-    candidate_place = place;
-    Retreat(candidate_place);
-  }
+  std::size_t candidate = sorted > 0 ? sorted - 1 : kNoRecord;
+  TPlace candidate_place = prev;
   for (std::size_t i = sorted; i < n; ++i, Advance(place)) {
     const uint64_t ti = Time(place);
-    if (ti == t) {
-      candidate = i;
-      candidate_place = place;
-      break;
-    }
     if (ti > t) break;
     candidate = i;
     candidate_place = place;
+    if (ti == t) break;
   }
   if (found && candidate != kNoRecord) *found = candidate_place;
   return candidate;
@@ -385,36 +872,38 @@ std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
 std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
-  TPlace place;
-  if (Time(place) == t) {
-    if (found) *found = place;
+  const TPlace first = ReadPlace(0, 0, 0, 0, true);
+  if (Time(first) == t) {
+    if (found) *found = first;
     return 0;
   }
   // The walk compares each later record with its predecessor; in the
   // ordered run the first record not before t is where it decides.
-  std::size_t i = Sorted() > 1 ? OrderedLowerBound(t, place) : 0;
+  TPlace place, prev;
+  std::size_t i = Sorted() > 1 ? OrderedLowerBound(t, place, prev) : 0;
   if (i == 0) {
     i = 1;
-    place = {};
+    prev = first;
+    place = first;
     Advance(place);
   }
-  for (; i < n; ++i, Advance(place)) {
+  for (; i < n; ++i) {
     const uint64_t ti = Time(place);
     if (ti == t) break;
     if (ti > t) {
-      TPlace earlier = place;
-      Retreat(earlier);
       // The earlier record on a tie.
-      if (!(Distance(ti, t) < Distance(Time(earlier), t))) {
-        place = earlier;
+      if (!(Distance(ti, t) < Distance(Time(prev), t))) {
+        place = prev;
         --i;
       }
       break;
     }
+    prev = place;
+    Advance(place);
   }
   if (i >= n) {
     i = n - 1;
-    place = {active_ - 1, tail_used_ - 1u};
+    place = LocateIn(active_ - 1, tail_used_ - 1u);
   }
   if (found) *found = place;
   return i;
@@ -423,20 +912,20 @@ std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
 std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
-  TPlace place;
-  std::size_t i = OrderedLowerBound(t, place);
+  TPlace place, prev;
+  std::size_t i = OrderedLowerBound(t, place, prev);
   if (i == Sorted()) {
     while (i < n && Time(place) < t) {
+      prev = place;
       ++i;
       Advance(place);
     }
   }
   if (i == 0) {
-    if (found) *found = {};
+    if (found) *found = ReadPlace(0, 0, 0, 0, true);
     return 0;
   }
-  Retreat(place);
-  if (found) *found = place;
+  if (found) *found = prev;
   return i - 1;
 }
 
@@ -444,56 +933,71 @@ std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
 
 void TKxDumpBuffer::ForgetRecords() {
   closed_ = 0;
+  held_bytes_ = 0;
   sorted_ = kAllOrdered;
-  last_ = 0;
+  last_mark_ = 0;
   active_ = 0;
-  tail_offsets_ = nullptr;
-  tail_values_ = nullptr;
-  tail_base_ = 0;
+  tail_ = nullptr;
+  tail_bits_ = 0;
+  tail_word_ = 0;
   tail_used_ = 0;
-  tail_fast_limit_ = 0;
+  tail_room_ = 0;
+  tail_rice_ = 0;
+  tail_value_bits_ = 2;
+  tail_value_mask_ = 3;
+  tail_check_ = 0;
+  tail_expect_ = 1;
+  next_code_ = 0;
+  tail_fast_left_ = 0;
+  tail_fast_distance_ = 0;
+  tail_rice_mask_ = 0;
+  next_rice_ = kNoRice;
+  ++generation_;
 }
 
 void TKxDumpBuffer::Clear() {
   ForgetRecords();
   real_max = kRealMaxStart;
   real_min = kRealMinStart;
+  if (own_store_) own_store_->marks.Clear();
 }
 
 bool TKxDumpBuffer::ChangeToReal() {
-  if (layout_ == TKxDumpLayout::kReal) return true;
+  if (shape_.layout == TKxDumpLayout::kReal) return true;
   // The records are read out, the chunks of the old layout go back to the
-  // arena, and the values come back in as doubles at their times.
+  // arena, and the values come back in as doubles at their marks.
   const std::size_t n = Count();
   std::vector<std::pair<uint64_t, double>> records;
-  records.reserve(n);
   std::vector<uint32_t> words(Stride());
-  TPlace place;
+  try {
+    records.reserve(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  TPlace place = n ? ReadPlace(0, 0, 0, 0, true) : TPlace{};
+  const std::size_t plane_words = PlaneWords();
   for (std::size_t i = 0; i < n; ++i, Advance(place)) {
     Planes(place, words.data());
     bool unknown = false;
     double value = 0.0;
     double scale = 1.0;
-    for (std::size_t w = 0; w < plane_words_; ++w) {
-      if (words[plane_words_ + w] != 0) unknown = true;
+    for (std::size_t w = 0; w < plane_words; ++w) {
+      if (words[plane_words + w] != 0) unknown = true;
       value += words[w] * scale;
       scale *= 4294967296.0;
     }
-    records.emplace_back(Time(place), unknown ? 0.0 : value);
+    records.emplace_back(place.mark, unknown ? 0.0 : value);
   }
-  for (const TChunk& chunk : chunks_) arena_->Give(chunk.memory, chunk.size_class);
+  for (const TChunk& chunk : chunks_) store_->arena.Give(chunk.memory, chunk.size_class);
   chunks_.clear();
   ForgetRecords();
   nw_ = kRealWords;
   has_strength_ = false;
-  plane_words_ = 1;
-  planes_ = 2;
-  layout_ = TKxDumpLayout::kReal;
-  logic_word_ = false;
-  for (const auto& [time, value] : records) {
+  shape_ = DumpShapeFor(kRealWords, false, 0);
+  for (const auto& [mark, value] : records) {
     uint32_t real_words[2];
     std::memcpy(real_words, &value, sizeof value);
-    if (!Append(time, real_words)) return false;
+    if (!AppendAtMark(mark, real_words, real_words + 1)) return false;
   }
   return true;
 }

@@ -1,16 +1,23 @@
-// TKxDumpBuffer: the value history of one value object.
+// TKxDumpBuffer: the value history of one value object, or of the value
+// objects of one identifier code, which change together.
 //
-// Records live in chunks of a power-of-two size taken from the control's
-// arena; a history grows by adding chunks, never by copying. A chunk holds
-// its records' times, then their values packed by the history's layout
-// (kx_dump_layout.h). Times are 32-bit offsets from the chunk's base, the
-// time of its first record. A time that does not fit (more than 2^32 - 1
-// steps after the base, or before it) closes a chunk that is at least half
-// full; a chunk less full than that is rewritten in place with whole 64-bit
-// times and goes on, so that changes far apart or times that go back cost
-// 4 bytes more per record instead of a chunk each. The chunks' first times
-// and record numbers form the index by which lookups bisect chunks, then
-// the records of one chunk.
+// A record is its time and its value. The time is kept as a mark of the
+// control's table of recorded times (kx_dump_marks.h), and a record stores
+// only the distance from the mark of the record before it, in a few bits
+// (kx_dump_bits.h); the value follows in the bits its width needs
+// (kx_dump_layout.h). Records are written one after the other as a bit
+// stream into chunks of a power-of-two size taken from the control's arena;
+// a history grows by adding chunks, never by copying. Each chunk starts
+// with a record of its own mark, and keeps, from its end down, a checkpoint
+// (stream position and mark) for every kCheckpointRecords records, so that
+// a lookup bisects the chunks by their first times, then the checkpoints of
+// one chunk, and reads a few records from there.
+//
+// Single bits are coded per chunk by what its records need: a chunk whose
+// values only toggle keeps its first value alone, one without x or z an A
+// bit a record, others both bits. A record that needs more rewrites the
+// open chunk (or starts the next one when the rewritten records would not
+// fit); every chunk starts with the least code its first value allows.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +26,9 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/history/kx_dump_arena.h"
+#include "kernel/history/kx_dump_bits.h"
 #include "kernel/history/kx_dump_layout.h"
+#include "kernel/history/kx_dump_store.h"
 
 namespace Kelvox {
 
@@ -47,47 +55,49 @@ enum class TKxDumpFeed : uint8_t {
   kPlanePair,  // AppendPlanePair: the A and B planes of a wider value
 };
 
+// How the single bits of one chunk are coded (bits of a record's value
+// after the chunk's first record).
+enum class TKxDumpBitCode : uint8_t {
+  kToggle = 0,  // each value the other of the one before: none; the first record its A bit
+  kKnown = 1,   // no x or z: the A bit
+  kFour = 2,    // the A and B bits
+};
+
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
   // reads and writes nothing else of the history.
-  uint32_t* tail_offsets_ = nullptr;
-  unsigned char* tail_values_ = nullptr;
-  uint64_t tail_base_ = 0;
-  // Time of the last record (0 when there is none), so that the order check
-  // reads no record memory.
-  uint64_t last_ = 0;
-  // Single bits: the open group of 32 records' bit pairs. It is kept here
-  // and goes to the chunk when its last record comes or the chunk closes,
-  // so that recording touches the chunk's values once per 32 records;
-  // reads of the open group take it from here.
-  uint64_t tail_bits_ = 0;
-  // Records in the open chunk.
-  uint32_t tail_used_ = 0;
-  // The inline record path places a record while tail_used_ is below this:
-  // the capacity of a chunk of offsets, 0 for a chunk of 64-bit times and
-  // when there is no open chunk.
-  uint32_t tail_fast_limit_ = 0;
-  TKxDumpLayout layout_;
-  bool logic_word_;
-  uint8_t planes_;
-  // Records in the chunks before the open one.
-  std::size_t closed_ = 0;
-  // Length of the leading run of records in time order; kAllOrdered while
-  // that run is the whole history.
-  static constexpr std::size_t kAllOrdered = static_cast<std::size_t>(-1);
-  std::size_t sorted_ = kAllOrdered;
-  // The shape of the values, fixed when the history is made (ChangeToReal
-  // aside): words per plane or kRealWords, strengths or not, and the valid
-  // bits of the top word.
-  int nw_;
-  bool has_strength_;
-  uint32_t top_mask_;
+  TKxDumpStore* store_;
+  unsigned char* tail_ = nullptr;
+  uint64_t last_mark_ = 0;           // of the last record
+  uint64_t tail_fast_distance_ = 0;  // distances below this go inline
+  uint64_t tail_rice_mask_ = 0;      // (1 << tail_rice_) - 1
+  uint64_t tail_word_ = 0;           // the stream's last word, bits past its end 0
+  uint32_t tail_bits_ = 0;
+  uint32_t tail_used_ = 0;      // records in the open chunk
+  uint32_t tail_room_ = 0;      // stream bits the open chunk may fill
+  uint8_t tail_fast_left_ = 0;  // records the inline paths may write
+  // Single bits: the open chunk's code (TKxDumpBitCode), as the inline
+  // path tests and writes it. A value (A | B << 1) fits the code when it
+  // agrees with tail_expect_ (the other of the last A bit, and no B bit)
+  // in the bits of tail_check_: both for kToggle, B for kKnown, none for
+  // kFour; it takes tail_value_bits_ bits, those of tail_value_mask_.
+  uint8_t tail_value_bits_ = 2;
+  uint8_t tail_value_mask_ = 3;
+  uint8_t tail_check_ = 0;
+  uint8_t tail_expect_ = 1;
+  uint8_t tail_rice_ = 0;
 
  public:
+  // Records between two checkpoints of a chunk.
+  static constexpr uint32_t kCheckpointRecords = 64;
+  // Records a seek from a place reads on before it looks at a checkpoint.
+  static constexpr std::size_t kNearRecords = 8;
+
   // nw: words per plane (1 and above), or kRealWords for a real history.
-  // Chunks come from arena, which must outlive the buffer; without one the
-  // buffer keeps a private arena.
-  TKxDumpBuffer(int nw, bool has_strength, bool is_variable, uint32_t top_mask, TKxDumpArena* arena = nullptr);
+  // The histories of one control share its store (arena and time marks),
+  // which must outlive them; without one the buffer keeps its own.
+  TKxDumpBuffer(int nw, bool has_strength, bool is_variable, uint32_t top_mask,
+                TKxDumpStore* store = nullptr);
   ~TKxDumpBuffer();
   TKxDumpBuffer(const TKxDumpBuffer&) = delete;
   TKxDumpBuffer& operator=(const TKxDumpBuffer&) = delete;
@@ -106,12 +116,14 @@ class alignas(64) TKxDumpBuffer {
   int Nw() const { return nw_; }
   bool HasStrength() const { return has_strength_; }
   uint32_t TopMask() const { return top_mask_; }
-  TKxDumpLayout Layout() const { return layout_; }
+  TKxDumpLayout Layout() const { return shape_.layout; }
   // Plane words of a record as handed in and out: 2 (A, B) or 4 (A, B, S0,
   // S1) times nw; 2 for a real, whose 8 bytes fill the A and B words.
-  std::size_t Stride() const { return planes_ * plane_words_; }
+  std::size_t Stride() const {
+    return static_cast<std::size_t>(shape_.planes == 1 ? 2 : shape_.planes) * PlaneWords();
+  }
   // True for values of one word without strengths, which AppendLogic takes.
-  bool TakesLogicWord() const { return logic_word_; }
+  bool TakesLogicWord() const { return nw_ == 1 && !has_strength_; }
   // The fastest Append form for a change of a value of `width` bits (the
   // history's own value, as wide as it was when the history was made);
   // kPlanes for every other width.
@@ -121,60 +133,59 @@ class alignas(64) TKxDumpBuffer {
   // ran out (nothing recorded).
   bool Append(uint64_t time, const uint32_t* words);
   // The same for a one-word value without strengths (TakesLogicWord), from
-  // its A and B words: the path of nearly every change of a dump, inline.
+  // its A and B words.
   bool AppendLogic(uint64_t time, uint32_t a, uint32_t b) {
-    const uint64_t offset = time - tail_base_;
-    const uint32_t i = tail_used_;
-    if (i >= tail_fast_limit_ || offset >> 32) [[unlikely]]
-      return AppendLogicSlow(time, a, b);
-    tail_offsets_[i] = static_cast<uint32_t>(offset);
-    StoreLogicWord(i, a, b);
-    NoteOrder(time);
-    tail_used_ = i + 1;
-    return true;
+    if (shape_.layout == TKxDumpLayout::kBits) return AppendBit(time, a, b);
+    if (shape_.layout == TKxDumpLayout::kLogic) return AppendWord(time, a, b);
+    const uint32_t words[2] = {a, b};
+    return Append(time, words);
   }
-  // AppendLogic for a history of single bits (layout kBits), which need
-  // not ask the layout.
-  bool AppendBit(uint64_t time, uint32_t a, uint32_t b) {
-    const uint64_t offset = time - tail_base_;
-    const uint32_t i = tail_used_;
-    if (i >= tail_fast_limit_ || offset >> 32) [[unlikely]]
-      return AppendLogicSlow(time, a, b);
-    tail_offsets_[i] = static_cast<uint32_t>(offset);
-    StoreBit(i, a, b);
-    NoteOrder(time);
-    tail_used_ = i + 1;
+  // AppendLogic for a history of single bits (layout kBits): the path of
+  // most changes of a dump, inline. A record that is not the first of its
+  // chunk nor at a checkpoint, whose distance needs no escape and whose
+  // value fits the chunk's code goes straight into the stream.
+  [[gnu::always_inline]] bool AppendBit(uint64_t time, uint32_t a, uint32_t b) {
+    return AppendBitValue(time, (a & 1u) | (b & 1u) << 1);
+  }
+  // AppendBit of the value A | B << 1 (0, 1, 2 for x, 3 for z).
+  [[gnu::always_inline]] bool AppendBitValue(uint64_t time, unsigned value) {
+    return AppendBitMarked(store_->marks.For(time), value);
+  }
+  // The same at the time of a mark of the store's table (TKxDumpMarks::For
+  // of the time), for a writer that records many changes at one time.
+  [[gnu::always_inline]] bool AppendBitMarked(uint64_t mark, unsigned value) {
+    // A mark that failed (kNoMark) is far from any other: the general path
+    // takes it.
+    const uint64_t d = mark - last_mark_;
+    const unsigned left = tail_fast_left_;
+    const bool misfit =
+        (left == 0) | (d >= tail_fast_distance_) | (((value ^ tail_expect_) & tail_check_) != 0);
+    if (misfit || !PutBit(mark, d, value, tail_room_)) [[unlikely]]
+      return AppendBitSlow(mark, value);
+    tail_fast_left_ = static_cast<uint8_t>(left - 1);
     return true;
   }
   // The same for a value of several words per plane without strengths
-  // (layout kWords, two planes), from its nw A and nw B words.
-  bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b) {
-    const uint64_t offset = time - tail_base_;
-    const uint32_t i = tail_used_;
-    if (i >= tail_fast_limit_ || offset >> 32) [[unlikely]]
-      return AppendPlanePairSlow(time, a, b);
-    tail_offsets_[i] = static_cast<uint32_t>(offset);
-    StorePlanePair(i, a, b);
-    NoteOrder(time);
-    tail_used_ = i + 1;
-    return true;
-  }
+  // (layout kLogic, two planes), from its nw A and nw B words.
+  bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b);
 
-  // A record's place: its chunk and its number in the chunk. Walks go from
-  // place to place; Advance past the last record leaves a place that no
-  // record has (the caller counts records).
+  // A record's place: its chunk and its number in the chunk, with what a
+  // walk needs to read it and to go on. Walks go from place to place;
+  // Advance past the last record leaves a place that no record has (the
+  // caller counts records). The first record of a chunk needs no more than
+  // its number: a place made as TPlace{} is the first record's.
   struct TPlace {
     std::size_t chunk = 0;
     std::size_t index = 0;
+    uint64_t mark = 0;
+    uint32_t value = 0;  // stream position of the record's value
+    uint32_t next = 0;   // stream position of the next record
   };
   TPlace Locate(std::size_t i) const;
-  void Advance(TPlace& place) const {
-    if (++place.index == ChunkRecords(place.chunk)) {
-      ++place.chunk;
-      place.index = 0;
-    }
+  void Advance(TPlace& place) const;
+  uint64_t Time(const TPlace& place) const {
+    return store_->marks.Time(place.index == 0 ? chunks_[place.chunk].first_mark : place.mark);
   }
-  uint64_t Time(const TPlace& place) const { return ChunkTime(chunks_[place.chunk], place.index); }
   // The record's Stride() plane words.
   void Planes(const TPlace& place, uint32_t* words) const;
 
@@ -185,9 +196,20 @@ class alignas(64) TKxDumpBuffer {
   // read record by record, at a fraction of the cost.
   std::size_t ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const;
 
+  // The same with the records' marks (kx_dump_marks.h) instead of their
+  // times, for a reader that needs few of the times: a time costs a look
+  // into the table of marks.
+  std::size_t ReadRunMarks(TPlace& place, std::size_t max, uint64_t* marks, uint32_t* words) const;
+  // ReadRunMarks with, instead of each record's planes, whether its value
+  // holds an x (a bit whose A is 0 and B 1), which is read only from
+  // values that carry a B plane.
+  std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown) const;
+
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
   double Real(std::size_t i) const;
+  // The last record's plane words (the history must not be empty).
+  void LastPlanes(uint32_t* words) const;
 
   // Lookups by time. Each gives exactly the answer of a walk from the first
   // record; the part of the history whose times never went backwards is
@@ -218,7 +240,8 @@ class alignas(64) TKxDumpBuffer {
   }
 
   // Forgets every record and puts the real limits back; the chunks stay
-  // with the history, so recording again allocates nothing.
+  // with the history, so recording again allocates nothing. A buffer with
+  // its own store forgets its time marks too.
   void Clear();
 
   // Turns the history into a real one. Earlier records are converted: a
@@ -226,100 +249,261 @@ class alignas(64) TKxDumpBuffer {
   // their A plane. False when memory ran out (the records are then gone).
   bool ChangeToReal();
 
+  // Changes whenever records already made move in their chunk, after which
+  // a place kept from before must be located anew.
+  uint32_t Generation() const { return generation_; }
+
   // Chunks in use, and the bytes of every chunk the history holds.
   std::size_t Chunks() const { return active_; }
   std::size_t CapacityBytes() const;
-  // Records of chunk k (k below Chunks()), how many it can hold, and
-  // whether it keeps 64-bit times.
+  // Bits of the record streams in use, bytes of the chunks' checkpoints,
+  // and the bytes of the chunk index.
+  uint64_t StreamBits() const;
+  std::size_t CheckpointBytes() const;
+  std::size_t IndexBytes() const { return chunks_.capacity() * sizeof(TChunk); }
+  // Records of chunk k (k below Chunks()), and the chunk's bytes.
   std::size_t ChunkRecords(std::size_t k) const {
     return k + 1 < active_ ? chunks_[k + 1].first - chunks_[k].first : tail_used_;
   }
-  std::size_t ChunkCapacity(std::size_t k) const { return chunks_[k].capacity; }
-  bool ChunkHasWideTimes(std::size_t k) const { return chunks_[k].wide_times; }
+  std::size_t ChunkBytes(std::size_t k) const { return std::size_t{1} << chunks_[k].size_class; }
+  // How chunk k codes its single bits.
+  TKxDumpBitCode ChunkBitCode(std::size_t k) const {
+    return static_cast<TKxDumpBitCode>(chunks_[k].bit_code);
+  }
+  // The first and the last time of chunk k, by which a walk may pass it by.
+  uint64_t ChunkFirstTime(std::size_t k) const { return chunks_[k].first_time; }
+  uint64_t ChunkLastTime(std::size_t k) const;
+  // The place of record j of chunk k, read from the checkpoint before it.
+  TPlace PlaceIn(std::size_t k, std::size_t j) const { return LocateIn(k, j); }
+  // From `from`, a record before t, on to the first record of its chunk
+  // whose time is not before t, for a chunk whose records are in time
+  // order from `from` on; prev becomes the record before the answer. The
+  // place past the chunk when all of them lie before t.
+  TPlace SeekInChunk(const TPlace& from, uint64_t t, TPlace& prev) const {
+    return ChunkLowerBound(from.chunk, ChunkRecords(from.chunk), t, prev, &from);
+  }
+  // The same where the time table is in time order (Marks().Ordered())
+  // and the first mark whose time is not before t is known: bound.
+  TPlace SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const;
+  // The table of time marks of the records, which the histories of one
+  // control share.
+  const TKxDumpMarks& Marks() const { return store_->marks; }
 
  private:
   struct TChunk {
-    uint64_t base;       // time of the first record
-    std::size_t first;   // number of the first record in the history
+    uint64_t first_time;  // of the first record, for the bisection of the chunks
+    uint64_t first_mark;  // mark of the first record
+    std::size_t first;    // number of the first record in the history
     unsigned char* memory;
-    uint32_t capacity;   // records
+    uint32_t bits;       // stream bits in use, once the chunk is closed
     uint8_t size_class;  // 2^size_class bytes
-    bool wide_times;     // 64-bit times instead of offsets from base
+    uint8_t rice;        // the Rice parameter of its distances
+    uint8_t bit_code;    // single bits: TKxDumpBitCode
+  };
+  // A checkpoint: the stream position of record c * kCheckpointRecords of
+  // its chunk and the distance of its mark from the chunk's first.
+  struct TCheckpoint {
+    uint32_t pos;
+    uint32_t mark_offset;
   };
 
-  // The A and B words of record i of the open chunk.
-  void StoreLogicWord(uint32_t i, uint32_t a, uint32_t b) {
-    if (layout_ == TKxDumpLayout::kBits) [[likely]] {
-      StoreBit(i, a, b);
-    } else {
-      DumpStoreLogicWord(layout_, tail_values_, i, a, b);
+  static constexpr std::size_t kAllOrdered = static_cast<std::size_t>(-1);
+  // The Rice parameter the next chunk starts with (kNoRice: from its first
+  // distance).
+  static constexpr uint8_t kNoRice = 0xFF;
+
+  std::size_t PlaneWords() const { return shape_.planes == 1 ? 1 : shape_.nw; }
+
+  // ---- Writing ----
+  // Appends n bits (at most 56, value without higher bits) to the open
+  // chunk's stream. The stream's last word is built in tail_word_ and
+  // stored whole after every field: a field written into memory bits that
+  // the last one's store has not left yet would wait for that store.
+  [[gnu::always_inline]] void TailPut(uint64_t value, unsigned n) {
+    const unsigned shift = tail_bits_ & 63;
+    unsigned char* word = tail_ + (tail_bits_ >> 6) * 8;
+    uint64_t bits = tail_word_ | value << shift;
+    if (shift + n >= 64) {
+      std::memcpy(word, &bits, sizeof bits);
+      word += 8;
+      bits = value >> (64 - shift);
     }
+    std::memcpy(word, &bits, sizeof bits);
+    tail_word_ = bits;
+    tail_bits_ += n;
   }
-  void StoreBit(uint32_t i, uint32_t a, uint32_t b) {
-    const unsigned shift = (i & 31u) * 2;
-    uint64_t group = shift ? tail_bits_ : 0;
-    group |= static_cast<uint64_t>((a & 1u) | (b & 1u) << 1) << shift;
-    tail_bits_ = group;
-    if (shift == 62) DumpStoreBitGroup(tail_values_, i, group);
+  // The distance code of d as the inline paths write it: below
+  // tail_fast_distance_, no escape, one field.
+  [[gnu::always_inline]] void TailPutDistance(uint64_t d) {
+    const unsigned k = tail_rice_;
+    const unsigned q = static_cast<unsigned>(d >> k);
+    TailPut((((((d & tail_rice_mask_) << 1) | 1u) << q) - 1), q + 1 + k);
   }
-  // The open group of single bits into the chunk, when it is not full.
-  void StoreOpenBits() {
-    if (layout_ == TKxDumpLayout::kBits && (tail_used_ & 31u))
-      DumpStoreBitGroup(tail_values_, tail_used_ - 1, tail_bits_);
+  // Whether a record of distance d and a value of value_bits goes by the
+  // inline path, and that path's bookkeeping after it.
+  bool FitsInline(uint64_t d, uint32_t value_bits) const;
+  void EndInline(uint64_t mark);
+  // Writes a single bit's record of distance d (below tail_fast_distance_,
+  // its value A | B << 1 fitting the open chunk's code) when it fits the
+  // stream bits up to room; false, nothing written, otherwise.
+  [[gnu::always_inline]] bool PutBit(uint64_t mark, uint64_t d, unsigned value, uint32_t room) {
+    // Everything read first: the stores into the chunk could be stores into
+    // the history as far as the compiler knows.
+    const unsigned k = tail_rice_;
+    const unsigned q = static_cast<unsigned>(d >> k);
+    const unsigned head = q + 1 + k;
+    const unsigned total = head + tail_value_bits_;
+    const uint32_t at = tail_bits_;
+    if (at + total > room) return false;
+    // q ones, a zero and the remainder: ((remainder * 2 + 1) << q) - 1.
+    const uint64_t field = (((((d & tail_rice_mask_) << 1) | 1u) << q) - 1) |
+                           static_cast<uint64_t>(value & tail_value_mask_) << head;
+    const unsigned shift = at & 63;
+    unsigned char* word = tail_ + (at >> 6) * 8;
+    uint64_t bits = tail_word_ | field << shift;
+    const bool spill = shift + total >= 64;
+    const uint64_t rest = spill ? field >> (64 - shift) : 0;
+    tail_word_ = spill ? rest : bits;
+    tail_bits_ = at + total;
+    tail_expect_ = static_cast<uint8_t>((value & 1u) ^ 1u);
+    NoteOrder(mark);
+    last_mark_ = mark;
+    ++tail_used_;
+    std::memcpy(word, &bits, sizeof bits);
+    if (spill) std::memcpy(word + 8, &rest, sizeof rest);
+    return true;
   }
-  // As DumpStoreValue stores kWords: A's words, then B's, record by record.
-  void StorePlanePair(uint32_t i, const uint32_t* a, const uint32_t* b) {
-    unsigned char* to = tail_values_ + 8 * plane_words_ * i;
-    std::memcpy(to, a, 4 * plane_words_);
-    std::memcpy(to + 4 * plane_words_, b, 4 * plane_words_);
-  }
+  // tail_word_ from the stream, after a write into memory.
+  void ReloadTailWord();
+  // AppendBit's value A | B << 1, by the general path.
+  bool AppendBitSlow(uint64_t mark, unsigned value);
+  // AppendLogic for layout kLogic: the path of one-word vectors.
+  bool AppendWord(uint64_t time, uint32_t a, uint32_t b);
+  void PutWordTo(const TKxDumpValueCode& code, uint32_t a, uint32_t b);
+  void PutLogicTo(const TKxDumpValueCode& code, const uint32_t* a, const uint32_t* b);
+  void PutPlaneTo(const uint32_t* plane, uint32_t bits);
+  // A record at a mark, by the general path, from the value's A and B
+  // planes (see DumpMeasureValue).
+  bool AppendAtMark(uint64_t mark, const uint32_t* a, const uint32_t* b);
+  // The general path for single bits.
+  bool AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b);
+  // Opens a chunk whose first record is at mark and holds the value.
+  bool OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* b);
+  // Rewrites the open chunk of single bits with the code `code`; false when
+  // the rewritten records would not fit.
+  bool RecodeTail(TKxDumpBitCode code);
+  // The open chunk's code, in the fields the inline path reads.
+  void SetTailCode(TKxDumpBitCode code);
+  // The records the inline paths may still write before a checkpoint or
+  // the start of a chunk needs the general one, and the distances they
+  // take without an escape, after a record of the general path.
+  void NoteTail();
+  // Writes checkpoint c of the open chunk for a record at pos and mark.
+  void PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark);
+  // The stream bits of the open chunk that checkpoints leave free, with
+  // `checkpoints` of them.
+  uint32_t RoomFor(uint32_t checkpoints) const;
+  // The smallest chunk for a first record of first_bits, and the size of
+  // the next chunk.
+  unsigned LeastSizeClass(uint32_t first_bits) const;
+  unsigned NextSizeClass(uint32_t first_bits) const;
+  void CloseTail();
   // A record before the last one in time ends the ordered run.
-  void NoteOrder(uint64_t time) {
-    if (time < last_ && sorted_ == kAllOrdered) [[unlikely]]
-      sorted_ = Count();
-    last_ = time;
+  void NoteOrder(uint64_t mark) {
+    if (!store_->marks.Ordered() && sorted_ == kAllOrdered && Count() > 0) [[unlikely]]
+      NoteOrderSlow(mark);
   }
+  void NoteOrderSlow(uint64_t mark);
   // Length of the ordered run.
   std::size_t Sorted() const { return sorted_ == kAllOrdered ? Count() : sorted_; }
-  // Stores the time of record tail_used_ of the open chunk, opening a new
-  // chunk when the time does not fit the open one or it is full.
-  bool Place(uint64_t time);
-  bool AppendLogicSlow(uint64_t time, uint32_t a, uint32_t b);
-  bool AppendPlanePairSlow(uint64_t time, const uint32_t* a, const uint32_t* b);
-  bool OpenChunk(uint64_t time);
-  // Rewrites the open chunk's offsets as whole times.
-  void WidenTailTimes();
-  unsigned NextSizeClass() const;
-  uint32_t CapacityOf(unsigned size_class, bool wide_times) const;
-  unsigned char* ValuesOf(const TChunk& chunk) const;
-  void OpenTail(TChunk& chunk);
   void ForgetRecords();
 
-  uint64_t ChunkTime(const TChunk& chunk, std::size_t j) const;
-  // First record of chunk (j below n) whose time is not before t; n when
-  // none. The chunk's first n records are in time order.
-  std::size_t ChunkLowerBound(const TChunk& chunk, std::size_t n, uint64_t t) const;
+  // ---- Reading ----
+  // Chunk k's checkpoint c (c at least 1).
+  TCheckpoint Checkpoint(std::size_t k, std::size_t c) const;
+  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? chunks_[k].bits : tail_bits_; }
+  // Bits of the value of record `index` of chunk k at stream position pos.
+  uint32_t ValueBits(const TChunk& chunk, std::size_t index, uint32_t pos) const {
+    if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, chunk.memory, pos);
+    if (shape_.layout != TKxDumpLayout::kBits) return DumpValueLength(shape_, chunk.memory, pos, false);
+    return chunk.bit_code == static_cast<uint8_t>(TKxDumpBitCode::kToggle) ? (index == 0 ? 1 : 0)
+                                                                           : chunk.bit_code;
+  }
+  // The place of record `index` of chunk k, read from the record that
+  // starts at stream position pos: its mark is `mark` itself (own_mark) or
+  // that of the record before it plus the distance read (index 0: the
+  // chunk's first record, at the chunk's mark).
+  [[gnu::always_inline]] TPlace ReadPlace(std::size_t k, std::size_t index, uint32_t pos, uint64_t mark,
+                                          bool own_mark) const {
+    const TChunk& chunk = chunks_[k];
+    TPlace place{k, index, mark, pos, pos};
+    if (index == 0) {
+      place.mark = chunk.first_mark;
+    } else {
+      uint64_t d = 0;
+      place.value = pos + DumpGetDistance(chunk.memory, pos, chunk.rice, d);
+      if (!own_mark) place.mark = mark + d;
+    }
+    place.next = place.value + ValueBits(chunk, index, place.value);
+    return place;
+  }
+  // The place of record j of chunk k.
+  TPlace LocateIn(std::size_t k, std::size_t j) const;
+  // Hands each record from place on, as many as max and the end of
+  // place's chunk allow, to record (place, j), j counting from 0; place
+  // moves past them. Returns how many there were.
+  template <class TRecord>
+  std::size_t ReadEach(TPlace& place, std::size_t max, TRecord record) const;
+  // ReadEach of the records' plane words into words, their marks handed to
+  // mark (j, mark).
+  template <class TMark>
+  std::size_t ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const;
+  // The place of chunk k's checkpoint c (0: its first record).
+  TPlace CheckpointPlace(std::size_t k, std::size_t c) const;
+  // The first of the first n records of chunk k (kept in time order) that
+  // is not before t, or the place past them; bisects the checkpoints. prev
+  // becomes the record before it when that lies in chunk k.
+  // With from (a place in chunk k before t), the search starts there.
+  TPlace ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
+                         const TPlace* from = nullptr) const;
+  // The same for marks that before (mark) says lie before the time looked
+  // for: the checkpoints searched, then the records after one read. bound
+  // is the first mark not before it where that is known (else kNoMark).
+  template <class TBefore>
+  TPlace LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound, TPlace& prev,
+                      const TPlace* from) const;
+  template <class TBefore, class TLength>
+  TPlace ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev, TLength length) const;
   // First record of the ordered run whose time is not before t, the run's
   // length when none; place is that record's place (past the last record
-  // when there is none).
-  std::size_t OrderedLowerBound(uint64_t t, TPlace& place) const;
+  // of the run when there is none), prev the record before it (when the
+  // result is not 0).
+  std::size_t OrderedLowerBound(uint64_t t, TPlace& place, TPlace& prev) const;
   std::size_t ChunkOf(std::size_t i) const;
-  // The place before a place; the place past the last record steps back
-  // to the last record.
-  void Retreat(TPlace& place) const {
-    if (place.index == 0) {
-      --place.chunk;
-      place.index = ChunkRecords(place.chunk);
-    }
-    --place.index;
-  }
+  // The place past every record.
+  TPlace End() const { return TPlace{active_, 0, 0, 0, 0}; }
 
-  std::size_t plane_words_;
+  TKxDumpShape shape_;
+  int nw_;
+  bool has_strength_;
+  uint32_t top_mask_;
+  uint32_t generation_ = 0;
+  // Records in the chunks before the open one.
+  std::size_t closed_ = 0;
+  // Bytes of the chunks in use.
+  std::size_t held_bytes_ = 0;
+  // Length of the leading run of records in time order; kAllOrdered while
+  // that run is the whole history.
+  std::size_t sorted_ = kAllOrdered;
+  uint8_t next_rice_ = kNoRice;
+  // Single bits: the code the next chunk starts with at the least, one
+  // below the open chunk's: a signal that keeps needing a code is rewritten
+  // once a chunk, early, and one that needed it once is soon back.
+  uint8_t next_code_ = 0;
   std::vector<TChunk> chunks_;
   // Chunks in use; those after them are kept from before a Clear.
   std::size_t active_ = 0;
-  TKxDumpArena* arena_;
-  std::unique_ptr<TKxDumpArena> own_arena_;
+  std::unique_ptr<TKxDumpStore> own_store_;
 };
 
 // Word count of a history for a value of the given class and width: that

@@ -22,7 +22,8 @@ constexpr uint32_t kParameterFlag = 0x4000;
 constexpr uint32_t kScratchTypeBits = kDataClassMask | kDataKindMask | kDataSigned;
 // The reader borrows name and storage; it owns nothing and belongs to no
 // module, and its storage is a plain value even when the variable's is not.
-constexpr uint32_t kReaderDroppedFlags = kVarOwnsData | kVarOwnsName | kVarPooled | kVarRegistered | kVarCompound;
+constexpr uint32_t kReaderDroppedFlags =
+    kVarOwnsData | kVarOwnsName | kVarPooled | kVarRegistered | kVarCompound;
 
 // The history the process-wide hooks send to: the one of the simulator
 // that was made last.
@@ -183,23 +184,43 @@ void TKxDumpControl::Watch(TKxVar* var, bool withInitial) {
   if (var) WatchData(var, var->data, withInitial);
 }
 
+TKxDumpBuffer* TKxDumpControl::MakeHistory(const TKxVar* var, const TKxData* data) {
+  const uint32_t width = data->Width();
+  const int nw = DumpWordCount(data->type, width);
+  const bool is_variable = var && var->Kind() >= kVarKindReg;
+  TKxDumpBuffer* made =
+      heads_.Make(nw, (data->type & kStrengthTypeBits) != 0, is_variable, MwTopMask(width), &store_);
+  made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
+  made->scratch->Reset();
+  return made;
+}
+
 void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
   if (!data) return;
   data->type |= kDataHistory;
   TKxDumpBuffer* buffer = Find(data);
   if (!buffer) {
-    const uint32_t width = data->Width();
-    const int nw = DumpWordCount(data->type, width);
-    const bool is_variable = var && var->Kind() >= kVarKindReg;
-    auto made = std::make_unique<TKxDumpBuffer>(nw, (data->type & kStrengthTypeBits) != 0, is_variable,
-                                                MwTopMask(width), &arena_);
-    made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
-    made->scratch->Reset();
-    buffer = made.get();
-    buffers_.push_back(std::move(made));
+    buffer = MakeHistory(var, data);
     index_.Insert(data, buffer);
   }
   if (withInitial) StartHistory(buffer, var, data);
+}
+
+void TKxDumpControl::WatchWith(TKxVar* var, const TKxData* shared) {
+  TKxData* data = var ? var->data : nullptr;
+  TKxDumpBuffer* buffer = Find(shared);
+  if (!data || !buffer || Find(data)) {
+    Watch(var, false);
+    return;
+  }
+  data->type |= kDataHistory;
+  index_.Insert(data, buffer);
+}
+
+void TKxDumpControl::WatchApart(TKxVar* var) {
+  TKxData* data = var ? var->data : nullptr;
+  if (!data || !Find(data)) return;
+  index_.Replace(data, MakeHistory(var, data));
 }
 
 bool TKxDumpControl::Unwatch(TKxVar* var) { return UnwatchData(var ? var->data : nullptr); }
@@ -234,7 +255,8 @@ void TKxDumpControl::MakeReal(TKxVar* var) {
 void TKxDumpControl::EmptyHistories() {
   Split(0, first_time_);
   Split(0, last_time_);
-  for (const auto& buffer : buffers_) buffer->Clear();
+  for (TKxDumpBuffer* buffer : heads_.All()) buffer->Clear();
+  store_.marks.Clear();
   sweep_.Forget();
   cursor_buffer_ = nullptr;
   cursor_ = kNoRecord;
@@ -248,15 +270,41 @@ void TKxDumpControl::ClearAll() {
   if (reader_) reader_->data = nullptr;
   index_.Clear();
   sweep_.Forget();
-  buffers_.clear();
-  arena_.Release();
+  heads_.Clear();
+  store_.arena.Release();
+  store_.marks.Clear();
   memory_ran_out_ = false;
+}
+
+TKxDumpMemory TKxDumpControl::Memory() const {
+  TKxDumpMemory memory;
+  std::size_t chunks = 0;
+  for (const TKxDumpBuffer* buffer : heads_.All()) {
+    memory.records += static_cast<std::size_t>((buffer->StreamBits() + 7) / 8);
+    memory.checkpoints += buffer->CheckpointBytes();
+    chunks += buffer->CapacityBytes();
+    memory.chunk_index += buffer->IndexBytes();
+    if (const TKxData* scratch = buffer->scratch.get()) {
+      memory.scratch += sizeof(TKxData);
+      if (scratch->IsLogic() && scratch->Width() > 32)
+        memory.scratch += 4 * sizeof(uint32_t) * scratch->Words();
+    }
+  }
+  memory.chunk_rest = chunks - memory.records - memory.checkpoints;
+  memory.heads = heads_.Bytes();
+  memory.lookup = index_.Bytes();
+  memory.marks = store_.marks.Bytes();
+  memory.arena_ahead = store_.arena.PopulatedAheadBytes();
+  return memory;
 }
 
 // ---- Reading ------------------------------------------------------------------
 
-TKxVar* TKxDumpControl::ShowReader(TKxVar* var, TKxDumpBuffer& buffer) {
+TKxVar* TKxDumpControl::ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer) {
   if (!reader_) reader_ = std::make_unique<TKxVar>();
+  TKxData* scratch = buffer.scratch.get();
+  if (scratch && data && scratch->Class() == data->Class())
+    scratch->type = (scratch->type & ~kScratchTypeBits) | (data->type & kScratchTypeBits);
   TKxVar& reader = *reader_;
   reader.name = var ? var->name : nullptr;
   reader.flags = var ? var->flags & ~kReaderDroppedFlags : 0;
@@ -266,7 +314,7 @@ TKxVar* TKxDumpControl::ShowReader(TKxVar* var, TKxDumpBuffer& buffer) {
   reader.holder = var ? var->holder : nullptr;
   reader.next = nullptr;
   reader.left = nullptr;
-  reader.data = buffer.scratch.get();
+  reader.data = scratch;
   return &reader;
 }
 
@@ -280,8 +328,9 @@ void TKxDumpControl::Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace&
   }
 }
 
-TKxVar* TKxDumpControl::Extracted(TKxVar* var, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place) {
-  TKxVar* reader = ShowReader(var, buffer);
+TKxVar* TKxDumpControl::Extracted(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer,
+                                  const TKxDumpBuffer::TPlace& place) {
+  TKxVar* reader = ShowReader(var, data, buffer);
   Extract(buffer, place);
   return reader;
 }
@@ -289,6 +338,13 @@ TKxVar* TKxDumpControl::Extracted(TKxVar* var, TKxDumpBuffer& buffer, const TKxD
 void TKxDumpControl::SetCursor(std::size_t i, const TKxDumpBuffer::TPlace& place) {
   cursor_ = i;
   cursor_place_ = place;
+  if (cursor_buffer_) cursor_generation_ = cursor_buffer_->Generation();
+}
+
+void TKxDumpControl::RefreshCursor() {
+  if (!cursor_buffer_ || cursor_buffer_->Generation() == cursor_generation_) return;
+  SetCursor(cursor_,
+            cursor_ < cursor_buffer_->Count() ? cursor_buffer_->Locate(cursor_) : TKxDumpBuffer::TPlace{});
 }
 
 const uint32_t* TKxDumpControl::HandOut(uint64_t t) {
@@ -306,7 +362,7 @@ bool TKxDumpControl::SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t)
   TKxDumpBuffer::TPlace place;
   const std::size_t start = buffer->Empty() ? kNoRecord : at ? buffer->WalkStart(t, &place) : 0;
   SetCursor(start, place);
-  ShowReader(var, *buffer);
+  ShowReader(var, data, *buffer);
   return false;
 }
 
@@ -336,6 +392,7 @@ const uint32_t* TKxDumpControl::TimePointer(int code) {
       return last_time_;
     case kTimeCursor:
       if (!cursor_buffer_ || cursor_ >= cursor_buffer_->Count()) return nullptr;
+      RefreshCursor();
       return HandOut(cursor_buffer_->Time(cursor_place_));
     default:
       return nullptr;
@@ -344,6 +401,7 @@ const uint32_t* TKxDumpControl::TimePointer(int code) {
 
 TKxVar* TKxDumpControl::Fetch(bool advance) {
   if (cursor_buffer_ && cursor_ < cursor_buffer_->Count()) {
+    RefreshCursor();
     TKxDumpBuffer& buffer = *cursor_buffer_;
     Extract(buffer, cursor_place_);
     // Past the last record the cursor is gone, also when the history grows
@@ -367,7 +425,7 @@ TKxVar* TKxDumpControl::ValueAtData(TKxVar* var, TKxData* data, uint64_t t) {
   if (!buffer) return nullptr;
   TKxDumpBuffer::TPlace place;
   if (buffer->RecordAt(t, &place) == kNoRecord) return nullptr;
-  return Extracted(var, *buffer, place);
+  return Extracted(var, data, *buffer, place);
 }
 
 TKxVar* TKxDumpControl::ValueAt(TKxVar* var, uint64_t t) {

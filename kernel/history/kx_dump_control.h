@@ -10,7 +10,9 @@
 
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_heads.h"
 #include "kernel/history/kx_dump_index.h"
+#include "kernel/history/kx_dump_store.h"
 #include "kernel/history/kx_dump_sweep.h"
 #include "kernel/history/kx_row_sweep.h"
 #include "kernel/values/kx_data.h"
@@ -18,6 +20,22 @@
 namespace Kelvox {
 
 class TKxSim;
+
+// Where the memory of the histories goes, in bytes.
+struct TKxDumpMemory {
+  std::size_t records = 0;      // the record streams in use
+  std::size_t checkpoints = 0;  // the chunks' checkpoints
+  std::size_t chunk_rest = 0;   // chunk bytes in neither: the open chunks' room, chunks kept for reuse
+  std::size_t chunk_index = 0;  // the histories' lists of chunks
+  std::size_t heads = 0;        // the history objects
+  std::size_t scratch = 0;      // the values records are read into
+  std::size_t lookup = 0;       // the table from value object to history
+  std::size_t marks = 0;        // the table of recorded times
+  std::size_t arena_ahead = 0;  // arena pages faulted in ahead of the chunks
+  std::size_t Total() const {
+    return records + checkpoints + chunk_rest + chunk_index + heads + scratch + lookup + marks + arena_ahead;
+  }
+};
 
 class TKxDumpControl : public TKxDump {
  public:
@@ -68,6 +86,14 @@ class TKxDumpControl : public TKxDump {
   // Watch for a value object that is not var's own storage (array
   // elements); var gives the kind.
   void WatchData(TKxVar* var, TKxData* data, bool withInitial);
+  // Watch of var, whose value object joins the history of `shared` (a value
+  // object of the same width and class that changes with it: another value
+  // of the same identifier code). A value that already has a history keeps
+  // it.
+  void WatchWith(TKxVar* var, const TKxData* shared);
+  // Gives var's value object a history of its own again, empty, in place of
+  // the one it shares (after a load that recorded nothing in it).
+  void WatchApart(TKxVar* var);
   // Unwatch of a value object: true when it has no history.
   bool UnwatchData(TKxData* data);
   // Turns var's history into a real one. Error 0xA2005010 without history.
@@ -115,6 +141,14 @@ class TKxDumpControl : public TKxDump {
     if (!history.AppendBit(now, a, b)) [[unlikely]]
       NoMemory();
   }
+  // The mark of the time now in the histories' table of recorded times,
+  // and AppendBitTo of the value A | B << 1 at a mark of it: a reader that
+  // records many single bits at one time asks for the mark once.
+  uint64_t MarkFor(uint64_t now) { return store_.marks.For(now); }
+  void AppendBitMarkedTo(TKxDumpBuffer& history, unsigned value, uint64_t mark) {
+    if (!history.AppendBitMarked(mark, value)) [[unlikely]]
+      NoMemory();
+  }
   // firstTime on the first change after a reset, lastTime on every one.
   void NoteRecordTime(uint64_t now) {
     if (first_pending_) [[unlikely]] {
@@ -127,7 +161,7 @@ class TKxDumpControl : public TKxDump {
   // ---- Inspection -------------------------------------------------------------------
   // The history of a value object, or null.
   TKxDumpBuffer* Find(const TKxData* data) const { return data ? index_.Find(data) : nullptr; }
-  std::size_t HistoryCount() const { return buffers_.size(); }
+  std::size_t HistoryCount() const { return heads_.All().size(); }
   uint64_t FirstTime() const { return Join(first_time_); }
   uint64_t LastTime() const { return Join(last_time_); }
   // The variable that hands values out.
@@ -137,9 +171,12 @@ class TKxDumpControl : public TKxDump {
   // them, and a reader that fills them must not present them as complete.
   bool MemoryRanOut() const { return memory_ran_out_; }
   // Every history, in the order they were made.
-  const std::vector<std::unique_ptr<TKxDumpBuffer>>& Histories() const { return buffers_; }
-  // The memory the histories' chunks come from.
-  const TKxDumpArena& Arena() const { return arena_; }
+  const std::vector<TKxDumpBuffer*>& Histories() const { return heads_.All(); }
+  TKxDumpMemory Memory() const;
+  // The memory the histories' chunks come from, and the table of their
+  // recorded times.
+  const TKxDumpArena& Arena() const { return store_.arena; }
+  const TKxDumpMarks& Marks() const { return store_.marks; }
 
  private:
   static uint64_t Join(const uint32_t* w) { return static_cast<uint64_t>(w[1]) << 32 | w[0]; }
@@ -169,11 +206,18 @@ class TKxDumpControl : public TKxDump {
   bool NoMemory();
   // Plane words for one record of buffer.
   uint32_t* Staging(const TKxDumpBuffer& buffer);
-  // Shapes the reader after var and lets it show the buffer's scratch value.
-  TKxVar* ShowReader(TKxVar* var, TKxDumpBuffer& buffer);
+  // Shapes the reader after var and lets it show the buffer's scratch value,
+  // which takes the kind of data, the value object asked about (the value
+  // objects of one history may differ in it).
+  TKxVar* ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer);
+  // A new history for a value of data's shape; var gives the kind.
+  TKxDumpBuffer* MakeHistory(const TKxVar* var, const TKxData* data);
   // Copies the record at place into the buffer's scratch value.
   void Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place);
-  TKxVar* Extracted(TKxVar* var, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place);
+  TKxVar* Extracted(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer,
+                    const TKxDumpBuffer::TPlace& place);
+  // The cursor's place, found anew when its history moved its records.
+  void RefreshCursor();
   // A swept record's value as the request asks for it.
   TKxRowSweepValue SweptValue(TKxVar* reader, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place,
                               uint64_t time, const TKxRowSweepRequest& request, bool text);
@@ -191,9 +235,9 @@ class TKxDumpControl : public TKxDump {
   static constexpr std::size_t kHandedTimes = 8;
 
   // Declared first, so destroyed last: after every history made from it.
-  TKxDumpArena arena_;
+  TKxDumpStore store_;
   TKxSim* sim_;
-  std::vector<std::unique_ptr<TKxDumpBuffer>> buffers_;
+  TKxDumpHeads heads_;
   TKxDumpIndex index_;
   uint32_t first_time_[2] = {0, 0};
   uint32_t last_time_[2] = {0, 0};
@@ -201,6 +245,7 @@ class TKxDumpControl : public TKxDump {
   TKxDumpBuffer* cursor_buffer_ = nullptr;
   std::size_t cursor_ = kNoRecord;
   TKxDumpBuffer::TPlace cursor_place_;
+  uint32_t cursor_generation_ = 0;
   int cursor_words_ = 0;
   uint32_t handed_[kHandedTimes][2] = {};
   std::size_t next_handed_ = 0;

@@ -56,7 +56,7 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   TKxRowSweepAnswer& answer = sweep_answer_;
   answer.texts.clear();
   answer.columns.clear();
-  TKxVar* reader = ShowReader(var, *buffer);
+  TKxVar* reader = ShowReader(var, data ? data : var->data, *buffer);
   answer.has_before = swept_.has_before;
   if (swept_.has_before)
     answer.before = SweptValue(reader, *buffer, swept_.before, swept_.before_time, request, true);
@@ -83,7 +83,9 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
       column.value.time = entry.time;
       column.value.read = false;
     } else {
-      column.value = SweptValue(reader, *buffer, entry.last, entry.time, request, text);
+      const TKxDumpBuffer::TPlace place =
+          entry.coarse ? buffer->PlaceIn(entry.last.chunk, entry.last.index) : entry.last;
+      column.value = SweptValue(reader, *buffer, place, entry.time, request, text);
     }
     answer.columns.push_back(column);
   }

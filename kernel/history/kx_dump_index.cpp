@@ -11,6 +11,16 @@ void TKxDumpIndex::Insert(const TKxData* key, TKxDumpBuffer* buffer) {
   ++size_;
 }
 
+void TKxDumpIndex::Replace(const TKxData* key, TKxDumpBuffer* buffer) {
+  if (slots_.empty()) return;
+  for (std::size_t i = Home(key); slots_[i].key; i = (i + 1) & mask_) {
+    if (slots_[i].key == key) {
+      slots_[i].buffer = buffer;
+      return;
+    }
+  }
+}
+
 void TKxDumpIndex::Clear() {
   slots_.clear();
   mask_ = 0;

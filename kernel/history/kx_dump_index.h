@@ -25,8 +25,11 @@ class TKxDumpIndex {
 
   // Adds a key that is not in the table yet.
   void Insert(const TKxData* key, TKxDumpBuffer* buffer);
+  // The buffer of a key that is in the table.
+  void Replace(const TKxData* key, TKxDumpBuffer* buffer);
   void Clear();
   std::size_t Size() const { return size_; }
+  std::size_t Bytes() const { return slots_.capacity() * sizeof(TSlot); }
 
  private:
   struct TSlot {

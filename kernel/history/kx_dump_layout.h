@@ -1,69 +1,109 @@
-// TKxDumpLayout: how the values of one history are packed in its chunks.
+// TKxDumpLayout: how the values of one history are coded in its records.
 // A record's value is handed in and out as plane words (A, B and, with
 // strengths, S0, S1, nw words each; a real as the 8 bytes of a double in
-// two words); in a chunk it takes only the bytes its width needs, because
-// in a dump most values are single bits and short vectors.
+// two words); in a record it takes the bits its width needs, and a value
+// without x or z only its A plane: in a dump most values are single bits
+// and short vectors, and most of them are known.
+//
+// Values of several bits say per record whether they carry a B plane, and
+// whether they are trimmed: a value whose upper bits all repeat its top
+// bit keeps only that bit's state and the bits below the run, so a change
+// of a wide register to 0 costs a few bits, not the register's width.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "kernel/history/kx_dump_bits.h"
 
 namespace Kelvox {
 
 enum class TKxDumpLayout : uint8_t {
-  kBits,    // 1-bit values without strength: (A, B) in 2 bits, 32 records a 64-bit word
-  kBytes,   // up to 8 bits: one byte per plane
-  kHalves,  // up to 16 bits: two bytes per plane
-  kWords,   // above 16 bits: nw words per plane
-  kReal,    // the 8 bytes of a double
+  kBits,      // 1-bit values without strength: the A bit, and the B bit in chunks that hold an x or z
+  kLogic,     // wider values without strength, as described above
+  kStrength,  // values with strengths: the four planes
+  kReal,      // the 64 bits of a double
 };
 
-// The layout of a history: nw words per plane (kRealWords for reals, see
+// What the coding of one history's values needs to know.
+struct TKxDumpShape {
+  TKxDumpLayout layout = TKxDumpLayout::kBits;
+  uint8_t planes = 2;       // plane groups handed in and out: 2 (A, B) or 4 (with S0, S1)
+  uint8_t length_bits = 0;  // kLogic: bits of a trimmed value's length (0 .. width)
+  uint32_t nw = 1;          // words per plane as handed in and out; 2 for a real
+  uint32_t width = 1;       // bits per plane
+};
+
+// The shape of a history: nw words per plane (kRealWords for reals, see
 // kx_dump_buffer.h), strengths or not, top_mask the valid bits of the top
-// word (1 for a single bit).
-TKxDumpLayout DumpLayoutFor(int nw, bool has_strength, uint32_t top_mask);
+// word. A mask that is not 2^n - 1 says nothing sure about the width: such
+// values keep whole words.
+TKxDumpShape DumpShapeFor(int nw, bool has_strength, uint32_t top_mask);
 
-// Bytes of one record's value in a chunk; 0 for kBits, whose records share
-// words.
-std::size_t DumpValueBytes(TKxDumpLayout layout, std::size_t planes, std::size_t nw);
+// How one value is coded, measured before it is written.
+struct TKxDumpValueCode {
+  uint32_t bits = 0;    // the whole code
+  uint32_t length = 0;  // trimmed: the bits kept below the run
+  bool four = false;    // with its B plane
+  bool trimmed = false;
+};
 
-// Bytes the values of `records` records take (whole 64-bit words for kBits).
-std::size_t DumpValuesBytes(TKxDumpLayout layout, std::size_t planes, std::size_t nw, std::size_t records);
+// The code of a value from its A and B planes (nw words each); for the
+// layouts kStrength and kReal, a holds all of the record's plane words one
+// after the other and b is not read. two_state: the record stands in a
+// chunk of single bits without x or z (kBits only), where the value takes
+// its A bit alone; its B bit must then be 0.
+TKxDumpValueCode DumpMeasureValue(const TKxDumpShape& shape, const uint32_t* a, const uint32_t* b,
+                                  bool two_state);
+// Writes the measured code at bit position pos of area.
+void DumpPutValue(const TKxDumpShape& shape, const TKxDumpValueCode& code, unsigned char* area, uint64_t pos,
+                  const uint32_t* a, const uint32_t* b);
+// The length of the code at pos, and the value it holds (words above the
+// width come out 0).
+uint32_t DumpValueLength(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos, bool two_state);
+void DumpGetValue(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos, bool two_state,
+                  uint32_t* words);
+// The longest code of a value of the shape.
+uint32_t DumpMaxValueBits(const TKxDumpShape& shape);
+// True when the value's B plane is 0 (no x or z); reals and values with
+// strengths count as known.
+bool DumpKnownValue(const TKxDumpShape& shape, const uint32_t* b);
 
-// Packs the plane words of record i into values (a chunk's value area),
-// and back. `planes` is 2 or 4; words holds planes * nw words (2 for a
-// real). Unpacking fills words above a narrow layout's bytes with 0.
-// Storing a kBits record reads and rewrites its group word.
-void DumpStoreValue(TKxDumpLayout layout, std::size_t planes, std::size_t nw, unsigned char* values, std::size_t i,
-                    const uint32_t* words);
-void DumpLoadValue(TKxDumpLayout layout, std::size_t planes, std::size_t nw, const unsigned char* values,
-                   std::size_t i, uint32_t* words);
+// The bits at the start of a kLogic value that tell its length: its flags,
+// its fill and its trimmed length.
+inline constexpr unsigned kHeadBits = 2 + 2 + 32;
 
-// kBits: the 64-bit word of record i's group of 32 (record j of the group
-// in bits 2j, 2j + 1: A, then B).
-inline void DumpStoreBitGroup(unsigned char* values, std::size_t i, uint64_t group) {
-  std::memcpy(values + (i >> 5) * 8, &group, sizeof group);
+// DumpValueLength for layout kLogic from the value's first bits (at least
+// kHeadBits of them), inline for the scans of lookups.
+inline uint32_t DumpLogicLengthOf(const TKxDumpShape& shape, uint64_t head) {
+  const uint32_t planes = head & 1u ? 2 : 1;
+  if (!(head & 2u)) return 2 + planes * shape.width;
+  const uint32_t length =
+      static_cast<uint32_t>((head >> (2 + planes)) & ((uint64_t{1} << shape.length_bits) - 1));
+  return 2 + planes + shape.length_bits + planes * length;
 }
-inline uint64_t DumpLoadBitGroup(const unsigned char* values, std::size_t i) {
-  uint64_t group;
-  std::memcpy(&group, values + (i >> 5) * 8, sizeof group);
-  return group;
+
+inline uint32_t DumpLogicLength(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos) {
+  return DumpLogicLengthOf(shape, DumpPeekBits(area, pos));
 }
 
-// The A and B words of a value of one word in the byte-aligned layouts
-// (kBytes, kHalves, or kWords with nw 1), inline for the record path.
-inline void DumpStoreLogicWord(TKxDumpLayout layout, unsigned char* values, std::size_t i, uint32_t a, uint32_t b) {
-  if (layout == TKxDumpLayout::kBytes) {
-    values[2 * i] = static_cast<unsigned char>(a);
-    values[2 * i + 1] = static_cast<unsigned char>(b);
-  } else if (layout == TKxDumpLayout::kHalves) {
-    const uint16_t halves[2] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
-    std::memcpy(values + 4 * i, halves, sizeof halves);
-  } else {
-    const uint32_t words[2] = {a, b};
-    std::memcpy(values + 8 * i, words, sizeof words);
-  }
+// DumpMeasureValue for a kLogic value of one word, from its A and B
+// words: the path of most vector changes, inline.
+inline TKxDumpValueCode DumpMeasureWord(const TKxDumpShape& shape, uint32_t a, uint32_t b) {
+  const uint32_t width = shape.width;
+  const uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+  const uint32_t top = width - 1;
+  TKxDumpValueCode code;
+  code.four = b != 0;
+  const uint32_t planes = code.four ? 2 : 1;
+  const uint32_t fill_a = (a >> top) & 1u ? mask : 0;
+  const uint32_t fill_b = (b >> top) & 1u ? mask : 0;
+  code.length = DumpBitLength(((a ^ fill_a) | (b ^ fill_b)) & mask);
+  const uint32_t flat = 2 + planes * width;
+  const uint32_t trimmed = 2 + planes + shape.length_bits + planes * code.length;
+  code.trimmed = trimmed < flat;
+  code.bits = code.trimmed ? trimmed : flat;
+  return code;
 }
 
 }  // namespace Kelvox

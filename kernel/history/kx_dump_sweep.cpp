@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "kernel/history/kx_guided_search.h"
+
 namespace Kelvox {
 
 namespace {
@@ -40,16 +42,6 @@ bool EachWord(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j, F
   return false;
 }
 
-// The set bits among bits i .. j - 1.
-std::size_t CountBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
-  std::size_t count = 0;
-  EachWord(bits, i, j, [&count](uint64_t w) {
-    count += static_cast<std::size_t>(std::popcount(w));
-    return false;
-  });
-  return count;
-}
-
 bool AnyBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
   return EachWord(bits, i, j, [](uint64_t w) { return w != 0; });
 }
@@ -75,39 +67,19 @@ double RealOf(const uint32_t* words) {
   return value;
 }
 
-// The first i in lo .. hi whose time_at (i) is not before t, where
-// time_at (lo) = t_lo < t <= t_hi = time_at (hi) and times never go down.
-// Times of a dump run about evenly, so the search guesses where t lies
-// between the two ends it knows, and halves the stretch whenever a guess
-// did not: a few reads instead of the log of the stretch, and never more
-// than twice that.
-template <typename TimeAt>
-std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64_t t_hi, uint64_t t,
-                           TimeAt&& time_at) {
-  bool guess = true;
-  while (hi - lo > 1) {
-    const std::size_t width = hi - lo;
-    std::size_t probe = lo + width / 2;
-    if (guess && t_hi > t_lo) {
-      // 64 bits do while the product fits, as it nearly always does.
-      const uint64_t along = t - t_lo, across = t_hi - t_lo;
-      const std::size_t part =
-          along < (uint64_t{1} << 32) && width < (std::size_t{1} << 31)
-              ? static_cast<std::size_t>(along * (width - 1) / across)
-              : static_cast<std::size_t>(static_cast<unsigned __int128>(along) * (width - 1) / across);
-      probe = std::clamp<std::size_t>(lo + 1 + part, lo + 1, hi - 1);
-    }
-    const uint64_t at = time_at(probe);
-    if (at < t) {
-      lo = probe;
-      t_lo = at;
-    } else {
-      hi = probe;
-      t_hi = at;
-    }
-    guess = !guess || hi - lo <= width / 2;
+// The first mark from `from` on whose time is not before t, where the
+// marks before `from` lie before t: the stretch is found by doubling
+// steps, then bisected, so that ascending times cost the log of their
+// distance.
+uint64_t MarkNotBefore(const TKxDumpMarks& marks, uint64_t from, uint64_t t) {
+  const uint64_t count = marks.Count();
+  uint64_t lo = from;
+  for (uint64_t step = 1;; step *= 2) {
+    const uint64_t probe = lo + step - 1;
+    if (probe >= count) return marks.LowerBoundIn(t, lo, count);
+    if (marks.Time(probe) >= t) return marks.LowerBoundIn(t, lo, probe + 1);
+    lo = probe + 1;
   }
-  return hi;
 }
 
 // How one record's plane words read: x bits, the state of one bit, a real.
@@ -173,8 +145,10 @@ class TKxDumpSweep::TSweeper {
         spec_(spec),
         result_(result),
         shape_(history, spec.bit),
+        column_marks_(history.Marks().Ordered() && history.Ordered() ? &owner.ColumnMarks(history.Marks(), spec)
+                                                                     : nullptr),
         words_(history.Stride() * kRun),
-        times_(kRun) {}
+        marks_(kRun) {}
 
   void Run() {
     result_.Clear();
@@ -197,10 +171,13 @@ class TKxDumpSweep::TSweeper {
   bool Past(const TPlace& p) const { return p.chunk >= history_.Chunks(); }
   TPlace End() const { return {history_.Chunks(), 0}; }
   std::size_t Records(std::size_t k) const { return history_.ChunkRecords(k); }
-  // The place before q (q is not the first record).
-  TPlace Before(const TPlace& q) const {
-    if (q.index > 0) return {q.chunk, q.index - 1};
-    return {q.chunk - 1, Records(q.chunk - 1) - 1};
+  // Chunk k's last record.
+  TPlace LastOf(std::size_t k) const { return history_.PlaceIn(k, Records(k) - 1); }
+  uint64_t MarkTime(uint64_t mark) const { return history_.Marks().Time(mark); }
+  // The place of record i of chunk k; near, when it is that record, saves
+  // reading the chunk from a checkpoint.
+  TPlace PlaceOf(std::size_t k, std::size_t i, const TPlace& near) const {
+    return near.chunk == k && near.index == i ? near : history_.PlaceIn(k, i);
   }
   // The column of t, at or after column `from`: the records come in time
   // order, so the next one nearly always lies in one of the next columns.
@@ -216,41 +193,47 @@ class TKxDumpSweep::TSweeper {
   uint64_t ColumnEnd(std::size_t column) const {
     return column < spec_.column_count ? spec_.column_starts[column] : spec_.end;
   }
+  // The first mark at or after ColumnEnd (column); kNoMark when only times
+  // are compared.
+  uint64_t ColumnEndMark(std::size_t column) const {
+    return column_marks_ ? (*column_marks_)[std::min(column, spec_.column_count)] : TKxDumpMarks::kNoMark;
+  }
   uint64_t ColumnStart(std::size_t column) const {
     return column == 0 ? spec_.start + 1 : spec_.column_starts[column - 1];
   }
 
   // From p (a record before t) to the first record at or after t, past the
   // last record when there is none; whole chunks that end before t are
-  // passed over by their last time. Answers the records passed.
-  std::size_t SeekTo(TPlace& p, uint64_t t) {
-    const std::vector<uint64_t>& last = Bounds().last;
+  // passed over by their last time. bound is the first mark at or after t
+  // (kNoMark: not known). prev becomes the record before the new p when
+  // records were passed. Answers the records passed.
+  std::size_t SeekTo(TPlace& p, uint64_t t, uint64_t bound, TPlace& prev) {
+    const TSummary& bounds = Bounds();
     std::size_t passed = 0;
     std::size_t k = p.chunk;
     std::size_t lo = p.index;
-    while (k < history_.Chunks() && last[k] < t) {
+    while (k < history_.Chunks() && bounds.last[k] < t) {
       passed += Records(k) - lo;
       ++k;
       lo = 0;
     }
     if (k == history_.Chunks()) {
+      if (passed > 0) prev = LastOf(k - 1);
       p = End();
       return passed;
     }
-    const std::size_t found = FirstAtOrAfter(k, lo, t);
-    passed += found - (k == p.chunk ? p.index : 0);
-    p = {k, found};
+    if (k != p.chunk && bounds.first[k] >= t) {
+      prev = LastOf(k - 1);
+      p = TPlace{k, 0};
+      return passed;
+    }
+    // The chunk's last record is at or after t: the answer lies in it.
+    const TPlace from = k == p.chunk ? p : TPlace{k, 0};
+    const TPlace q = bound == TKxDumpMarks::kNoMark ? history_.SeekInChunk(from, t, prev)
+                                                    : history_.SeekMarkInChunk(from, bound, prev);
+    passed += q.index - (k == p.chunk ? p.index : 0);
+    p = q;
     return passed;
-  }
-
-  // The first record from lo on in chunk k whose time is not before t; the
-  // chunk's last record is such a one.
-  std::size_t FirstAtOrAfter(std::size_t k, std::size_t lo, uint64_t t) {
-    const uint64_t at_lo = lo == 0 ? Bounds().first[k] : history_.Time(TPlace{k, lo});
-    if (at_lo >= t) return lo;
-    return FirstNotBefore(lo, at_lo, Records(k) - 1, Bounds().last[k], t, [this, k](std::size_t i) {
-      return history_.Time(TPlace{k, i});
-    });
   }
 
   // ---- Ordered histories: seek column by column ------------------------------
@@ -262,9 +245,10 @@ class TKxDumpSweep::TSweeper {
       history_.Advance(p);
     }
     if (!Past(p) && history_.Time(p) == spec_.start) {
-      TPlace q = p;
-      const std::size_t records = spec_.start == ~uint64_t{0} ? SeekEnd(q) : SeekTo(q, spec_.start + 1);
-      AddEntry(0, true, p, q, records);
+      TPlace q = p, last = p;
+      const std::size_t records =
+          spec_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, spec_.start + 1, TKxDumpMarks::kNoMark, last);
+      AddEntry(0, true, p, q, last, records);
       p = q;
     }
     // Columns are tried from the summaries while the last one read held as
@@ -281,27 +265,30 @@ class TKxDumpSweep::TSweeper {
       if (try_coarse && column < spec_.column_count) {
         const std::size_t exact = CoarseRun(column, p.chunk);
         if (exact > column) {
-          SeekTo(p, ColumnStart(exact));
+          TPlace passed;
+          SeekTo(p, ColumnStart(exact), ColumnEndMark(exact - 1), passed);
           continue;
         }
       }
-      TPlace q = p;
-      std::size_t records = SeekTo(q, ColumnEnd(column));
+      TPlace q = p, last = p;
+      std::size_t records = SeekTo(q, ColumnEnd(column), ColumnEndMark(column), last);
       if (records == 0) {
         // Column starts out of order: the record gets a column of its own.
         history_.Advance(q);
         records = 1;
+        last = p;
       }
-      AddEntry(column, false, p, q, records);
+      AddEntry(column, false, p, q, last, records);
       try_coarse = spec_.coarse && records >= Step();
       p = q;
     }
   }
 
-  // From p past the last record; the records passed.
-  std::size_t SeekEnd(TPlace& p) const {
+  // From p past the last record, which prev becomes; the records passed.
+  std::size_t SeekEnd(TPlace& p, TPlace& prev) const {
     std::size_t passed = Records(p.chunk) - p.index;
     for (std::size_t k = p.chunk + 1; k < history_.Chunks(); ++k) passed += Records(k);
+    if (passed > 1) prev = LastOf(history_.Chunks() - 1);
     p = End();
     return passed;
   }
@@ -312,14 +299,15 @@ class TKxDumpSweep::TSweeper {
     time = history_.Time(p);
   }
 
-  // The records p .. q (q excluded) of one column.
-  void AddEntry(std::size_t column, bool at_start, const TPlace& p, const TPlace& q, std::size_t records) {
+  // The records p .. q (q excluded) of one column; last is the one before q.
+  void AddEntry(std::size_t column, bool at_start, const TPlace& p, const TPlace& q, const TPlace& last,
+                std::size_t records) {
     TKxSweepEntry entry;
     entry.column = column;
     entry.at_start = at_start;
     entry.records = spec_.bit >= 0 ? Changes(p, q) : records;
     if (entry.records == 0) return;  // the bit stayed as it was
-    entry.last = spec_.bit >= 0 ? LastChange(p, q) : Before(q);
+    entry.last = spec_.bit >= 0 ? LastChange(p, q, last) : last;
     entry.time = history_.Time(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
@@ -342,23 +330,24 @@ class TKxDumpSweep::TSweeper {
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
-      count += i == 0 && j == s.records ? s.changes : CountBits(Detail(k).change_bits, i, j);
+      count += i == 0 && j == s.records ? s.changes : CountChanges(Detail(k), i, j);
       return false;
     });
     return count;
   }
 
-  // The last record of p .. q that changes the bit (there is one).
-  TPlace LastChange(const TPlace& p, const TPlace& q) {
+  // The last record of p .. q that changes the bit (there is one); last
+  // is the one before q.
+  TPlace LastChange(const TPlace& p, const TPlace& q, const TPlace& last) {
     for (std::size_t k = std::min(q.chunk, history_.Chunks() - 1) + 1; k-- > p.chunk;) {
       const std::size_t i = k == p.chunk ? p.index : 0;
       const std::size_t j = k == q.chunk ? q.index : Records(k);
       if (i >= j) continue;
       Chunk(k);
       const std::size_t found = LastBit(Detail(k).change_bits, i, j);
-      if (found < j) return {k, found};
+      if (found < j) return PlaceOf(k, found, found == p.index && k == p.chunk ? p : last);
     }
-    return Before(q);
+    return last;
   }
 
   bool Unknown(const TPlace& p, const TPlace& q) {
@@ -378,27 +367,31 @@ class TKxDumpSweep::TSweeper {
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       Chunk(k);
       const TChunkDetail& s = Detail(k);
-      // Whole blocks from the summary, the ends of the stretch read.
+      // Whole blocks from the summary, the ends of the stretch read; the
+      // chunk's last block, shorter than the others, is whole when the
+      // stretch ends with the chunk.
       const std::size_t first_block = (i + kBlock - 1) / kBlock;
-      const std::size_t last_block = j / kBlock;
+      const std::size_t last_block = j == Records(k) ? (j + kBlock - 1) / kBlock : j / kBlock;
       if (first_block >= last_block) {
-        ScanRange(k, i, j, low, high);
+        ScanRange(k, i, j, p, low, high);
         return false;
       }
-      ScanRange(k, i, first_block * kBlock, low, high);
+      ScanRange(k, i, first_block * kBlock, p, low, high);
       for (std::size_t b = first_block; b < last_block; ++b) {
         low = std::min(low, s.low[b]);
         high = std::max(high, s.high[b]);
       }
-      ScanRange(k, last_block * kBlock, j, low, high);
+      ScanRange(k, std::min(j, last_block * kBlock), j, p, low, high);
       return false;
     });
   }
 
-  void ScanRange(std::size_t k, std::size_t i, std::size_t j, double& low, double& high) {
-    TPlace at{k, i};
+  // Records i .. j - 1 of chunk k; near as for PlaceOf.
+  void ScanRange(std::size_t k, std::size_t i, std::size_t j, const TPlace& near, double& low, double& high) {
+    if (i >= j) return;
+    TPlace at = PlaceOf(k, i, near);
     while (i < j) {
-      const std::size_t n = history_.ReadRun(at, std::min(kRun, j - i), times_.data(), words_.data());
+      const std::size_t n = history_.ReadRunMarks(at, std::min(kRun, j - i), marks_.data(), words_.data());
       if (n == 0) return;
       for (std::size_t r = 0; r < n; ++r) {
         const double v = RealOf(&words_[r * history_.Stride()]);
@@ -521,6 +514,7 @@ class TKxDumpSweep::TSweeper {
       summary_->details.resize(history_.Chunks());
     }
     if (summary_->step == 0) {
+      // A power of two.
       const std::size_t wanted = history_.Count() * sizeof(uint64_t) / kSampleBytes;
       summary_->step =
           std::clamp(std::bit_ceil(std::max<std::size_t>(wanted, 1)), kFewestPerSample, kMostPerSample);
@@ -539,8 +533,8 @@ class TKxDumpSweep::TSweeper {
     s.first.resize(n);
     s.last.resize(n);
     for (std::size_t k = from; k < n; ++k) {
-      s.first[k] = history_.Time(TPlace{k, 0});
-      s.last[k] = history_.Time(TPlace{k, Records(k) - 1});
+      s.first[k] = history_.ChunkFirstTime(k);
+      s.last[k] = history_.ChunkLastTime(k);
     }
     bounded_ = true;
     return s;
@@ -583,16 +577,34 @@ class TKxDumpSweep::TSweeper {
     // The state before the chunk's first record: that of the chunk before.
     TBitChanges changes;
     if (spec_.bit >= 0 && k > 0) {
-      history_.Planes(TPlace{k - 1, Records(k - 1) - 1}, words_.data());
+      history_.Planes(LastOf(k - 1), words_.data());
       changes.Counts(shape_.State(words_.data()));
     }
     TPlace at{k, 0};
+    // A whole value's x is all that is asked of a logic value, which the
+    // history tells without reading most values.
+    if (spec_.bit < 0 && !shape_.Real()) {
+      for (std::size_t i = 0; i < n;) {
+        const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
+        if (got == 0) break;
+        for (std::size_t r = 0; r < got; ++r, ++i) {
+          if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+          if (x_[r]) {
+            SetBit(unknown, i);
+            SetBit(blocks, s.sample_at + i / step);
+            ++s.unknowns;
+          }
+        }
+      }
+      if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+      return;
+    }
     for (std::size_t i = 0; i < n;) {
-      const std::size_t got = history_.ReadRun(at, std::min(kRun, n - i), times_.data(), words_.data());
+      const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
       if (got == 0) break;
       for (std::size_t r = 0; r < got; ++r, ++i) {
         const uint32_t* w = &words_[r * history_.Stride()];
-        if (i % step == 0) samples[s.sample_at + i / step] = times_[r];
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
         // With a bit only its changes count, the x among them too.
         const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
         if (spec_.bit >= 0 && counts) {
@@ -612,6 +624,28 @@ class TKxDumpSweep::TSweeper {
       }
     }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    if (spec_.bit >= 0) CountWords(d);
+  }
+
+  // The changes before each word of the change bits.
+  static void CountWords(TChunkDetail& d) {
+    d.changes_before.resize(d.change_bits.size() + 1);
+    uint32_t count = 0;
+    for (std::size_t w = 0; w < d.change_bits.size(); ++w) {
+      d.changes_before[w] = count;
+      count += static_cast<uint32_t>(std::popcount(d.change_bits[w]));
+    }
+    d.changes_before.back() = count;
+  }
+  // The changes among records i .. j - 1 of a chunk: two words counted,
+  // however long the stretch.
+  static std::size_t CountChanges(const TChunkDetail& d, std::size_t i, std::size_t j) {
+    return ChangesBefore(d, j) - ChangesBefore(d, i);
+  }
+  static std::size_t ChangesBefore(const TChunkDetail& d, std::size_t i) {
+    const std::size_t word = i / 64, bit = i % 64;
+    const std::size_t below = bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
+    return d.changes_before[word] + below;
   }
 
   // ---- Histories whose times go back somewhere: record by record --------------
@@ -676,11 +710,35 @@ class TKxDumpSweep::TSweeper {
   const TKxSweepSpec& spec_;
   TKxSweepResult& result_;
   TRecordShape shape_;
+  const std::vector<uint64_t>* column_marks_;
   TSummary* summary_ = nullptr;
   bool bounded_ = false;
   std::vector<uint32_t> words_;
-  std::vector<uint64_t> times_;
+  std::vector<uint64_t> marks_;
+  std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
 };
+
+const std::vector<uint64_t>& TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec) {
+  TColumnMarks& c = column_marks_;
+  const uint64_t* starts = spec.column_starts;
+  const std::size_t n = spec.column_count;
+  if (c.marks == &marks && c.count == marks.Count() && c.end == spec.end && c.starts.size() == n &&
+      std::equal(starts, starts + n, c.starts.begin()))
+    return c.bounds;
+  c.marks = &marks;
+  c.count = marks.Count();
+  c.end = spec.end;
+  c.starts.assign(starts, starts + n);
+  c.bounds.resize(n + 1);
+  uint64_t from = 0, last = 0;
+  for (std::size_t i = 0; i <= n; ++i) {
+    const uint64_t t = i < n ? starts[i] : spec.end;
+    if (t < last) from = 0;  // column starts out of order
+    from = c.bounds[i] = MarkNotBefore(marks, from, t);
+    last = t;
+  }
+  return c.bounds;
+}
 
 void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result) {
   TSweeper(*this, history, spec, result).Run();

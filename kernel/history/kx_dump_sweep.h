@@ -53,7 +53,9 @@ struct TKxSweepEntry {
   std::size_t records = 0;       // records in the column (with a bit: changes of it)
   bool unknown = false;          // any of them x (only made for more than one)
   bool coarse = false;           // answered from the summaries (TKxSweepSpec::coarse)
-  TKxDumpBuffer::TPlace last;    // the column's last record
+  // The column's last record; of a coarse entry only its chunk and its
+  // number (PlaceIn makes a place to read from them).
+  TKxDumpBuffer::TPlace last;
   uint64_t time = 0;             // and its time
   double low = 0.0, high = 0.0;  // reals with limits, more than one record
 };
@@ -77,7 +79,10 @@ class TKxDumpSweep {
  public:
   void Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result);
   // Drops every summary.
-  void Forget() { summaries_.clear(); }
+  void Forget() {
+    summaries_.clear();
+    column_marks_ = {};
+  }
   // Summaries kept, for tests.
   std::size_t SummaryCount() const { return summaries_.size(); }
 
@@ -99,6 +104,7 @@ class TKxDumpSweep {
   struct TChunkDetail {
     std::vector<uint64_t> unknown_bits;  // a bit per record, while unknowns > 0
     std::vector<uint64_t> change_bits;   // with a bit: a bit per record
+    std::vector<uint32_t> changes_before;  // the set change bits before each word, and all of them
     std::vector<double> low, high;       // reals: per block of records
   };
   struct TSummary {
@@ -116,7 +122,21 @@ class TKxDumpSweep {
 
   TSummary& SummaryOf(const TKxDumpBuffer& history, int bit) { return summaries_[{&history, bit}]; }
 
+  // The first mark at or after each column's end (the last column's: the
+  // view's end) in a table of marks in time order, for the view asked
+  // about last: the rows of one view share the table, and their seeks then
+  // compare marks instead of looking up times.
+  struct TColumnMarks {
+    const TKxDumpMarks* marks = nullptr;
+    uint64_t count = 0;  // marks in the table when they were found
+    uint64_t end = 0;
+    std::vector<uint64_t> starts;  // the view's column starts
+    std::vector<uint64_t> bounds;
+  };
+  const std::vector<uint64_t>& ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec);
+
   std::map<std::pair<const TKxDumpBuffer*, int>, TSummary> summaries_;
+  TColumnMarks column_marks_;
 };
 
 }  // namespace Kelvox

@@ -10,8 +10,8 @@
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
-#include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_chars.h"
+#include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_digits.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_time_text.h"
@@ -90,6 +90,13 @@ bool WritableLogic(const TKxVar* variable) {
 int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
   PrepareFastTargets();
+  const int result = ReadChangeSection();
+  // Whatever ended the changes, every variable holds its last value.
+  SyncValues();
+  return result;
+}
+
+int TKxVcdParser::ReadChangeSection() {
   bool broken_off = false;
   for (bool reading = true; reading && !broken_off && !MemoryRanOut();) {
     FastChanges();
@@ -153,9 +160,13 @@ int TKxVcdParser::ReadValueChanges() {
   return broken_off || scanner_.InputFailed() ? kLoadBrokenOff : 0;
 }
 
+inline bool TKxVcdParser::TimeOfMark(std::string_view digits, uint64_t& time) const {
+  return ParseVcdTime(digits, time) && ScaleVcdTime(time, time_factor_);
+}
+
 bool TKxVcdParser::SetTime(std::string_view digits) {
   uint64_t time = 0;
-  if (!ParseVcdTime(digits, time) || !ScaleVcdTime(time, time_factor_)) {
+  if (!TimeOfMark(digits, time)) {
     scanner_.ReportError("can't parse #simtime\n");
     scanner_.CountError();
     return false;
@@ -205,7 +216,8 @@ void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) 
       } else if (WritableLogic(variable)) {
         if (!ApplyLogic(variable, text)) return;
       }
-      Record(member);
+      // A value that shares an earlier member's history was recorded there.
+      if (member.records) Record(member);
     }
     return;
   }
@@ -215,7 +227,8 @@ void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) 
       ApplyEvent(event, 1);
       Record(event);
     } else {
-      print_message("VCD Parser (warning): event dump found in $dump.. $end: %s\n", event->GetString(kVarName));
+      print_message("VCD Parser (warning): event dump found in $dump.. $end: %s\n",
+                    event->GetString(kVarName));
     }
   }
 }
@@ -258,6 +271,10 @@ void TKxVcdParser::FastChanges() {
   // between two marks has the same time, so one note does for all of them,
   // also in between records that note it themselves.
   bool bits_pending = false;
+  // The mark of now_ in the histories' table of times, asked for at the
+  // first single bit after a time mark.
+  uint64_t mark = 0;
+  bool marked = false;
   // Counted here and added once: the count is a member, which the stores
   // of every change would otherwise make the compiler reload and rewrite.
   uint64_t changes = 0;
@@ -284,7 +301,11 @@ void TKxVcdParser::FastChanges() {
       if (slot < 0) break;
       const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
-        ApplyBit(target, VcdDigitCode(c));
+        if (!marked) [[unlikely]] {
+          mark = history_->MarkFor(now_);
+          marked = true;
+        }
+        ApplyBit(target, VcdDigitCode(c), mark);
         bits_pending = true;
         ++changes;
         lines += line_feeds;
@@ -294,13 +315,13 @@ void TKxVcdParser::FastChanges() {
       value = {p, 1};
     } else if (kind == kLineTime) {
       uint64_t time = 0;
-      if (!ParseVcdTime({word, static_cast<std::size_t>(q - word)}, time)) break;
-      if (!ScaleVcdTime(time, time_factor_)) break;
+      if (!TimeOfMark({word, static_cast<std::size_t>(q - word)}, time)) break;
       // The first mark that goes backwards is left to SetTime, which says so.
       if (time < now_ && !time_backwards_warned_) [[unlikely]]
         break;
       if (bits_pending) history_->NoteRecordTime(now_);
       bits_pending = false;
+      marked = false;
       now_ = time;
       now_pending = true;
       lines += line_feeds;
@@ -356,10 +377,10 @@ void TKxVcdParser::SyncSimNow() {
   if (gKxSim) gKxSim->SetNow(now_);
 }
 
-// What ApplyChange does for the variables of a fast slot: the planes,
-// strong drive, one record each (the caller counts the change). False,
-// nothing done, for a slot of the general path and for digits that are not
-// a value (ApplyChange reports them).
+// What ApplyChange does for the variables of a fast slot, but for the
+// values, which SyncValues sets at the end: one record (the caller counts
+// the change). False, nothing done, for a slot of the general path and for
+// digits that are not a value (ApplyChange reports them).
 inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kBit && target.kind != FastKind::kWord) return ApplyWide(target, value);
   uint32_t a, b;
@@ -371,44 +392,15 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
-  uint32_t* planes = target.a;
-  planes[0] = a;
-  planes[1] = b;
-  planes[2] = 0;
-  planes[3] = target.top_mask;
   history_->RecordLogicTo(*target.history, a, b, now_);
-  if (target.copies) [[unlikely]]
-    ApplyCopies(target, a, b);
   return true;
 }
 
-// A scalar change of a kBit slot, from the digit's code. The caller notes
-// the record time (NoteRecordTime), once for all records at one time.
-inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code) {
-  const uint32_t a = code & 1u;
-  const uint32_t b = code >> 1;
-  uint32_t* planes = target.a;
-  planes[0] = a;
-  planes[1] = b;
-  planes[2] = 0;
-  planes[3] = 1;
-  history_->AppendBitTo(*target.history, a, b, now_);
-  if (target.copies) [[unlikely]]
-    ApplyCopies(target, a, b);
-}
-
-inline void TKxVcdParser::ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b) {
-  for (uint32_t k = 0; k < target.copies; ++k) {
-    const FastCopy& copy = fast_copies_[target.extra + k];
-    copy.a[0] = a;
-    copy.a[1] = b;
-    copy.a[2] = 0;
-    copy.a[3] = target.top_mask;
-    if (target.kind == FastKind::kBit)
-      history_->AppendBitTo(*copy.history, a, b, now_);
-    else
-      history_->RecordLogicTo(*copy.history, a, b, now_);
-  }
+// A scalar change of a kBit slot, from the digit's code, at the mark of
+// now_. The caller notes the record time (NoteRecordTime), once for all
+// records at one time.
+inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark) {
+  history_->AppendBitMarkedTo(*target.history, code & 3u, mark);
 }
 
 bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
@@ -421,10 +413,10 @@ bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
   return true;
 }
 
-// The fast kind of every slot, from what the definitions made of it.
+// The fast kind of every slot, from what the definitions made of it: its
+// first member's, when every further member shares that member's history.
 void TKxVcdParser::PrepareFastTargets() {
   fast_.assign(slots_.size(), FastTarget{});
-  fast_copies_.clear();
   fast_wide_.clear();
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -434,51 +426,60 @@ void TKxVcdParser::PrepareFastTargets() {
     FastWide wide{};
     const Member& first = members_[static_cast<std::size_t>(head)];
     ClassifyFast(first, target, wide);
+    for (int32_t m = first.next; m >= 0 && target.kind != FastKind::kNone;) {
+      const Member& member = members_[static_cast<std::size_t>(m)];
+      m = member.next;
+      if (member.records || member.history != first.history || !WritableLogic(member.variable))
+        target.kind = FastKind::kNone;
+    }
     if (target.kind == FastKind::kWide) {
       target.extra = static_cast<uint32_t>(fast_wide_.size());
       fast_wide_.push_back(wide);
     }
-    if (first.next < 0) continue;
-    // Further variables join a bit or word slot when they are of the same
-    // kind and width: the digits then are valid for all of them or for none.
-    std::vector<FastCopy> copies;
-    for (int32_t m = first.next; m >= 0;) {
-      const Member& member = members_[static_cast<std::size_t>(m)];
-      m = member.next;
-      FastTarget other;
-      FastWide other_wide{};
-      ClassifyFast(member, other, other_wide);
-      const bool words = target.kind == FastKind::kBit || target.kind == FastKind::kWord;
-      if (!words || other.kind != target.kind || other.width != target.width || copies.size() >= UINT16_MAX) {
-        target.kind = FastKind::kNone;
-        break;
-      }
-      copies.push_back({other.a, other.history});
-    }
-    if (target.kind == FastKind::kNone) continue;
-    target.extra = static_cast<uint32_t>(fast_copies_.size());
-    target.copies = static_cast<uint16_t>(copies.size());
-    fast_copies_.insert(fast_copies_.end(), copies.begin(), copies.end());
   }
 }
 
 // The history says how it takes the variable's changes; the value gives
-// the planes the digits go to.
+// the planes wide digits go to.
 void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
-  if (!member.history || !WritableLogic(variable)) return;
+  if (!member.history || !member.records || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
   target.history = member.history;
   target.width = data->Width();
-  target.top_mask = MwTopMask(target.width);
   const TKxDumpFeed feed = member.history->FeedFor(target.width);
   if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
-    target.a = data->InPlacePlanes();
-    if (target.a) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
+    if (data->InPlacePlanes()) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
   } else if (feed == TKxDumpFeed::kPlanePair) {
     target.a = data->A();
     wide = {data->B(), data};
     if (target.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
+  }
+}
+
+void TKxVcdParser::SyncValues() {
+  std::vector<uint32_t> words;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const int32_t head = slots_[i].head[kVariables];
+    for (int32_t m = head; m >= 0; m = members_[m].next) {
+      Member& member = members_[static_cast<std::size_t>(m)];
+      if (member.records || !member.history || !member.history->Empty() || !history_) continue;
+      // A shared history that nothing was recorded in: each value gets one
+      // of its own, which starts unknown by the value's own kind when it is
+      // watched.
+      history_->WatchApart(member.variable);
+      member.history = history_->History(member.variable->data);
+      member.records = true;
+    }
+    if (i >= fast_.size() || fast_[i].kind == FastKind::kNone || fast_[i].history->Empty()) continue;
+    const TKxDumpBuffer& history = *fast_[i].history;
+    words.resize(history.Stride());
+    history.LastPlanes(words.data());
+    for (int32_t m = head; m >= 0; m = members_[m].next) {
+      TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
+      data->SetPlanes(words.data(), words.data() + history.Nw());
+      SetStrong(data);
+    }
   }
 }
 
@@ -549,7 +550,8 @@ void TKxVcdParser::SkipString(int slot) {
       Member& member = members_[static_cast<std::size_t>(m)];
       if (member.warned) continue;
       member.warned = true;
-      print_message("VCD Parser (warning): string values are not kept: %s\n", member.variable->GetString(kVarName));
+      print_message("VCD Parser (warning): string values are not kept: %s\n",
+                    member.variable->GetString(kVarName));
       scanner_.CountWarning();
     }
   }

@@ -2,11 +2,14 @@
 // Built while the definitions are read, asked once per value change, so a
 // lookup is one index into a table of every code of one or two bytes,
 // which nearly every dump uses, and one probe of an open-addressing hash
-// table for the longer ones.
+// table for the longer ones, whose entries hold codes of up to eight bytes
+// themselves: a dump of many signals asks it at every change, and a second
+// look into the codes' text would cost a cache miss of its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +32,15 @@ class TKxVcdCodeTable {
   // index is worked out without a branch on the length, which alternates
   // from line to line of a dump.
   int FindInBuffer(const char* code, std::size_t size) const {
-    if (size > 2) [[unlikely]]
+    if (size > 2) [[unlikely]] {
+      // Eight bytes are readable at a code in the reader's blocks.
+      if (size <= kInlineCode) {
+        uint64_t key;
+        std::memcpy(&key, code, sizeof key);
+        return FindKey(key & (~uint64_t{0} >> (64 - 8 * size)), size, code);
+      }
       return FindHashed({code, size});
+    }
     const unsigned c0 = static_cast<unsigned char>(code[0]);
     const unsigned c1 = static_cast<unsigned char>(code[1]);
     const unsigned two = 0u - static_cast<unsigned>(size == 2);  // all ones for two bytes
@@ -42,6 +52,11 @@ class TKxVcdCodeTable {
   int Size() const { return static_cast<int>(codes_.size()); }
   // The code of a slot.
   std::string_view Code(int slot) const;
+  // Bytes held by the table.
+  std::size_t Bytes() const {
+    return short_.capacity() * sizeof(int32_t) + hashed_.capacity() * sizeof(Entry) + arena_.capacity() +
+           codes_.capacity() * sizeof(Span);
+  }
   void Clear();
 
  private:
@@ -55,26 +70,30 @@ class TKxVcdCodeTable {
     return 256 + (static_cast<unsigned>(static_cast<unsigned char>(code[1])) << 8 | c0);
   }
 
+  // Codes up to this long are their own key.
+  static constexpr std::size_t kInlineCode = 8;
+
   struct Entry {
-    uint64_t hash = 0;
-    uint32_t offset = 0;  // into arena_
+    uint64_t key = 0;  // the code's bytes, little-endian, or for a longer code its hash
     uint32_t length = 0;
     int32_t slot = kNone;
   };
 
-  static uint64_t Hash(std::string_view code);
-  int FindHashed(std::string_view code) const;
+  static uint64_t Key(std::string_view code);
+  static uint64_t Mix(uint64_t key, std::size_t length);
+  int FindHashed(std::string_view code) const { return FindKey(Key(code), code.size(), code.data()); }
+  int FindKey(uint64_t key, std::size_t length, const char* code) const;
   void Grow();
 
   std::vector<int32_t> short_;
   std::vector<Entry> hashed_;  // capacity a power of two, at most half full
   std::size_t hashed_count_ = 0;
-  std::string arena_;          // the text of every code, one after another
+  std::string arena_;  // the text of every code, one after another
   struct Span {
     uint32_t offset;
     uint32_t length;
   };
-  std::vector<Span> codes_;    // by slot
+  std::vector<Span> codes_;  // by slot
 };
 
 }  // namespace Kelvox

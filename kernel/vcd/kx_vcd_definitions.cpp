@@ -132,7 +132,7 @@ int8_t TKxVcdParser::ReadScopeKind(std::string& kind_text) {
     if (word == kind.word) return kind.kind;
   // Scope types of IEEE 1800 and VHDL producers are modules that keep
   // their own kind word.
-  static constexpr std::string_view kModuleLike[] = {"interface", "package", "program", "class",   "struct",
+  static constexpr std::string_view kModuleLike[] = {"interface", "package",  "program",  "class",  "struct",
                                                      "union",     "generate", "clocking", "unknown"};
   for (std::string_view like : kModuleLike) {
     if (word != like) continue;
@@ -206,7 +206,8 @@ int TKxVcdParser::OpenScope(TKxModule*& module) {
   std::string name(unnamed ? std::string_view() : word);
   if (!unnamed && scanner_.ReadSectionText() != 0) return -102;
   if (!name.empty() && name[0] == '\\') name += ' ';
-  static constexpr uint32_t kKindFlags[] = {kScopeModule, kScopeTask, kScopeFunction, kScopeBegin, kScopeFork};
+  static constexpr uint32_t kKindFlags[] = {kScopeModule, kScopeTask, kScopeFunction, kScopeBegin,
+                                            kScopeFork};
   module = VcdOpenScope(name.c_str(), kKindFlags[kind - kVcdModule], kind_text);
   return 0;
 }
@@ -232,7 +233,8 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
   // whatever range the file gives them.
   const int64_t span = static_cast<int64_t>(decl.msb) - decl.lsb;
   if (UsesRange(kind) && (span < 0 ? -span : span) + 1 > static_cast<int64_t>(kKxMaxWidth)) {
-    scanner_.ReportErrorf("var '%s' is wider than %u bits\n", decl.name.c_str(), static_cast<unsigned>(kKxMaxWidth));
+    scanner_.ReportErrorf("var '%s' is wider than %u bits\n", decl.name.c_str(),
+                          static_cast<unsigned>(kKxMaxWidth));
     scanner_.CountError();
     return -2000;
   }
@@ -252,9 +254,16 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
     variable->SetString(kVarValueText, "'bx");
     zero_width_.insert(variable);
   }
-  if (history_) history_->Watch(variable, false);
-  if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
-  AddMember(decl.code, variable, list, is_string);
+  const int slot = SlotOf(decl.code);
+  // A zero-width variable reads an empty value as x, which no other shape
+  // of the code would take: it stays apart.
+  const Joined joined =
+      list == kVariables && !is_string && !zero_width ? JoinCode(slot, variable) : Joined::kApart;
+  if (joined == Joined::kApart) {
+    if (history_) history_->Watch(variable, false);
+    if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
+  }
+  if (joined != Joined::kValue) AddMember(slot, variable, list, is_string, joined == Joined::kApart);
   VcdAddVariable(module, variable);
   // Declaring a parameter may have used evaluation nodes of the pool.
   VarPool().ReleaseNodes();
@@ -347,12 +356,54 @@ TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, Li
   return v;
 }
 
-void TKxVcdParser::AddMember(std::string_view code, TKxVar* variable, List list, bool is_string) {
+int TKxVcdParser::SlotOf(std::string_view code) {
   const int slot = codes_.Insert(code);
   if (slot >= static_cast<int>(slots_.size())) slots_.resize(static_cast<std::size_t>(slot) + 1);
+  return slot;
+}
+
+namespace {
+
+// Logic storage that only the replay writes: no strengths, no wired-logic
+// process, not read-only.
+bool Plain(const TKxData* data) {
+  return data && data->IsLogic() && !data->HasStrength() && !(data->type & kDataReadOnly) && !data->IsArray();
+}
+
+}  // namespace
+
+// The variables of one code are one signal. A variable whose storage is
+// made like an earlier one's shows that value; one that differs only in
+// kind (a reg and the wires of its ports) keeps its value but joins the
+// earlier one's history. Other shapes keep everything apart.
+TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable) {
+  TKxData* data = variable->data;
+  if (!Plain(data) || (variable->flags & kVarCompound)) return Joined::kApart;
+  TKxData* alike = nullptr;  // an earlier value of the same width, for its history
+  for (int32_t m = slots_[static_cast<std::size_t>(slot)].head[kVariables]; m >= 0;) {
+    const Member& member = members_[static_cast<std::size_t>(m)];
+    m = member.next;
+    TKxVar* earlier = member.variable;
+    TKxData* shown = earlier->data;
+    if (member.is_string || !Plain(shown) || (earlier->flags & kVarCompound) ||
+        shown->Width() != data->Width() || zero_width_.count(earlier))
+      continue;
+    // The watch marker and the other status bits say nothing of the shape.
+    if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {
+      variable->ShareStorage(*earlier);
+      return Joined::kValue;
+    }
+    if (!alike && history_ && history_->History(shown)) alike = shown;
+  }
+  if (!alike) return Joined::kApart;
+  history_->WatchWith(variable, alike);
+  return Joined::kHistory;
+}
+
+void TKxVcdParser::AddMember(int slot, TKxVar* variable, List list, bool is_string, bool records) {
   const int32_t index = static_cast<int32_t>(members_.size());
   TKxDumpBuffer* history = history_ ? history_->History(variable->data) : nullptr;
-  members_.push_back({variable, history, -1, is_string, false});
+  members_.push_back({variable, history, -1, is_string, false, records});
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   if (s.tail[list] >= 0)
     members_[static_cast<std::size_t>(s.tail[list])].next = index;

@@ -108,6 +108,12 @@ void TKxVcdParser::ResetReader() {
   time_backwards_warned_ = false;
 }
 
+std::size_t TKxVcdParser::TableBytes() const {
+  return codes_.Bytes() + slots_.capacity() * sizeof(Slot) + members_.capacity() * sizeof(Member) +
+         fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
+         (variables_.capacity() + events_.capacity()) * sizeof(TKxVar*);
+}
+
 void TKxVcdParser::DeleteVariables() {
   VcdReleaseTopVariables(variables_);
   for (TKxVar* variable : variables_) delete variable;
@@ -116,7 +122,6 @@ void TKxVcdParser::DeleteVariables() {
   slots_.clear();
   members_.clear();
   fast_.clear();
-  fast_copies_.clear();
   fast_wide_.clear();
   events_.clear();
   zero_width_.clear();

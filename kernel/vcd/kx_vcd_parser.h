@@ -5,8 +5,10 @@
 // time mark and every history is complete.
 //
 // Identifier codes are resolved to dense slots once, while the definitions
-// are read; a value change then costs a table lookup, a write of the planes
-// and one history record, with no allocation.
+// are read; a value change then costs a table lookup and one history
+// record, with no allocation. The variables of one code share one history,
+// and one value where their storage is alike, so a change is written once
+// however many scopes show the signal.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +73,9 @@ class TKxVcdParser {
   uint64_t ValueChanges() const { return value_changes_; }
   // Variables the last Open declared.
   std::size_t VariableCount() const { return variables_.size(); }
+  // Bytes of the reader's tables of codes and variables (the code table,
+  // the code slots, their members and fast targets, the variable lists).
+  std::size_t TableBytes() const;
 
   // The steps of Open, in the order Open takes them.
   void ResetReader();
@@ -89,57 +94,56 @@ class TKxVcdParser {
   // The three lists a code's variables are kept in.
   enum List : int { kVariables = 0, kParameters = 1, kEvents = 2 };
 
-  // One variable under one code; members of a code are chained in
-  // declaration order.
+  // One value object under one code, with the first variable that shows
+  // it (variables of the code with the same storage share one value);
+  // members of a code are chained in declaration order.
   struct Member {
     TKxVar* variable;
     TKxDumpBuffer* history;  // its value's history, kept to record without a lookup
     int32_t next;
     bool is_string;
     bool warned;
+    // The member records its changes; false for a value that shares the
+    // history of an earlier member of its code, which records them.
+    bool records;
   };
   struct Slot {
     int32_t head[3] = {-1, -1, -1};
     int32_t tail[3] = {-1, -1, -1};
   };
-  // A slot whose changes the fast path writes and records itself: one
-  // logic variable (no parameter, event or compound) with a kept history,
-  // or, for kBit and kWord, several such variables of one width (aliases of
-  // a signal), which then take the same words. Everything else about a
-  // change is the same as in ApplyChange.
-  // The kind follows from how the variable's history takes a change
-  // (TKxDumpFeed).
+  // A slot whose changes the fast path records itself: logic values (no
+  // parameter, event or compound) of one history. The values are brought
+  // up to date from the history when the changes end (SyncValues), so a
+  // change writes its record alone. Everything else about a change is the
+  // same as in ApplyChange. The kind follows from how the history takes a
+  // change (TKxDumpFeed).
   enum class FastKind : uint8_t {
     kNone,  // ApplyChange does it
-    kBit,   // 1 bit, planes in place, recorded by AppendBit
-    kWord,  // 2 to 32 bits, planes in place, recorded by AppendLogic
-    kWide,  // more words per plane, recorded by AppendPlanePair
+    kBit,   // 1 bit, recorded by AppendBit
+    kWord,  // 2 to 32 bits, recorded by AppendLogic
+    kWide,  // more words per plane: read into the first value's planes, recorded by AppendPlanePair
   };
   // 32 bytes, two to a cache line: the table is read at every change.
   struct FastTarget {
-    // kBit, kWord: the value's in-place planes A, B, S0, S1
-    // (TKxData::InPlacePlanes); kWide: its A plane.
-    uint32_t* a = nullptr;
+    uint32_t* a = nullptr;  // kWide: the first value's A plane
     TKxDumpBuffer* history = nullptr;
     uint32_t width = 0;
-    uint32_t top_mask = 0;  // the valid bits of the top word
-    // kBit, kWord: the further variables of the slot are fast_copies_[extra
-    // .. extra + copies), in declaration order. kWide: fast_wide_[extra].
-    uint32_t extra = 0;
-    uint16_t copies = 0;
+    uint32_t extra = 0;  // kWide: fast_wide_[extra]
     FastKind kind = FastKind::kNone;
     // kWide: the strength planes hold strong drive already. Only this
     // reader writes the variable while it loads, and every change writes
     // the same strengths, so they are written once.
     bool strong = false;
   };
-  struct FastCopy {
-    uint32_t* a;  // A, B, S0, S1 in place
-    TKxDumpBuffer* history;
-  };
   struct FastWide {
     uint32_t* b;
     TKxData* data;
+  };
+  // How a new variable joins the earlier ones of its code.
+  enum class Joined : uint8_t {
+    kApart,    // a value and a history of its own
+    kValue,    // it shows the value of an earlier variable
+    kHistory,  // a value of its own, in the history of an earlier one
   };
 
   // Open's steps after the reset; may throw std::bad_alloc, which Open
@@ -154,20 +158,29 @@ class TKxVcdParser {
   int ReadTimescale();
   int OpenScope(TKxModule*& module);
   TKxVar* Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string);
-  void AddMember(std::string_view code, TKxVar* variable, List list, bool is_string);
+  // The slot of a code, made when it is new.
+  int SlotOf(std::string_view code);
+  Joined JoinCode(int slot, TKxVar* variable);
+  void AddMember(int slot, TKxVar* variable, List list, bool is_string, bool records);
 
+  // The time of a time mark's digits, in the dump's time steps; false when
+  // they are no time. Every time mark of the changes is read here.
+  bool TimeOfMark(std::string_view digits, uint64_t& time) const;
   bool SetTime(std::string_view digits);
   void WarnTimeBackwards(uint64_t time);
+  int ReadChangeSection();
   void ApplyChange(const Slot& slot, std::string_view text, bool real);
   void FastChanges();
   void PrepareFastTargets();
+  // The values of the fast slots from their histories' last records, and
+  // histories of their own for values that shared one without a change.
+  void SyncValues();
   bool ApplyFast(FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
-  void ApplyCopies(const FastTarget& target, uint32_t a, uint32_t b);
   bool ApplyWide(FastTarget& target, std::string_view value);
-  // The fast kind of one variable of a slot, into target and wide.
+  // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
-  void ApplyBit(const FastTarget& target, uint8_t code);
+  void ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark);
   void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   static bool Mismatched(const TKxVar* variable, bool real, bool parameter);
@@ -185,7 +198,6 @@ class TKxVcdParser {
   std::vector<Slot> slots_;
   std::vector<Member> members_;
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
-  std::vector<FastCopy> fast_copies_;
   std::vector<FastWide> fast_wide_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
@@ -194,7 +206,7 @@ class TKxVcdParser {
   std::string version_;
   std::string date_;
   uint64_t value_changes_ = 0;
-  uint64_t now_ = 0;  // the last time mark, as the simulator's now holds it
+  uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
   uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
   bool time_backwards_warned_ = false;
   // Variables declared with width 0, kept as one bit: an empty value is x.

@@ -13,7 +13,7 @@
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
 #include "tests/host/fake_window.h"
-#include "tests/support/unique_temp_path.h"
+#include "tests/host/host_dump_fixture.h"
 
 using namespace Kelvox;
 using namespace KelvoxTest;
@@ -47,40 +47,12 @@ b11 "
 r0.5 $
 )";
 
-class HostRequestTest : public ::testing::Test {
+class HostRequestTest : public HostDumpFixture {
  protected:
-  void SetUp() override {
-    ResetWindowLog();
-    host_ = HostStart(false, FakeWindow());
-    ASSERT_NE(host_, nullptr);
-    path_ = UniqueDumpPath("kelvox_host_");
-    std::ofstream(path_) << kHostDump;
-    THostRequest load;
-    load.text = path_.c_str();
-    ASSERT_EQ(ops_.Command(kCommandLoadVcd, &load), 0);
-  }
-  void TearDown() override {
-    HostStop();
-    std::remove(path_.c_str());
-  }
+  void SetUp() override { StartWith(kHostDump); }
 
-  // Query answers by kind.
-  const char* Text(int code, THostRequest r) { return reinterpret_cast<const char*>(ops_.Query(code, &r)); }
-  template <typename T>
-  T* Object(int code, THostRequest r) {
-    return reinterpret_cast<T*>(ops_.Query(code, &r));
-  }
-  uint64_t TimeAt(const void* words) {
-    const uint32_t* w = static_cast<const uint32_t*>(words);
-    return static_cast<uint64_t>(w[1]) << 32 | w[0];
-  }
-  TKxVar* Var(const char* name) { return Object<TKxVar>(kQueryFindVar, {.text = name}); }
   TKxModule* Module(const char* path) { return host_->kernel->FindModule(path); }
   TKxDump* History() { return host_->kernel->GetDumpControl(); }
-
-  const THostOps& ops_ = HostOps();
-  TKelvoxThread* host_ = nullptr;
-  std::string path_;
 };
 
 TEST_F(HostRequestTest, VariablesByNameAndProperty) {
@@ -116,9 +88,8 @@ TEST_F(HostRequestTest, ModulesAndNavigation) {
     int code;
     TKxModule* expected;
   } const moves[] = {
-      {u1, 0x700, kelvox}, {u1, 0x701, top},  {top, 0x701, top},     {kelvox, 0x701, kelvox},
-      {u1, 0x702, top},    {kelvox, 0x703, top}, {u1, 0x704, u2},   {u2, 0x704, nullptr},
-      {u1, 0x705, nullptr},
+      {u1, 0x700, kelvox},  {u1, 0x701, top}, {top, 0x701, top},    {kelvox, 0x701, kelvox}, {u1, 0x702, top},
+      {kelvox, 0x703, top}, {u1, 0x704, u2},  {u2, 0x704, nullptr}, {u1, 0x705, nullptr},
   };
   for (const auto& m : moves) {
     EXPECT_EQ(Object<TKxModule>(kQueryNavigate, {.obj = m.from, .code = m.code}), m.expected) << m.code;
@@ -180,7 +151,8 @@ TEST_F(HostHistoryTest, WalkAHistoryRecordByRecord) {
   // A walk from time 300 starts at the change in force then.
   uint32_t from[2] = {300, 0};
   EXPECT_EQ(TimeAt(Object<void>(kQuerySelectAt, {.obj = count, .obj2 = from})), 250u);
-  EXPECT_EQ(TimeAt(Object<void>(kQuerySelectDataAt, {.obj = count, .obj2 = count->data, .obj3 = from})), 250u);
+  EXPECT_EQ(TimeAt(Object<void>(kQuerySelectDataAt, {.obj = count, .obj2 = count->data, .obj3 = from})),
+            250u);
 }
 
 TEST_F(HostHistoryTest, ValuesAtTimesAndNearestChanges) {
@@ -191,10 +163,12 @@ TEST_F(HostHistoryTest, ValuesAtTimesAndNearestChanges) {
     uint32_t time;
     const char* count_text;
     int clk_bit;
-  } points[] = {{0, "'h2a", 0}, {99, "'h2a", 0}, {100, "'h2a", 1}, {249, "'h2a", 1}, {250, "'h03", 0}, {9999, "'h03", 0}};
+  } points[] = {{0, "'h2a", 0},   {99, "'h2a", 0},  {100, "'h2a", 1},
+                {249, "'h2a", 1}, {250, "'h03", 0}, {9999, "'h03", 0}};
   for (const auto& p : points) {
     t[0] = p.time;
-    EXPECT_STREQ(Text(kQueryValueAtText, {.obj = count, .obj2 = t, .code = 32, .arg = 149}), p.count_text) << p.time;
+    EXPECT_STREQ(Text(kQueryValueAtText, {.obj = count, .obj2 = t, .code = 32, .arg = 149}), p.count_text)
+        << p.time;
     EXPECT_STREQ(Text(kQueryValueAtDataText, {.obj = count, .obj2 = count->data, .obj3 = t, .arg = 149}),
                  p.count_text);
     THostRequest r{.obj = clk, .obj2 = t, .code = 272, .arg = 0};

@@ -4,6 +4,11 @@
 // prints the final value of each signal as "name=value", one per line.
 `timescale 1ns/1ps
 
+// Clock cycles of stimulus; the benchmarks ask for more to make big dumps.
+`ifndef KX_CYCLES
+`define KX_CYCLES 40
+`endif
+
 module lane #(parameter ID = 0) (input clk, input [7:0] din, output reg [7:0] q, output reg flag);
   always @(posedge clk) begin
     q <= din ^ ID[7:0];
@@ -83,7 +88,7 @@ module top;
     $dumpvars(0, top);
     mixed = 16'b01xz_zx10_1100_xxxx;
     #12 rst = 1'b0;
-    repeat (40) begin
+    repeat (`KX_CYCLES) begin
       @(negedge clk);
       data = data * 8'd5 + 8'd3;
       count = count + 1;

@@ -57,7 +57,10 @@ library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
 
+-- cycles: clock cycles of stimulus; the benchmarks ask for more to make big
+-- dumps.
 entity top is
+  generic (cycles : natural := 40);
 end entity;
 
 architecture tb of top is
@@ -101,7 +104,7 @@ begin
   begin
     wait for 12 ns;
     rst <= '0';
-    for n in 1 to 40 loop
+    for n in 1 to cycles loop
       wait until falling_edge(clk);
       data <= std_logic_vector(resize(unsigned(data) * 5 + 3, 8));
       count <= count + 1;

@@ -16,7 +16,8 @@ namespace {
 
 std::unique_ptr<TKxDumpBuffer> MakeBuffer(const std::vector<uint64_t>& times) {
   auto buffer = std::make_unique<TKxDumpBuffer>(1, false, true, 1);
-  for (std::size_t i = 0; i < times.size(); ++i) buffer->AppendLogic(times[i], static_cast<uint32_t>(i & 1), 0);
+  for (std::size_t i = 0; i < times.size(); ++i)
+    buffer->AppendLogic(times[i], static_cast<uint32_t>(i & 1), 0);
   return buffer;
 }
 
@@ -37,7 +38,7 @@ TEST(HistoryBuffer, LookupsOnSmallHistories) {
       {{10}, 5, kNoRecord, 0, 0},
       {{10}, 10, 0, 0, 0},
       {{10}, 99, 0, 0, 0},
-      {{10, 20}, 15, 0, 0, 0},          // half way: the earlier change
+      {{10, 20}, 15, 0, 0, 0},  // half way: the earlier change
       {{10, 20}, 16, 0, 1, 0},
       {{10, 20}, 19, 0, 1, 0},
       {{10, 20}, 20, 1, 1, 0},
@@ -100,9 +101,9 @@ TEST(HistoryBuffer, OrderIsTrackedAtRecordTime) {
 }
 
 TEST(HistoryBuffer, RecordLayoutIsCompact) {
-  // Values are packed by width: a bit pair for single bits, a byte or two
-  // per plane up to 16 bits, words above; strengths add two planes; reals
-  // keep their 8 bytes. Records go in and out as plane words either way.
+  // Single bits take a bit (two with x or z), wider values their width;
+  // strengths add two planes; reals keep their 8 bytes. Records go in and
+  // out as plane words either way.
   struct Case {
     int nw;
     bool strength;
@@ -111,11 +112,10 @@ TEST(HistoryBuffer, RecordLayoutIsCompact) {
     std::size_t stride;
   };
   const Case cases[] = {
-      {1, false, 1, TKxDumpLayout::kBits, 2},        {1, true, 1, TKxDumpLayout::kBytes, 4},
-      {1, false, 0x3, TKxDumpLayout::kBytes, 2},     {1, false, 0xFF, TKxDumpLayout::kBytes, 2},
-      {1, false, 0x1FF, TKxDumpLayout::kHalves, 2},  {1, true, 0xFFFF, TKxDumpLayout::kHalves, 4},
-      {1, false, 0x1FFFF, TKxDumpLayout::kWords, 2}, {1, false, 0xFFFFFFFF, TKxDumpLayout::kWords, 2},
-      {3, false, 0xFF, TKxDumpLayout::kWords, 6},    {2, true, 0xFFFFFFFF, TKxDumpLayout::kWords, 8},
+      {1, false, 1, TKxDumpLayout::kBits, 2},         {1, true, 1, TKxDumpLayout::kStrength, 4},
+      {1, false, 0x3, TKxDumpLayout::kLogic, 2},      {1, false, 0xFF, TKxDumpLayout::kLogic, 2},
+      {1, true, 0xFFFF, TKxDumpLayout::kStrength, 4}, {1, false, 0xFFFFFFFF, TKxDumpLayout::kLogic, 2},
+      {3, false, 0xFF, TKxDumpLayout::kLogic, 6},     {2, true, 0xFFFFFFFF, TKxDumpLayout::kStrength, 8},
       {kRealWords, true, 0, TKxDumpLayout::kReal, 2},
   };
   for (const Case& c : cases) {
@@ -124,12 +124,13 @@ TEST(HistoryBuffer, RecordLayoutIsCompact) {
     EXPECT_EQ(buffer.Stride(), c.stride) << c.nw << " " << c.top_mask;
   }
 
-  // 10^5 single bits at dense times: 4-byte offsets and a quarter byte of
-  // value each, plus what the growing chunks leave unused.
+  // 10^5 single bits, one a time step: a few bits of distance, a bit of
+  // value and a checkpoint's share each, where a 4-byte offset alone was
+  // four times that; plus what the growing chunks leave unused.
   TKxDumpBuffer buffer(1, false, true, 1);
   constexpr int kRecords = 100000;
   for (int i = 0; i < kRecords; ++i) buffer.AppendLogic(static_cast<uint64_t>(i), i & 1, 0);
-  EXPECT_LE(buffer.CapacityBytes(), kRecords * 5u);
+  EXPECT_LE(buffer.CapacityBytes(), kRecords * 3u / 4);
   EXPECT_GT(buffer.Chunks(), 1u);
   const std::size_t kept = buffer.CapacityBytes();
   buffer.Clear();

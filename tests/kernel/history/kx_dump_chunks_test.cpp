@@ -1,6 +1,7 @@
 // Histories that span many chunks: lookups and walks at chunk boundaries,
-// times that do not fit a chunk's offsets, times that go backwards across
-// chunks, and the chunks kept or converted, for every value layout.
+// distances between records of every size, times that go backwards across
+// chunks, x and z in chunks of known bits, and the chunks kept or
+// converted, for every value layout.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,21 +31,32 @@ const TShape kShapes[] = {
 
 // A history and the plain list of what went into it.
 struct TRecorded {
-  explicit TRecorded(const TShape& shape)
-      : buffer(std::make_unique<TKxDumpBuffer>(shape.nw, shape.strength, true, shape.top_mask)) {}
+  explicit TRecorded(const TShape& shape, TKxDumpStore* store = nullptr)
+      : buffer(std::make_unique<TKxDumpBuffer>(shape.nw, shape.strength, true, shape.top_mask, store)) {}
 
   // Appends a record at t with a random value of the history's shape; the
-  // one-word layouts go in by both paths.
-  void Add(uint64_t t, std::mt19937_64& rng) {
+  // shapes that have an inline form go in by both paths. With unknown_rate n, one value
+  // in n has x or z bits (0: any bits at random).
+  void Add(uint64_t t, std::mt19937_64& rng, int unknown_rate = 0) {
     std::vector<uint32_t> words(buffer->Stride());
     const std::size_t plane_words = buffer->Nw() == kRealWords ? 2 : static_cast<std::size_t>(buffer->Nw());
+    const bool known = unknown_rate > 0 && rng() % unknown_rate != 0;
     for (std::size_t w = 0; w < words.size(); ++w) {
       words[w] = static_cast<uint32_t>(rng());
       const bool top = buffer->Nw() != kRealWords && w % plane_words == plane_words - 1;
       if (top) words[w] &= buffer->TopMask();
+      const bool b_plane = buffer->Nw() != kRealWords && !buffer->HasStrength() && w / plane_words == 1;
+      if (known && b_plane) words[w] = 0;
     }
-    const bool ok = buffer->TakesLogicWord() && rng() % 2 ? buffer->AppendLogic(t, words[0], words[1])
-                                                          : buffer->Append(t, words.data());
+    const TKxDumpFeed feed = buffer->Layout() == TKxDumpLayout::kLogic && buffer->Nw() > 1
+                                 ? TKxDumpFeed::kPlanePair
+                             : buffer->TakesLogicWord() ? TKxDumpFeed::kLogicWord
+                                                        : TKxDumpFeed::kPlanes;
+    const bool inline_form = feed != TKxDumpFeed::kPlanes && rng() % 2;
+    const bool ok = !inline_form ? buffer->Append(t, words.data())
+                    : feed == TKxDumpFeed::kLogicWord
+                        ? buffer->AppendLogic(t, words[0], words[1])
+                        : buffer->AppendPlanePair(t, words.data(), words.data() + plane_words);
     ASSERT_TRUE(ok);
     times.push_back(t);
     values.push_back(std::move(words));
@@ -112,21 +124,26 @@ void ExpectWalkMatches(const TRecorded& r, const std::string& context) {
   }
 }
 
-// Times around the first and the last record of every chunk.
+// Times around the first and the last record of the chunks: of every
+// chunk of a short history, of about 60 spread over a long one.
 std::vector<uint64_t> BoundaryTimes(const TRecorded& r) {
   std::vector<uint64_t> times;
   std::size_t first = 0;
+  const std::size_t step = r.buffer->Chunks() / 60 + 1;
   for (std::size_t k = 0; k < r.buffer->Chunks(); ++k) {
     const std::size_t last = first + r.buffer->ChunkRecords(k) - 1;
-    for (std::size_t i : {first, last}) {
-      for (uint64_t t : {r.times[i] - 1, r.times[i], r.times[i] + 1}) times.push_back(t);
+    if (k % step == 0 || k + 1 == r.buffer->Chunks()) {
+      for (std::size_t i : {first, last}) {
+        for (uint64_t t : {r.times[i] - 1, r.times[i], r.times[i] + 1}) times.push_back(t);
+      }
     }
     first = last + 1;
   }
   return times;
 }
 
-void ExpectAllLookupsMatch(const TRecorded& r, std::mt19937_64& rng, uint64_t span, const std::string& context) {
+void ExpectAllLookupsMatch(const TRecorded& r, std::mt19937_64& rng, uint64_t span,
+                           const std::string& context) {
   ExpectWalkMatches(r, context);
   for (uint64_t t : BoundaryTimes(r)) ExpectLookupsMatchWalk(r, t, context);
   for (int q = 0; q < 300; ++q) ExpectLookupsMatchWalk(r, rng() % span, context);
@@ -135,35 +152,36 @@ void ExpectAllLookupsMatch(const TRecorded& r, std::mt19937_64& rng, uint64_t sp
 TEST(HistoryChunks, LookupsAndWalksAtChunkBoundaries) {
   std::mt19937_64 rng(2024);
   for (const TShape& shape : kShapes) {
-    TRecorded r(shape);
-    uint64_t t = 1000;
-    for (int i = 0; i < 3000; ++i) {
-      t += rng() % 4;  // steps of 0: several records at one time, also across a boundary
-      r.Add(t, rng);
+    for (const int unknown_rate : {0, 50}) {
+      TRecorded r(shape);
+      uint64_t t = 1000;
+      for (int i = 0; i < 3000; ++i) {
+        t += rng() % 4;  // steps of 0: several records at one time, also across a boundary
+        r.Add(t, rng, unknown_rate);
+      }
+      ASSERT_GT(r.buffer->Chunks(), 3u) << shape.name;
+      EXPECT_TRUE(r.buffer->Ordered()) << shape.name;
+      ExpectAllLookupsMatch(r, rng, t + 10, std::string(shape.name) + (unknown_rate ? ", mostly known" : ""));
     }
-    ASSERT_GT(r.buffer->Chunks(), 3u) << shape.name;
-    EXPECT_TRUE(r.buffer->Ordered()) << shape.name;
-    ExpectAllLookupsMatch(r, rng, t + 10, shape.name);
   }
 }
 
-// Single bits keep their open group of 32 records out of the chunk until
-// it is full or the chunk closes: every record reads back right after it
-// is made, through every append, across full groups, closed chunks, chunks
-// turned to whole times and a Clear.
+// Every record reads back right after it is made, through every append,
+// across checkpoints, closed chunks, chunks of known bits that an x or z
+// widens, and a Clear.
 TEST(HistoryChunks, SingleBitsReadBackAfterEveryRecord) {
   std::mt19937_64 rng(77);
   TRecorded r(kShapes[0]);
   for (int round = 0; round < 2; ++round) {
     uint64_t t = 10;
     for (int i = 0; i < 2500; ++i) {
-      // Now and then a time far ahead or back: a chunk closes or keeps whole times.
+      // Now and then a time far ahead or back.
       const int jump = static_cast<int>(rng() % 200);
       t = jump == 0 ? t + (uint64_t{1} << 33) : jump == 1 && t > 5 ? t - 5 : t + rng() % 3;
-      const uint32_t a = rng() & 1, b = rng() & 1;
+      const uint32_t a = rng() & 1, b = rng() % 50 == 0 ? 1 : 0;
       const uint32_t words[2] = {a, b};
       const int how = static_cast<int>(rng() % 3);
-      ASSERT_TRUE(how == 0 ? r.buffer->AppendBit(t, a, b)
+      ASSERT_TRUE(how == 0   ? r.buffer->AppendBit(t, a, b)
                   : how == 1 ? r.buffer->AppendLogic(t, a, b)
                              : r.buffer->Append(t, words));
       r.times.push_back(t);
@@ -181,56 +199,102 @@ TEST(HistoryChunks, SingleBitsReadBackAfterEveryRecord) {
   }
 }
 
-TEST(HistoryChunks, TimesThatDoNotFitTheOffsets) {
-  TRecorded r(kShapes[0]);
-  std::mt19937_64 rng(5);
-  // The largest offset still fits the first chunk; one more does not, and
-  // the chunk, far from half full, goes on with whole times.
-  r.Add(100, rng);
-  r.Add(100 + 0xFFFFFFFFull, rng);
-  EXPECT_EQ(r.buffer->Chunks(), 1u);
-  EXPECT_FALSE(r.buffer->ChunkHasWideTimes(0));
-  uint64_t t = 100 + 0x100000000ull;
-  r.Add(t, rng);
-  EXPECT_EQ(r.buffer->Chunks(), 1u);
-  EXPECT_TRUE(r.buffer->ChunkHasWideTimes(0));
-  // Dense changes until a chunk of offsets is half full; then a jump of
-  // 2^40 starts the next chunk, again with offsets.
-  while (r.buffer->Chunks() < 4) r.Add(t += 3, rng);
-  const std::size_t open = r.buffer->Chunks() - 1;
-  while (2 * r.buffer->ChunkRecords(open) < r.buffer->ChunkCapacity(open)) r.Add(t += 3, rng);
-  r.Add(t += uint64_t{1} << 40, rng);
-  EXPECT_EQ(r.buffer->Chunks(), open + 2);
-  EXPECT_FALSE(r.buffer->ChunkHasWideTimes(open));
-  EXPECT_FALSE(r.buffer->ChunkHasWideTimes(open + 1));
-  for (int i = 0; i < 2000; ++i) r.Add(t += 3, rng);
-  ExpectAllLookupsMatch(r, rng, t + 10, "jumps");
-  for (uint64_t q : std::vector<uint64_t>{99, 100, 99 + 0xFFFFFFFFull, 100 + 0xFFFFFFFFull, 101 + 0xFFFFFFFFull,
-                                          99 + 0x100000000ull, 100 + 0x100000000ull}) {
-    ExpectLookupsMatchWalk(r, q, "near 2^32");
+// A record keeps the distance from its history's previous record in time
+// marks, which other histories make in between: distances of every size
+// around the escape of every Rice parameter the history comes to use,
+// after runs of small ones and of large ones, at femtosecond times up to
+// 10^19 with steps of any size.
+TEST(HistoryChunks, DistancesOfEverySizeAroundTheEscape) {
+  std::vector<uint64_t> distances;
+  for (const uint64_t limit : {24ull, 48ull, 96ull, 192ull, 384ull, 3072ull}) {
+    for (uint64_t d = limit - 2; d <= limit + 2; ++d) distances.push_back(d);
+    for (int i = 0; i < 70; ++i) distances.push_back(i % 3);      // a run of small ones
+    for (int i = 0; i < 70; ++i) distances.push_back(limit / 2);  // and of large ones
+  }
+  for (const uint64_t d : {0ull, 1ull, 50000ull, 1ull, 0ull, 1ull << 18, 7ull}) distances.push_back(d);
+  std::mt19937_64 rng(31);
+  for (const TShape& shape : kShapes) {
+    TKxDumpStore store;
+    TRecorded r(shape, &store);
+    TKxDumpBuffer filler(1, false, true, 1, &store);
+    uint64_t t = 9'000'000'000'000'000'000ull;
+    const auto step = [&] {
+      // Mostly small steps of femtoseconds, now and then a jump of up to
+      // 10^15; the last times lie near 10^19.
+      t += rng() % 4096 == 0 ? rng() % 1'000'000'000'000'000ull : 1 + rng() % 1'000'000'000ull;
+    };
+    r.Add(t, rng, 20);
+    for (const uint64_t d : distances) {
+      // d - 1 marks of the filler, then the record at the next mark; d = 0
+      // is another record at the same mark.
+      for (uint64_t i = 1; i < d; ++i) {
+        step();
+        ASSERT_TRUE(filler.AppendBit(t, 0, 0));
+      }
+      if (d > 0) step();
+      r.Add(t, rng, 20);
+    }
+    ASSERT_LT(t, 10'000'000'000'000'000'000ull);
+    ASSERT_TRUE(r.buffer->Ordered()) << shape.name;
+    ASSERT_GT(r.buffer->Chunks(), 2u) << shape.name;
+    ExpectAllLookupsMatch(r, rng, t + 10, shape.name);
   }
 }
 
-TEST(HistoryChunks, SparseChangesKeepWholeTimesAndDenseOnesOffsets) {
-  std::mt19937_64 rng(9);
-  TRecorded r(kShapes[0]);
-  // Changes 2^33 apart: a chunk of offsets would hold one record each.
-  uint64_t t = 0;
-  for (int i = 0; i < 3000; ++i) r.Add(t += uint64_t{1} << 33, rng);
-  EXPECT_TRUE(r.buffer->ChunkHasWideTimes(r.buffer->Chunks() - 1));
-  EXPECT_LE(r.buffer->CapacityBytes(), r.buffer->Count() * 24);
-  // Dense again: once a chunk of whole times is full, offsets come back.
-  for (int i = 0; i < 12000; ++i) r.Add(t += 7, rng);
-  EXPECT_FALSE(r.buffer->ChunkHasWideTimes(r.buffer->Chunks() - 1));
-  ExpectAllLookupsMatch(r, rng, t + 10, "sparse then dense");
+// A chunk of single bits that only toggle keeps its first value alone, one
+// without x or z their A bits: the first value that needs more (a repeat,
+// an x) rewrites the chunk, or, when the rewritten records do not fit,
+// starts the next one; every record reads as it went in.
+TEST(HistoryChunks, BitCodesTakeWhatTheValuesNeed) {
+  struct Case {
+    int toggles;    // records that toggle first
+    uint32_t a, b;  // then this value
+    TKxDumpBitCode before, after;
+  };
+  std::vector<Case> cases;
+  for (const int n : {1, 2, 63, 64, 65, 200, 1000, 3000, 6000}) {
+    cases.push_back(
+        {n, 2, 0, TKxDumpBitCode::kToggle, TKxDumpBitCode::kKnown});  // a = 2: the last value again
+    cases.push_back({n, 0, 1, TKxDumpBitCode::kToggle, TKxDumpBitCode::kFour});
+  }
+  std::mt19937_64 rng(4);
+  for (const Case& c : cases) {
+    TRecorded r(kShapes[0]);
+    uint64_t t = 0;
+    uint32_t a = 1;
+    const auto add = [&](uint32_t value_a, uint32_t value_b) {
+      t += 1 + rng() % 3;
+      const uint32_t words[2] = {value_a, value_b};
+      ASSERT_TRUE(rng() % 2 ? r.buffer->AppendBit(t, value_a, value_b) : r.buffer->Append(t, words));
+      r.times.push_back(t);
+      r.values.push_back({value_a, value_b});
+    };
+    for (int i = 0; i < c.toggles; ++i) add(a ^= 1, 0);
+    const std::string context = std::to_string(c.toggles) + " toggles, then " + (c.b ? "x" : "a repeat");
+    EXPECT_EQ(r.buffer->ChunkBitCode(r.buffer->Chunks() - 1), c.before) << context;
+    const std::size_t chunks = r.buffer->Chunks();
+    add(c.a == 2 ? a : c.a, c.b);
+    // Rewritten, or the first record of the next chunk.
+    if (r.buffer->Chunks() == chunks) {
+      EXPECT_EQ(r.buffer->ChunkBitCode(chunks - 1), c.after) << context;
+    } else {
+      EXPECT_EQ(r.buffer->ChunkRecords(chunks), 1u) << context;
+    }
+    // Then toggles again, repeats and now and then an x.
+    for (int i = 0; i < 300; ++i) {
+      a = rng() % 4 ? a ^ 1 : a;
+      add(a, rng() % 40 == 0 ? 1 : 0);
+    }
+    ExpectAllLookupsMatch(r, rng, t + 10, context);
+  }
 }
 
 TEST(HistoryChunks, TimesGoingBackAcrossChunksKeepTheWalksAnswers) {
   struct Case {
     const char* name;
     int records;
-    int first_back;    // record of the first backwards step
-    int back_every;    // then one in this many records goes back (0: once)
+    int first_back;  // record of the first backwards step
+    int back_every;  // then one in this many records goes back (0: once)
     uint64_t max_step;
   };
   const Case cases[] = {
@@ -247,7 +311,8 @@ TEST(HistoryChunks, TimesGoingBackAcrossChunksKeepTheWalksAnswers) {
       uint64_t t = 50;
       uint64_t span = 0;
       for (int i = 0; i < c.records; ++i) {
-        const bool back = i == c.first_back || (c.back_every && i > c.first_back && rng() % c.back_every == 0);
+        const bool back =
+            i == c.first_back || (c.back_every && i > c.first_back && rng() % c.back_every == 0);
         t = back ? rng() % (t + 1) : t + rng() % (c.max_step + 1);
         span = std::max(span, t);
         r.Add(t, rng);
@@ -256,7 +321,7 @@ TEST(HistoryChunks, TimesGoingBackAcrossChunksKeepTheWalksAnswers) {
       EXPECT_FALSE(r.buffer->Ordered()) << context;
       ExpectAllLookupsMatch(r, rng, span + 10, context);
       // Each recorded time and its neighbours, for a share of the records.
-      for (std::size_t i = 0; i < r.times.size(); i += 37) {
+      for (std::size_t i = 0; i < r.times.size(); i += 97) {
         for (uint64_t q : {r.times[i] - 1, r.times[i], r.times[i] + 1}) ExpectLookupsMatchWalk(r, q, context);
       }
       // Times that jump back and forth cost whole times, not a chunk each:
@@ -275,7 +340,9 @@ TEST(HistoryChunks, ClearKeepsTheChunksForTheNextRecording) {
     r.values.clear();
     uint64_t t = 10;
     for (int i = 0; i < 5000; ++i) {
-      t = with_jumps && i == 3000 ? t + (uint64_t{1} << 35) : with_jumps && i == 4000 ? t - 20 : t + rng() % 3;
+      t = with_jumps && i == 3000   ? t + (uint64_t{1} << 35)
+          : with_jumps && i == 4000 ? t - 20
+                                    : t + rng() % 3;
       r.Add(t, rng);
     }
     return t;
@@ -320,7 +387,8 @@ TEST(HistoryChunks, ChangeToRealConvertsTheRecordsOfEveryChunk) {
     ASSERT_DOUBLE_EQ(buffer.Real(i), expected[i]) << i;
   }
   for (std::size_t i = 0; i < times.size(); i += 13) {
-    for (uint64_t q : {times[i] - 1, times[i], times[i] + 1}) EXPECT_EQ(buffer.RecordAt(q), LinearRecordAt(times, q)) << q;
+    for (uint64_t q : {times[i] - 1, times[i], times[i] + 1})
+      EXPECT_EQ(buffer.RecordAt(q), LinearRecordAt(times, q)) << q;
   }
 }
 

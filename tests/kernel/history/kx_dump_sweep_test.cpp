@@ -33,8 +33,9 @@ const TShape kShapes[] = {
 };
 
 struct TRecords {
-  explicit TRecords(const TShape& s)
-      : shape(s), buffer(std::make_unique<TKxDumpBuffer>(s.nw, s.strength, true, s.top_mask)) {}
+  // Histories given one store share its table of times.
+  explicit TRecords(const TShape& s, TKxDumpStore* store = nullptr)
+      : shape(s), buffer(std::make_unique<TKxDumpBuffer>(s.nw, s.strength, true, s.top_mask, store)) {}
 
   // A value that keeps most bits of the last one, with an x now and then.
   void Add(uint64_t t, std::mt19937_64& rng) {
@@ -334,6 +335,27 @@ TEST(DumpSweepTest, HistoriesWhoseTimesGoBackMatchTheWalk) {
     ASSERT_FALSE(r.buffer->Ordered()) << shape.name;
     TKxDumpSweep sweep;
     ExpectViewsMatch(sweep, r, rng, std::string(shape.name) + " disordered");
+  }
+}
+
+// A history in time order whose table of times is not, as when another
+// signal of the dump went back in time: the seeks compare times instead of
+// marks, and answer the same.
+TEST(DumpSweepTest, AnOrderedHistoryBesideOneThatGoesBackMatchesTheWalk) {
+  std::mt19937_64 rng(23);
+  for (const TShape& shape : kShapes) {
+    TKxDumpStore store;
+    TRecords ordered(shape, &store), back(shape, &store);
+    uint64_t t = 100;
+    for (int i = 0; i < 6000; ++i) {
+      ordered.Add(t, rng);
+      if (i % 500 == 250) back.Add(t - 50, rng);
+      t += rng() % 5 == 0 ? 0 : 1 + rng() % 6;
+    }
+    ASSERT_FALSE(store.marks.Ordered()) << shape.name;
+    ASSERT_TRUE(ordered.buffer->Ordered()) << shape.name;
+    TKxDumpSweep sweep;
+    ExpectViewsMatch(sweep, ordered, rng, std::string(shape.name) + " beside");
   }
 }
 

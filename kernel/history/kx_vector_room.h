@@ -1,0 +1,26 @@
+// Room for one more element of a vector, made before the element is added:
+// a history that runs out of memory must say so and stay as it was, so the
+// allocation is separated from the change. It grows the vector as
+// push_back would, by doubling.
+#pragma once
+
+#include <new>
+#include <vector>
+
+namespace Kelvox {
+
+// False when memory ran out; the vector is then unchanged.
+template <class T>
+bool RoomForOneMore(std::vector<T>& v) noexcept {
+  if (v.size() < v.capacity()) return true;
+  try {
+    v.reserve(v.empty() ? 4 : 2 * v.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Kelvox
