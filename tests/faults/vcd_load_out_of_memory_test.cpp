@@ -112,13 +112,24 @@ TEST_F(VcdLoadOutOfMemory, MakingTheReaderFailsTheLoad) {
   EXPECT_EQ(kernel_->LoadVcd(path_.c_str()), 0) << CapturedText();
 }
 
-TEST_F(VcdLoadOutOfMemory, EveryFailedAllocationFailsTheLoadAndLeavesNothing) {
+// A failed allocation either fails the load cleanly or is one the
+// history can do without (a scratch copy for re-coding a chunk: it opens a
+// new chunk instead); then the load is whole.
+TEST_F(VcdLoadOutOfMemory, EveryFailedAllocationFailsTheLoadOrLosesNothing) {
   ASSERT_EQ(kernel_->LoadVcd(path_.c_str()), 0) << CapturedText();
   const TSnapshot whole = TakeSnapshot();
   ASSERT_GT(whole.signals.size(), 8u);
   long n = 1;
+  int failed = 0;
   for (int result = 0; LoadFailingAt(n, result); ++n) {
     const std::string context = "allocation " + std::to_string(n);
+    if (result == 0) {
+      EXPECT_EQ(CapturedText().find("can't allocate memory"), std::string::npos) << context;
+      ExpectSameSnapshots(TakeSnapshot(), whole, context);
+      if (HasFailure()) break;
+      continue;
+    }
+    ++failed;
     ExpectFailedCleanly(result, context);
     ClearCaptured();
     ASSERT_EQ(kernel_->LoadVcd(path_.c_str()), 0) << context << "\n" << CapturedText();
@@ -127,6 +138,7 @@ TEST_F(VcdLoadOutOfMemory, EveryFailedAllocationFailsTheLoadAndLeavesNothing) {
   }
   // The dump does make allocations of every kind: the loop went through them.
   EXPECT_GT(n, 100);
+  EXPECT_GT(failed, n / 2);
 }
 
 }  // namespace
