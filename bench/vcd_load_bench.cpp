@@ -63,7 +63,8 @@ void PrintHistoryLayouts(const Kelvox::TKxDumpControl& history) {
     std::size_t histories = 0, records = 0, bytes = 0;
   };
   std::map<std::pair<int, int>, TSum> sums;
-  for (const Kelvox::TKxDumpBuffer* buffer : history.Histories()) {
+  for (std::size_t i = 0; i < history.HistoryCount(); ++i) {
+    const Kelvox::TKxDumpBuffer* buffer = &history.HistoryAt(i);
     const int words = buffer->Layout() == Kelvox::TKxDumpLayout::kLogic ? buffer->Nw() : 0;
     TSum& sum = sums[{static_cast<int>(buffer->Layout()), words}];
     ++sum.histories;
@@ -83,20 +84,23 @@ void PrintHistoryLayouts(const Kelvox::TKxDumpControl& history) {
 // The design's memory: every variable (its object, name and storage) and
 // every module of the tree, counted from their sizes.
 struct TDesignMemory {
-  std::size_t variables = 0, variable_bytes = 0, value_bytes = 0, name_bytes = 0;
+  std::size_t variables = 0, declared = 0, value_bytes = 0, name_bytes = 0;
   std::size_t modules = 0, module_bytes = 0;
+  const Kelvox::TKxData* last_data = nullptr;  // values shared by neighbours are counted once
 };
 
+// The reader makes its variables, values and names in blocks, counted
+// apart (TDesignMemory::declared); what a variable owns besides is counted
+// here: a value or name of its own, and the planes of a wide value.
 void AddVariable(const Kelvox::TKxVar* v, TDesignMemory& m) {
   ++m.variables;
-  m.variable_bytes += sizeof(Kelvox::TKxVar) + kAllocationCost;
-  if (v->name && (v->flags & Kelvox::kVarOwnsName))
-    m.name_bytes += std::strlen(v->name) + 1 + kAllocationCost;
+  if (v->name && (v->flags & Kelvox::kVarOwnsName)) m.name_bytes += std::strlen(v->name) + 1 + kAllocationCost;
   const Kelvox::TKxData* data = v->data;
-  if (!data || !(v->flags & Kelvox::kVarOwnsData)) return;
-  m.value_bytes += sizeof(Kelvox::TKxSimData) + kAllocationCost;
-  if (data->IsLogic() && data->Width() > 32)
+  if (!data) return;
+  if (v->flags & Kelvox::kVarOwnsData) m.value_bytes += sizeof(Kelvox::TKxSimData) + kAllocationCost;
+  if (data->IsLogic() && data->Width() > 32 && data != m.last_data)
     m.value_bytes += 4 * sizeof(uint32_t) * data->Words() + kAllocationCost;
+  m.last_data = data;
 }
 
 void AddModules(const Kelvox::TKxModule* module, TDesignMemory& m) {
@@ -116,10 +120,11 @@ void PrintMemory(const Kelvox::TKxDumpControl& history, const Kelvox::TKxVcdPars
   if (Kelvox::gKxSim && Kelvox::gKxSim->top_module) AddModules(Kelvox::gKxSim->top_module->first_child, d);
   const std::size_t scopes_index =
       Kelvox::gKxSim && Kelvox::gKxSim->top_module
-          ? Kelvox::gKxSim->top_module->named_scopes.size() * (64 + kAllocationCost)
+          ? Kelvox::gKxSim->top_module->named_scopes.Bytes()
           : 0;
   const std::size_t tables = reader ? reader->TableBytes() : 0;
-  const std::size_t design = d.variable_bytes + d.value_bytes + d.name_bytes + d.module_bytes + scopes_index;
+  d.declared = reader ? reader->DeclaredBytes() : 0;
+  const std::size_t design = d.declared + d.value_bytes + d.name_bytes + d.module_bytes + scopes_index;
   std::printf("memory after the load, by part (MB):\n");
   const auto line = [&](const char* what, std::size_t bytes) {
     std::printf("  %-44s %9.1f  %5.2f of the file\n", what, Mb(bytes),
@@ -134,18 +139,16 @@ void PrintMemory(const Kelvox::TKxDumpControl& history, const Kelvox::TKxVcdPars
   line("history lookup table", h.lookup);
   line("time mark table", h.marks);
   line("arena faulted in ahead", h.arena_ahead);
-  line("variables (objects)", d.variable_bytes);
-  line("variables (values)", d.value_bytes);
-  line("variables (names)", d.name_bytes);
+  line("variables, values, names (reader's blocks)", d.declared);
+  line("values and names of their own, wide planes", d.value_bytes + d.name_bytes);
   line("modules and scope index", d.module_bytes + scopes_index);
   line("reader's code and variable tables", tables);
   line("all of these", h.Total() + design + tables);
   line("resident", static_cast<std::size_t>(resident_after));
   if (d.variables) {
-    std::printf("  per variable: %.0f bytes object, %.0f value, %.0f name, %.0f of the reader's tables\n",
-                static_cast<double>(d.variable_bytes) / d.variables,
-                static_cast<double>(d.value_bytes) / d.variables,
-                static_cast<double>(d.name_bytes) / d.variables, static_cast<double>(tables) / d.variables);
+    const double n = static_cast<double>(d.variables);
+    std::printf("  per variable: %.0f bytes in the reader's blocks, %.0f of its own, %.0f of the histories, %.0f in all\n",
+                d.declared / n, (d.value_bytes + d.name_bytes) / n, h.Total() / n, resident_after / n);
   }
   if (d.modules)
     std::printf("  per module: %.0f bytes; %zu variables, %zu modules\n",

@@ -621,7 +621,7 @@ void TKelvoxModule::ClearTree() {
   for (TKxModule* m : doomed) delete m;
   first_child = nullptr;
   last_child = nullptr;
-  named_scopes.clear();
+  named_scopes.Clear();
   under_construction = this;
   if (!doomed.empty()) NotifyDesignCleared();
 }

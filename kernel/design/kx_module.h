@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/design/kx_scope_index.h"
+
 namespace Kelvox {
 
 class TKxVar;
@@ -154,9 +156,8 @@ class TKelvoxModule : public TKxModule {
   std::map<TKxVar*, TKxProcessBase*> global_nets;
   std::map<TKxModule*, TKxProcessBase*> bus_processes;
   TKxModule* secondary_root = nullptr;
-  // A dump's scopes by parent, kind and name, so that a scope opened again
-  // finds its module without comparing every sibling; emptied with the tree.
-  std::unordered_map<std::string, TKxModule*> named_scopes;
+  // A dump's scopes by parent, kind and name; emptied with the tree.
+  TKxScopeIndex named_scopes;
   std::string time_format_suffix;
 
  private:

@@ -246,12 +246,25 @@ void TKxVar::SetName(std::string_view text) {
 
 TKxVar& TKxVar::Declare(const char* text, uint32_t flagBits, uint32_t typeWord, uint32_t bits) {
   DropStorage();
-  flags |= flagBits;
   width = bits;
-  auto* storage = new TKxSimData(typeWord, bits);
+  TKxSimData* storage = gKxVarHooks.declared_value ? gKxVarHooks.declared_value(typeWord, bits) : nullptr;
+  if (storage) {
+    flags |= flagBits & ~kVarOwnsData;
+  } else {
+    flags |= flagBits;
+    storage = new TKxSimData(typeWord, bits);
+  }
   storage->owner = this;
   data = storage;
-  if (text) SetName(text);
+  if (text) {
+    if (char* name_kept = gKxVarHooks.declared_name ? gKxVarHooks.declared_name(text) : nullptr) {
+      if (flags & kVarOwnsName) delete[] name;
+      name = name_kept;
+      flags &= ~kVarOwnsName;
+    } else {
+      SetName(text);
+    }
+  }
   if (typeWord & kDataWiredMask) data->CreateWiredProcess(this);
   return *this;
 }
@@ -366,8 +379,10 @@ TKxVar& TKxVar::DeclareSupply1(const char* n) {
 }
 
 TKxVar& TKxVar::DeclareEvent(const char* n) {
-  Declare(n, 0, kDataLogic | kKindEvent, 1);
-  flags = (flags & (kVarOwnsName | kVarRegistered)) | 0x80001400u;
+  // Declare says whether the storage is owned: storage from the
+  // declarations' blocks is not.
+  Declare(n, kVarOwnsData, kDataLogic | kKindEvent, 1);
+  flags = (flags & (kVarOwnsName | kVarRegistered | kVarOwnsData)) | 0x00001400u;
   return *this;
 }
 

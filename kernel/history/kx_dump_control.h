@@ -83,6 +83,14 @@ class TKxDumpControl : public TKxDump {
   // Gives var's value object a history of its own again, empty, in place of
   // the one it shares (after a load that recorded nothing in it).
   void WatchApart(TKxVar* var);
+  // Watch (var, false) and WatchWith for a value object that has no history
+  // yet, answering the history: it is found by the value object once
+  // IndexPending has run, which a reader that declares a million signals
+  // calls once, so that they are filed in the lookup table's order instead
+  // of at a cache miss each. A Find before files them too.
+  TKxDumpBuffer* WatchPending(TKxVar* var);
+  TKxDumpBuffer* WatchPendingWith(TKxVar* var, TKxDumpBuffer* shared);
+  void IndexPending();
   // Unwatch of a value object: true when it has no history.
   bool UnwatchData(TKxData* data);
   // Turns var's history into a real one. Error 0xA2005010 without history.
@@ -149,14 +157,18 @@ class TKxDumpControl : public TKxDump {
 
   // ---- Inspection -------------------------------------------------------------------
   // The history of a value object, or null.
-  TKxDumpBuffer* Find(const TKxData* data) const { return data ? index_.Find(data) : nullptr; }
-  std::size_t HistoryCount() const { return heads_.All().size(); }
+  TKxDumpBuffer* Find(const TKxData* data) const {
+    if (!pending_.empty()) [[unlikely]]
+      const_cast<TKxDumpControl*>(this)->IndexPending();
+    return data ? index_.Find(data) : nullptr;
+  }
+  std::size_t HistoryCount() const { return heads_.Count(); }
   uint64_t FirstTime() const { return Join(first_time_); }
   uint64_t LastTime() const { return Join(last_time_); }
   // The variable that hands values out.
   TKxVar* Reader() const { return reader_.get(); }
-  // Every history, in the order they were made.
-  const std::vector<TKxDumpBuffer*>& Histories() const { return heads_.All(); }
+  // Every history, in the order they were made (i below HistoryCount ()).
+  const TKxDumpBuffer& HistoryAt(std::size_t i) const { return heads_.At(i); }
   TKxDumpMemory Memory() const;
   // The memory the histories' chunks come from, and the table of their
   // recorded times.
@@ -194,6 +206,9 @@ class TKxDumpControl : public TKxDump {
   // which takes the kind of data, the value object asked about (the value
   // objects of one history may differ in it).
   TKxVar* ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer);
+  // The value records of buffer are read into, made from data's shape the
+  // first time; null when memory ran out.
+  TKxData* Scratch(TKxDumpBuffer& buffer, const TKxData* data);
   // A new history for a value of data's shape; var gives the kind.
   TKxDumpBuffer* MakeHistory(const TKxVar* var, const TKxData* data);
   // Copies the record at place into the buffer's scratch value.
@@ -220,6 +235,7 @@ class TKxDumpControl : public TKxDump {
   TKxSim* sim_;
   TKxDumpHeads heads_;
   TKxDumpIndex index_;
+  std::vector<TKxDumpIndex::TSlot> pending_;
   uint32_t first_time_[2] = {0, 0};
   uint32_t last_time_[2] = {0, 0};
   uint32_t zero_time_[2] = {0, 0};

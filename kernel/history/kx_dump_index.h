@@ -25,6 +25,15 @@ class TKxDumpIndex {
 
   // Adds a key that is not in the table yet.
   void Insert(const TKxData* key, TKxDumpBuffer* buffer);
+  // A key and its buffer, for InsertMany.
+  struct TSlot {
+    const TKxData* key = nullptr;
+    TKxDumpBuffer* buffer = nullptr;
+  };
+  // Adds keys that are not in the table yet, in the order of their home
+  // slots: a sweep through the table instead of a cache miss each, when
+  // there are many. The entries are sorted in place.
+  void InsertMany(std::vector<TSlot>& entries);
   // The buffer of a key that is in the table.
   void Replace(const TKxData* key, TKxDumpBuffer* buffer);
   void Clear();
@@ -32,11 +41,6 @@ class TKxDumpIndex {
   std::size_t Bytes() const { return slots_.capacity() * sizeof(TSlot); }
 
  private:
-  struct TSlot {
-    const TKxData* key = nullptr;
-    TKxDumpBuffer* buffer = nullptr;
-  };
-
   std::size_t Home(const TKxData* key) const {
     // Fibonacci hashing: the multiplication spreads the aligned low bits of
     // heap addresses over the top bits, which pick the slot.
@@ -44,6 +48,8 @@ class TKxDumpIndex {
     return static_cast<std::size_t>(h >> shift_);
   }
   void Rehash(std::size_t capacity);
+  // Room for `more` keys.
+  void Reserve(std::size_t more);
 
   std::vector<TSlot> slots_;
   std::size_t mask_ = 0;

@@ -361,11 +361,11 @@ inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code, uint6
 
 bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kWide) return false;
-  const FastWide& wide = fast_wide_[target.extra];
-  if (!VcdBlockDigitsToPlanes(value, target.width, target.a, wide.b)) return false;
-  if (!target.strong) SetStrong(wide.data);
-  target.strong = true;
-  history_->RecordPlanePairTo(*target.history, target.a, wide.b, now_);
+  FastWide& wide = fast_wide_[target.Extra()];
+  if (!VcdBlockDigitsToPlanes(value, target.width, wide.a, wide.b)) return false;
+  if (!wide.strong) SetStrong(wide.data);
+  wide.strong = true;
+  history_->RecordPlanePairTo(*target.history, wide.a, wide.b, now_);
   return true;
 }
 
@@ -389,7 +389,14 @@ void TKxVcdParser::PrepareFastTargets() {
         target.kind = FastKind::kNone;
     }
     if (target.kind == FastKind::kWide) {
-      target.extra = static_cast<uint32_t>(fast_wide_.size());
+      // Slots of wide values beyond 2^24 take the general path.
+      const std::size_t extra = fast_wide_.size();
+      if (extra >= (std::size_t{1} << 24)) {
+        target.kind = FastKind::kNone;
+        continue;
+      }
+      target.extra_low = static_cast<uint16_t>(extra);
+      target.extra_high = static_cast<uint8_t>(extra >> 16);
       fast_wide_.push_back(wide);
     }
   }
@@ -407,9 +414,8 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
   if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
     if (data->InPlacePlanes()) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
   } else if (feed == TKxDumpFeed::kPlanePair) {
-    target.a = data->A();
-    wide = {data->B(), data};
-    if (target.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
+    wide = {data->A(), data->B(), data, false};
+    if (wide.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
   }
 }
 

@@ -31,6 +31,39 @@ void Echo(const char* heading, const std::string& text) {
 
 int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), 1024)); }
 
+// The store the declaring operations take values and names from while a
+// reader declares a dump's variables.
+TKxVcdDeclared* gDeclaring = nullptr;
+
+TKxSimData* DeclaredValue(uint32_t type_word, uint32_t width) {
+  return gDeclaring ? gDeclaring->NewValue(type_word, width) : nullptr;
+}
+char* DeclaredName(const char* text) { return gDeclaring ? gDeclaring->KeepName(text) : nullptr; }
+
+// Installs the store for the time of the definitions, the variables'
+// hooks kept as they were otherwise.
+class TDeclaringInto {
+ public:
+  explicit TDeclaringInto(TKxVcdDeclared& declared)
+      : value_(gKxVarHooks.declared_value), name_(gKxVarHooks.declared_name), previous_(gDeclaring) {
+    gDeclaring = &declared;
+    gKxVarHooks.declared_value = &DeclaredValue;
+    gKxVarHooks.declared_name = &DeclaredName;
+  }
+  ~TDeclaringInto() {
+    gKxVarHooks.declared_value = value_;
+    gKxVarHooks.declared_name = name_;
+    gDeclaring = previous_;
+  }
+  TDeclaringInto(const TDeclaringInto&) = delete;
+  TDeclaringInto& operator=(const TDeclaringInto&) = delete;
+
+ private:
+  TKxSimData* (*value_)(uint32_t, uint32_t);
+  char* (*name_)(const char*);
+  TKxVcdDeclared* previous_;
+};
+
 }  // namespace
 
 int TKxVcdParser::ReadSectionInto(std::string& text, const char* heading, int failure) {
@@ -59,6 +92,15 @@ int TKxVcdParser::ReadTimescale() {
 }
 
 int TKxVcdParser::ReadDefinitions() {
+  const TDeclaringInto declaring(declared_);
+  // The histories of the declarations are filed for lookups at the end,
+  // all at once, whatever ends the definitions.
+  struct TIndexAtEnd {
+    TKxDumpControl* history;
+    ~TIndexAtEnd() {
+      if (history) history->IndexPending();
+    }
+  } const index_at_end{history_};
   std::string comment;
   for (;;) {
     int result = 0;
@@ -147,6 +189,9 @@ int TKxVcdParser::ReadScope() {
   if (const int result = OpenScope(module); result != 0) return result;
   open.push_back(module);
   while (!open.empty()) {
+    // Declarations of the usual shape straight from the buffer; whatever
+    // else comes, and the end of a block, go through the tokenizer.
+    if (FastDeclarations(open) && open.empty()) break;
     switch (scanner_.NextToken(false)) {
       case kVcdComment:
         if (scanner_.ReadSectionText() != 0) return -4;
@@ -215,6 +260,10 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
     scanner_.CountError();
     return -3000;
   }
+  return AddDeclaration(module, kind, decl);
+}
+
+int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const TKxVcdVarDecl& decl) {
   // Wider than any value the kernel holds: refused before any storage is
   // made for it. Types that take no range (real, event, time, ...) ignore
   // whatever range the file gives them.
@@ -229,12 +278,13 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
   bool is_string = false;
   TKxVar* variable = Declare(kind, decl, list, is_string);
   const int slot = SlotOf(decl.code);
-  const Joined joined = list == kVariables && !is_string ? JoinCode(slot, variable) : Joined::kApart;
+  TKxDumpBuffer* history = nullptr;
+  const Joined joined = list == kVariables && !is_string ? JoinCode(slot, variable, history) : Joined::kApart;
   if (joined == Joined::kApart) {
-    if (history_) history_->Watch(variable, false);
+    if (history_) history = history_->WatchPending(variable);
     if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
   }
-  if (joined != Joined::kValue) AddMember(slot, variable, list, is_string, joined == Joined::kApart);
+  if (joined != Joined::kValue) AddMember(slot, variable, history, list, is_string, joined == Joined::kApart);
   VcdAddVariable(module, variable);
   // Declaring a parameter may have used evaluation nodes of the pool.
   VarPool().ReleaseNodes();
@@ -243,8 +293,7 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
 
 // A new variable declared by the class of its type word.
 TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string) {
-  auto* v = new TKxVar;
-  variables_.push_back(v);
+  TKxVar* v = declared_.NewVariable();
   const char* name = decl.name.c_str();
   const bool scalar = decl.msb == decl.lsb;
   const int32_t msb = decl.msb, lsb = decl.lsb;
@@ -326,7 +375,8 @@ TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, Li
 
 int TKxVcdParser::SlotOf(std::string_view code) {
   const int slot = codes_.Insert(code);
-  if (slot >= static_cast<int>(slots_.size())) slots_.resize(static_cast<std::size_t>(slot) + 1);
+  // Slots count up from 0: a new one is the next.
+  if (slot == static_cast<int>(slots_.size())) slots_.emplace_back();
   return slot;
 }
 
@@ -344,10 +394,10 @@ bool Plain(const TKxData* data) {
 // made like an earlier one's shows that value; one that differs only in
 // kind (a reg and the wires of its ports) keeps its value but joins the
 // earlier one's history. Other shapes keep everything apart.
-TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable) {
+TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history) {
   TKxData* data = variable->data;
   if (!Plain(data) || (variable->flags & kVarCompound)) return Joined::kApart;
-  TKxData* alike = nullptr;  // an earlier value of the same width, for its history
+  TKxDumpBuffer* alike = nullptr;  // the history of an earlier value of the same width
   for (int32_t m = slots_[static_cast<std::size_t>(slot)].head[kVariables]; m >= 0;) {
     const Member& member = members_[static_cast<std::size_t>(m)];
     m = member.next;
@@ -361,16 +411,16 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable) {
       variable->ShareStorage(*earlier);
       return Joined::kValue;
     }
-    if (!alike && history_ && history_->History(shown)) alike = shown;
+    if (!alike && history_) alike = member.history;
   }
   if (!alike) return Joined::kApart;
-  history_->WatchWith(variable, alike);
+  history = history_->WatchPendingWith(variable, alike);
   return Joined::kHistory;
 }
 
-void TKxVcdParser::AddMember(int slot, TKxVar* variable, List list, bool is_string, bool records) {
+void TKxVcdParser::AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string,
+                             bool records) {
   const int32_t index = static_cast<int32_t>(members_.size());
-  TKxDumpBuffer* history = history_ ? history_->History(variable->data) : nullptr;
   members_.push_back({variable, history, -1, is_string, false, records});
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   if (s.tail[list] >= 0)

@@ -15,17 +15,6 @@ namespace {
 
 TKelvoxModule* Top() { return gKxSim ? gKxSim->top_module : nullptr; }
 
-// The key of a scope among the dump's scopes: its parent, its kind and its
-// name.
-std::string ScopeKey(const TKxModule* parent, const char* name, uint32_t kind_flags, std::string_view kind_text) {
-  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-  key.append(reinterpret_cast<const char*>(&kind_flags), sizeof kind_flags);
-  key.append(kind_text);
-  key.push_back('\0');
-  key.append(name);
-  return key;
-}
-
 }  // namespace
 
 TKxModule* VcdCurrentScope() {
@@ -38,10 +27,9 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   TKelvoxModule* top = Top();
   if (!top) return nullptr;
   TKxModule* parent = VcdCurrentScope();
-  std::string key = ScopeKey(parent, name, kind_flags, kind_text);
-  if (auto found = top->named_scopes.find(key); found != top->named_scopes.end()) {
-    top->under_construction = found->second;
-    return found->second;
+  if (TKxModule* found = top->named_scopes.Find(parent, kind_flags, kind_text, name)) {
+    top->under_construction = found;
+    return found;
   }
   // The named constructor joins the tree below the module under
   // construction and becomes it.
@@ -49,7 +37,7 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
   module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
   module->kind_text.assign(kind_text);
-  top->named_scopes.emplace(std::move(key), module);
+  top->named_scopes.Insert(module);
   return module;
 }
 

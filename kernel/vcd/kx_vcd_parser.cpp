@@ -16,8 +16,8 @@ TKxVcdParser::TKxVcdParser(std::size_t block_bytes) : scanner_(block_bytes) {}
 TKxVcdParser::~TKxVcdParser() {
   // While the design still lists this reader's variables, the tree and the
   // histories go first, so that nothing points at a deleted variable.
-  for (TKxVar* variable : variables_) {
-    if (!variable->holder) continue;
+  for (std::size_t i = 0; i < declared_.VariableCount(); ++i) {
+    if (!declared_.Variable(i)->holder) continue;
     VcdClearHistories();
     VcdClearDesign();
     break;
@@ -40,6 +40,7 @@ int TKxVcdParser::Open(const char* path) {
   progress.running.store(true);
   int result = ReadDefinitions();
   if (result == 0) result = ReadValueChanges();
+  DropTables();
   scanner_.CloseFile();
   if (scanner_.Cancelled()) {
     // A cancelled load leaves nothing half built: the kernel is as after
@@ -69,18 +70,22 @@ void TKxVcdParser::ResetReader() {
 std::size_t TKxVcdParser::TableBytes() const {
   return codes_.Bytes() + slots_.capacity() * sizeof(Slot) + members_.capacity() * sizeof(Member) +
          fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
-         (variables_.capacity() + events_.capacity()) * sizeof(TKxVar*);
+         events_.capacity() * sizeof(TKxVar*);
+}
+
+// The memory goes back, not only the entries.
+void TKxVcdParser::DropTables() {
+  codes_.Clear();
+  std::vector<Slot>().swap(slots_);
+  std::vector<Member>().swap(members_);
+  std::vector<FastTarget>().swap(fast_);
+  std::vector<FastWide>().swap(fast_wide_);
+  std::vector<TKxVar*>().swap(events_);
 }
 
 void TKxVcdParser::DeleteVariables() {
-  for (TKxVar* variable : variables_) delete variable;
-  variables_.clear();
-  codes_.Clear();
-  slots_.clear();
-  members_.clear();
-  fast_.clear();
-  fast_wide_.clear();
-  events_.clear();
+  DropTables();
+  declared_.Clear();
 }
 
 }  // namespace Kelvox

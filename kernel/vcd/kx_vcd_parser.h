@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/vcd/kx_vcd_code_table.h"
+#include "kernel/vcd/kx_vcd_declared.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
@@ -59,10 +60,13 @@ class TKxVcdParser {
   // variables share its code).
   uint64_t ValueChanges() const { return value_changes_; }
   // Variables the last Open declared.
-  std::size_t VariableCount() const { return variables_.size(); }
+  std::size_t VariableCount() const { return declared_.VariableCount(); }
   // Bytes of the reader's tables of codes and variables (the code table,
-  // the code slots, their members and fast targets, the variable lists).
+  // the code slots, their members and fast targets, the event list), which
+  // it keeps only while it reads, and of its declared variables, values
+  // and names, which stay until the next reset.
   std::size_t TableBytes() const;
+  std::size_t DeclaredBytes() const { return declared_.Bytes(); }
 
   // The steps of Open, in the order Open takes them.
   void ResetReader();
@@ -73,6 +77,8 @@ class TKxVcdParser {
   // word of an IEEE 1800 scope type (kind module).
   int8_t ReadScopeKind(std::string& kind_text);
   int ReadVar(TKxModule* module);
+  // A parsed declaration of the type class into the module.
+  int AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const TKxVcdVarDecl& decl);
   int ReadValueChanges();
   void ApplyValueChange();
   void ResetEvents();
@@ -110,21 +116,24 @@ class TKxVcdParser {
     kWord,  // 2 to 32 bits, recorded by AppendLogic
     kWide,  // more words per plane: read into the first value's planes, recorded by AppendPlanePair
   };
-  // 32 bytes, two to a cache line: the table is read at every change.
+  // 16 bytes, four to a cache line: the table is read at every change.
   struct FastTarget {
-    uint32_t* a = nullptr;  // kWide: the first value's A plane
     TKxDumpBuffer* history = nullptr;
     uint32_t width = 0;
-    uint32_t extra = 0;  // kWide: fast_wide_[extra]
+    // kWide: the entry of fast_wide_ (the value's planes).
+    uint16_t extra_low = 0;
+    uint8_t extra_high = 0;
     FastKind kind = FastKind::kNone;
-    // kWide: the strength planes hold strong drive already. Only this
-    // reader writes the variable while it loads, and every change writes
-    // the same strengths, so they are written once.
-    bool strong = false;
+    uint32_t Extra() const { return static_cast<uint32_t>(extra_high) << 16 | extra_low; }
   };
   struct FastWide {
+    uint32_t* a;
     uint32_t* b;
     TKxData* data;
+    // The strength planes hold strong drive already. Only this reader
+    // writes the variable while it loads, and every change writes the same
+    // strengths, so they are written once.
+    bool strong;
   };
   // How a new variable joins the earlier ones of its code.
   enum class Joined : uint8_t {
@@ -139,8 +148,9 @@ class TKxVcdParser {
   TKxVar* Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string);
   // The slot of a code, made when it is new.
   int SlotOf(std::string_view code);
-  Joined JoinCode(int slot, TKxVar* variable);
-  void AddMember(int slot, TKxVar* variable, List list, bool is_string, bool records);
+  // history: the history joined (kHistory).
+  Joined JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history);
+  void AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string, bool records);
 
   // The time of a time mark's digits, in the dump's time steps; false when
   // they are no time. Every time mark of the changes is read here.
@@ -167,6 +177,13 @@ class TKxVcdParser {
   void Record(TKxVar* variable);
   void Record(const Member& member);
   void PrintAtNow(const char* what);
+  // The tables of codes, slots and members, needed only while reading.
+  void DropTables();
+  // $var, $scope and $upscope lines of the usual shape, read straight from
+  // the buffered lines into the open scopes; false when it read none. It
+  // stops before anything else, which NextToken then reads and reports
+  // exactly.
+  bool FastDeclarations(std::vector<TKxModule*>& open);
   void DeleteVariables();
 
   TKxVcdScanner scanner_;
@@ -175,7 +192,7 @@ class TKxVcdParser {
   std::vector<Member> members_;
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastWide> fast_wide_;
-  std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
+  TKxVcdDeclared declared_;  // every variable declared, with its value and name
   std::vector<TKxVar*> events_;     // every event, in declaration order
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
