@@ -196,10 +196,13 @@ TKxDumpBuffer* TKxDumpControl::MakeHistory(const TKxVar* var, const TKxData* dat
 void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
   if (!data) return;
   data->type |= kDataHistory;
+  // Watching again without an initial record changes nothing else: a
+  // light history stays light.
+  if (!withInitial && Has(data)) return;
   TKxDumpBuffer* buffer = Find(data);
   if (!buffer) {
     buffer = MakeHistory(var, data);
-    index_.Insert(data, buffer);
+    index_.Insert(data, TKxDumpRef::Of(buffer));
   }
   if (withInitial) StartHistory(buffer, var, data);
 }
@@ -207,18 +210,49 @@ void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
 void TKxDumpControl::WatchWith(TKxVar* var, const TKxData* shared) {
   TKxData* data = var ? var->data : nullptr;
   TKxDumpBuffer* buffer = Find(shared);
-  if (!data || !buffer || Find(data)) {
+  if (!data || !buffer || Has(data)) {
     Watch(var, false);
     return;
   }
   data->type |= kDataHistory;
-  index_.Insert(data, buffer);
+  index_.Insert(data, TKxDumpRef::Of(buffer));
 }
 
 void TKxDumpControl::WatchApart(TKxVar* var) {
   TKxData* data = var ? var->data : nullptr;
-  if (!data || !Find(data)) return;
-  index_.Replace(data, MakeHistory(var, data));
+  if (!data || !Has(data)) return;
+  *index_.Slot(data) = TKxDumpRef::Of(MakeHistory(var, data));
+}
+
+TKxDumpBuffer* TKxDumpControl::MakeBitHistory(TKxDumpLight light) {
+  TKxDumpBuffer* made = heads_.Make(1, false, light.IsVariable(), MwTopMask(1), &store_);
+  for (unsigned i = 0; i < light.Count(); ++i) {
+    if (!made->AppendBitMarked(light.Mark(i), light.Value(i))) NoMemory();
+  }
+  return made;
+}
+
+TKxDumpBuffer* TKxDumpControl::Materialize(TKxDumpRef& ref) {
+  TKxDumpBuffer* made = MakeBitHistory(ref.Light());
+  ref = TKxDumpRef::Of(made);
+  return made;
+}
+
+void TKxDumpControl::Adopt(const std::vector<TKxDumpIndex::TSlot>& entries) {
+  if (!pending_.empty()) IndexPending();
+  index_.InsertMany(entries);
+}
+
+bool TKxDumpControl::Has(const TKxData* data) {
+  if (!pending_.empty()) [[unlikely]]
+    IndexPending();
+  return !index_.Find(data).IsNull();
+}
+
+std::size_t TKxDumpControl::LightCount() const {
+  std::size_t n = 0;
+  const_cast<TKxDumpIndex&>(index_).ForEach([&](TKxDumpRef& ref) { n += ref.IsLight(); });
+  return n;
 }
 
 TKxDumpBuffer* TKxDumpControl::WatchPending(TKxVar* var) {
@@ -227,7 +261,7 @@ TKxDumpBuffer* TKxDumpControl::WatchPending(TKxVar* var) {
   if (pending_.size() == pending_.capacity()) pending_.reserve(2 * pending_.size() + 64);
   data->type |= kDataHistory;
   TKxDumpBuffer* buffer = MakeHistory(var, data);
-  pending_.push_back({data, buffer});
+  pending_.push_back({data, TKxDumpRef::Of(buffer)});
   return buffer;
 }
 
@@ -236,7 +270,7 @@ TKxDumpBuffer* TKxDumpControl::WatchPendingWith(TKxVar* var, TKxDumpBuffer* shar
   if (!data || !shared) return WatchPending(var);
   if (pending_.size() == pending_.capacity()) pending_.reserve(2 * pending_.size() + 64);
   data->type |= kDataHistory;
-  pending_.push_back({data, shared});
+  pending_.push_back({data, TKxDumpRef::Of(shared)});
   return shared;
 }
 
@@ -248,7 +282,7 @@ void TKxDumpControl::IndexPending() {
 bool TKxDumpControl::Unwatch(TKxVar* var) { return UnwatchData(var ? var->data : nullptr); }
 
 bool TKxDumpControl::UnwatchData(TKxData* data) {
-  if (!Find(data)) return true;
+  if (!Has(data)) return true;
   data->type &= ~kDataHistory;
   return false;
 }
@@ -277,6 +311,10 @@ void TKxDumpControl::EmptyHistories() {
   Split(0, first_time_);
   Split(0, last_time_);
   for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).Clear();
+  // The light histories' records point into the table of times.
+  index_.ForEach([](TKxDumpRef& ref) {
+    if (ref.IsLight()) ref = TKxDumpRef::Of(ref.Light().Emptied());
+  });
   store_.marks.Clear();
   cursor_buffer_ = nullptr;
   cursor_ = kNoRecord;

@@ -12,6 +12,7 @@
 #include "kernel/history/kx_dump_buffer.h"
 #include "kernel/history/kx_dump_heads.h"
 #include "kernel/history/kx_dump_index.h"
+#include "kernel/history/kx_dump_light.h"
 #include "kernel/history/kx_dump_store.h"
 #include "kernel/values/kx_data.h"
 
@@ -83,6 +84,16 @@ class TKxDumpControl : public TKxDump {
   // Gives var's value object a history of its own again, empty, in place of
   // the one it shares (after a load that recorded nothing in it).
   void WatchApart(TKxVar* var);
+  // A history object of a single bit that holds the records of a light
+  // history (kx_dump_light.h), for a writer that kept the light one itself
+  // and now records more; it is found by no value object until filed with
+  // Adopt.
+  TKxDumpBuffer* MakeBitHistory(TKxDumpLight light);
+  // Files the histories of value objects that have none yet, each a history
+  // object or a light history: a reader that declares a million signals
+  // keeps their histories itself while it reads and files them all at the
+  // end, in one pass over the lookup table.
+  void Adopt(const std::vector<TKxDumpIndex::TSlot>& entries);
   // Watch (var, false) and WatchWith for a value object that has no history
   // yet, answering the history: it is found by the value object once
   // IndexPending has run, which a reader that declares a million signals
@@ -105,7 +116,7 @@ class TKxDumpControl : public TKxDump {
   // and no read of "now" per change. RecordTo (History (data), *data, now)
   // does what RecordData (data, nullptr) does at time now. A handle stays
   // valid until ClearAll.
-  TKxDumpBuffer* History(const TKxData* data) const { return Find(data); }
+  TKxDumpBuffer* History(const TKxData* data) { return Find(data); }
   void RecordTo(TKxDumpBuffer& history, const TKxData& value, uint64_t now) {
     NoteRecordTime(now);
     AppendValue(history, value, now);
@@ -156,13 +167,22 @@ class TKxDumpControl : public TKxDump {
   }
 
   // ---- Inspection -------------------------------------------------------------------
-  // The history of a value object, or null.
-  TKxDumpBuffer* Find(const TKxData* data) const {
+  // The history of a value object, or null. A light history becomes a
+  // history object here.
+  TKxDumpBuffer* Find(const TKxData* data) {
     if (!pending_.empty()) [[unlikely]]
-      const_cast<TKxDumpControl*>(this)->IndexPending();
-    return data ? index_.Find(data) : nullptr;
+      IndexPending();
+    TKxDumpRef* ref = index_.Slot(data);
+    if (!ref) return nullptr;
+    if (ref->IsLight()) [[unlikely]]
+      return Materialize(*ref);
+    return ref->Buffer();
   }
+  // Whether a value object has a history, of either kind.
+  bool Has(const TKxData* data);
+  // History objects made, and light histories (kx_dump_light.h).
   std::size_t HistoryCount() const { return heads_.Count(); }
+  std::size_t LightCount() const;
   uint64_t FirstTime() const { return Join(first_time_); }
   uint64_t LastTime() const { return Join(last_time_); }
   // The variable that hands values out.
@@ -211,6 +231,9 @@ class TKxDumpControl : public TKxDump {
   TKxData* Scratch(TKxDumpBuffer& buffer, const TKxData* data);
   // A new history for a value of data's shape; var gives the kind.
   TKxDumpBuffer* MakeHistory(const TKxVar* var, const TKxData* data);
+  // The history object of the light history an entry holds, which then
+  // holds it instead.
+  TKxDumpBuffer* Materialize(TKxDumpRef& ref);
   // Copies the record at place into the buffer's scratch value.
   void Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place);
   TKxVar* Extracted(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer,

@@ -177,12 +177,14 @@ void TKxVcdParser::ApplyValueChange() {
     scanner_.CountError();
     return;
   }
-  ApplyChange(slots_[static_cast<std::size_t>(slot)], scanner_.Text(), scanner_.Kind() == kVcdRealValue);
+  ApplyChange(slot, scanner_.Text(), scanner_.Kind() == kVcdRealValue);
 }
 
 // The change to every variable of its code: those of the variable list,
 // else the parameters, else the events.
-void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) {
+void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
+  SettleLight(static_cast<std::size_t>(slot));
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
   if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
     const bool parameters = s.head[kVariables] < 0;
@@ -258,7 +260,7 @@ void TKxVcdParser::FastChanges() {
     if (kind == kLineScalar) [[likely]] {
       slot = codes_.FindInBuffer(word, static_cast<std::size_t>(q - word));
       if (slot < 0) break;
-      const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
+      FastTarget& target = fast_[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
         if (!marked) [[unlikely]] {
           mark = history_->MarkFor(now_);
@@ -325,7 +327,7 @@ bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* af
   // Where NextToken would stand: a bad digit is reported with the context
   // lines it would have.
   scanner_.Advance(after);
-  ApplyChange(s, value, false);
+  ApplyChange(slot, value, false);
   return true;
 }
 
@@ -348,15 +350,43 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
-  history_->RecordLogicTo(*target.history, a, b, now_);
+  if (target.history.IsLight()) [[unlikely]]
+    SettleLight(static_cast<std::size_t>(&target - fast_.data()));
+  history_->RecordLogicTo(*target.history.Buffer(), a, b, now_);
   return true;
 }
 
 // A scalar change of a kBit slot, from the digit's code, at the mark of
 // now_. The caller notes the record time (NoteRecordTime), once for all
 // records at one time.
-inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark) {
-  history_->AppendBitMarkedTo(*target.history, code & 3u, mark);
+inline void TKxVcdParser::ApplyBit(FastTarget& target, uint8_t code, uint64_t mark) {
+  if (target.history.IsLight()) {
+    ApplyLightBit(target, code & 3u, mark);
+    return;
+  }
+  history_->AppendBitMarkedTo(*target.history.Buffer(), code & 3u, mark);
+}
+
+inline void TKxVcdParser::ApplyLightBit(FastTarget& target, unsigned value, uint64_t mark) {
+  TKxDumpLight light = target.history.Light();
+  if (light.Add(mark, value)) [[likely]] {
+    target.history = TKxDumpRef::Of(light);
+    return;
+  }
+  TKxDumpBuffer* made = history_->MakeBitHistory(light);
+  target.history = TKxDumpRef::Of(made);
+  history_->AppendBitMarkedTo(*made, value, mark);
+}
+
+void TKxVcdParser::SettleLight(std::size_t slot) {
+  if (slot >= fast_.size()) return;
+  FastTarget& target = fast_[slot];
+  if (target.history.IsLight()) target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
+  // The member records into it too, on the general path.
+  const int32_t head = slots_[slot].head[kVariables];
+  if (head < 0) return;
+  Member& first = members_[static_cast<std::size_t>(head)];
+  if (first.unfiled && !first.history) first.history = target.history.Buffer();
 }
 
 bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
@@ -365,7 +395,7 @@ bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
   if (!VcdBlockDigitsToPlanes(value, target.width, wide.a, wide.b)) return false;
   if (!wide.strong) SetStrong(wide.data);
   wide.strong = true;
-  history_->RecordPlanePairTo(*target.history, wide.a, wide.b, now_);
+  history_->RecordPlanePairTo(*target.history.Buffer(), wide.a, wide.b, now_);
   return true;
 }
 
@@ -380,13 +410,19 @@ void TKxVcdParser::PrepareFastTargets() {
     if (head < 0) continue;
     FastTarget& target = fast_[i];
     FastWide wide{};
-    const Member& first = members_[static_cast<std::size_t>(head)];
+    Member& first = members_[static_cast<std::size_t>(head)];
     ClassifyFast(first, target, wide);
     for (int32_t m = first.next; m >= 0 && target.kind != FastKind::kNone;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
       m = member.next;
       if (member.records || member.history != first.history || !WritableLogic(member.variable))
         target.kind = FastKind::kNone;
+    }
+    // A light history is the fast path's alone: a slot that changes by
+    // the general path has a history object from the start.
+    if (first.unfiled && target.kind != FastKind::kBit) {
+      first.history = history_->MakeBitHistory(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
+      target.history = TKxDumpRef::Of(first.history);
     }
     if (target.kind == FastKind::kWide) {
       // Slots of wide values beyond 2^24 take the general path.
@@ -406,9 +442,15 @@ void TKxVcdParser::PrepareFastTargets() {
 // the planes wide digits go to.
 void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
+  if (member.unfiled && member.records && WritableLogic(variable) && variable->data->InPlacePlanes()) {
+    target.history = TKxDumpRef::Of(TKxDumpLight::Empty(variable->Kind() >= kVarKindReg));
+    target.width = 1;
+    target.kind = FastKind::kBit;
+    return;
+  }
   if (!member.history || !member.records || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
-  target.history = member.history;
+  target.history = TKxDumpRef::Of(member.history);
   target.width = data->Width();
   const TKxDumpFeed feed = member.history->FeedFor(target.width);
   if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
@@ -417,6 +459,29 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
     wide = {data->A(), data->B(), data, false};
     if (wide.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
   }
+}
+
+void TKxVcdParser::FileHistories() {
+  if (!history_) return;
+  std::vector<TKxDumpIndex::TSlot> entries;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const int32_t head = slots_[i].head[kVariables];
+    if (head < 0) continue;
+    Member& member = members_[static_cast<std::size_t>(head)];
+    if (!member.unfiled) continue;
+    // Light while it stayed light, else the history object it became; a
+    // load that ended before the changes leaves it empty.
+    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(member.variable->Kind() >= kVarKindReg));
+    if (member.history) {
+      ref = TKxDumpRef::Of(member.history);
+    } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
+      ref = fast_[i].history;
+    }
+    if (entries.empty()) entries.reserve(slots_.size() - i);
+    entries.push_back({member.variable->data, ref});
+    member.unfiled = false;
+  }
+  history_->Adopt(entries);
 }
 
 void TKxVcdParser::SyncValues() {
@@ -433,13 +498,23 @@ void TKxVcdParser::SyncValues() {
       member.history = history_->History(member.variable->data);
       member.records = true;
     }
-    if (i >= fast_.size() || fast_[i].kind == FastKind::kNone || fast_[i].history->Empty()) continue;
-    const TKxDumpBuffer& history = *fast_[i].history;
-    words.resize(history.Stride());
-    history.LastPlanes(words.data());
+    if (i >= fast_.size() || fast_[i].kind == FastKind::kNone) continue;
+    if (fast_[i].history.IsLight()) {
+      // A single bit: its last light record, if it has one.
+      const TKxDumpLight light = fast_[i].history.Light();
+      if (light.Count() == 0) continue;
+      const unsigned value = light.Value(light.Count() - 1);
+      words.assign({value & 1u, value >> 1});
+    } else {
+      const TKxDumpBuffer& history = *fast_[i].history.Buffer();
+      if (history.Empty()) continue;
+      words.resize(history.Stride());
+      history.LastPlanes(words.data());
+    }
+    const std::size_t nw = words.size() / 2;
     for (int32_t m = head; m >= 0; m = members_[m].next) {
       TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
-      data->SetPlanes(words.data(), words.data() + history.Nw());
+      data->SetPlanes(words.data(), words.data() + nw);
       SetStrong(data);
     }
   }

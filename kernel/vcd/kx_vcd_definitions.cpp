@@ -31,6 +31,18 @@ void Echo(const char* heading, const std::string& text) {
 
 int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), 1024)); }
 
+// Logic storage that only the replay writes: no strengths, no wired-logic
+// process, not read-only.
+bool Plain(const TKxData* data) {
+  return data && data->IsLogic() && !data->HasStrength() && !(data->type & kDataReadOnly) && !data->IsArray();
+}
+
+// A single bit of plain storage, whose history a light one can be.
+bool LightBit(const TKxVar* variable) {
+  const TKxData* data = variable->data;
+  return Plain(data) && data->Width() == 1 && !(variable->flags & kVarCompound);
+}
+
 // The store the declaring operations take values and names from while a
 // reader declares a dump's variables.
 TKxVcdDeclared* gDeclaring = nullptr;
@@ -280,11 +292,22 @@ int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const T
   const int slot = SlotOf(decl.code);
   TKxDumpBuffer* history = nullptr;
   const Joined joined = list == kVariables && !is_string ? JoinCode(slot, variable, history) : Joined::kApart;
-  if (joined == Joined::kApart) {
-    if (history_) history = history_->WatchPending(variable);
+  bool unfiled = false;
+  if (joined == Joined::kApart && history_) {
+    // The single bit that a code declares first keeps a light history of
+    // the reader's until the end of the load; everything else is watched as
+    // it is declared.
+    unfiled = list == kVariables && !is_string && slots_[static_cast<std::size_t>(slot)].head[kVariables] < 0 &&
+              LightBit(variable);
+    if (unfiled) {
+      variable->data->type |= kDataHistory;
+    } else {
+      history = history_->WatchPending(variable);
+    }
     if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
   }
-  if (joined != Joined::kValue) AddMember(slot, variable, history, list, is_string, joined == Joined::kApart);
+  if (joined != Joined::kValue)
+    AddMember(slot, variable, history, list, is_string, joined == Joined::kApart, unfiled);
   VcdAddVariable(module, variable);
   // Declaring a parameter may have used evaluation nodes of the pool.
   VarPool().ReleaseNodes();
@@ -380,15 +403,6 @@ int TKxVcdParser::SlotOf(std::string_view code) {
   return slot;
 }
 
-namespace {
-
-// Logic storage that only the replay writes: no strengths, no wired-logic
-// process, not read-only.
-bool Plain(const TKxData* data) {
-  return data && data->IsLogic() && !data->HasStrength() && !(data->type & kDataReadOnly) && !data->IsArray();
-}
-
-}  // namespace
 
 // The variables of one code are one signal. A variable whose storage is
 // made like an earlier one's shows that value; one that differs only in
@@ -397,9 +411,9 @@ bool Plain(const TKxData* data) {
 TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history) {
   TKxData* data = variable->data;
   if (!Plain(data) || (variable->flags & kVarCompound)) return Joined::kApart;
-  TKxDumpBuffer* alike = nullptr;  // the history of an earlier value of the same width
+  Member* alike = nullptr;  // an earlier value of the same width, for its history
   for (int32_t m = slots_[static_cast<std::size_t>(slot)].head[kVariables]; m >= 0;) {
-    const Member& member = members_[static_cast<std::size_t>(m)];
+    Member& member = members_[static_cast<std::size_t>(m)];
     m = member.next;
     TKxVar* earlier = member.variable;
     TKxData* shown = earlier->data;
@@ -411,17 +425,22 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
       variable->ShareStorage(*earlier);
       return Joined::kValue;
     }
-    if (!alike && history_) alike = member.history;
+    if (!alike && history_ && (member.history || member.unfiled)) alike = &member;
   }
   if (!alike) return Joined::kApart;
-  history = history_->WatchPendingWith(variable, alike);
+  if (alike->unfiled) {
+    // Two values in one history: it is a history object from the start.
+    alike->unfiled = false;
+    alike->history = history_->WatchPending(alike->variable);
+  }
+  history = history_->WatchPendingWith(variable, alike->history);
   return Joined::kHistory;
 }
 
 void TKxVcdParser::AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string,
-                             bool records) {
+                             bool records, bool unfiled) {
   const int32_t index = static_cast<int32_t>(members_.size());
-  members_.push_back({variable, history, -1, is_string, false, records});
+  members_.push_back({variable, history, -1, is_string, false, records, unfiled});
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   if (s.tail[list] >= 0)
     members_[static_cast<std::size_t>(s.tail[list])].next = index;

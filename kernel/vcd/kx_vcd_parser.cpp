@@ -40,6 +40,7 @@ int TKxVcdParser::Open(const char* path) {
   progress.running.store(true);
   int result = ReadDefinitions();
   if (result == 0) result = ReadValueChanges();
+  FileHistories();
   DropTables();
   scanner_.CloseFile();
   if (scanner_.Cancelled()) {

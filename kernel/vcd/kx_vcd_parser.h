@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/history/kx_dump_light.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
 #include "kernel/vcd/kx_vcd_declared.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
@@ -99,6 +100,10 @@ class TKxVcdParser {
     // The member records its changes; false for a value that shares the
     // history of an earlier member of its code, which records them.
     bool records;
+    // A single bit whose history the reader keeps itself, light until it
+    // needs a history object (its slot's fast target holds it), and files
+    // with the history at the end of the load (FileHistories).
+    bool unfiled;
   };
   struct Slot {
     int32_t head[3] = {-1, -1, -1};
@@ -118,7 +123,9 @@ class TKxVcdParser {
   };
   // 16 bytes, four to a cache line: the table is read at every change.
   struct FastTarget {
-    TKxDumpBuffer* history = nullptr;
+    // The history object, or for an unfiled member's single bit (kBit) the
+    // light history while its records fit one.
+    TKxDumpRef history;
     uint32_t width = 0;
     // kWide: the entry of fast_wide_ (the value's planes).
     uint16_t extra_low = 0;
@@ -150,14 +157,15 @@ class TKxVcdParser {
   int SlotOf(std::string_view code);
   // history: the history joined (kHistory).
   Joined JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history);
-  void AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string, bool records);
+  void AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string, bool records,
+                 bool unfiled);
 
   // The time of a time mark's digits, in the dump's time steps; false when
   // they are no time. Every time mark of the changes is read here.
   bool TimeOfMark(std::string_view digits, uint64_t& time) const;
   bool SetTime(std::string_view digits);
   int ReadChangeSection();
-  void ApplyChange(const Slot& slot, std::string_view text, bool real);
+  void ApplyChange(int slot, std::string_view text, bool real);
   void FastChanges();
   void PrepareFastTargets();
   // The values of the fast slots from their histories' last records, and
@@ -168,7 +176,15 @@ class TKxVcdParser {
   bool ApplyWide(FastTarget& target, std::string_view value);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
-  void ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark);
+  void ApplyBit(FastTarget& target, uint8_t code, uint64_t mark);
+  // ApplyBit into a light history, which becomes a history object when the
+  // record does not fit it.
+  void ApplyLightBit(FastTarget& target, unsigned value, uint64_t mark);
+  // The slot's light history as a history object, before a change takes
+  // a path that records into one.
+  void SettleLight(std::size_t slot);
+  // The unfiled members' histories to the value history.
+  void FileHistories();
   void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
