@@ -9,9 +9,19 @@ namespace {
 // The bits of a module's flags that hold its scope kind.
 constexpr uint32_t kScopeKindBits = 0xFFF00000u;
 
+uint32_t HashOf(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
+std::size_t NumberOf(uint64_t slot) { return static_cast<std::size_t>(static_cast<uint32_t>(slot)) - 1; }
+
 }  // namespace
 
-uint64_t TKxScopeIndex::Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
+TKxScopeIndex::TKxScopeIndex() : scopes_(new TKxBlockPool<TKxScopeModule>) {}
+
+TKxScopeIndex::~TKxScopeIndex() {
+  Clear();
+  delete scopes_;
+}
+
+uint32_t TKxScopeIndex::Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                              std::string_view name) {
   // FNV-1a over the name and the kind word, mixed with the parent and the
   // kind flags.
@@ -21,49 +31,60 @@ uint64_t TKxScopeIndex::Hash(const TKxModule* parent, uint32_t kind_flags, std::
   for (char c : kind_text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 32);
+  return static_cast<uint32_t>(h >> 32);
 }
 
 bool TKxScopeIndex::Is(const TKxModule* module, const TKxModule* parent, uint32_t kind_flags,
                        std::string_view kind_text, std::string_view name) {
   return module->parent == parent && (module->flags & kScopeKindBits) == kind_flags && module->path == name &&
-         module->kind_text == kind_text;
+         module->KindText() == kind_text;
 }
+
+TKxModule* TKxScopeIndex::Make(const char* name) { return scopes_->Make(name); }
 
 TKxModule* TKxScopeIndex::Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                                std::string_view name) const {
   if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Hash(parent, kind_flags, kind_text, name) & mask; slots_[i]; i = (i + 1) & mask) {
-    if (Is(slots_[i], parent, kind_flags, kind_text, name)) return slots_[i];
+  const uint32_t hash = Hash(parent, kind_flags, kind_text, name);
+  for (std::size_t i = Home(hash); slots_[i]; i = Next(i)) {
+    if (HashOf(slots_[i]) != hash) continue;
+    TKxModule* module = scopes_->At(NumberOf(slots_[i]));
+    if (Is(module, parent, kind_flags, kind_text, name)) return module;
   }
   return nullptr;
 }
 
-void TKxScopeIndex::Grow() {
-  std::vector<TKxModule*> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (TKxModule* module : old) {
-    if (!module) continue;
-    std::size_t i = Hash(module->parent, module->flags & kScopeKindBits, module->kind_text, module->path) & mask;
-    while (slots_[i]) i = (i + 1) & mask;
-    slots_[i] = module;
-  }
-}
-
-void TKxScopeIndex::Insert(TKxModule* module) {
-  if (4 * (size_ + 1) > 3 * slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = Hash(module->parent, module->flags & kScopeKindBits, module->kind_text, module->path) & mask;
-  while (slots_[i]) i = (i + 1) & mask;
-  slots_[i] = module;
+void TKxScopeIndex::Put(uint64_t slot) {
+  std::size_t i = Home(HashOf(slot));
+  while (slots_[i]) i = Next(i);
+  slots_[i] = slot;
   ++size_;
 }
 
-void TKxScopeIndex::Clear() {
-  std::vector<TKxModule*>().swap(slots_);
+void TKxScopeIndex::Grow() {
+  std::vector<uint64_t> old(slots_.empty() ? 64 : slots_.size() + slots_.size() / 2, 0);
+  old.swap(slots_);
   size_ = 0;
+  for (uint64_t slot : old)
+    if (slot) Put(slot);
 }
+
+void TKxScopeIndex::File(TKxModule* module) {
+  const std::size_t made = scopes_->Size();
+  // Numbers fit the low half of a slot, and only the last scope made is
+  // filed: any other is found by the tree's own walk.
+  if (made == 0 || made > UINT32_MAX - 1 || scopes_->At(made - 1) != module) return;
+  if (4 * (size_ + 1) > 3 * slots_.size()) Grow();
+  const uint32_t hash = Hash(module->parent, module->flags & kScopeKindBits, module->KindText(), module->path);
+  Put(uint64_t{hash} << 32 | made);
+}
+
+void TKxScopeIndex::Clear() {
+  std::vector<uint64_t>().swap(slots_);
+  size_ = 0;
+  scopes_->Clear();
+}
+
+std::size_t TKxScopeIndex::ScopeBytes() const { return scopes_->Bytes(); }
 
 }  // namespace Kelvox

@@ -1,8 +1,9 @@
-// TKxScopeIndex: a dump's scopes by parent, kind and name, so that a scope
-// opened again finds its module without comparing every sibling. The
-// modules themselves are the entries (an open-addressing table of
-// pointers, compared by the module's own parent, kind and name): a dump of
-// a million scopes costs a few bytes a scope here.
+// TKxScopeIndex: the scopes of a dump, made in blocks and found again by
+// parent, kind and name, so that a scope opened again finds its module
+// without comparing every sibling. A dump of a million scopes makes a
+// million modules: here one costs its object and a word of the table, with
+// neither an allocation of its own nor a look into the module while the
+// table grows or a lookup passes it by.
 #pragma once
 
 #include <cstddef>
@@ -10,31 +11,53 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/memory/kx_block_pool.h"
+
 namespace Kelvox {
 
 class TKxModule;
+class TKxScopeModule;
 
 class TKxScopeIndex {
  public:
+  TKxScopeIndex();
+  ~TKxScopeIndex();
+  TKxScopeIndex(const TKxScopeIndex&) = delete;
+  TKxScopeIndex& operator=(const TKxScopeIndex&) = delete;
+
+  // A new scope named name, made by the module's named constructor (it
+  // joins the tree below the module under construction and becomes it).
+  TKxModule* Make(const char* name);
+  // Files the module Make made last, whose parent, kind and name (its path)
+  // are set, and that Find does not find yet.
+  void File(TKxModule* module);
   // The module below parent of the scope kind (its kind flags, and the
   // kind word of IEEE 1800 kinds) and name; null when there is none.
   TKxModule* Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                   std::string_view name) const;
-  // Adds a module whose parent, kind and name (its path) are set, and that
-  // Find does not find yet.
-  void Insert(TKxModule* module);
+  // Destroys every scope it made and gives the memory back.
   void Clear();
   std::size_t Size() const { return size_; }
-  std::size_t Bytes() const { return slots_.capacity() * sizeof(TKxModule*); }
+  // Bytes of the table, and of the blocks the scopes take.
+  std::size_t Bytes() const { return slots_.capacity() * sizeof(uint64_t); }
+  std::size_t ScopeBytes() const;
 
  private:
-  static uint64_t Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
+  static uint32_t Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                        std::string_view name);
   static bool Is(const TKxModule* module, const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                  std::string_view name);
+  std::size_t Home(uint32_t hash) const {
+    return static_cast<std::size_t>((static_cast<uint64_t>(hash) * slots_.size()) >> 32);
+  }
+  std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  void Put(uint64_t slot);
   void Grow();
 
-  std::vector<TKxModule*> slots_;  // capacity a power of two, at most three quarters full
+  TKxBlockPool<TKxScopeModule>* scopes_;
+  // A slot: the hash in the high half, the scope's number in the pool plus
+  // one in the low half (0: empty). At most three quarters full.
+  std::vector<uint64_t> slots_;
   std::size_t size_ = 0;
 };
 

@@ -63,7 +63,7 @@ void TKxVar::Register(bool defaultConstructor) {
   }
   TKxModule* constructing = gKxVarHooks.constructing_module ? gKxVarHooks.constructing_module() : nullptr;
   if (constructing) {
-    constructing->variable_set.insert(this);
+    constructing->VariableSet().insert(this);
     if (defaultConstructor) flags = kVarRegistered;
   }
 }
@@ -199,7 +199,7 @@ TKxVar::TKxVar(const char* name, unsigned kindFlags) {
 TKxVar::~TKxVar() {
   if (flags & kVarOwnsName) delete[] name;
   if ((flags & kVarRegistered) && gKxVarHooks.constructing_module) {
-    if (TKxModule* m = gKxVarHooks.constructing_module()) m->variable_set.erase(this);
+    if (TKxModule* m = gKxVarHooks.constructing_module()) m->VariableSet().erase(this);
   }
   // A pool temporary's storage stays with the pool.
   if ((flags & kVarOwnsData) && !(flags & kVarPooled)) {

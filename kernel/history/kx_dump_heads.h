@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "kernel/history/kx_block_pool.h"
+#include "kernel/memory/kx_block_pool.h"
 #include "kernel/history/kx_dump_buffer.h"
 
 namespace Kelvox {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/design/kx_var.h"
-#include "kernel/history/kx_block_pool.h"
+#include "kernel/memory/kx_block_pool.h"
 #include "kernel/values/kx_sim_data.h"
 
 namespace Kelvox {

@@ -33,11 +33,11 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   }
   // The named constructor joins the tree below the module under
   // construction and becomes it.
-  auto* module = new TKxModule(name);
+  TKxModule* module = top->named_scopes.Make(name);
   const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
   module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
-  module->kind_text.assign(kind_text);
-  top->named_scopes.Insert(module);
+  module->SetKindText(kind_text);
+  top->named_scopes.File(module);
   return module;
 }
 

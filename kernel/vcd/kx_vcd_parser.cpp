@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "kernel/design/kx_var.h"
 #include "kernel/kx_output.h"
@@ -10,6 +13,20 @@
 #include "kernel/vcd/kx_vcd_progress.h"
 
 namespace Kelvox {
+
+namespace {
+
+// The reader's tables of a big dump are freed when it has read it, and the
+// last design when it starts the next; the C library keeps such memory for
+// later allocations unless told to give it back, and a viewer that loaded
+// a dump of a million signals would hold on to it for good.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 TKxVcdParser::TKxVcdParser(std::size_t block_bytes) : scanner_(block_bytes) {}
 
@@ -43,6 +60,7 @@ int TKxVcdParser::Open(const char* path) {
   FileHistories();
   DropTables();
   scanner_.CloseFile();
+  ReturnFreedMemory();
   if (scanner_.Cancelled()) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
@@ -61,6 +79,7 @@ void TKxVcdParser::ResetReader() {
   VcdClearHistories();
   VcdClearDesign();
   DeleteVariables();
+  ReturnFreedMemory();
   scanner_.Reset();
   history_ = nullptr;
   dump_mode_ = kDumpModeNone;

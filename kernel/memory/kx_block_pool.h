@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/history/kx_big_block.h"
+#include "kernel/memory/kx_big_block.h"
 
 namespace Kelvox {
 

@@ -1,4 +1,4 @@
-#include "kernel/history/kx_big_block.h"
+#include "kernel/memory/kx_big_block.h"
 
 #include <sys/mman.h>
 
