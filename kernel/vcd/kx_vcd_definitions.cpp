@@ -399,7 +399,7 @@ TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, Li
 int TKxVcdParser::SlotOf(std::string_view code) {
   const int slot = codes_.Insert(code);
   // Slots count up from 0: a new one is the next.
-  if (slot == static_cast<int>(slots_.size())) slots_.emplace_back();
+  if (slot == static_cast<int>(slots_.size())) slots_.push_back(Slot{});
   return slot;
 }
 

@@ -88,7 +88,7 @@ void TKxVcdParser::ResetReader() {
 }
 
 std::size_t TKxVcdParser::TableBytes() const {
-  return codes_.Bytes() + slots_.capacity() * sizeof(Slot) + members_.capacity() * sizeof(Member) +
+  return codes_.Bytes() + slots_.Bytes() + members_.Bytes() +
          fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
          events_.capacity() * sizeof(TKxVar*);
 }
@@ -96,8 +96,8 @@ std::size_t TKxVcdParser::TableBytes() const {
 // The memory goes back, not only the entries.
 void TKxVcdParser::DropTables() {
   codes_.Clear();
-  std::vector<Slot>().swap(slots_);
-  std::vector<Member>().swap(members_);
+  slots_.clear();
+  members_.clear();
   std::vector<FastTarget>().swap(fast_);
   std::vector<FastWide>().swap(fast_wide_);
   std::vector<TKxVar*>().swap(events_);

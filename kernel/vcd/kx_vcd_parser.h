@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/history/kx_dump_light.h"
+#include "kernel/memory/kx_chunked_array.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
 #include "kernel/vcd/kx_vcd_declared.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
@@ -204,8 +205,8 @@ class TKxVcdParser {
 
   TKxVcdScanner scanner_;
   TKxVcdCodeTable codes_;
-  std::vector<Slot> slots_;
-  std::vector<Member> members_;
+  TKxChunkedArray<Slot> slots_;
+  TKxChunkedArray<Member> members_;
   std::vector<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastWide> fast_wide_;
   TKxVcdDeclared declared_;  // every variable declared, with its value and name
