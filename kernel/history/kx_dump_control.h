@@ -94,6 +94,9 @@ class TKxDumpControl : public TKxDump {
   // keeps their histories itself while it reads and files them all at the
   // end, in one pass over the lookup table.
   void Adopt(const std::vector<TKxDumpIndex::TSlot>& entries);
+  // Room in the lookup table for that many more histories, which a reader
+  // then files in several Adopt calls without the table growing between.
+  void ReserveHistories(std::size_t more) { index_.Reserve(more + pending_.size()); }
   // Watch (var, false) and WatchWith for a value object that has no history
   // yet, answering the history: it is found by the value object once
   // IndexPending has run, which a reader that declares a million signals

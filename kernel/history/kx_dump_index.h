@@ -47,6 +47,8 @@ class TKxDumpIndex {
     for (TSlot& slot : slots_)
       if (slot.key) visit(slot.ref);
   }
+  // Room for `more` keys, the table at most three quarters full then.
+  void Reserve(std::size_t more);
   // Forgets every key and gives the table's memory back.
   void Clear();
   std::size_t Size() const { return size_; }
@@ -65,8 +67,6 @@ class TKxDumpIndex {
   void Put(const TKxData* key, TKxDumpRef ref);
   // A table of `capacity` slots holding the keys it had.
   void Rehash(std::size_t capacity);
-  // Room for `more` keys, at most three quarters full.
-  void Reserve(std::size_t more);
 
   std::vector<TSlot> slots_;
   std::size_t size_ = 0;

@@ -186,9 +186,12 @@ void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
   SettleLight(static_cast<std::size_t>(slot));
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
-  if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
-    const bool parameters = s.head[kVariables] < 0;
-    for (int32_t m = s.head[parameters ? kParameters : kVariables]; m >= 0; m = members_[m].next) {
+  const int32_t variables = First(s, kVariables);
+  const int32_t parameters_first = variables < 0 ? First(s, kParameters) : -1;
+  if (variables >= 0 || parameters_first >= 0) {
+    const bool parameters = variables < 0;
+    const List list = parameters ? kParameters : kVariables;
+    for (int32_t m = parameters ? parameters_first : variables; m >= 0; m = Next(m, list)) {
       const Member& member = members_[static_cast<std::size_t>(m)];
       TKxVar* variable = member.variable;
       if (real) {
@@ -201,7 +204,7 @@ void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
     }
     return;
   }
-  for (int32_t m = s.head[kEvents]; m >= 0; m = members_[m].next) {
+  for (int32_t m = First(s, kEvents); m >= 0; m = Next(m, kEvents)) {
     TKxVar* event = members_[static_cast<std::size_t>(m)].variable;
     if (dump_mode_ == kDumpModeNone) {
       ApplyEvent(event, 1);
@@ -323,7 +326,7 @@ void TKxVcdParser::FastChanges() {
 // then reads.
 bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* after) {
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
+  if (First(s, kVariables) < 0 && First(s, kParameters) < 0) return false;
   // Where NextToken would stand: a bad digit is reported with the context
   // lines it would have.
   scanner_.Advance(after);
@@ -383,7 +386,7 @@ void TKxVcdParser::SettleLight(std::size_t slot) {
   FastTarget& target = fast_[slot];
   if (target.history.IsLight()) target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
   // The member records into it too, on the general path.
-  const int32_t head = slots_[slot].head[kVariables];
+  const int32_t head = First(slots_[slot], kVariables);
   if (head < 0) return;
   Member& first = members_[static_cast<std::size_t>(head)];
   if (first.unfiled && !first.history) first.history = target.history.Buffer();
@@ -406,15 +409,15 @@ void TKxVcdParser::PrepareFastTargets() {
   fast_wide_.clear();
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
+    const int32_t head = First(slots_[i], kVariables);
     if (head < 0) continue;
     FastTarget& target = fast_[i];
     FastWide wide{};
     Member& first = members_[static_cast<std::size_t>(head)];
     ClassifyFast(first, target, wide);
-    for (int32_t m = first.next; m >= 0 && target.kind != FastKind::kNone;) {
+    for (int32_t m = Next(head, kVariables); m >= 0 && target.kind != FastKind::kNone;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
-      m = member.next;
+      m = Next(m, kVariables);
       if (member.records || member.history != first.history || !WritableLogic(member.variable))
         target.kind = FastKind::kNone;
     }
@@ -462,10 +465,15 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
 }
 
 void TKxVcdParser::FileHistories() {
-  if (!history_) return;
+  if (!history_ || unfiled_ == 0) return;
+  history_->ReserveHistories(unfiled_);
+  // In batches: the table is sized for all of them, and a list of a
+  // million entries would cost as much again.
+  constexpr std::size_t kBatch = 4096;
   std::vector<TKxDumpIndex::TSlot> entries;
+  entries.reserve(kBatch);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
+    const int32_t head = First(slots_[i], kVariables);
     if (head < 0) continue;
     Member& member = members_[static_cast<std::size_t>(head)];
     if (!member.unfiled) continue;
@@ -477,18 +485,22 @@ void TKxVcdParser::FileHistories() {
     } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
       ref = fast_[i].history;
     }
-    if (entries.empty()) entries.reserve(slots_.size() - i);
     entries.push_back({member.variable->data, ref});
     member.unfiled = false;
+    if (entries.size() == kBatch) {
+      history_->Adopt(entries);
+      entries.clear();
+    }
   }
   history_->Adopt(entries);
+  unfiled_ = 0;
 }
 
 void TKxVcdParser::SyncValues() {
   std::vector<uint32_t> words;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
-    for (int32_t m = head; m >= 0; m = members_[m].next) {
+    const int32_t head = First(slots_[i], kVariables);
+    for (int32_t m = head; m >= 0; m = Next(m, kVariables)) {
       Member& member = members_[static_cast<std::size_t>(m)];
       if (member.records || !member.history || !member.history->Empty() || !history_) continue;
       // A shared history that nothing was recorded in: each value gets one
@@ -512,7 +524,7 @@ void TKxVcdParser::SyncValues() {
       history.LastPlanes(words.data());
     }
     const std::size_t nw = words.size() / 2;
-    for (int32_t m = head; m >= 0; m = members_[m].next) {
+    for (int32_t m = head; m >= 0; m = Next(m, kVariables)) {
       TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
       data->SetPlanes(words.data(), words.data() + nw);
       SetStrong(data);
@@ -580,8 +592,8 @@ void TKxVcdParser::SkipString(int slot) {
     return;
   }
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  for (int list = kVariables; list <= kEvents; ++list) {
-    for (int32_t m = s.head[list]; m >= 0; m = members_[m].next) {
+  for (const List list : {kVariables, kParameters, kEvents}) {
+    for (int32_t m = First(s, list); m >= 0; m = Next(m, list)) {
       Member& member = members_[static_cast<std::size_t>(m)];
       if (member.warned) continue;
       member.warned = true;

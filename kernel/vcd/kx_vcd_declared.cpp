@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace Kelvox {
 
 TKxVar* TKxVcdDeclared::NewVariable() { return variables_.Make(); }
@@ -40,8 +39,12 @@ void TKxVcdDeclared::Clear() {
   name_used_ = kNamePageBytes;
 }
 
-std::size_t TKxVcdDeclared::Bytes() const {
-  return variables_.Bytes() + values_.Bytes() + name_pages_.size() * kNamePageBytes;
+std::size_t TKxVcdDeclared::NameBytes() const {
+  std::size_t bytes = name_pages_.size() * kNamePageBytes;
+  for (const auto& name : long_names_) bytes += std::strlen(name.get()) + 1;
+  return bytes;
 }
+
+std::size_t TKxVcdDeclared::Bytes() const { return VariableBytes() + ValueBytes() + NameBytes(); }
 
 }  // namespace Kelvox

@@ -35,8 +35,12 @@ class TKxVcdDeclared {
   TKxVar* Variable(std::size_t i) const { return variables_.At(i); }
   // Destroys every variable, then every value, and gives the memory back.
   void Clear();
-  // Bytes of the blocks.
+  // Bytes of the blocks: all of them, and those of the variables, of the
+  // values and of the names.
   std::size_t Bytes() const;
+  std::size_t VariableBytes() const { return variables_.Bytes(); }
+  std::size_t ValueBytes() const { return values_.Bytes(); }
+  std::size_t NameBytes() const;
 
  private:
   static constexpr std::size_t kNamePageBytes = 64 * 1024;

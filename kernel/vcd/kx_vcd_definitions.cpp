@@ -297,10 +297,11 @@ int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const T
     // The single bit that a code declares first keeps a light history of
     // the reader's until the end of the load; everything else is watched as
     // it is declared.
-    unfiled = list == kVariables && !is_string && slots_[static_cast<std::size_t>(slot)].head[kVariables] < 0 &&
+    unfiled = list == kVariables && !is_string && First(slots_[static_cast<std::size_t>(slot)], kVariables) < 0 &&
               LightBit(variable);
     if (unfiled) {
       variable->data->type |= kDataHistory;
+      ++unfiled_;
     } else {
       history = history_->WatchPending(variable);
     }
@@ -412,9 +413,9 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
   TKxData* data = variable->data;
   if (!Plain(data) || (variable->flags & kVarCompound)) return Joined::kApart;
   Member* alike = nullptr;  // an earlier value of the same width, for its history
-  for (int32_t m = slots_[static_cast<std::size_t>(slot)].head[kVariables]; m >= 0;) {
+  for (int32_t m = First(slots_[static_cast<std::size_t>(slot)], kVariables); m >= 0;) {
     Member& member = members_[static_cast<std::size_t>(m)];
-    m = member.next;
+    m = Next(m, kVariables);
     TKxVar* earlier = member.variable;
     TKxData* shown = earlier->data;
     if (member.is_string || !Plain(shown) || (earlier->flags & kVarCompound) ||
@@ -431,6 +432,7 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
   if (alike->unfiled) {
     // Two values in one history: it is a history object from the start.
     alike->unfiled = false;
+    --unfiled_;
     alike->history = history_->WatchPending(alike->variable);
   }
   history = history_->WatchPendingWith(variable, alike->history);
@@ -440,13 +442,13 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
 void TKxVcdParser::AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string,
                              bool records, bool unfiled) {
   const int32_t index = static_cast<int32_t>(members_.size());
-  members_.push_back({variable, history, -1, is_string, false, records, unfiled});
+  members_.push_back({variable, history, -1, is_string, false, records, unfiled, static_cast<unsigned>(list)});
   Slot& s = slots_[static_cast<std::size_t>(slot)];
-  if (s.tail[list] >= 0)
-    members_[static_cast<std::size_t>(s.tail[list])].next = index;
+  if (s.last >= 0)
+    members_[static_cast<std::size_t>(s.last)].next = index;
   else
-    s.head[list] = index;
-  s.tail[list] = index;
+    s.first = index;
+  s.last = index;
   if (list == kEvents) events_.push_back(variable);
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,6 +26,20 @@ void ReturnFreedMemory() {
   malloc_trim(0);
 #endif
 }
+
+// Seconds since the last lap.
+class TStopwatch {
+ public:
+  double Lap() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    return seconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
@@ -55,12 +70,18 @@ int TKxVcdParser::Open(const char* path) {
   history_ = VcdHistory();
   TKxLoadProgress& progress = VcdLoadProgress();
   progress.running.store(true);
+  load_times_ = {};
+  TStopwatch watch;
   int result = ReadDefinitions();
+  load_times_.definitions = watch.Lap();
   if (result == 0) result = ReadValueChanges();
+  load_times_.changes = watch.Lap();
   FileHistories();
+  table_bytes_at_end_ = TableBytes();
   DropTables();
   scanner_.CloseFile();
   ReturnFreedMemory();
+  load_times_.filing = watch.Lap();
   if (scanner_.Cancelled()) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
@@ -105,6 +126,7 @@ void TKxVcdParser::DropTables() {
 
 void TKxVcdParser::DeleteVariables() {
   DropTables();
+  unfiled_ = 0;
   declared_.Clear();
 }
 

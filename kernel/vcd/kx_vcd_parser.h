@@ -68,7 +68,16 @@ class TKxVcdParser {
   // it keeps only while it reads, and of its declared variables, values
   // and names, which stay until the next reset.
   std::size_t TableBytes() const;
-  std::size_t DeclaredBytes() const { return declared_.Bytes(); }
+  // TableBytes as the last Open ended, before it gave the tables back.
+  std::size_t TableBytesAtEnd() const { return table_bytes_at_end_; }
+  const TKxVcdDeclared& Declared() const { return declared_; }
+  // The seconds the last Open spent on its steps: the definitions, the
+  // value changes, and the filing of the histories and the tables' release
+  // at the end.
+  struct TLoadTimes {
+    double definitions = 0, changes = 0, filing = 0;
+  };
+  const TLoadTimes& LoadTimes() const { return load_times_; }
 
   // The steps of Open, in the order Open takes them.
   void ResetReader();
@@ -95,21 +104,34 @@ class TKxVcdParser {
   struct Member {
     TKxVar* variable;
     TKxDumpBuffer* history;  // its value's history, kept to record without a lookup
-    int32_t next;
-    bool is_string;
-    bool warned;
+    int32_t next;            // the code's next member, of any list
+    bool is_string : 1;
+    bool warned : 1;
     // The member records its changes; false for a value that shares the
     // history of an earlier member of its code, which records them.
-    bool records;
+    bool records : 1;
     // A single bit whose history the reader keeps itself, light until it
     // needs a history object (its slot's fast target holds it), and files
     // with the history at the end of the load (FileHistories).
-    bool unfiled;
+    bool unfiled : 1;
+    unsigned list : 2;  // List
   };
+  // A code's members, of all three lists, in declaration order: a code
+  // nearly always has members of one list only, and a million codes keep
+  // one chain each rather than three.
   struct Slot {
-    int32_t head[3] = {-1, -1, -1};
-    int32_t tail[3] = {-1, -1, -1};
+    int32_t first = -1;
+    int32_t last = -1;
   };
+  // The first member of list in slot s, and the member of list after m;
+  // -1 when there is none.
+  int32_t First(const Slot& s, List list) const { return OfList(s.first, list); }
+  int32_t Next(int32_t m, List list) const { return OfList(members_[static_cast<std::size_t>(m)].next, list); }
+  int32_t OfList(int32_t m, List list) const {
+    while (m >= 0 && members_[static_cast<std::size_t>(m)].list != static_cast<unsigned>(list))
+      m = members_[static_cast<std::size_t>(m)].next;
+    return m;
+  }
   // A slot whose changes the fast path records itself: logic values (no
   // parameter, event or compound) of one history. The values are brought
   // up to date from the history when the changes end (SyncValues), so a
@@ -216,6 +238,9 @@ class TKxVcdParser {
   std::string version_;
   std::string date_;
   uint64_t value_changes_ = 0;
+  TLoadTimes load_times_;
+  std::size_t unfiled_ = 0;  // members whose histories FileHistories files
+  std::size_t table_bytes_at_end_ = 0;
   uint64_t now_ = 0;     // the last time mark, as the simulator's now holds it
   std::string literal_;  // scratch for composed texts
 };
