@@ -42,16 +42,23 @@ bool TKxScopeIndex::Is(const TKxModule* module, const TKxModule* parent, uint32_
 
 TKxModule* TKxScopeIndex::Make(const char* name) { return scopes_->Make(name); }
 
-TKxModule* TKxScopeIndex::Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
-                               std::string_view name) const {
-  if (slots_.empty()) return nullptr;
-  const uint32_t hash = Hash(parent, kind_flags, kind_text, name);
-  for (std::size_t i = Home(hash); slots_[i]; i = Next(i)) {
-    if (HashOf(slots_[i]) != hash) continue;
+TKxScopeIndex::TPlace TKxScopeIndex::Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
+                                          std::string_view name) const {
+  TPlace place;
+  place.hash = Hash(parent, kind_flags, kind_text, name);
+  place.filed = size_;
+  if (slots_.empty()) return place;
+  std::size_t i = Home(place.hash);
+  for (; slots_[i]; i = Next(i)) {
+    if (HashOf(slots_[i]) != place.hash) continue;
     TKxModule* module = scopes_->At(NumberOf(slots_[i]));
-    if (Is(module, parent, kind_flags, kind_text, name)) return module;
+    if (Is(module, parent, kind_flags, kind_text, name)) {
+      place.module = module;
+      return place;
+    }
   }
-  return nullptr;
+  place.slot = i;
+  return place;
 }
 
 void TKxScopeIndex::Put(uint64_t slot) {
@@ -69,14 +76,24 @@ void TKxScopeIndex::Grow() {
     if (slot) Put(slot);
 }
 
-void TKxScopeIndex::File(TKxModule* module) {
+void TKxScopeIndex::File(TKxModule* module, const TPlace& place) {
   const std::size_t made = scopes_->Size();
   // Numbers fit the low half of a slot, and only the last scope made is
   // filed: any other is found by the tree's own walk.
   if (made == 0 || made > UINT32_MAX - 1 || scopes_->At(made - 1) != module) return;
-  if (4 * (size_ + 1) > 3 * slots_.size()) Grow();
-  const uint32_t hash = Hash(module->parent, module->flags & kScopeKindBits, module->KindText(), module->path);
-  Put(uint64_t{hash} << 32 | made);
+  const uint64_t slot = uint64_t{place.hash} << 32 | made;
+  if (4 * (size_ + 1) > 3 * slots_.size()) {
+    Grow();
+    Put(slot);
+    return;
+  }
+  // The empty slot the lookup ended at, unless scopes were filed since.
+  if (place.filed == size_ && place.slot < slots_.size() && !slots_[place.slot]) {
+    slots_[place.slot] = slot;
+    ++size_;
+    return;
+  }
+  Put(slot);
 }
 
 void TKxScopeIndex::Clear() {

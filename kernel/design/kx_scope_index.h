@@ -25,16 +25,24 @@ class TKxScopeIndex {
   TKxScopeIndex(const TKxScopeIndex&) = delete;
   TKxScopeIndex& operator=(const TKxScopeIndex&) = delete;
 
+  // Where a scope is, or would go: Find's answer, which File takes.
+  struct TPlace {
+    TKxModule* module = nullptr;  // the scope, when there is one
+    uint32_t hash = 0;
+    std::size_t slot = 0;     // the empty slot a new one would take
+    std::size_t filed = 0;    // Size () then: a table grown since has other slots
+  };
+  // The module below parent of the scope kind (its kind flags, and the
+  // kind word of IEEE 1800 kinds) and name, in place.module; null when
+  // there is none, and then the place a new one takes.
+  TPlace Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
+              std::string_view name) const;
   // A new scope named name, made by the module's named constructor (it
   // joins the tree below the module under construction and becomes it).
   TKxModule* Make(const char* name);
-  // Files the module Make made last, whose parent, kind and name (its path)
-  // are set, and that Find does not find yet.
-  void File(TKxModule* module);
-  // The module below parent of the scope kind (its kind flags, and the
-  // kind word of IEEE 1800 kinds) and name; null when there is none.
-  TKxModule* Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
-                  std::string_view name) const;
+  // Files the module Make made last at the place Find gave for its parent,
+  // kind and name, which it has been given since.
+  void File(TKxModule* module, const TPlace& place);
   // Destroys every scope it made and gives the memory back.
   void Clear();
   std::size_t Size() const { return size_; }

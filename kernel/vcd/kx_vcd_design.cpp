@@ -27,7 +27,8 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   TKelvoxModule* top = Top();
   if (!top) return nullptr;
   TKxModule* parent = VcdCurrentScope();
-  if (TKxModule* found = top->named_scopes.Find(parent, kind_flags, kind_text, name)) {
+  const TKxScopeIndex::TPlace place = top->named_scopes.Find(parent, kind_flags, kind_text, name);
+  if (TKxModule* found = place.module) {
     top->under_construction = found;
     return found;
   }
@@ -37,7 +38,7 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
   module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
   module->SetKindText(kind_text);
-  top->named_scopes.File(module);
+  top->named_scopes.File(module, place);
   return module;
 }
 
