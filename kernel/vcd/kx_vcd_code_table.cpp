@@ -12,6 +12,7 @@ void TKxVcdCodeTable::Clear() {
   // The memory of a big dump's codes goes back, not only the entries.
   std::vector<int32_t>().swap(numbered_);
   numbered_on_ = true;
+  in_order_ = true;
   std::vector<Entry>().swap(hashed_);
   hashed_count_ = 0;
   std::string().swap(arena_);
@@ -99,11 +100,13 @@ int TKxVcdCodeTable::Insert(std::string_view code) {
   const int slot = static_cast<int>(codes_.size());
   codes_.push_back({static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(code.size())});
   arena_.append(code);
+  const uint64_t number = code.size() > 2 ? Number(code.data(), code.size()) : kNotNumbered;
+  if (number != kNotNumbered ? number != static_cast<uint64_t>(slot) : static_cast<uint64_t>(slot) >= kFirstNumber)
+    in_order_ = false;
   if (code.size() == 1 || code.size() == 2) {
     short_[ShortIndex(code)] = slot;
     return slot;
   }
-  const uint64_t number = Number(code.data(), code.size());
   if (number != kNotNumbered && numbered_on_) {
     if (InsertNumbered(number, slot)) return slot;
     // Too sparse: every numbered code moves to the hashed table.

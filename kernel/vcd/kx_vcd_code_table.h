@@ -30,7 +30,7 @@ class TKxVcdCodeTable {
   int Find(std::string_view code) const {
     if (code.size() == 1 || code.size() == 2) return short_[ShortIndex(code)];
     const uint64_t number = Number(code.data(), code.size());
-    if (number != kNotNumbered && numbered_on_) return number < numbered_.size() ? numbered_[number] : kNone;
+    if (number != kNotNumbered && numbered_on_) return FindNumbered(number);
     return FindHashed(code);
   }
   // Find for a code of at least one byte that stands in a buffer with one
@@ -40,7 +40,7 @@ class TKxVcdCodeTable {
   int FindInBuffer(const char* code, std::size_t size) const {
     if (size > 2) [[unlikely]] {
       const uint64_t number = Number(code, size);
-      if (number != kNotNumbered && numbered_on_) return number < numbered_.size() ? numbered_[number] : kNone;
+      if (number != kNotNumbered && numbered_on_) return FindNumbered(number);
       // Eight bytes are readable at a code in the reader's blocks.
       if (size <= kInlineCode) {
         uint64_t key;
@@ -96,6 +96,16 @@ class TKxVcdCodeTable {
     }
     return number;
   }
+  // The first number of a code of three bytes.
+  static constexpr uint64_t kFirstNumber = 94 * 94;
+  // The slot of a numbered code. A dump that declares its codes in their
+  // order gives each numbered code its number as its slot: then the answer
+  // needs no look into the table, whose entries a dump of a million
+  // signals reads at a cache miss each.
+  int FindNumbered(uint64_t number) const {
+    if (in_order_) return number < codes_.size() ? static_cast<int>(number) : kNone;
+    return number < numbered_.size() ? numbered_[number] : kNone;
+  }
   // Takes a numbered code's slot; false when the table would grow sparse,
   // after which the codes go to the hashed table.
   bool InsertNumbered(uint64_t number, int slot);
@@ -116,6 +126,9 @@ class TKxVcdCodeTable {
   std::vector<int32_t> short_;
   std::vector<int32_t> numbered_;  // by Number, while numbered_on_
   bool numbered_on_ = true;
+  // Every numbered code's slot is its number, and every slot from
+  // kFirstNumber on is a numbered code's.
+  bool in_order_ = true;
   std::vector<Entry> hashed_;  // capacity a power of two, at most half full
   std::size_t hashed_count_ = 0;
   std::string arena_;  // the text of every code, one after another
