@@ -35,6 +35,12 @@ class TKxBlockPool {
     ++count_;
     return made;
   }
+  // Destroys the object made last (there must be one), whose place the
+  // next one takes.
+  void DestroyLast() {
+    At(count_ - 1)->~T();
+    --count_;
+  }
   std::size_t Size() const { return count_; }
   T* At(std::size_t i) const {
     std::size_t block, index;

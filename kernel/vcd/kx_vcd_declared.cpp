@@ -9,6 +9,10 @@ TKxVar* TKxVcdDeclared::NewVariable() { return variables_.Make(); }
 
 TKxSimData* TKxVcdDeclared::NewValue(uint32_t type_word, uint32_t width) { return values_.Make(type_word, width); }
 
+void TKxVcdDeclared::GiveBackValue(TKxData* value) {
+  if (values_.Size() > 0 && value == values_.At(values_.Size() - 1)) values_.DestroyLast();
+}
+
 char* TKxVcdDeclared::KeepName(std::string_view text) {
   const std::size_t bytes = text.size() + 1;
   char* kept;

@@ -28,6 +28,9 @@ class TKxVcdDeclared {
   TKxVar* NewVariable();
   // A value of the type word and width in its initial state (Reset).
   TKxSimData* NewValue(uint32_t type_word, uint32_t width);
+  // Gives back the value made last, which no variable shows any more (a
+  // variable that shows an earlier one's instead); any other stays.
+  void GiveBackValue(TKxData* value);
   // A copy of a name, with its terminating 0.
   char* KeepName(std::string_view text);
 

@@ -424,6 +424,9 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
     // The watch marker and the other status bits say nothing of the shape.
     if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {
       variable->ShareStorage(*earlier);
+      // Netlists declare a net in every scope its ports pass it through:
+      // the value made for this one goes back to the blocks.
+      declared_.GiveBackValue(data);
       return Joined::kValue;
     }
     if (!alike && history_ && (member.history || member.unfiled)) alike = &member;
