@@ -184,6 +184,10 @@ void TKxVcdParser::ApplyValueChange() {
 // else the parameters, else the events.
 void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
   SettleLight(static_cast<std::size_t>(slot));
+  // The fast path records without writing the values: a change that keeps
+  // a value as it was (a real number for a logic variable) records the
+  // value the last change left.
+  SyncSlotValues(static_cast<std::size_t>(slot));
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
   const int32_t variables = First(s, kVariables);
@@ -497,10 +501,8 @@ void TKxVcdParser::FileHistories() {
 }
 
 void TKxVcdParser::SyncValues() {
-  std::vector<uint32_t> words;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = First(slots_[i], kVariables);
-    for (int32_t m = head; m >= 0; m = Next(m, kVariables)) {
+    for (int32_t m = First(slots_[i], kVariables); m >= 0; m = Next(m, kVariables)) {
       Member& member = members_[static_cast<std::size_t>(m)];
       if (member.records || !member.history || !member.history->Empty() || !history_) continue;
       // A shared history that nothing was recorded in: each value gets one
@@ -510,25 +512,30 @@ void TKxVcdParser::SyncValues() {
       member.history = history_->History(member.variable->data);
       member.records = true;
     }
-    if (i >= fast_.size() || fast_[i].kind == FastKind::kNone) continue;
-    if (fast_[i].history.IsLight()) {
-      // A single bit: its last light record, if it has one.
-      const TKxDumpLight light = fast_[i].history.Light();
-      if (light.Count() == 0) continue;
-      const unsigned value = light.Value(light.Count() - 1);
-      words.assign({value & 1u, value >> 1});
-    } else {
-      const TKxDumpBuffer& history = *fast_[i].history.Buffer();
-      if (history.Empty()) continue;
-      words.resize(history.Stride());
-      history.LastPlanes(words.data());
-    }
-    const std::size_t nw = words.size() / 2;
-    for (int32_t m = head; m >= 0; m = Next(m, kVariables)) {
-      TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
-      data->SetPlanes(words.data(), words.data() + nw);
-      SetStrong(data);
-    }
+    SyncSlotValues(i);
+  }
+}
+
+void TKxVcdParser::SyncSlotValues(std::size_t slot) {
+  if (slot >= fast_.size() || fast_[slot].kind == FastKind::kNone) return;
+  std::vector<uint32_t>& words = sync_words_;
+  if (fast_[slot].history.IsLight()) {
+    // A single bit: its last light record, if it has one.
+    const TKxDumpLight light = fast_[slot].history.Light();
+    if (light.Count() == 0) return;
+    const unsigned value = light.Value(light.Count() - 1);
+    words.assign({value & 1u, value >> 1});
+  } else {
+    const TKxDumpBuffer& history = *fast_[slot].history.Buffer();
+    if (history.Empty()) return;
+    words.resize(history.Stride());
+    history.LastPlanes(words.data());
+  }
+  const std::size_t nw = words.size() / 2;
+  for (int32_t m = First(slots_[slot], kVariables); m >= 0; m = Next(m, kVariables)) {
+    TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
+    data->SetPlanes(words.data(), words.data() + nw);
+    SetStrong(data);
   }
 }
 

@@ -194,6 +194,8 @@ class TKxVcdParser {
   // The values of the fast slots from their histories' last records, and
   // histories of their own for values that shared one without a change.
   void SyncValues();
+  // The values of one fast slot from its history's last record.
+  void SyncSlotValues(std::size_t slot);
   bool ApplyFast(FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
   bool ApplyWide(FastTarget& target, std::string_view value);
@@ -243,6 +245,7 @@ class TKxVcdParser {
   std::size_t table_bytes_at_end_ = 0;
   uint64_t now_ = 0;     // the last time mark, as the simulator's now holds it
   std::string literal_;  // scratch for composed texts
+  std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues
 };
 
 }  // namespace Kelvox
