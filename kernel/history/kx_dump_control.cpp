@@ -329,7 +329,8 @@ void TKxDumpControl::ClearAll() {
   std::vector<TKxDumpIndex::TSlot>().swap(pending_);
   heads_.Clear();
   store_.arena.Release();
-  store_.marks.Clear();
+  store_.marks.Release();
+  std::vector<uint32_t>().swap(staging_);
 }
 
 TKxDumpMemory TKxDumpControl::Memory() const {
