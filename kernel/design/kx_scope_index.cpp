@@ -69,8 +69,8 @@ void TKxScopeIndex::Put(uint64_t slot) {
 }
 
 void TKxScopeIndex::Grow() {
-  std::vector<uint64_t> old(slots_.empty() ? 64 : slots_.size() + slots_.size() / 2, 0);
-  old.swap(slots_);
+  TKxBigArray<uint64_t> old(slots_.empty() ? 64 : slots_.size() + slots_.size() / 2);
+  old.Swap(slots_);
   size_ = 0;
   for (uint64_t slot : old)
     if (slot) Put(slot);
@@ -97,7 +97,7 @@ void TKxScopeIndex::File(TKxModule* module, const TPlace& place) {
 }
 
 void TKxScopeIndex::Clear() {
-  std::vector<uint64_t>().swap(slots_);
+  slots_.Release();
   size_ = 0;
   scopes_->Clear();
 }

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "kernel/memory/kx_big_array.h"
 #include "kernel/memory/kx_block_pool.h"
 
 namespace Kelvox {
@@ -37,6 +37,12 @@ class TKxScopeIndex {
   // there is none, and then the place a new one takes.
   TPlace Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
               std::string_view name) const;
+  // Fetches the part of the table that Find will look at for a scope
+  // that is about to come, so that the lookup does not wait for memory.
+  void Prefetch(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
+                std::string_view name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(Hash(parent, kind_flags, kind_text, name))]);
+  }
   // A new scope named name, made by the module's named constructor (it
   // joins the tree below the module under construction and becomes it).
   TKxModule* Make(const char* name);
@@ -47,7 +53,7 @@ class TKxScopeIndex {
   void Clear();
   std::size_t Size() const { return size_; }
   // Bytes of the table, and of the blocks the scopes take.
-  std::size_t Bytes() const { return slots_.capacity() * sizeof(uint64_t); }
+  std::size_t Bytes() const { return slots_.Bytes(); }
   std::size_t ScopeBytes() const;
 
  private:
@@ -65,7 +71,7 @@ class TKxScopeIndex {
   TKxBlockPool<TKxScopeModule>* scopes_;
   // A slot: the hash in the high half, the scope's number in the pool plus
   // one in the low half (0: empty). At most three quarters full.
-  std::vector<uint64_t> slots_;
+  TKxBigArray<uint64_t> slots_;
   std::size_t size_ = 0;
 };
 

@@ -44,13 +44,13 @@ void TKxDumpIndex::InsertMany(const std::vector<TSlot>& entries) {
 }
 
 void TKxDumpIndex::Clear() {
-  std::vector<TSlot>().swap(slots_);
+  slots_.Release();
   size_ = 0;
 }
 
 void TKxDumpIndex::Rehash(std::size_t capacity) {
-  std::vector<TSlot> old(capacity);
-  old.swap(slots_);
+  TKxBigArray<TSlot> old(capacity);
+  old.Swap(slots_);
   size_ = 0;
   for (const TSlot& slot : old) {
     if (slot.key) Put(slot.key, slot.ref);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/history/kx_dump_light.h"
+#include "kernel/memory/kx_big_array.h"
 
 namespace Kelvox {
 
@@ -52,7 +53,7 @@ class TKxDumpIndex {
   // Forgets every key and gives the table's memory back.
   void Clear();
   std::size_t Size() const { return size_; }
-  std::size_t Bytes() const { return slots_.capacity() * sizeof(TSlot); }
+  std::size_t Bytes() const { return slots_.Bytes(); }
 
  private:
   std::size_t Home(const TKxData* key) const {
@@ -68,7 +69,7 @@ class TKxDumpIndex {
   // A table of `capacity` slots holding the keys it had.
   void Rehash(std::size_t capacity);
 
-  std::vector<TSlot> slots_;
+  TKxBigArray<TSlot> slots_;
   std::size_t size_ = 0;
 };
 

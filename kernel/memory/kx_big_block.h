@@ -1,7 +1,8 @@
 // Big blocks of memory for the tables of a big dump (history objects,
-// declared variables): mapped from the system in whole huge pages where it
-// can, so that a million objects cost a few page faults and few address
-// translations instead of one of each for every 4 KB.
+// declared variables, lookup tables): mapped from the system in whole huge
+// pages where it can, so that a million objects cost a few page faults,
+// and a lookup into a table of many megabytes few address translations
+// instead of one of each for every 4 KB.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,15 @@ namespace Kelvox {
 // The size of a big block: one huge page.
 inline constexpr std::size_t kBigBlockBytes = std::size_t{2} << 20;
 
+// A zero-filled mapping of bytes (a multiple of kBigBlockBytes) aligned to
+// a huge page; null when the system refused.
+void* KxMapBig(std::size_t bytes);
+// Gives a mapping of KxMapBig back, with its size.
+void KxUnmapBig(void* block, std::size_t bytes);
+
 // A zero-filled block of kBigBlockBytes; null when the system refused.
-void* KxMapBigBlock();
+inline void* KxMapBigBlock() { return KxMapBig(kBigBlockBytes); }
 // Gives a block of KxMapBigBlock back.
-void KxUnmapBigBlock(void* block);
+inline void KxUnmapBigBlock(void* block) { KxUnmapBig(block, kBigBlockBytes); }
 
 }  // namespace Kelvox

@@ -409,7 +409,7 @@ bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
 // The fast kind of every slot, from what the definitions made of it: its
 // first member's, when every further member shares that member's history.
 void TKxVcdParser::PrepareFastTargets() {
-  fast_.assign(slots_.size(), FastTarget{});
+  fast_.Assign(slots_.size());
   fast_wide_.clear();
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {

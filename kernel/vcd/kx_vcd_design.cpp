@@ -42,6 +42,10 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   return module;
 }
 
+void VcdPrefetchScope(const TKxModule* parent, std::string_view name, uint32_t kind_flags) {
+  if (TKelvoxModule* top = Top()) top->named_scopes.Prefetch(parent, kind_flags, {}, name);
+}
+
 void VcdCloseScope() {
   if (TKelvoxModule* top = Top()) top->EndModule();
 }

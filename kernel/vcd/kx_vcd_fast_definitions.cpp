@@ -7,7 +7,9 @@
 // buffered data) stops the fast path before it, and the general path reads
 // it exactly as it always does.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +134,30 @@ bool ReadVarLine(TLines& lines, TKxVcdVarClass& kind, TKxVcdVarDecl& decl) {
   return true;
 }
 
+// The next $scope line within a few lines ahead, and the scope it opens
+// into: the one open then, after the $upscope lines between. Its place in
+// the scope index is fetched while the lines before it are read; a dump
+// of a million sibling scopes would otherwise wait for memory at each.
+void PrefetchNextScope(const char* p, const char* end, const std::vector<TKxModule*>& open) {
+  constexpr std::size_t kAhead = 512;
+  const char* const limit = end - p > static_cast<std::ptrdiff_t>(kAhead) ? p + kAhead : end;
+  std::size_t depth = open.size();
+  while (const char* dollar = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(limit - p)))) {
+    const std::string_view rest(dollar, static_cast<std::size_t>(limit - dollar));
+    p = dollar + 1;
+    if (rest.substr(0, 9) == "$upscope ") {
+      if (--depth == 0) return;
+    } else if (rest.substr(0, 7) == "$scope ") {
+      TLines lines{dollar + 7, limit};
+      std::string_view kind, name;
+      uint32_t flags = 0;
+      if (lines.Word(kind) && ScopeKind(kind, flags) && lines.Word(name) && PlainName(name))
+        VcdPrefetchScope(open[depth - 1], name, flags);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool TKxVcdParser::FastDeclarations(std::vector<TKxModule*>& open) {
@@ -155,6 +181,7 @@ bool TKxVcdParser::FastDeclarations(std::vector<TKxModule*>& open) {
           end != "$end")
         break;
       open.push_back(VcdOpenScope(std::string(name).c_str(), flags, {}));
+      PrefetchNextScope(lines.p, lines.end, open);
     } else if (keyword == "$upscope") {
       std::string_view end;
       if (!lines.Word(end) || end != "$end") break;

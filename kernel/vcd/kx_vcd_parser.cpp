@@ -110,7 +110,7 @@ void TKxVcdParser::ResetReader() {
 
 std::size_t TKxVcdParser::TableBytes() const {
   return codes_.Bytes() + slots_.Bytes() + members_.Bytes() +
-         fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
+         fast_.Bytes() + fast_wide_.capacity() * sizeof(FastWide) +
          events_.capacity() * sizeof(TKxVar*);
 }
 
@@ -119,7 +119,7 @@ void TKxVcdParser::DropTables() {
   codes_.Clear();
   slots_.clear();
   members_.clear();
-  std::vector<FastTarget>().swap(fast_);
+  fast_.Release();
   std::vector<FastWide>().swap(fast_wide_);
   std::vector<TKxVar*>().swap(events_);
 }

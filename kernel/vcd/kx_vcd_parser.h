@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/history/kx_dump_light.h"
+#include "kernel/memory/kx_big_array.h"
 #include "kernel/memory/kx_chunked_array.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
 #include "kernel/vcd/kx_vcd_declared.h"
@@ -231,7 +232,7 @@ class TKxVcdParser {
   TKxVcdCodeTable codes_;
   TKxChunkedArray<Slot> slots_;
   TKxChunkedArray<Member> members_;
-  std::vector<FastTarget> fast_;  // by slot, made when the changes begin
+  TKxBigArray<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastWide> fast_wide_;
   TKxVcdDeclared declared_;  // every variable declared, with its value and name
   std::vector<TKxVar*> events_;     // every event, in declaration order
