@@ -34,7 +34,12 @@ struct TLines {
   bool Word(std::string_view& word) {
     while (p < end && IsSpace(*p)) line_feeds += *p++ == '\n';
     const char* start = p;
-    while (p < end && !IsSpace(*p)) ++p;
+    // Sixteen bytes at a time: the data is followed by a 0 and padding.
+    for (;;) {
+      p = VcdChars::FindWordEndCandidate(p);
+      if (p >= end || IsSpace(*p)) break;
+      ++p;  // a control character within the word
+    }
     if (p >= end || p == start) return false;
     word = {start, static_cast<std::size_t>(p - start)};
     return true;
