@@ -41,6 +41,12 @@ class TKxBigArray {
     if (bytes >= kHugeFrom) {
       mapped_ = (bytes + kBigBlockBytes - 1) / kBigBlockBytes * kBigBlockBytes;
       data_ = static_cast<T*>(KxMapBig(mapped_));
+      // Written once a page now: a table is read before it is written
+      // (an empty slot is looked for), and a page read first is the
+      // system's page of zeros until the write that copies it.
+      if (data_) {
+        for (std::size_t at = 0; at < mapped_; at += kPageBytes) static_cast<volatile char*>(static_cast<void*>(data_))[at] = 0;
+      }
     } else {
       data_ = static_cast<T*>(std::calloc(size, sizeof(T)));
     }
@@ -82,6 +88,7 @@ class TKxBigArray {
 
  private:
   static constexpr std::size_t kHugeFrom = std::size_t{1} << 20;
+  static constexpr std::size_t kPageBytes = 4096;
 
   T* data_ = nullptr;
   std::size_t size_ = 0;
