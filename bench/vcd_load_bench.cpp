@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     std::printf("  definitions   %.3f s, %.0f ns per declared variable\n", t.definitions,
                 variables ? 1e9 * t.definitions / variables : 0.0);
     std::printf("  changes       %.3f s, %.0f ns per value change\n", t.changes, changes ? 1e9 * t.changes / changes : 0.0);
-    std::printf("  filing        %.3f s (histories filed, tables given back)\n", t.filing);
+    std::printf("  end           %.3f s (last values set, histories filed, tables given back)\n", t.filing);
   }
   std::printf("speed           %.1f MB/s\n", bytes / 1e6 / seconds);
   std::printf("changes         %.2f M/s\n", changes / 1e6 / seconds);

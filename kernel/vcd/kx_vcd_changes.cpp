@@ -90,10 +90,9 @@ bool WritableLogic(const TKxVar* variable) {
 int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
   PrepareFastTargets();
-  const int result = ReadChangeSection();
-  // Whatever ended the changes, every variable holds its last value.
-  SyncValues();
-  return result;
+  // Whatever ends the changes, FinishSlots gives every variable its last
+  // value.
+  return ReadChangeSection();
 }
 
 int TKxVcdParser::ReadChangeSection() {
@@ -343,7 +342,7 @@ void TKxVcdParser::SyncSimNow() {
 }
 
 // What ApplyChange does for the variables of a fast slot, but for the
-// values, which SyncValues sets at the end: one record (the caller counts
+// values, which FinishSlots sets at the end: one record (the caller counts
 // the change). False, nothing done, for a slot of the general path and for
 // digits that are not a value (ApplyChange reports them).
 inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
@@ -468,43 +467,19 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
   }
 }
 
-void TKxVcdParser::FileHistories() {
-  if (!history_ || unfiled_ == 0) return;
-  history_->ReserveHistories(unfiled_);
+void TKxVcdParser::FinishSlots(bool changes_read) {
+  if (!history_) return;
+  if (unfiled_) history_->ReserveHistories(unfiled_);
   // In batches: the table is sized for all of them, and a list of a
   // million entries would cost as much again.
   constexpr std::size_t kBatch = 4096;
   std::vector<TKxDumpIndex::TSlot> entries;
-  entries.reserve(kBatch);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const int32_t head = First(slots_[i], kVariables);
     if (head < 0) continue;
-    Member& member = members_[static_cast<std::size_t>(head)];
-    if (!member.unfiled) continue;
-    // Light while it stayed light, else the history object it became; a
-    // load that ended before the changes leaves it empty.
-    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(member.variable->Kind() >= kVarKindReg));
-    if (member.history) {
-      ref = TKxDumpRef::Of(member.history);
-    } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
-      ref = fast_[i].history;
-    }
-    entries.push_back({member.variable->data, ref});
-    member.unfiled = false;
-    if (entries.size() == kBatch) {
-      history_->Adopt(entries);
-      entries.clear();
-    }
-  }
-  history_->Adopt(entries);
-  unfiled_ = 0;
-}
-
-void TKxVcdParser::SyncValues() {
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    for (int32_t m = First(slots_[i], kVariables); m >= 0; m = Next(m, kVariables)) {
+    for (int32_t m = head; m >= 0 && changes_read; m = Next(m, kVariables)) {
       Member& member = members_[static_cast<std::size_t>(m)];
-      if (member.records || !member.history || !member.history->Empty() || !history_) continue;
+      if (member.records || !member.history || !member.history->Empty()) continue;
       // A shared history that nothing was recorded in: each value gets one
       // of its own, which starts unknown by the value's own kind when it is
       // watched.
@@ -513,7 +488,26 @@ void TKxVcdParser::SyncValues() {
       member.records = true;
     }
     SyncSlotValues(i);
+    Member& first = members_[static_cast<std::size_t>(head)];
+    if (!first.unfiled) continue;
+    // Light while it stayed light, else the history object it became; a
+    // load that ended before the changes leaves it empty.
+    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
+    if (first.history) {
+      ref = TKxDumpRef::Of(first.history);
+    } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
+      ref = fast_[i].history;
+    }
+    if (entries.empty()) entries.reserve(kBatch);
+    entries.push_back({first.variable->data, ref});
+    first.unfiled = false;
+    if (entries.size() == kBatch) {
+      history_->Adopt(entries);
+      entries.clear();
+    }
   }
+  history_->Adopt(entries);
+  unfiled_ = 0;
 }
 
 void TKxVcdParser::SyncSlotValues(std::size_t slot) {

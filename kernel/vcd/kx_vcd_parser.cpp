@@ -74,9 +74,10 @@ int TKxVcdParser::Open(const char* path) {
   TStopwatch watch;
   int result = ReadDefinitions();
   load_times_.definitions = watch.Lap();
-  if (result == 0) result = ReadValueChanges();
+  const bool changes_read = result == 0;
+  if (changes_read) result = ReadValueChanges();
   load_times_.changes = watch.Lap();
-  FileHistories();
+  FinishSlots(changes_read);
   table_bytes_at_end_ = TableBytes();
   DropTables();
   scanner_.CloseFile();

@@ -73,8 +73,8 @@ class TKxVcdParser {
   std::size_t TableBytesAtEnd() const { return table_bytes_at_end_; }
   const TKxVcdDeclared& Declared() const { return declared_; }
   // The seconds the last Open spent on its steps: the definitions, the
-  // value changes, and the filing of the histories and the tables' release
-  // at the end.
+  // value changes, and the end (the last values set, the histories filed,
+  // the tables given back).
   struct TLoadTimes {
     double definitions = 0, changes = 0, filing = 0;
   };
@@ -113,7 +113,7 @@ class TKxVcdParser {
     bool records : 1;
     // A single bit whose history the reader keeps itself, light until it
     // needs a history object (its slot's fast target holds it), and files
-    // with the history at the end of the load (FileHistories).
+    // with the history at the end of the load (FinishSlots).
     bool unfiled : 1;
     unsigned list : 2;  // List
   };
@@ -135,7 +135,7 @@ class TKxVcdParser {
   }
   // A slot whose changes the fast path records itself: logic values (no
   // parameter, event or compound) of one history. The values are brought
-  // up to date from the history when the changes end (SyncValues), so a
+  // up to date from the history when the changes end (FinishSlots), so a
   // change writes its record alone. Everything else about a change is the
   // same as in ApplyChange. The kind follows from how the history takes a
   // change (TKxDumpFeed).
@@ -192,9 +192,11 @@ class TKxVcdParser {
   void ApplyChange(int slot, std::string_view text, bool real);
   void FastChanges();
   void PrepareFastTargets();
-  // The values of the fast slots from their histories' last records, and
-  // histories of their own for values that shared one without a change.
-  void SyncValues();
+  // At the end of a load, whatever ended it: the values of the fast slots
+  // from their histories' last records, histories of their own for values
+  // that shared one without a change (once the changes were read), and
+  // the unfiled members' histories filed with the value history.
+  void FinishSlots(bool changes_read);
   // The values of one fast slot from its history's last record.
   void SyncSlotValues(std::size_t slot);
   bool ApplyFast(FastTarget& target, std::string_view value);
@@ -209,8 +211,6 @@ class TKxVcdParser {
   // The slot's light history as a history object, before a change takes
   // a path that records into one.
   void SettleLight(std::size_t slot);
-  // The unfiled members' histories to the value history.
-  void FileHistories();
   void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
@@ -242,7 +242,7 @@ class TKxVcdParser {
   std::string date_;
   uint64_t value_changes_ = 0;
   TLoadTimes load_times_;
-  std::size_t unfiled_ = 0;  // members whose histories FileHistories files
+  std::size_t unfiled_ = 0;  // members whose histories FinishSlots files
   std::size_t table_bytes_at_end_ = 0;
   uint64_t now_ = 0;     // the last time mark, as the simulator's now holds it
   std::string literal_;  // scratch for composed texts
