@@ -96,7 +96,8 @@ int TKxVcdParser::ReadValueChanges() {
 }
 
 int TKxVcdParser::ReadChangeSection() {
-  for (bool reading = true; reading;) {
+  bool broken_off = false;
+  for (bool reading = true; reading && !broken_off;) {
     FastChanges();
     switch (scanner_.NextToken(true)) {
       case kVcdValue:
@@ -107,10 +108,13 @@ int TKxVcdParser::ReadChangeSection() {
         SkipString(codes_.Find(scanner_.Key()));
         break;
       case kVcdTime:
-        if (!SetTime(scanner_.Text())) return 1;
+        broken_off = !SetTime(scanner_.Text());
         break;
       case kVcdComment:
-        if (scanner_.ReadSectionText() != 0) return 1;
+        if (scanner_.ReadSectionText() != 0) {
+          broken_off = true;
+          break;
+        }
         PrintAtNow("$comment\n");
         KxOutput().Write(TKxVcdScanner::Printable(scanner_.SectionText()).c_str());
         KxOutput().Write("\n");
@@ -132,7 +136,8 @@ int TKxVcdParser::ReadChangeSection() {
         dump_mode_ = kDumpModeVars;
         break;
       case kVcdError:
-        return 1;
+        broken_off = true;
+        break;
       case kVcdEnd:
         // The end of a dump section; outside one it ends the changes.
         if (dump_mode_ == kDumpModeNone) reading = false;
@@ -146,14 +151,14 @@ int TKxVcdParser::ReadChangeSection() {
     }
   }
   VarPool().ReleaseNodes();
+  // A break keeps what was read before it: the last time read stands, and
+  // the result says that the dump is not complete.
   print_message("\nLast dump at %s\n", NowText());
-  // A read error or an over-long line ended the input early: the dump is
-  // not complete, which the result must say.
-  return scanner_.InputFailed() ? 1 : 0;
+  return broken_off || scanner_.InputFailed() ? kLoadBrokenOff : 0;
 }
 
 inline bool TKxVcdParser::TimeOfMark(std::string_view digits, uint64_t& time) const {
-  return ParseVcdTime(digits, time);
+  return ParseVcdTime(digits, time) && ScaleVcdTime(time, time_factor_);
 }
 
 bool TKxVcdParser::SetTime(std::string_view digits) {
@@ -163,9 +168,20 @@ bool TKxVcdParser::SetTime(std::string_view digits) {
     scanner_.CountError();
     return false;
   }
+  if (time < now_) WarnTimeBackwards(time);
   now_ = time;
   if (gKxSim) gKxSim->SetNow(time);
   return true;
+}
+
+// Changes after a mark that goes backwards are recorded at that earlier
+// time, as the file says; once a load, the user is told.
+void TKxVcdParser::WarnTimeBackwards(uint64_t time) {
+  if (time_backwards_warned_) return;
+  time_backwards_warned_ = true;
+  print_message("VCD Parser (warning): time goes backwards, from %llu to %llu; later ones are not reported\n",
+                static_cast<unsigned long long>(now_), static_cast<unsigned long long>(time));
+  scanner_.CountWarning();
 }
 
 void TKxVcdParser::ApplyValueChange() {
@@ -183,10 +199,6 @@ void TKxVcdParser::ApplyValueChange() {
 // else the parameters, else the events.
 void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
   SettleLight(static_cast<std::size_t>(slot));
-  // The fast path records without writing the values: a change that keeps
-  // a value as it was (a real number for a logic variable) records the
-  // value the last change left.
-  SyncSlotValues(static_cast<std::size_t>(slot));
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
   const int32_t variables = First(s, kVariables);
@@ -195,8 +207,12 @@ void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
     const bool parameters = variables < 0;
     const List list = parameters ? kParameters : kVariables;
     for (int32_t m = parameters ? parameters_first : variables; m >= 0; m = Next(m, list)) {
-      const Member& member = members_[static_cast<std::size_t>(m)];
+      Member& member = members_[static_cast<std::size_t>(m)];
       TKxVar* variable = member.variable;
+      if (Mismatched(variable, real, parameters)) {
+        WarnMismatch(member, real);
+        continue;
+      }
       if (real) {
         if (!ApplyReal(variable, text, parameters)) return;
       } else if (WritableLogic(variable)) {
@@ -217,6 +233,25 @@ void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
                     event->GetString(kVarName));
     }
   }
+}
+
+// A real value for a logic variable, or a vector for a real one: the value
+// cannot be taken, and the variable keeps its own. A parameter becomes a
+// real parameter with its first real value instead.
+bool TKxVcdParser::Mismatched(const TKxVar* variable, bool real, bool parameter) {
+  const TKxData* data = variable->data;
+  if (!data) return false;
+  return real ? data->IsLogic() && !parameter : data->IsReal();
+}
+
+// Said once for each variable: a dump may hold millions of such changes.
+void TKxVcdParser::WarnMismatch(Member& member, bool real) {
+  if (member.warned) return;
+  member.warned = true;
+  print_message(real ? "VCD Parser (warning): real values for the logic variable %s are not kept\n"
+                     : "VCD Parser (warning): vector values for the real variable %s are not kept\n",
+                member.variable->GetString(kVarFullName));
+  scanner_.CountWarning();
 }
 
 // Scalar and vector changes and time marks of the usual shape, read
@@ -283,6 +318,9 @@ void TKxVcdParser::FastChanges() {
     } else if (kind == kLineTime) {
       uint64_t time = 0;
       if (!TimeOfMark({word, static_cast<std::size_t>(q - word)}, time)) break;
+      // The first mark that goes backwards is left to SetTime, which says so.
+      if (time < now_ && !time_backwards_warned_) [[unlikely]]
+        break;
       if (bits_pending) history_->NoteRecordTime(now_);
       bits_pending = false;
       marked = false;
@@ -537,7 +575,9 @@ void TKxVcdParser::SyncSlotValues(std::size_t slot) {
 bool TKxVcdParser::ApplyLogic(TKxVar* variable, std::string_view digits) {
   TKxData* data = variable->data;
   bool ok;
-  if (digits.size() == 1 && data->Width() == 1)
+  if (digits.empty() && zero_width_.count(variable))
+    ok = VcdDigit('x', *data->A(), *data->B());  // the empty value of a zero-width variable
+  else if (digits.size() == 1 && data->Width() == 1)
     ok = VcdDigit(digits[0], *data->A(), *data->B());
   else
     ok = VcdDigitsToPlanes(digits, data->Width(), data->A(), data->B());

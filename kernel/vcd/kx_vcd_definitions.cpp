@@ -10,10 +10,10 @@
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/text/kx_multiword.h"
-#include "kernel/text/kx_time_units.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_time_text.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
 namespace Kelvox {
@@ -89,7 +89,7 @@ int TKxVcdParser::ReadTimescale() {
   if (scanner_.ReadSectionText() != 0) return -7;
   const std::string& text = scanner_.SectionText();
   int exponent = 0;
-  if (ParseUnit(text, exponent)) {
+  if (!ParseVcdTimescale(text, exponent, time_factor_)) {
     scanner_.ReportError("failed to parse time scale");
     return -8;
   }
@@ -131,6 +131,15 @@ int TKxVcdParser::ReadDefinitions() {
         break;
       case kVcdScope:
         if (ReadScope() != 0) {
+          scanner_.ReportError("can't parse");
+          scanner_.CountError();
+          result = -100;
+        }
+        break;
+      case kVcdVar:
+        // Declared before any scope (a flat dump) or between the top
+        // scopes: a variable of the top module.
+        if (ReadVar(VcdCurrentScope()) != 0) {
           scanner_.ReportError("can't parse");
           scanner_.CountError();
           result = -100;
@@ -247,8 +256,11 @@ int TKxVcdParser::OpenScope(TKxModule*& module) {
     scanner_.CountError();
     return -101;
   }
-  std::string name(word);
-  if (scanner_.ReadSectionText() != 0) return -102;
+  // "$scope module  $end": a scope without a name, a module with an empty
+  // name.
+  const bool unnamed = word == "$end";
+  std::string name(unnamed ? std::string_view() : word);
+  if (!unnamed && scanner_.ReadSectionText() != 0) return -102;
   if (!name.empty() && name[0] == '\\') name += ' ';
   static constexpr uint32_t kKindFlags[] = {kScopeModule, kScopeTask, kScopeFunction, kScopeBegin,
                                             kScopeFork};
@@ -275,7 +287,7 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
   return AddDeclaration(module, kind, decl);
 }
 
-int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const TKxVcdVarDecl& decl) {
+int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, TKxVcdVarDecl& decl) {
   // Wider than any value the kernel holds: refused before any storage is
   // made for it. Types that take no range (real, event, time, ...) ignore
   // whatever range the file gives them.
@@ -286,19 +298,35 @@ int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const T
     scanner_.CountError();
     return -2000;
   }
+  const bool zero_width = UsesRange(kind) && decl.width <= 0;
+  if (zero_width) {
+    // A parameterised design's empty signal: kept as one bit holding x,
+    // whose empty value ("b" and no digits) is x again.
+    print_message("VCD Parser (warning): var '%s' has width %d; it is kept as one bit holding x\n",
+                  decl.name.c_str(), static_cast<int>(decl.width));
+    scanner_.CountWarning();
+    decl.msb = decl.lsb = 0;
+  }
   List list = kVariables;
   bool is_string = false;
   TKxVar* variable = Declare(kind, decl, list, is_string);
+  if (zero_width) {
+    variable->SetString(kVarValueText, "'bx");
+    zero_width_.insert(variable);
+  }
   const int slot = SlotOf(decl.code);
   TKxDumpBuffer* history = nullptr;
-  const Joined joined = list == kVariables && !is_string ? JoinCode(slot, variable, history) : Joined::kApart;
+  // A zero-width variable reads an empty value as x, which no other shape
+  // of the code would take: it stays apart.
+  const Joined joined =
+      list == kVariables && !is_string && !zero_width ? JoinCode(slot, variable, history) : Joined::kApart;
   bool unfiled = false;
   if (joined == Joined::kApart && history_) {
     // The single bit that a code declares first keeps a light history of
     // the reader's until the end of the load; everything else is watched as
     // it is declared.
-    unfiled = list == kVariables && !is_string && First(slots_[static_cast<std::size_t>(slot)], kVariables) < 0 &&
-              LightBit(variable);
+    unfiled = list == kVariables && !is_string && !zero_width &&
+              First(slots_[static_cast<std::size_t>(slot)], kVariables) < 0 && LightBit(variable);
     if (unfiled) {
       variable->data->type |= kDataHistory;
       ++unfiled_;
@@ -419,7 +447,7 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
     TKxVar* earlier = member.variable;
     TKxData* shown = earlier->data;
     if (member.is_string || !Plain(shown) || (earlier->flags & kVarCompound) ||
-        shown->Width() != data->Width())
+        shown->Width() != data->Width() || zero_width_.count(earlier))
       continue;
     // The watch marker and the other status bits say nothing of the shape.
     if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {

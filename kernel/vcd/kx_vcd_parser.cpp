@@ -107,6 +107,8 @@ void TKxVcdParser::ResetReader() {
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
   now_ = 0;
+  time_factor_ = 1;
+  time_backwards_warned_ = false;
 }
 
 std::size_t TKxVcdParser::TableBytes() const {
@@ -128,6 +130,14 @@ void TKxVcdParser::DropTables() {
 void TKxVcdParser::DeleteVariables() {
   DropTables();
   unfiled_ = 0;
+  zero_width_.clear();
+  // The top module keeps the variables a dump declared outside any scope
+  // in its own list, which must not show them once they are gone; the
+  // other modules, gone first, let go of theirs.
+  std::vector<TKxVar*> held;
+  for (std::size_t i = 0; i < declared_.VariableCount(); ++i)
+    if (TKxVar* v = declared_.Variable(i); v->holder) held.push_back(v);
+  VcdReleaseTopVariables(held);
   declared_.Clear();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/history/kx_dump_light.h"
@@ -39,6 +40,11 @@ inline constexpr int kDumpModeAll = 2;
 inline constexpr int kDumpModeOn = 4;
 inline constexpr int kDumpModeOff = 8;
 
+// Open's result when the definitions were read and the value changes broke
+// off (a damaged line, a file cut short, a read error): everything read
+// before the break is kept, the design and its histories up to there, and
+// the current time stands at the last time mark read.
+inline constexpr int kLoadBrokenOff = 1;
 // Open's result when the load was cancelled through TKxLoadProgress.
 inline constexpr int kLoadCancelled = 2;
 
@@ -50,9 +56,10 @@ class TKxVcdParser {
   TKxVcdParser& operator=(const TKxVcdParser&) = delete;
 
   // Reads the file completely. 0 success; -1 the file cannot be opened; a
-  // negative code of the definition reader; 1 when the value changes could
-  // not be read to the end; kLoadCancelled when a cancel request stopped it
-  // (the kernel is then left without a design).
+  // negative code of the definition reader (the design is incomplete);
+  // kLoadBrokenOff when the value changes could not be read to the end;
+  // kLoadCancelled when a cancel request stopped it (the kernel is then
+  // left without a design).
   int Open(const char* path);
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
@@ -90,7 +97,7 @@ class TKxVcdParser {
   int8_t ReadScopeKind(std::string& kind_text);
   int ReadVar(TKxModule* module);
   // A parsed declaration of the type class into the module.
-  int AddDeclaration(TKxModule* module, TKxVcdVarClass kind, const TKxVcdVarDecl& decl);
+  int AddDeclaration(TKxModule* module, TKxVcdVarClass kind, TKxVcdVarDecl& decl);
   int ReadValueChanges();
   void ApplyValueChange();
   void ResetEvents();
@@ -188,6 +195,7 @@ class TKxVcdParser {
   // they are no time. Every time mark of the changes is read here.
   bool TimeOfMark(std::string_view digits, uint64_t& time) const;
   bool SetTime(std::string_view digits);
+  void WarnTimeBackwards(uint64_t time);
   int ReadChangeSection();
   void ApplyChange(int slot, std::string_view text, bool real);
   void FastChanges();
@@ -213,6 +221,8 @@ class TKxVcdParser {
   void SettleLight(std::size_t slot);
   void SyncSimNow();
   bool ApplyLogic(TKxVar* variable, std::string_view digits);
+  static bool Mismatched(const TKxVar* variable, bool real, bool parameter);
+  void WarnMismatch(Member& member, bool real);
   bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
   void ApplyEvent(TKxVar* event, uint32_t value);
   void SkipString(int slot);
@@ -244,7 +254,11 @@ class TKxVcdParser {
   TLoadTimes load_times_;
   std::size_t unfiled_ = 0;  // members whose histories FinishSlots files
   std::size_t table_bytes_at_end_ = 0;
-  uint64_t now_ = 0;     // the last time mark, as the simulator's now holds it
+  uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
+  uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
+  bool time_backwards_warned_ = false;
+  // Variables declared with width 0, kept as one bit: an empty value is x.
+  std::unordered_set<const TKxVar*> zero_width_;
   std::string literal_;  // scratch for composed texts
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues
 };
