@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "kernel/history/kx_guided_search.h"
 #include "kernel/history/kx_vector_room.h"
 #include "kernel/text/kx_multiword.h"
 #include "kernel/values/kx_data.h"
@@ -741,27 +742,55 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
   // below the first mark at or after t, which is searched among the
   // chunk's marks once; the checkpoints and records then compare marks.
   // Else each time is compared.
-  if (!marks.Ordered())
-    return LowerBoundBy(k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, prev, from);
+  if (!marks.Ordered()) {
+    return LowerBoundBy(
+        k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
+  }
   const uint64_t from_mark = from && from->index > 0 ? from->mark : ChunkFirstMark(k);
   const uint64_t bound =
       marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1);
-  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, prev, from);
+  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
 }
 
 TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const {
   return LowerBoundBy(
-      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, prev, &from);
+      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, bound, prev, &from);
 }
 
 template <class TBefore>
-TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev,
-                                                  const TPlace* from) const {
+TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound,
+                                                  TPlace& prev, const TPlace* from) const {
   const uint64_t first_mark = ChunkFirstMark(k);
+  // The records from a place on, up to `limit` of the chunk, their values'
+  // lengths known without a look where the layout or the chunk's code
+  // fixes them.
+  const auto scan = [&](const TPlace& place, std::size_t limit) {
+    switch (shape_.layout) {
+      case TKxDumpLayout::kLogic:
+        return ScanTo(place, limit, before, prev,
+                      [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
+      case TKxDumpLayout::kBits: {
+        const uint32_t bits = ChunkCode(k);  // after the first record: toggle 0, known 1, four 2
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+      default: {
+        const uint32_t bits = DumpValueLength(shape_, ChunkMemory(k), 0, false);
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+    }
+  };
+  // From a place given the answer is near as a rule: the next few records
+  // are read before any checkpoint.
+  TPlace near;
+  if (from && from->index > 0 && before(from->mark)) {
+    const std::size_t limit = std::min(n, from->index + 1 + kNearRecords);
+    near = scan(*from, limit);
+    if (limit == n || near.chunk != k || !before(near.mark)) return near;
+    from = &near;
+  }
   const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
   // The last checkpoint among the n records that lies before t. From a
-  // place given, the answer is near as a rule: steps of doubling length
-  // find the stretch to bisect.
+  // place given, steps of doubling length find the stretch to bisect.
   const std::size_t checkpoints = n ? (n - 1) / kCheckpointRecords : 0;
   std::size_t lo = from_checkpoint + 1, hi = std::max(checkpoints + 1, lo);
   if (from) {
@@ -773,6 +802,12 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
       }
       lo = probe + 1;
     }
+  }
+  if (bound != TKxDumpMarks::kNoMark) {
+    // The checkpoints' marks are numbers that ascend about evenly: guessed.
+    lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
+      return first_mark + Checkpoint(k, c).mark_offset;
+    });
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
@@ -786,20 +821,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   const TPlace place =
       from && lo - 1 == from_checkpoint && from->index > 0 ? *from : CheckpointPlace(k, lo - 1);
   if (!before(place.mark)) return place;
-  // The records after it, their values' lengths known without a look
-  // where the layout or the chunk's code fixes them.
-  switch (shape_.layout) {
-    case TKxDumpLayout::kLogic:
-      return ScanTo(place, n, before, prev, [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
-    case TKxDumpLayout::kBits: {
-      const uint32_t bits = ChunkCode(k);  // after the first record: toggle 0, known 1, four 2
-      return ScanTo(place, n, before, prev, [bits](uint64_t) { return bits; });
-    }
-    default: {
-      const uint32_t bits = DumpValueLength(shape_, ChunkMemory(k), 0, false);
-      return ScanTo(place, n, before, prev, [bits](uint64_t) { return bits; });
-    }
-  }
+  return scan(place, n);
 }
 
 template <class TBefore, class TLength>

@@ -42,16 +42,6 @@ bool EachWord(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j, F
   return false;
 }
 
-// The set bits among bits i .. j - 1.
-std::size_t CountBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
-  std::size_t count = 0;
-  EachWord(bits, i, j, [&count](uint64_t w) {
-    count += static_cast<std::size_t>(std::popcount(w));
-    return false;
-  });
-  return count;
-}
-
 bool AnyBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
   return EachWord(bits, i, j, [](uint64_t w) { return w != 0; });
 }
@@ -340,7 +330,7 @@ class TKxDumpSweep::TSweeper {
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
-      count += i == 0 && j == s.records ? s.changes : CountBits(Detail(k).change_bits, i, j);
+      count += i == 0 && j == s.records ? s.changes : CountChanges(Detail(k), i, j);
       return false;
     });
     return count;
@@ -634,6 +624,28 @@ class TKxDumpSweep::TSweeper {
       }
     }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    if (spec_.bit >= 0) CountWords(d);
+  }
+
+  // The changes before each word of the change bits.
+  static void CountWords(TChunkDetail& d) {
+    d.changes_before.resize(d.change_bits.size() + 1);
+    uint32_t count = 0;
+    for (std::size_t w = 0; w < d.change_bits.size(); ++w) {
+      d.changes_before[w] = count;
+      count += static_cast<uint32_t>(std::popcount(d.change_bits[w]));
+    }
+    d.changes_before.back() = count;
+  }
+  // The changes among records i .. j - 1 of a chunk: two words counted,
+  // however long the stretch.
+  static std::size_t CountChanges(const TChunkDetail& d, std::size_t i, std::size_t j) {
+    return ChangesBefore(d, j) - ChangesBefore(d, i);
+  }
+  static std::size_t ChangesBefore(const TChunkDetail& d, std::size_t i) {
+    const std::size_t word = i / 64, bit = i % 64;
+    const std::size_t below = bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
+    return d.changes_before[word] + below;
   }
 
   // ---- Histories whose times go back somewhere: record by record --------------
