@@ -1,8 +1,12 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
@@ -14,13 +18,41 @@
 
 namespace Kelvox {
 
+namespace {
+
+// The reader's tables of a big dump are freed when it has read it, and the
+// last design when it starts the next; the C library keeps such memory for
+// later allocations unless told to give it back, and a viewer that loaded
+// a dump of a million signals would hold on to it for good.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// Seconds since the last lap.
+class TStopwatch {
+ public:
+  double Lap() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    return seconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
 TKxVcdParser::TKxVcdParser(std::size_t block_bytes) : scanner_(block_bytes) {}
 
 TKxVcdParser::~TKxVcdParser() {
   // While the design still lists this reader's variables, the tree and the
   // histories go first, so that nothing points at a deleted variable.
-  for (TKxVar* variable : variables_) {
-    if (!variable->holder) continue;
+  for (std::size_t i = 0; i < declared_.VariableCount(); ++i) {
+    if (!declared_.Variable(i)->holder) continue;
     VcdClearHistories();
     VcdClearDesign();
     break;
@@ -54,12 +86,24 @@ int TKxVcdParser::Load(const char* path) {
   history_ = VcdHistory();
   TKxLoadProgress& progress = VcdLoadProgress();
   progress.running.store(true);
+  load_times_ = {};
+  TStopwatch watch;
   int result = ReadDefinitions();
-  if (result == 0) result = ReadValueChanges();
+  load_times_.definitions = watch.Lap();
+  const bool changes_read = result == 0;
+  if (changes_read) result = ReadValueChanges();
+  load_times_.changes = watch.Lap();
+  FinishSlots(changes_read);
+  table_bytes_at_end_ = TableBytes();
+  DropTables();
   scanner_.CloseFile();
+  ReturnFreedMemory();
+  load_times_.filing = watch.Lap();
   // A history that missed a change makes the whole load incomplete, at
-  // whatever point the reading stopped.
+  // whatever point the reading stopped, the filing of the last values too.
   if (MemoryRanOut()) return kLoadOutOfMemory;
+  // The last dump is told once every variable holds its last value.
+  if (changes_read && (result == 0 || result == kLoadBrokenOff)) print_message("\nLast dump at %s\n", NowText());
   if (scanner_.Cancelled()) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
@@ -99,6 +143,7 @@ void TKxVcdParser::ResetReader() {
   VcdClearHistories();
   VcdClearDesign();
   DeleteVariables();
+  ReturnFreedMemory();
   scanner_.Reset();
   history_ = nullptr;
   dump_mode_ = kDumpModeNone;
@@ -109,22 +154,33 @@ void TKxVcdParser::ResetReader() {
 }
 
 std::size_t TKxVcdParser::TableBytes() const {
-  return codes_.Bytes() + slots_.capacity() * sizeof(Slot) + members_.capacity() * sizeof(Member) +
-         fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
-         (variables_.capacity() + events_.capacity()) * sizeof(TKxVar*);
+  return codes_.Bytes() + slots_.Bytes() + members_.Bytes() +
+         fast_.Bytes() + fast_wide_.capacity() * sizeof(FastWide) +
+         events_.capacity() * sizeof(TKxVar*);
 }
 
-void TKxVcdParser::DeleteVariables() {
-  VcdReleaseTopVariables(variables_);
-  for (TKxVar* variable : variables_) delete variable;
-  variables_.clear();
+// The memory goes back, not only the entries.
+void TKxVcdParser::DropTables() {
   codes_.Clear();
   slots_.clear();
   members_.clear();
-  fast_.clear();
-  fast_wide_.clear();
-  events_.clear();
+  fast_.Release();
+  std::vector<FastWide>().swap(fast_wide_);
+  std::vector<TKxVar*>().swap(events_);
+}
+
+void TKxVcdParser::DeleteVariables() {
+  DropTables();
+  unfiled_ = 0;
   zero_width_.clear();
+  // The top module keeps the variables a dump declared outside any scope
+  // in its own list, which must not show them once they are gone; the
+  // other modules, gone first, let go of theirs.
+  std::vector<TKxVar*> held;
+  for (std::size_t i = 0; i < declared_.VariableCount(); ++i)
+    if (TKxVar* v = declared_.Variable(i); v->holder) held.push_back(v);
+  VcdReleaseTopVariables(held);
+  declared_.Clear();
 }
 
 }  // namespace Kelvox
