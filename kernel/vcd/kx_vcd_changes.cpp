@@ -663,4 +663,6 @@ void TKxVcdParser::Record(TKxVar* variable) {
 
 void TKxVcdParser::PrintAtNow(const char* what) { print_message("at %s: %s", NowText(), what); }
 
+void TKxVcdParser::PrintLastDump() { print_message("\nLast dump at %s\n", NowText()); }
+
 }  // namespace Kelvox

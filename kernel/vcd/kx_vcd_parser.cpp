@@ -103,7 +103,7 @@ int TKxVcdParser::Load(const char* path) {
   // whatever point the reading stopped, the filing of the last values too.
   if (MemoryRanOut()) return kLoadOutOfMemory;
   // The last dump is told once every variable holds its last value.
-  if (changes_read && (result == 0 || result == kLoadBrokenOff)) print_message("\nLast dump at %s\n", NowText());
+  if (changes_read && (result == 0 || result == kLoadBrokenOff)) PrintLastDump();
   if (scanner_.Cancelled()) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.

@@ -243,6 +243,8 @@ class TKxVcdParser {
   void Record(TKxVar* variable);
   void Record(const Member& member);
   void PrintAtNow(const char* what);
+  // "Last dump at" and the time of the last time mark read.
+  void PrintLastDump();
   // The tables of codes, slots and members, needed only while reading.
   void DropTables();
   // $var, $scope and $upscope lines of the usual shape, read straight from

@@ -1,8 +1,8 @@
-// The program under an address-space limit, loading dumps that need more
-// memory than the limit leaves: the load fails as a load (status 1, the
-// messages say that memory ran out), and the program ends by itself, not
-// by a signal. The program runs as a child process, which alone takes
-// the limit on.
+// The program under an address-space limit. A dump that needs more memory
+// than the limit leaves fails as a load (status 1, the messages say that
+// memory ran out), and the program ends by itself, not by a signal; small
+// dumps whose memory once grew far past their size load in little. The
+// program runs as a child process, which alone takes the limit on.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -17,9 +17,8 @@
 
 namespace {
 
-// The limit under which the faults were seen: the program and its
-// libraries take well under a tenth of it.
-constexpr rlim_t kAddressSpaceLimit = rlim_t{768} << 20;
+// The program and its libraries take well under a hundred MB of it.
+constexpr rlim_t kAddressSpaceLimit = rlim_t{256} << 20;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream file(path);
@@ -61,13 +60,23 @@ TRun RunLimited(const std::string& dump) {
   return run;
 }
 
-// Short changes to a register of 102400 bits: each record of its history
-// holds the whole value.
+// Short changes to a register of 102400 bits (a record once held the whole
+// widened value: 1.3 GB for this 0.5 MB file).
 void WriteWideRegisterDump(const std::string& path) {
   std::ofstream dump(path);
   dump << "$timescale 1ns $end\n$scope module top $end\n$var reg 102400 ! r $end\n$upscope $end\n"
           "$enddefinitions $end\n";
   for (int t = 0; t < 40000; ++t) dump << '#' << t << "\nb" << (t & 1) << " !\n";
+}
+
+// One code declared by 5000 variables, 10 000 changes (each change was
+// once written to every variable's history: 340 MB).
+void WriteSharedCodeDump(const std::string& path) {
+  std::ofstream dump(path);
+  dump << "$timescale 1ns $end\n$scope module top $end\n";
+  for (int i = 0; i < 5000; ++i) dump << "$var wire 1 ! w" << i << " $end\n";
+  dump << "$upscope $end\n$enddefinitions $end\n";
+  for (int t = 0; t < 10000; ++t) dump << '#' << t << '\n' << (t & 1) << "!\n";
 }
 
 // A million and a half one-bit variables: their declarations alone need
@@ -88,19 +97,16 @@ void WriteManyVariablesDump(const std::string& path) {
   dump << "$upscope $end\n$enddefinitions $end\n#0\n";
 }
 
-class ConsoleOutOfMemory : public ::testing::TestWithParam<const char*> {};
+std::string TempDump(const std::string& name) {
+  return ::testing::TempDir() + "kelvox_oom_" + std::to_string(getpid()) + "_" + name + ".vcd";
+}
 
-TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
+TEST(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-  const std::string name = GetParam();
-  const std::string path = ::testing::TempDir() + "kelvox_oom_" + std::to_string(getpid()) + "_" + name + ".vcd";
-  if (name == "wide_register") {
-    WriteWideRegisterDump(path);
-  } else {
-    WriteManyVariablesDump(path);
-  }
+  const std::string path = TempDump("many_variables");
+  WriteManyVariablesDump(path);
   const TRun run = RunLimited(path);
   std::remove(path.c_str());
   ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
@@ -113,7 +119,29 @@ TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dumps, ConsoleOutOfMemory, ::testing::Values("wide_register", "many_variables"),
+class SmallDumpUnderTheLimit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmallDumpUnderTheLimit, LoadsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string name = GetParam();
+  const std::string path = TempDump(name);
+  if (name == "wide_register") {
+    WriteWideRegisterDump(path);
+  } else {
+    WriteSharedCodeDump(path);
+  }
+  const TRun run = RunLimited(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_EQ(run.out.find("can't allocate memory"), std::string::npos);
+  EXPECT_NE(run.out.find(name == "wide_register" ? "Last dump at 39999\n" : "Last dump at 9999\n"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, SmallDumpUnderTheLimit, ::testing::Values("wide_register", "shared_code"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
