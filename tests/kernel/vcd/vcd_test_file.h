@@ -7,8 +7,19 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace KelvoxTest {
+
+// Every path handed out, removed when the test program ends: a run of
+// the whole suite writes thousands of files.
+struct TTempFiles {
+  std::vector<std::string> paths;
+  ~TTempFiles() {
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+};
+inline TTempFiles gTempFiles;
 
 // A path in the temporary folder that no other test uses at the same time:
 // CTest runs the tests of a program as parallel processes.
@@ -18,7 +29,9 @@ inline std::string TempPath(const std::string& name) {
   if (test) unique += std::string("_") + test->test_suite_name() + "_" + test->name();
   for (char& c : unique)
     if (c == '/') c = '_';
-  return ::testing::TempDir() + unique + "_" + name;
+  const std::string path = ::testing::TempDir() + unique + "_" + name;
+  gTempFiles.paths.push_back(path);
+  return path;
 }
 
 // Writes text to a file in the test's temporary folder and returns its path.
