@@ -53,8 +53,9 @@ class TKxDumpMarks {
   // The same among the marks from .. to - 1 (to when none).
   uint64_t LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const;
 
-  // Forgets every mark.
+  // Forgets every mark; Release gives the table's memory back too.
   void Clear();
+  void Release();
   // Bytes held: the blocks' offsets and headers and the open block.
   std::size_t Bytes() const;
 

@@ -90,15 +90,14 @@ bool WritableLogic(const TKxVar* variable) {
 int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
   PrepareFastTargets();
-  const int result = ReadChangeSection();
-  // Whatever ended the changes, every variable holds its last value.
-  SyncValues();
-  return result;
+  // Whatever ends the changes, FinishSlots gives every variable its last
+  // value.
+  return ReadChangeSection();
 }
 
 int TKxVcdParser::ReadChangeSection() {
   bool broken_off = false;
-  for (bool reading = true; reading && !broken_off;) {
+  for (bool reading = true; reading && !broken_off && !MemoryRanOut();) {
     FastChanges();
     switch (scanner_.NextToken(true)) {
       case kVcdValue:
@@ -152,9 +151,10 @@ int TKxVcdParser::ReadChangeSection() {
     }
   }
   VarPool().ReleaseNodes();
+  // Without memory for the histories there is no last dump to speak of.
+  if (MemoryRanOut()) return kLoadOutOfMemory;
   // A break keeps what was read before it: the last time read stands, and
   // the result says that the dump is not complete.
-  print_message("\nLast dump at %s\n", NowText());
   return broken_off || scanner_.InputFailed() ? kLoadBrokenOff : 0;
 }
 
@@ -193,16 +193,21 @@ void TKxVcdParser::ApplyValueChange() {
     scanner_.CountError();
     return;
   }
-  ApplyChange(slots_[static_cast<std::size_t>(slot)], scanner_.Text(), scanner_.Kind() == kVcdRealValue);
+  ApplyChange(slot, scanner_.Text(), scanner_.Kind() == kVcdRealValue);
 }
 
 // The change to every variable of its code: those of the variable list,
 // else the parameters, else the events.
-void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) {
+void TKxVcdParser::ApplyChange(int slot, std::string_view text, bool real) {
+  SettleLight(static_cast<std::size_t>(slot));
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
-  if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
-    const bool parameters = s.head[kVariables] < 0;
-    for (int32_t m = s.head[parameters ? kParameters : kVariables]; m >= 0; m = members_[m].next) {
+  const int32_t variables = First(s, kVariables);
+  const int32_t parameters_first = variables < 0 ? First(s, kParameters) : -1;
+  if (variables >= 0 || parameters_first >= 0) {
+    const bool parameters = variables < 0;
+    const List list = parameters ? kParameters : kVariables;
+    for (int32_t m = parameters ? parameters_first : variables; m >= 0; m = Next(m, list)) {
       Member& member = members_[static_cast<std::size_t>(m)];
       TKxVar* variable = member.variable;
       if (Mismatched(variable, real, parameters)) {
@@ -219,7 +224,7 @@ void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) 
     }
     return;
   }
-  for (int32_t m = s.head[kEvents]; m >= 0; m = members_[m].next) {
+  for (int32_t m = First(s, kEvents); m >= 0; m = Next(m, kEvents)) {
     TKxVar* event = members_[static_cast<std::size_t>(m)].variable;
     if (dump_mode_ == kDumpModeNone) {
       ApplyEvent(event, 1);
@@ -297,7 +302,7 @@ void TKxVcdParser::FastChanges() {
     if (kind == kLineScalar) [[likely]] {
       slot = codes_.FindInBuffer(word, static_cast<std::size_t>(q - word));
       if (slot < 0) break;
-      const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
+      FastTarget& target = fast_[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
         if (!marked) [[unlikely]] {
           mark = history_->MarkFor(now_);
@@ -363,11 +368,11 @@ void TKxVcdParser::FastChanges() {
 // then reads.
 bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* after) {
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
+  if (First(s, kVariables) < 0 && First(s, kParameters) < 0) return false;
   // Where NextToken would stand: a bad digit is reported with the context
   // lines it would have.
   scanner_.Advance(after);
-  ApplyChange(s, value, false);
+  ApplyChange(slot, value, false);
   return true;
 }
 
@@ -376,7 +381,7 @@ void TKxVcdParser::SyncSimNow() {
 }
 
 // What ApplyChange does for the variables of a fast slot, but for the
-// values, which SyncValues sets at the end: one record (the caller counts
+// values, which FinishSlots sets at the end: one record (the caller counts
 // the change). False, nothing done, for a slot of the general path and for
 // digits that are not a value (ApplyChange reports them).
 inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
@@ -390,48 +395,89 @@ inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) 
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
-  history_->RecordLogicTo(*target.history, a, b, now_);
+  if (target.history.IsLight()) [[unlikely]]
+    SettleLight(static_cast<std::size_t>(&target - fast_.data()));
+  history_->RecordLogicTo(*target.history.Buffer(), a, b, now_);
   return true;
 }
 
 // A scalar change of a kBit slot, from the digit's code, at the mark of
 // now_. The caller notes the record time (NoteRecordTime), once for all
 // records at one time.
-inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark) {
-  history_->AppendBitMarkedTo(*target.history, code & 3u, mark);
+inline void TKxVcdParser::ApplyBit(FastTarget& target, uint8_t code, uint64_t mark) {
+  if (target.history.IsLight()) {
+    ApplyLightBit(target, code & 3u, mark);
+    return;
+  }
+  history_->AppendBitMarkedTo(*target.history.Buffer(), code & 3u, mark);
+}
+
+inline void TKxVcdParser::ApplyLightBit(FastTarget& target, unsigned value, uint64_t mark) {
+  TKxDumpLight light = target.history.Light();
+  if (light.Add(mark, value)) [[likely]] {
+    target.history = TKxDumpRef::Of(light);
+    return;
+  }
+  TKxDumpBuffer* made = history_->MakeBitHistory(light);
+  target.history = TKxDumpRef::Of(made);
+  history_->AppendBitMarkedTo(*made, value, mark);
+}
+
+void TKxVcdParser::SettleLight(std::size_t slot) {
+  if (slot >= fast_.size()) return;
+  FastTarget& target = fast_[slot];
+  if (target.history.IsLight()) target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
+  // The member records into it too, on the general path.
+  const int32_t head = First(slots_[slot], kVariables);
+  if (head < 0) return;
+  Member& first = members_[static_cast<std::size_t>(head)];
+  if (first.unfiled && !first.history) first.history = target.history.Buffer();
 }
 
 bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kWide) return false;
-  const FastWide& wide = fast_wide_[target.extra];
-  if (!VcdBlockDigitsToPlanes(value, target.width, target.a, wide.b)) return false;
-  if (!target.strong) SetStrong(wide.data);
-  target.strong = true;
-  history_->RecordPlanePairTo(*target.history, target.a, wide.b, now_);
+  FastWide& wide = fast_wide_[target.Extra()];
+  if (!VcdBlockDigitsToPlanes(value, target.width, wide.a, wide.b)) return false;
+  if (!wide.strong) SetStrong(wide.data);
+  wide.strong = true;
+  history_->RecordPlanePairTo(*target.history.Buffer(), wide.a, wide.b, now_);
   return true;
 }
 
 // The fast kind of every slot, from what the definitions made of it: its
 // first member's, when every further member shares that member's history.
 void TKxVcdParser::PrepareFastTargets() {
-  fast_.assign(slots_.size(), FastTarget{});
+  fast_.Assign(slots_.size());
   fast_wide_.clear();
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
+    const int32_t head = First(slots_[i], kVariables);
     if (head < 0) continue;
     FastTarget& target = fast_[i];
     FastWide wide{};
-    const Member& first = members_[static_cast<std::size_t>(head)];
+    Member& first = members_[static_cast<std::size_t>(head)];
     ClassifyFast(first, target, wide);
-    for (int32_t m = first.next; m >= 0 && target.kind != FastKind::kNone;) {
+    for (int32_t m = Next(head, kVariables); m >= 0 && target.kind != FastKind::kNone;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
-      m = member.next;
+      m = Next(m, kVariables);
       if (member.records || member.history != first.history || !WritableLogic(member.variable))
         target.kind = FastKind::kNone;
     }
+    // A light history is the fast path's alone: a slot that changes by
+    // the general path has a history object from the start.
+    if (first.unfiled && target.kind != FastKind::kBit) {
+      first.history = history_->MakeBitHistory(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
+      target.history = TKxDumpRef::Of(first.history);
+    }
     if (target.kind == FastKind::kWide) {
-      target.extra = static_cast<uint32_t>(fast_wide_.size());
+      // Slots of wide values beyond 2^24 take the general path.
+      const std::size_t extra = fast_wide_.size();
+      if (extra >= (std::size_t{1} << 24)) {
+        target.kind = FastKind::kNone;
+        continue;
+      }
+      target.extra_low = static_cast<uint16_t>(extra);
+      target.extra_high = static_cast<uint8_t>(extra >> 16);
       fast_wide_.push_back(wide);
     }
   }
@@ -441,27 +487,38 @@ void TKxVcdParser::PrepareFastTargets() {
 // the planes wide digits go to.
 void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
+  if (member.unfiled && member.records && WritableLogic(variable) && variable->data->InPlacePlanes()) {
+    target.history = TKxDumpRef::Of(TKxDumpLight::Empty(variable->Kind() >= kVarKindReg));
+    target.width = 1;
+    target.kind = FastKind::kBit;
+    return;
+  }
   if (!member.history || !member.records || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
-  target.history = member.history;
+  target.history = TKxDumpRef::Of(member.history);
   target.width = data->Width();
   const TKxDumpFeed feed = member.history->FeedFor(target.width);
   if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
     if (data->InPlacePlanes()) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
   } else if (feed == TKxDumpFeed::kPlanePair) {
-    target.a = data->A();
-    wide = {data->B(), data};
-    if (target.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
+    wide = {data->A(), data->B(), data, false};
+    if (wide.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
   }
 }
 
-void TKxVcdParser::SyncValues() {
-  std::vector<uint32_t> words;
+void TKxVcdParser::FinishSlots(bool changes_read) {
+  if (!history_) return;
+  if (unfiled_) history_->ReserveHistories(unfiled_);
+  // In batches: the table is sized for all of them, and a list of a
+  // million entries would cost as much again.
+  constexpr std::size_t kBatch = 4096;
+  std::vector<TKxDumpIndex::TSlot> entries;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
-    for (int32_t m = head; m >= 0; m = members_[m].next) {
+    const int32_t head = First(slots_[i], kVariables);
+    if (head < 0) continue;
+    for (int32_t m = head; m >= 0 && changes_read; m = Next(m, kVariables)) {
       Member& member = members_[static_cast<std::size_t>(m)];
-      if (member.records || !member.history || !member.history->Empty() || !history_) continue;
+      if (member.records || !member.history || !member.history->Empty()) continue;
       // A shared history that nothing was recorded in: each value gets one
       // of its own, which starts unknown by the value's own kind when it is
       // watched.
@@ -469,15 +526,49 @@ void TKxVcdParser::SyncValues() {
       member.history = history_->History(member.variable->data);
       member.records = true;
     }
-    if (i >= fast_.size() || fast_[i].kind == FastKind::kNone || fast_[i].history->Empty()) continue;
-    const TKxDumpBuffer& history = *fast_[i].history;
+    SyncSlotValues(i);
+    Member& first = members_[static_cast<std::size_t>(head)];
+    if (!first.unfiled) continue;
+    // Light while it stayed light, else the history object it became; a
+    // load that ended before the changes leaves it empty.
+    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
+    if (first.history) {
+      ref = TKxDumpRef::Of(first.history);
+    } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
+      ref = fast_[i].history;
+    }
+    if (entries.empty()) entries.reserve(kBatch);
+    entries.push_back({first.variable->data, ref});
+    first.unfiled = false;
+    if (entries.size() == kBatch) {
+      history_->Adopt(entries);
+      entries.clear();
+    }
+  }
+  history_->Adopt(entries);
+  unfiled_ = 0;
+}
+
+void TKxVcdParser::SyncSlotValues(std::size_t slot) {
+  if (slot >= fast_.size() || fast_[slot].kind == FastKind::kNone) return;
+  std::vector<uint32_t>& words = sync_words_;
+  if (fast_[slot].history.IsLight()) {
+    // A single bit: its last light record, if it has one.
+    const TKxDumpLight light = fast_[slot].history.Light();
+    if (light.Count() == 0) return;
+    const unsigned value = light.Value(light.Count() - 1);
+    words.assign({value & 1u, value >> 1});
+  } else {
+    const TKxDumpBuffer& history = *fast_[slot].history.Buffer();
+    if (history.Empty()) return;
     words.resize(history.Stride());
     history.LastPlanes(words.data());
-    for (int32_t m = head; m >= 0; m = members_[m].next) {
-      TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
-      data->SetPlanes(words.data(), words.data() + history.Nw());
-      SetStrong(data);
-    }
+  }
+  const std::size_t nw = words.size() / 2;
+  for (int32_t m = First(slots_[slot], kVariables); m >= 0; m = Next(m, kVariables)) {
+    TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
+    data->SetPlanes(words.data(), words.data() + nw);
+    SetStrong(data);
   }
 }
 
@@ -543,8 +634,8 @@ void TKxVcdParser::SkipString(int slot) {
     return;
   }
   const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  for (int list = kVariables; list <= kEvents; ++list) {
-    for (int32_t m = s.head[list]; m >= 0; m = members_[m].next) {
+  for (const List list : {kVariables, kParameters, kEvents}) {
+    for (int32_t m = First(s, list); m >= 0; m = Next(m, list)) {
       Member& member = members_[static_cast<std::size_t>(m)];
       if (member.warned) continue;
       member.warned = true;
@@ -571,5 +662,7 @@ void TKxVcdParser::Record(TKxVar* variable) {
 }
 
 void TKxVcdParser::PrintAtNow(const char* what) { print_message("at %s: %s", NowText(), what); }
+
+void TKxVcdParser::PrintLastDump() { print_message("\nLast dump at %s\n", NowText()); }
 
 }  // namespace Kelvox
