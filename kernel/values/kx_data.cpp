@@ -19,8 +19,8 @@ void Report(uint32_t code, const char* message, const char* consequence) {
   }
 }
 
-// Four planes of n words each, in one block.
-uint32_t* NewBlock(uint32_t words) { return new uint32_t[static_cast<std::size_t>(words) * 4]; }
+// Two planes of n words each, in one block.
+uint32_t* NewBlock(uint32_t words) { return new uint32_t[static_cast<std::size_t>(words) * 2]; }
 
 void FillPlane(uint32_t* plane, uint32_t words, uint32_t value, uint32_t topMask) {
   std::fill(plane, plane + words, value);
@@ -88,12 +88,39 @@ TKxData::TKxData(uint32_t typeWord, uint32_t width, int32_t firstBound, int32_t 
     Report(kErrUnknownDataType, "unknown data type", "forced to bitvector");
     type |= kDataLogic;
   }
-  if (type & kDataLogic) {
-    if (words >= 2) {
-      layout_.heap.block = NewBlock(words);
-      layout_.heap.capacity = words;
-    }
+  if ((type & kDataLogic) && words >= 2) NewLogicBlock(words);
+}
+
+void TKxData::NewLogicBlock(uint32_t words) {
+  layout_.heap.block = NewBlock(words);
+  layout_.heap.capacity = words;
+  layout_.heap.upper.block = nullptr;
+  layout_.heap.upper.fill[0] = layout_.heap.upper.fill[1] = 0;
+}
+
+bool TKxData::UpperPending() const { return HasStatePlanes() && width_ > 32 && !layout_.heap.upper.block; }
+
+uint32_t* TKxData::UpperPlanes() {
+  const uint32_t capacity = layout_.heap.capacity;
+  uint32_t* upper = NewBlock(capacity);
+  const uint32_t words = Words();
+  const uint32_t mask = MwTopMask(width_);
+  FillPlane(upper, words, layout_.heap.upper.fill[0], mask);
+  FillPlane(upper + capacity, words, layout_.heap.upper.fill[1], mask);
+  layout_.heap.upper.block = upper;
+  return upper;
+}
+
+void TKxData::FillUpper(uint32_t s0, uint32_t s1) {
+  if (UpperPending()) {
+    layout_.heap.upper.fill[0] = s0;
+    layout_.heap.upper.fill[1] = s1;
+    return;
   }
+  const uint32_t words = Words();
+  const uint32_t mask = MwTopMask(width_);
+  FillPlane(S0(), words, s0, mask);
+  FillPlane(S1(), words, s1, mask);
 }
 
 TKxData::~TKxData() { ReleaseStorage(); }
@@ -114,10 +141,14 @@ void TKxData::ReleaseStorage() {
     layout_.array.indices = nullptr;
     return;
   }
-  if ((type & kDataLogic) && width_ > 32) {
-    delete[] layout_.heap.block;
-    layout_.heap.block = nullptr;
-  }
+  if ((type & kDataLogic) && width_ > 32) ReleaseLogicBlock();
+}
+
+void TKxData::ReleaseLogicBlock() {
+  delete[] layout_.heap.block;
+  delete[] layout_.heap.upper.block;
+  layout_.heap.block = nullptr;
+  layout_.heap.upper.block = nullptr;
 }
 
 void TKxData::Resize(uint32_t width) {
@@ -135,13 +166,9 @@ void TKxData::Resize(uint32_t width) {
       width_ = width;
       return;
     }
-    delete[] layout_.heap.block;
-    layout_.heap.block = nullptr;
+    ReleaseLogicBlock();
   }
-  if (words >= 2) {
-    layout_.heap.block = NewBlock(words);
-    layout_.heap.capacity = words;
-  }
+  if (words >= 2) NewLogicBlock(words);
   width_ = width;
 }
 
@@ -197,7 +224,7 @@ void TKxData::Reshape(uint32_t typeWord, uint32_t width) {
 
 void TKxData::ChangeToReal() {
   if (!(type & kDataLogic) || (type & (kDataTemporary | kDataDimensionMask))) return;
-  if (width_ > 32) delete[] layout_.heap.block;
+  if (width_ > 32) ReleaseLogicBlock();
   type = (type & ~kDataClassMask) | kDataDouble;
   width_ = 0;
   layout_.double_slot[0] = 0.0;
@@ -223,8 +250,7 @@ void TKxData::InitialLogic(uint32_t a, uint32_t b, uint32_t s0, uint32_t s1) {
   const uint32_t mask = MwTopMask(width_);
   FillPlane(A(), words, a, mask);
   FillPlane(B(), words, b, mask);
-  FillPlane(S0(), words, s0, mask);
-  FillPlane(S1(), words, s1, mask);
+  FillUpper(s0, s1);
 }
 
 void TKxData::ResetArray() {
@@ -286,9 +312,14 @@ unsigned TKxData::GetBit(uint32_t i) const {
 }
 
 unsigned TKxData::GetBitStrengthCode(uint32_t i) const {
-  const uint32_t* s0 = S0();
-  if (!s0 || i >= width_) return 0;
+  if (i >= width_) return 0;
   const uint32_t shift = i & 31;
+  if (UpperPending()) {
+    const uint32_t* fill = layout_.heap.upper.fill;
+    return ((fill[0] >> shift) & 1u) | (((fill[1] >> shift) & 1u) << 1);
+  }
+  const uint32_t* s0 = S0();
+  if (!s0) return 0;
   const uint32_t word = i >> 5;
   return ((s0[word] >> shift) & 1u) | (((S1()[word] >> shift) & 1u) << 1);
 }
@@ -318,7 +349,9 @@ void TKxData::Fill(int code, uint32_t width) {
   const uint32_t mask = MwTopMask(width);
   FillPlane(a, words, fillA, mask);
   FillPlane(B(), words, fillB, mask);
-  if (uint32_t* s0 = S0()) {
+  if (width == width_ && UpperPending()) {
+    FillUpper(0, 0);
+  } else if (uint32_t* s0 = S0()) {
     std::fill(s0, s0 + words, 0u);
     std::fill(S1(), S1() + words, 0u);
   }
@@ -340,12 +373,8 @@ void TKxData::SetPlanes(const uint32_t* a, const uint32_t* b) {
 }
 
 void TKxData::SetStrengthPlanes(bool s0, bool s1) {
-  uint32_t* p0 = S0();
-  if (!p0) return;
-  const uint32_t words = Words();
-  const uint32_t mask = MwTopMask(width_);
-  FillPlane(p0, words, s0 ? ~0u : 0u, mask);
-  FillPlane(S1(), words, s1 ? ~0u : 0u, mask);
+  if (!HasStatePlanes()) return;
+  FillUpper(s0 ? ~0u : 0u, s1 ? ~0u : 0u);
 }
 
 namespace {
@@ -362,14 +391,31 @@ bool CopyFourPlanes(uint32_t* const dst[4], const uint32_t* const src[4], uint32
 }  // namespace
 
 bool TKxData::CopyPlanes(const TKxData& other) {
-  if (!A() || !other.S0() || !S0() || other.width_ != width_) return false;
+  if (!HasStatePlanes() || !other.HasStatePlanes() || other.width_ != width_) return false;
+  if (UpperPending() && other.UpperPending()) return CopyPendingPlanes(other);
   uint32_t* const dst[4] = {A(), B(), S0(), S1()};
   const uint32_t* const src[4] = {other.A(), other.B(), other.S0(), other.S1()};
   return CopyFourPlanes(dst, src, Words());
 }
 
+// Both values wide with S0 and S1 still fill words: A and B are compared
+// and copied as planes, S0 and S1 as the words.
+bool TKxData::CopyPendingPlanes(const TKxData& other) {
+  const std::size_t bytes = std::size_t{Words()} * sizeof(uint32_t);
+  uint32_t* fill = layout_.heap.upper.fill;
+  const uint32_t* from = other.layout_.heap.upper.fill;
+  const bool differ = fill[0] != from[0] || fill[1] != from[1] || std::memcmp(A(), other.A(), bytes) != 0 ||
+                      std::memcmp(B(), other.B(), bytes) != 0;
+  if (!differ) return false;
+  std::memcpy(A(), other.A(), bytes);
+  std::memcpy(B(), other.B(), bytes);
+  fill[0] = from[0];
+  fill[1] = from[1];
+  return true;
+}
+
 bool TKxData::CopyPlanes(const TKxPlaneSet& other) {
-  if (!S0() || other.Width() != width_) return false;
+  if (!HasStatePlanes() || other.Width() != width_) return false;
   uint32_t* const dst[4] = {A(), B(), S0(), S1()};
   const uint32_t* const src[4] = {other.Plane(0), other.Plane(1), other.Plane(2), other.Plane(3)};
   return CopyFourPlanes(dst, src, Words());

@@ -201,6 +201,22 @@ class TKxData {
 
  private:
   uint32_t* PlanePtr(int plane);
+  // A wide logic vector's S0 and S1, made from the fill words on first use.
+  uint32_t* UpperPlanes();
+  // A wide logic vector whose S0 and S1 are not made yet.
+  bool UpperPending() const;
+  // A logic vector that is not a temporary: it has all four planes.
+  bool HasStatePlanes() const {
+    return (type & (kDataLogic | kDataTemporary | kDataDimensionMask)) == kDataLogic;
+  }
+  bool CopyPendingPlanes(const TKxData& other);
+  void ReleaseLogicBlock();
+  // A wide logic vector's planes: A and B of `words` words, S0 and S1 to
+  // come, filled with (s0, s1).
+  void NewLogicBlock(uint32_t words);
+  // S0 := s0 and S1 := s1 over the width (top masked), kept as fill words
+  // while the planes are not made.
+  void FillUpper(uint32_t s0, uint32_t s1);
   void ReleaseStorage();
   // Turns any value into an empty logic vector (width 0 until Resize) or a
   // double real, releasing what it held.
@@ -213,14 +229,24 @@ class TKxData {
   union Layout {
     // Logic vector of at most 32 bits: A, B, S0, S1 in place.
     uint32_t word[4];
-    // Logic vector above 32 bits: one block of 4 planes of `capacity`
-    // words each. Temporaries: A at block, B at block + capacity, and the
-    // real result slot.
+    // Logic vector above 32 bits: A and B in one block of 2 planes of
+    // `capacity` words each, S0 and S1 in a second such block made when
+    // something first asks for them. A dump's values are written as A and
+    // B with a uniform S0 and S1 (strong drive, or the initial value), so
+    // until then the two fill words stand for every word of those planes.
+    // Temporaries: A at block, B at block + capacity, and the real result
+    // slot.
     struct {
       uint32_t* block;
       uint32_t capacity;
       uint32_t spare;
-      unsigned char real[sizeof(long double)];
+      union {
+        unsigned char real[sizeof(long double)];
+        struct {
+          uint32_t* block;
+          uint32_t fill[2];
+        } upper;
+      };
     } heap;
     float single_slot[2];
     double double_slot[2];
@@ -243,7 +269,11 @@ inline uint32_t* TKxData::PlanePtr(int plane) {
   if (type & kDataTemporary) return plane < 2 ? layout_.heap.block + plane * layout_.heap.capacity : nullptr;
   if (!(type & kDataLogic) || (type & kDataDimensionMask)) return nullptr;
   if (width_ <= 32) return &layout_.word[plane];
-  return layout_.heap.block + plane * layout_.heap.capacity;
+  if (plane < 2) return layout_.heap.block + plane * layout_.heap.capacity;
+  uint32_t* upper = layout_.heap.upper.block;
+  if (!upper) [[unlikely]]
+    upper = UpperPlanes();
+  return upper + (plane - 2) * layout_.heap.capacity;
 }
 
 // One driver's contribution to a wired net: a width and four planes laid

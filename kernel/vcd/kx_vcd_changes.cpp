@@ -502,7 +502,7 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
     if (data->InPlacePlanes()) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
   } else if (feed == TKxDumpFeed::kPlanePair) {
     wide = {data->A(), data->B(), data, false};
-    if (wide.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
+    if (wide.a && wide.b && !data->IsTemporary()) target.kind = FastKind::kWide;
   }
 }
 

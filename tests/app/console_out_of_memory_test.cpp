@@ -79,21 +79,32 @@ void WriteSharedCodeDump(const std::string& path) {
   for (int t = 0; t < 10000; ++t) dump << '#' << t << '\n' << (t & 1) << "!\n";
 }
 
+// The identifier code of variable i.
+std::string Code(int i) {
+  std::string text;
+  do {
+    text += static_cast<char>('!' + i % 94);
+    i /= 94;
+  } while (i);
+  return text;
+}
+
 // A million and a half one-bit variables: their declarations alone need
 // more than the limit.
 void WriteManyVariablesDump(const std::string& path) {
   constexpr int kVariables = 1500000;
-  auto code = [](int i) {
-    std::string text;
-    do {
-      text += static_cast<char>('!' + i % 94);
-      i /= 94;
-    } while (i);
-    return text;
-  };
   std::ofstream dump(path);
   dump << "$timescale 1ns $end\n$scope module top $end\n";
-  for (int i = 0; i < kVariables; ++i) dump << "$var wire 1 " << code(i) << " w" << i << " $end\n";
+  for (int i = 0; i < kVariables; ++i) dump << "$var wire 1 " << Code(i) << " w" << i << " $end\n";
+  dump << "$upscope $end\n$enddefinitions $end\n#0\n";
+}
+
+// 4000 registers of 102400 bits and no change: their values in A and B
+// take 102 MB, with the two planes of previous values as well 205 MB.
+void WriteWideDeclarationsDump(const std::string& path) {
+  std::ofstream dump(path);
+  dump << "$timescale 1ns $end\n$scope module top $end\n";
+  for (int i = 0; i < 4000; ++i) dump << "$var reg 102400 " << Code(i) << " r" << i << " $end\n";
   dump << "$upscope $end\n$enddefinitions $end\n#0\n";
 }
 
@@ -119,29 +130,36 @@ TEST(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos) << run.err;
 }
 
-class SmallDumpUnderTheLimit : public ::testing::TestWithParam<const char*> {};
+struct TSmallDump {
+  const char* name;
+  void (*write)(const std::string& path);
+  const char* last;  // the line that tells the load ended
+};
+
+void PrintTo(const TSmallDump& dump, std::ostream* out) { *out << dump.name; }
+
+class SmallDumpUnderTheLimit : public ::testing::TestWithParam<TSmallDump> {};
 
 TEST_P(SmallDumpUnderTheLimit, LoadsWhole) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-  const std::string name = GetParam();
-  const std::string path = TempDump(name);
-  if (name == "wide_register") {
-    WriteWideRegisterDump(path);
-  } else {
-    WriteSharedCodeDump(path);
-  }
+  const TSmallDump& dump = GetParam();
+  const std::string path = TempDump(dump.name);
+  dump.write(path);
   const TRun run = RunLimited(path);
   std::remove(path.c_str());
   ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
   EXPECT_EQ(run.out.find("can't allocate memory"), std::string::npos);
-  EXPECT_NE(run.out.find(name == "wide_register" ? "Last dump at 39999\n" : "Last dump at 9999\n"),
-            std::string::npos);
+  EXPECT_NE(run.out.find(dump.last), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dumps, SmallDumpUnderTheLimit, ::testing::Values("wide_register", "shared_code"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Dumps, SmallDumpUnderTheLimit,
+    ::testing::Values(TSmallDump{"wide_register", WriteWideRegisterDump, "Last dump at 39999\n"},
+                      TSmallDump{"shared_code", WriteSharedCodeDump, "Last dump at 9999\n"},
+                      TSmallDump{"wide_declarations", WriteWideDeclarationsDump, "Last dump at 0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

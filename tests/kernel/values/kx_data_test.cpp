@@ -152,6 +152,43 @@ TEST_F(DataValueTest, CopyPlanesReportsChangesIncludingStrengthOnly) {
   EXPECT_EQ(net.S0()[1], 0u);
 }
 
+// A wide value makes its S0 and S1 planes only when something asks for
+// them; every writer before that must leave the same four planes as on a
+// value that had them all along.
+TEST_F(DataValueTest, WidePlanesMadeLateReadAsIfKeptAllAlong) {
+  using TWrite = void (*)(TKxData&, const TKxData&);
+  const struct {
+    const char* what;
+    TWrite write;
+  } cases[] = {
+      {"reset", [](TKxData& d, const TKxData&) { d.Reset(); }},
+      {"strength", [](TKxData& d, const TKxData&) { d.SetStrengthPlanes(false, true); }},
+      {"fill", [](TKxData& d, const TKxData&) { d.Fill(7); }},
+      {"fill part", [](TKxData& d, const TKxData&) { d.Fill(6, 40); }},
+      {"copy", [](TKxData& d, const TKxData& other) { EXPECT_TRUE(d.CopyPlanes(other)); }},
+  };
+  const uint32_t a[3] = {0x12345678, 0x9ABCDEF0, 0x1F};
+  const uint32_t b[3] = {0x0F0F0F0F, 0, 0x3};
+  for (uint32_t kind : {kKindReg, kKindWire, kKindEvent}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
+      TKxSimData early(kDataLogic | kind, 70), late(kDataLogic | kind, 70), other(kDataLogic | kind, 70);
+      early.S0();  // made now
+      other.SetPlanes(a, b);
+      other.SetStrengthPlanes(true, false);
+      for (TKxData* d : {&early, &late}) {
+        d->SetPlanes(b, a);
+        d->SetStrengthPlanes(false, false);
+        c.write(*d, other);
+      }
+      for (uint32_t i = 0; i < 70; ++i)
+        EXPECT_EQ(late.GetBitStrengthCode(i), early.GetBitStrengthCode(i)) << i;
+      EXPECT_FALSE(early.CopyPlanes(late)) << "the planes differ";
+      EXPECT_FALSE(late.CopyPlanes(early)) << "the planes differ";
+    }
+  }
+}
+
 TEST_F(DataValueTest, ToSignedInt) {
   struct Case {
     uint32_t width;
