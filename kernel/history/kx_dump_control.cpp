@@ -1,6 +1,7 @@
 #include "kernel/history/kx_dump_control.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_pools.h"
@@ -277,7 +278,14 @@ TKxDumpBuffer* TKxDumpControl::WatchPendingWith(TKxVar* var, TKxDumpBuffer* shar
 }
 
 void TKxDumpControl::IndexPending() {
-  index_.InsertMany(pending_);
+  // Called from a reader's clean-up as well, where nothing may throw: an
+  // index that cannot grow is memory run out, which ends the load.
+  try {
+    index_.InsertMany(pending_);
+  } catch (const std::bad_alloc&) {
+    NoMemory();
+    return;
+  }
   std::vector<TKxDumpIndex::TSlot>().swap(pending_);
 }
 

@@ -101,23 +101,35 @@ void WriteManyVariablesDump(const std::string& path) {
 
 // 4000 registers of 102400 bits and no change: their values in A and B
 // take 102 MB, with the two planes of previous values as well 205 MB.
-void WriteWideDeclarationsDump(const std::string& path) {
+void WriteWideDeclarations(const std::string& path, int count) {
   std::ofstream dump(path);
   dump << "$timescale 1ns $end\n$scope module top $end\n";
-  for (int i = 0; i < 4000; ++i) dump << "$var reg 102400 " << Code(i) << " r" << i << " $end\n";
+  for (int i = 0; i < count; ++i) dump << "$var reg 102400 " << Code(i) << " r" << i << " $end\n";
   dump << "$upscope $end\n$enddefinitions $end\n#0\n";
 }
+void WriteWideDeclarationsDump(const std::string& path) { WriteWideDeclarations(path, 4000); }
+
+// 9000 of them need more than the limit: the failure comes while the
+// definitions are read, and the histories' index is made as they end.
+void WriteTooManyWideDeclarationsDump(const std::string& path) { WriteWideDeclarations(path, 9000); }
 
 std::string TempDump(const std::string& name) {
   return ::testing::TempDir() + "kelvox_oom_" + std::to_string(getpid()) + "_" + name + ".vcd";
 }
 
-TEST(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
+struct TBigDump {
+  const char* name;
+  void (*write)(const std::string& path);
+};
+
+class ConsoleOutOfMemory : public ::testing::TestWithParam<TBigDump> {};
+
+TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
-  const std::string path = TempDump("many_variables");
-  WriteManyVariablesDump(path);
+  const std::string path = TempDump(GetParam().name);
+  GetParam().write(path);
   const TRun run = RunLimited(path);
   std::remove(path.c_str());
   ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
@@ -129,6 +141,11 @@ TEST(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   EXPECT_EQ(run.out.find("Last dump at"), std::string::npos);
   EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos) << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Dumps, ConsoleOutOfMemory,
+                         ::testing::Values(TBigDump{"many_variables", WriteManyVariablesDump},
+                                           TBigDump{"wide_declarations", WriteTooManyWideDeclarationsDump}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TSmallDump {
   const char* name;
