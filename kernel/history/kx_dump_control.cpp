@@ -99,7 +99,10 @@ uint64_t TKxDumpControl::Now() const {
 // ---- Recording ------------------------------------------------------------
 
 bool TKxDumpControl::NoMemory() {
-  ReportNoMemory();
+  if (defer_faults_)
+    ++deferred_faults_;
+  else
+    ReportNoMemory();
   return false;
 }
 

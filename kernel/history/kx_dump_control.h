@@ -90,6 +90,26 @@ class TKxDumpControl : public TKxDump {
   // Destroys every history.
   void ClearAll();
 
+  // ---- Recording apart ------------------------------------------------------
+  // A part of a dump may be recorded on another thread into a control of
+  // its own (made without a simulator), whose histories are then joined
+  // to these in the order of the parts.
+  //
+  // A history of this control's own, of the shape of model (a history of
+  // another control), which no value object finds.
+  TKxDumpBuffer* MakeLike(const TKxDumpBuffer& model);
+  // Appends what later recorded after this control's records: its table of
+  // times, and each of its histories, in the order they were made, to the
+  // history into[i] of this control, whose chunks it takes over with their
+  // memory. Later is left without records. False when memory ran out (the
+  // fault is reported; later's records are then partly lost).
+  bool JoinFrom(TKxDumpControl& later, const std::vector<TKxDumpBuffer*>& into);
+  // While set, a record that fails for want of memory is counted instead
+  // of reported: a control that records on another thread must not write
+  // messages. The count says how many failed.
+  void DeferFaults(bool defer) { defer_faults_ = defer; }
+  uint64_t DeferredFaults() const { return deferred_faults_; }
+
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD
   // replay) keeps each one's history handle, History (data), beside the
@@ -187,7 +207,7 @@ class TKxDumpControl : public TKxDump {
   }
   // Every other shape: the value's planes are staged as plane words first.
   bool AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
-  static bool NoMemory();
+  bool NoMemory();
   // Plane words for one record of buffer.
   uint32_t* Staging(const TKxDumpBuffer& buffer);
   // Shapes the reader after var and lets it show the buffer's scratch value,
@@ -232,6 +252,8 @@ class TKxDumpControl : public TKxDump {
   std::size_t next_handed_ = 0;
   std::vector<uint32_t> staging_;
   bool first_pending_ = true;
+  bool defer_faults_ = false;
+  uint64_t deferred_faults_ = 0;
   std::unique_ptr<TKxVar> reader_;
 };
 

@@ -68,6 +68,16 @@ unsigned char* TKxDumpMarks::Allocate(std::size_t bytes) {
   return p;
 }
 
+uint64_t TKxDumpMarks::Append(const TKxDumpMarks& later) {
+  const bool shared = count_ && later.count_ && later.Time(0) == last_;
+  const uint64_t base = count_ - (shared ? 1 : 0);
+  // Two marks in a row never have one time, so every For after a shared
+  // first one adds a mark.
+  for (uint64_t i = 0; i < later.count_; ++i)
+    if (For(later.Time(i)) == kNoMark) return kNoMark;
+  return base;
+}
+
 uint64_t TKxDumpMarks::LowerBound(uint64_t t) const { return LowerBoundIn(t, 0, count_); }
 
 uint64_t TKxDumpMarks::LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const {

@@ -52,6 +52,13 @@ class TKxDumpMarks {
   // The same among the marks from .. to - 1 (to when none).
   uint64_t LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const;
 
+  // Appends the marks of later, a table of the times recorded after this
+  // one's, as recording them here would have made them: later's first mark
+  // is this one's last when both have that time. Later's mark i is then
+  // mark base + i here; returns base, or kNoMark when memory ran out (the
+  // table then holds a part of later's marks).
+  uint64_t Append(const TKxDumpMarks& later);
+
   // Forgets every mark.
   void Clear();
   // Bytes held: the blocks' offsets and headers and the open block.

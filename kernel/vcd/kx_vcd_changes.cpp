@@ -1,5 +1,7 @@
 // The value-change section: time marks, value changes, dump sections.
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +16,8 @@
 #include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_digits.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_replay.h"
+#include "kernel/vcd/kx_vcd_strength.h"
 #include "kernel/vcd/kx_vcd_time_text.h"
 
 namespace Kelvox {
@@ -23,17 +27,6 @@ namespace {
 const char* NowText() { return gKxSim ? gKxSim->NowText() : "0"; }
 
 int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), 1024)); }
-
-// Strong drive on every bit: S0 0, S1 1, as a value change leaves a net.
-void SetStrong(TKxData* data) {
-  const uint32_t width = data->Width();
-  if (width <= 32) {
-    *data->S0() = 0;
-    *data->S1() = MwTopMask(width);
-  } else {
-    data->SetStrengthPlanes(false, true);
-  }
-}
 
 // The bytes below '!' among the eight at p, each flagged by its top bit: a
 // byte below '!' borrows in the subtraction, and the lowest byte flagged
@@ -85,288 +78,37 @@ bool WritableLogic(const TKxVar* variable) {
   return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
 }
 
+// A value of a run apart keeps what the history keeps of the variable's.
+constexpr uint32_t kOwnValueTypeBits = kDataClassMask | kDataKindMask | kDataSigned;
+
+const char* const kStringWarning = "VCD Parser (warning): string values are not kept: %s\n";
+
 }  // namespace
 
 int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = kDumpModeNone;
   PrepareFastTargets();
-  const int result = ReadChangeSection();
+  if (const int result = ReadValueChangesInParts(); result >= 0) return result;
+  TKxVcdReplay run(*this, scanner_, history_, false);
+  const TKxVcdReplay::TEnd end = run.Run();
+  now_ = run.Now();
+  dump_mode_ = run.DumpMode();
+  value_changes_ = run.ValueChanges();
+  int result = 1;
+  if (end != TKxVcdReplay::TEnd::kBroken) {
+    VarPool().ReleaseNodes();
+    print_message("\nLast dump at %s\n", NowText());
+    // A read error or an over-long line ended the input early: the dump is
+    // not complete, which the result must say.
+    result = scanner_.InputFailed() ? 1 : 0;
+  }
   // Whatever ended the changes, every variable holds its last value.
   SyncValues();
   return result;
 }
 
-int TKxVcdParser::ReadChangeSection() {
-  for (bool reading = true; reading;) {
-    FastChanges();
-    switch (scanner_.NextToken(true)) {
-      case kVcdValue:
-      case kVcdRealValue:
-        ApplyValueChange();
-        break;
-      case kVcdStringValue:
-        SkipString(codes_.Find(scanner_.Key()));
-        break;
-      case kVcdTime:
-        if (!SetTime(scanner_.Text())) return 1;
-        break;
-      case kVcdComment:
-        if (scanner_.ReadSectionText() != 0) return 1;
-        PrintAtNow("$comment\n");
-        KxOutput().Write(TKxVcdScanner::Printable(scanner_.SectionText()).c_str());
-        KxOutput().Write("\n");
-        break;
-      case kVcdDumpon:
-        PrintAtNow("$dumpon\n");
-        dump_mode_ = kDumpModeOn;
-        break;
-      case kVcdDumpoff:
-        PrintAtNow("$dumpoff\n");
-        dump_mode_ = kDumpModeOff;
-        break;
-      case kVcdDumpall:
-        PrintAtNow("$dumpall\n");
-        dump_mode_ = kDumpModeAll;
-        break;
-      case kVcdDumpvars:
-        PrintAtNow("$dumpvars\n");
-        dump_mode_ = kDumpModeVars;
-        break;
-      case kVcdError:
-        return 1;
-      case kVcdEnd:
-        // The end of a dump section; outside one it ends the changes.
-        if (dump_mode_ == kDumpModeNone) reading = false;
-        if (dump_mode_ & (kDumpModeAll | kDumpModeOn | kDumpModeOff)) ResetEvents();
-        dump_mode_ = kDumpModeNone;
-        break;
-      default:
-        // End of the file, or a definition keyword after the definitions.
-        reading = false;
-        break;
-    }
-  }
-  VarPool().ReleaseNodes();
-  print_message("\nLast dump at %s\n", NowText());
-  // A read error or an over-long line ended the input early: the dump is
-  // not complete, which the result must say.
-  return scanner_.InputFailed() ? 1 : 0;
-}
-
 inline bool TKxVcdParser::TimeOfMark(std::string_view digits, uint64_t& time) const {
   return ParseVcdTime(digits, time);
-}
-
-bool TKxVcdParser::SetTime(std::string_view digits) {
-  uint64_t time = 0;
-  if (!TimeOfMark(digits, time)) {
-    scanner_.ReportError("can't parse #simtime\n");
-    scanner_.CountError();
-    return false;
-  }
-  now_ = time;
-  if (gKxSim) gKxSim->SetNow(time);
-  return true;
-}
-
-void TKxVcdParser::ApplyValueChange() {
-  const std::string_view code = scanner_.Key();
-  const int slot = codes_.Find(code);
-  if (slot < 0) {
-    scanner_.ReportErrorf("unknown code %.*s\n", Length(code), code.data());
-    scanner_.CountError();
-    return;
-  }
-  ApplyChange(slots_[static_cast<std::size_t>(slot)], scanner_.Text(), scanner_.Kind() == kVcdRealValue);
-}
-
-// The change to every variable of its code: those of the variable list,
-// else the parameters, else the events.
-void TKxVcdParser::ApplyChange(const Slot& s, std::string_view text, bool real) {
-  ++value_changes_;
-  if (s.head[kVariables] >= 0 || s.head[kParameters] >= 0) {
-    const bool parameters = s.head[kVariables] < 0;
-    for (int32_t m = s.head[parameters ? kParameters : kVariables]; m >= 0; m = members_[m].next) {
-      const Member& member = members_[static_cast<std::size_t>(m)];
-      TKxVar* variable = member.variable;
-      if (real) {
-        if (!ApplyReal(variable, text, parameters)) return;
-      } else if (WritableLogic(variable)) {
-        if (!ApplyLogic(variable, text)) return;
-      }
-      // A value that shares an earlier member's history was recorded there.
-      if (member.records) Record(member);
-    }
-    return;
-  }
-  for (int32_t m = s.head[kEvents]; m >= 0; m = members_[m].next) {
-    TKxVar* event = members_[static_cast<std::size_t>(m)].variable;
-    if (dump_mode_ == kDumpModeNone) {
-      ApplyEvent(event, 1);
-      Record(event);
-    } else {
-      print_message("VCD Parser (warning): event dump found in $dump.. $end: %s\n",
-                    event->GetString(kVarName));
-    }
-  }
-}
-
-// Scalar and vector changes and time marks of the usual shape, read
-// straight from the buffered lines: a value and its code with nothing or
-// one blank between, a line feed or blank after. Anything else (other
-// tokens, unknown codes, events, the end of the buffer) stops
-// the run and is left to NextToken, which reads and reports it exactly.
-//
-// The simulator's time is set once when the run ends, not at every mark:
-// the changes written here are recorded at the reader's own time, and
-// anything that reads the simulator's (ApplyChange, messages) comes after
-// a catch-up.
-void TKxVcdParser::FastChanges() {
-  using VcdChars::IsSpace;
-  const char* p = scanner_.Cursor();
-  const char* const end = scanner_.End();
-  bool now_pending = false;
-  // Single bits recorded at now_ whose time is not noted yet. Every record
-  // between two marks has the same time, so one note does for all of them,
-  // also in between records that note it themselves.
-  bool bits_pending = false;
-  // The mark of now_ in the histories' table of times, asked for at the
-  // first single bit after a time mark.
-  uint64_t mark = 0;
-  bool marked = false;
-  // Counted here and added once: the count is a member, which the stores
-  // of every change would otherwise make the compiler reload and rewrite.
-  uint64_t changes = 0;
-  // The line feeds of the lines read, for the scanner's line count, which
-  // then need not look for them.
-  const char* lines_from = p;
-  int64_t lines = 0;
-  while (p < end) {
-    const char c = *p;
-    const uint8_t kind = kLineKinds[static_cast<unsigned char>(c)];
-    if (kind == kLineBlank) {
-      lines += c == '\n';
-      ++p;
-      continue;
-    }
-    const char* word = p + 1;
-    const char* q = WordEnd(word);
-    if (q >= end || q == word || !IsSpace(*q)) break;
-    int slot;
-    std::string_view value;
-    int64_t line_feeds = *q == '\n';
-    if (kind == kLineScalar) [[likely]] {
-      slot = codes_.FindInBuffer(word, static_cast<std::size_t>(q - word));
-      if (slot < 0) break;
-      const FastTarget& target = fast_[static_cast<std::size_t>(slot)];
-      if (target.kind == FastKind::kBit) [[likely]] {
-        if (!marked) [[unlikely]] {
-          mark = history_->MarkFor(now_);
-          marked = true;
-        }
-        ApplyBit(target, VcdDigitCode(c), mark);
-        bits_pending = true;
-        ++changes;
-        lines += line_feeds;
-        p = q + 1;
-        continue;
-      }
-      value = {p, 1};
-    } else if (kind == kLineTime) {
-      uint64_t time = 0;
-      if (!TimeOfMark({word, static_cast<std::size_t>(q - word)}, time)) break;
-      if (bits_pending) history_->NoteRecordTime(now_);
-      bits_pending = false;
-      marked = false;
-      now_ = time;
-      now_pending = true;
-      lines += line_feeds;
-      p = q + 1;
-      continue;
-    } else if (kind == kLineVector) {
-      value = {word, static_cast<std::size_t>(q - word)};
-      const char* code = q + 1;
-      q = WordEnd(code);
-      if (q >= end || q == code || !IsSpace(*q)) break;
-      slot = codes_.FindInBuffer(code, static_cast<std::size_t>(q - code));
-      if (slot < 0) break;
-      line_feeds += *q == '\n';
-    } else {
-      break;
-    }
-    if (ApplyFast(fast_[static_cast<std::size_t>(slot)], value)) {
-      ++changes;
-    } else {
-      // As if NextToken had read the change: the simulator's time and the
-      // line count (a message counts the lines up to its own) catch up.
-      if (now_pending) SyncSimNow();
-      now_pending = false;
-      scanner_.NoteLinesRead(lines_from, p, lines);
-      lines_from = p;
-      lines = 0;
-      if (!ApplyGeneral(slot, value, q + 1)) break;
-    }
-    lines += line_feeds;
-    p = q + 1;
-  }
-  value_changes_ += changes;
-  if (bits_pending) history_->NoteRecordTime(now_);
-  if (now_pending) SyncSimNow();
-  scanner_.NoteLinesRead(lines_from, p, lines);
-  scanner_.Advance(p);
-}
-
-// A change the fast targets do not take, through ApplyChange; false when it
-// is for none of the variables and parameters (an event), which NextToken
-// then reads.
-bool TKxVcdParser::ApplyGeneral(int slot, std::string_view value, const char* after) {
-  const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  if (s.head[kVariables] < 0 && s.head[kParameters] < 0) return false;
-  // Where NextToken would stand: a bad digit is reported with the context
-  // lines it would have.
-  scanner_.Advance(after);
-  ApplyChange(s, value, false);
-  return true;
-}
-
-void TKxVcdParser::SyncSimNow() {
-  if (gKxSim) gKxSim->SetNow(now_);
-}
-
-// What ApplyChange does for the variables of a fast slot, but for the
-// values, which SyncValues sets at the end: one record (the caller counts
-// the change). False, nothing done, for a slot of the general path and for
-// digits that are not a value (ApplyChange reports them).
-inline bool TKxVcdParser::ApplyFast(FastTarget& target, std::string_view value) {
-  if (target.kind != FastKind::kBit && target.kind != FastKind::kWord) return ApplyWide(target, value);
-  uint32_t a, b;
-  if (target.width == 1 && value.size() == 1) {
-    const uint8_t code = VcdDigitCode(value[0]);
-    if (code & 4) return false;
-    a = code & 1u;
-    b = code >> 1;
-  } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
-    return false;
-  }
-  history_->RecordLogicTo(*target.history, a, b, now_);
-  return true;
-}
-
-// A scalar change of a kBit slot, from the digit's code, at the mark of
-// now_. The caller notes the record time (NoteRecordTime), once for all
-// records at one time.
-inline void TKxVcdParser::ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark) {
-  history_->AppendBitMarkedTo(*target.history, code & 3u, mark);
-}
-
-bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
-  if (target.kind != FastKind::kWide) return false;
-  const FastWide& wide = fast_wide_[target.extra];
-  if (!VcdBlockDigitsToPlanes(value, target.width, target.a, wide.b)) return false;
-  if (!target.strong) SetStrong(wide.data);
-  target.strong = true;
-  history_->RecordPlanePairTo(*target.history, target.a, wide.b, now_);
-  return true;
 }
 
 // The fast kind of every slot, from what the definitions made of it: its
@@ -374,6 +116,13 @@ bool TKxVcdParser::ApplyWide(FastTarget& target, std::string_view value) {
 void TKxVcdParser::PrepareFastTargets() {
   fast_.assign(slots_.size(), FastTarget{});
   fast_wide_.clear();
+  // The members of the events in declaration order, which ResetEvents
+  // takes them in.
+  event_members_.clear();
+  for (const Slot& s : slots_)
+    for (int32_t m = s.head[kEvents]; m >= 0; m = members_[static_cast<std::size_t>(m)].next)
+      event_members_.push_back(m);
+  std::sort(event_members_.begin(), event_members_.end());
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const int32_t head = slots_[i].head[kVariables];
@@ -434,14 +183,409 @@ void TKxVcdParser::SyncValues() {
     for (int32_t m = head; m >= 0; m = members_[m].next) {
       TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
       data->SetPlanes(words.data(), words.data() + history.Nw());
-      SetStrong(data);
+      VcdSetStrong(data);
     }
   }
 }
 
-// The digits into the planes at the variable's width, strong drive.
-bool TKxVcdParser::ApplyLogic(TKxVar* variable, std::string_view digits) {
-  TKxData* data = variable->data;
+// A load in parts kept the changes of the runs apart out of the variables:
+// each variable that the fast path does not record takes its history's
+// last record (the value a run in place leaves is that one too), an event
+// set to 1 by a run apart the strong drive that ApplyEvent gives it.
+void TKxVcdParser::SyncOtherValues(const std::unordered_set<int32_t>& events_set) {
+  std::vector<uint32_t> words;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (i < fast_.size() && fast_[i].kind != FastKind::kNone) continue;
+    for (int list = kVariables; list <= kEvents; ++list) {
+      for (int32_t m = slots_[i].head[list]; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
+        const Member& member = members_[static_cast<std::size_t>(m)];
+        const TKxDumpBuffer* history = member.history;
+        TKxData* data = member.variable->data;
+        if (!history || history->Empty() || !data || (member.variable->flags & kVarCompound)) continue;
+        words.resize(history->Stride());
+        history->LastPlanes(words.data());
+        if (history->Nw() == kRealWords) {
+          double value;
+          std::memcpy(&value, words.data(), sizeof value);
+          if (data->IsReal() && !data->IsTemporary()) data->SetRealSlot(0, value);
+          continue;
+        }
+        if (!data->IsLogic() || data->Words() != static_cast<uint32_t>(history->Nw())) continue;
+        data->SetPlanes(words.data(), words.data() + history->Nw());
+        if (list != kEvents || events_set.count(m)) VcdSetStrong(data);
+      }
+    }
+  }
+}
+
+TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDumpControl* control, bool apart)
+    : parser_(parser), scanner_(scanner), control_(control), apart_(apart) {
+  if (apart_ && parser_.history_) own_.assign(parser_.history_->Histories().size(), nullptr);
+}
+
+TKxVcdReplay::~TKxVcdReplay() = default;
+
+void TKxVcdReplay::WatchParts(const std::vector<uint64_t>* starts, std::size_t next, std::atomic<bool>* passed) {
+  starts_ = starts;
+  next_part_ = next;
+  passed_ = passed;
+}
+
+TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
+  if (pending) ApplyValueChange();
+  while (end_ == TEnd::kNone) {
+    if (apart_)
+      FastChanges<true>();
+    else
+      FastChanges<false>();
+    if (end_ != TEnd::kNone) break;
+    // A run that watches for the parts' starts reads the next block here
+    // rather than in NextToken, so that the fast path sees a block's first
+    // line too.
+    if (starts_ && scanner_.Cursor() >= scanner_.End() && scanner_.SkipBlanks()) continue;
+    switch (scanner_.NextToken(true)) {
+      case kVcdValue:
+      case kVcdRealValue:
+        ApplyValueChange();
+        break;
+      case kVcdStringValue:
+        SkipString(parser_.codes_.Find(scanner_.Key()));
+        break;
+      case kVcdTime:
+        if (!SetTime(scanner_.Text())) end_ = TEnd::kBroken;
+        break;
+      case kVcdComment:
+        if (scanner_.ReadSectionText() != 0) {
+          end_ = TEnd::kBroken;
+          break;
+        }
+        PrintAtNow("$comment\n");
+        Print(TKxVcdScanner::Printable(scanner_.SectionText()).c_str());
+        Print("\n");
+        break;
+      case kVcdDumpon:
+        PrintAtNow("$dumpon\n");
+        dump_mode_ = kDumpModeOn;
+        break;
+      case kVcdDumpoff:
+        PrintAtNow("$dumpoff\n");
+        dump_mode_ = kDumpModeOff;
+        break;
+      case kVcdDumpall:
+        PrintAtNow("$dumpall\n");
+        dump_mode_ = kDumpModeAll;
+        break;
+      case kVcdDumpvars:
+        PrintAtNow("$dumpvars\n");
+        dump_mode_ = kDumpModeVars;
+        break;
+      case kVcdError:
+        end_ = TEnd::kBroken;
+        break;
+      case kVcdEnd:
+        // The end of a dump section; outside one it ends the changes.
+        if (dump_mode_ == kDumpModeNone) end_ = TEnd::kSection;
+        if (dump_mode_ & (kDumpModeAll | kDumpModeOn | kDumpModeOff)) ResetEvents();
+        dump_mode_ = kDumpModeNone;
+        break;
+      default:
+        // End of the file, or a definition keyword after the definitions.
+        end_ = TEnd::kSection;
+        break;
+    }
+  }
+  return end_;
+}
+
+bool TKxVcdReplay::SetTime(std::string_view digits) {
+  uint64_t time = 0;
+  if (!parser_.TimeOfMark(digits, time)) {
+    scanner_.ReportError("can't parse #simtime\n");
+    scanner_.CountError();
+    return false;
+  }
+  now_ = time;
+  SyncSimNow();
+  return true;
+}
+
+void TKxVcdReplay::ApplyValueChange() {
+  const std::string_view code = scanner_.Key();
+  const int slot = parser_.codes_.Find(code);
+  if (slot < 0) {
+    scanner_.ReportErrorf("unknown code %.*s\n", Length(code), code.data());
+    scanner_.CountError();
+    return;
+  }
+  const bool real = scanner_.Kind() == kVcdRealValue;
+  if (apart_ && NeedsOrder(slot, real)) {
+    end_ = TEnd::kInOrder;
+    pending_ = true;
+    return;
+  }
+  ApplyChange(slot, scanner_.Text(), real);
+}
+
+bool TKxVcdReplay::NeedsOrder(int slot, bool real) const {
+  return parser_.slot_order_[static_cast<std::size_t>(slot)] &
+         (real ? TKxVcdParser::kOrderReal : TKxVcdParser::kOrderLogic);
+}
+
+// The change to every variable of its code: those of the variable list,
+// else the parameters, else the events.
+void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
+  const Slot& s = parser_.slots_[static_cast<std::size_t>(slot)];
+  const std::vector<Member>& members = parser_.members_;
+  ++value_changes_;
+  if (s.head[TKxVcdParser::kVariables] >= 0 || s.head[TKxVcdParser::kParameters] >= 0) {
+    const bool parameters = s.head[TKxVcdParser::kVariables] < 0;
+    for (int32_t m = s.head[parameters ? TKxVcdParser::kParameters : TKxVcdParser::kVariables]; m >= 0;
+         m = members[m].next) {
+      const Member& member = members[static_cast<std::size_t>(m)];
+      TKxVar* variable = member.variable;
+      if (real) {
+        if (!ApplyReal(variable, ValueOf(m), text, parameters)) return;
+      } else if (WritableLogic(variable)) {
+        if (!ApplyLogic(ValueOf(m), text)) return;
+      }
+      // A value that shares an earlier member's history was recorded there.
+      // (A parameter's value may have become another object: asked again.)
+      if (member.records) Record(m, *ValueOf(m));
+    }
+    return;
+  }
+  for (int32_t m = s.head[TKxVcdParser::kEvents]; m >= 0; m = members[m].next) {
+    TKxVar* event = members[static_cast<std::size_t>(m)].variable;
+    if (dump_mode_ == kDumpModeNone) {
+      TKxData* value = ValueOf(m);
+      ApplyEvent(m, value, 1);
+      Record(m, *value);
+    } else if (log_) {
+      log_->EventInDump(event);
+    } else {
+      print_message(kEventInDumpWarning, event->GetString(kVarName));
+    }
+  }
+}
+
+template <bool kApart>
+TKxDumpBuffer& TKxVcdReplay::HistoryOf(const FastTarget& target) {
+  if constexpr (kApart)
+    return *OwnHistory(target.number);
+  else
+    return *target.history;
+}
+
+// Scalar and vector changes and time marks of the usual shape, read
+// straight from the buffered lines: a value and its code with nothing or
+// one blank between, a line feed or blank after. Anything else (other
+// tokens, unknown codes, events, the end of the buffer) stops
+// the run and is left to NextToken, which reads and reports it exactly.
+//
+// The simulator's time is set once when the run ends, not at every mark:
+// the changes written here are recorded at the reader's own time, and
+// anything that reads the simulator's (ApplyChange, messages) comes after
+// a catch-up.
+template <bool kApart>
+void TKxVcdReplay::FastChanges() {
+  using VcdChars::IsSpace;
+  const TKxVcdCodeTable& codes = parser_.codes_;
+  const std::vector<FastTarget>& fast = parser_.fast_;
+  const char* p = scanner_.Cursor();
+  const char* const end = scanner_.End();
+  // The next watched part's start: where a line is first looked at for it.
+  const char* next_start = NextStart();
+  bool now_pending = false;
+  // Single bits recorded at now_ whose time is not noted yet. Every record
+  // between two marks has the same time, so one note does for all of them,
+  // also in between records that note it themselves.
+  bool bits_pending = false;
+  // The mark of now_ in the histories' table of times, asked for at the
+  // first single bit after a time mark.
+  uint64_t mark = 0;
+  bool marked = false;
+  // Counted here and added once: the count is a member, which the stores
+  // of every change would otherwise make the compiler reload and rewrite.
+  uint64_t changes = 0;
+  // The line feeds of the lines read, for the scanner's line count, which
+  // then need not look for them.
+  const char* lines_from = p;
+  int64_t lines = 0;
+  while (p < end) {
+    const char c = *p;
+    const uint8_t kind = kLineKinds[static_cast<unsigned char>(c)];
+    if (kind == kLineBlank) {
+      lines += c == '\n';
+      ++p;
+      continue;
+    }
+    if (p >= next_start) [[unlikely]] {
+      if (AtStart(p, kind == kLineTime)) break;
+      next_start = NextStart();
+    }
+    const char* word = p + 1;
+    const char* q = WordEnd(word);
+    if (q >= end || q == word || !IsSpace(*q)) break;
+    int slot;
+    std::string_view value;
+    int64_t line_feeds = *q == '\n';
+    if (kind == kLineScalar) [[likely]] {
+      slot = codes.FindInBuffer(word, static_cast<std::size_t>(q - word));
+      if (slot < 0) break;
+      const FastTarget& target = fast[static_cast<std::size_t>(slot)];
+      if (target.kind == FastKind::kBit) [[likely]] {
+        if (!marked) [[unlikely]] {
+          mark = control_->MarkFor(now_);
+          marked = true;
+        }
+        control_->AppendBitMarkedTo(HistoryOf<kApart>(target), VcdDigitCode(c) & 3u, mark);
+        bits_pending = true;
+        ++changes;
+        lines += line_feeds;
+        p = q + 1;
+        continue;
+      }
+      value = {p, 1};
+    } else if (kind == kLineTime) {
+      uint64_t time = 0;
+      if (!parser_.TimeOfMark({word, static_cast<std::size_t>(q - word)}, time)) break;
+      if (bits_pending) control_->NoteRecordTime(now_);
+      bits_pending = false;
+      marked = false;
+      now_ = time;
+      now_pending = true;
+      lines += line_feeds;
+      p = q + 1;
+      continue;
+    } else if (kind == kLineVector) {
+      value = {word, static_cast<std::size_t>(q - word)};
+      const char* code = q + 1;
+      q = WordEnd(code);
+      if (q >= end || q == code || !IsSpace(*q)) break;
+      slot = codes.FindInBuffer(code, static_cast<std::size_t>(q - code));
+      if (slot < 0) break;
+      line_feeds += *q == '\n';
+    } else {
+      break;
+    }
+    if (ApplyFast<kApart>(fast[static_cast<std::size_t>(slot)], value)) {
+      ++changes;
+    } else {
+      // As if NextToken had read the change: the simulator's time and the
+      // line count (a message counts the lines up to its own) catch up.
+      if (now_pending) SyncSimNow();
+      now_pending = false;
+      scanner_.NoteLinesRead(lines_from, p, lines);
+      lines_from = p;
+      lines = 0;
+      if (!ApplyGeneral(slot, value, q + 1)) break;
+    }
+    lines += line_feeds;
+    p = q + 1;
+  }
+  value_changes_ += changes;
+  if (bits_pending) control_->NoteRecordTime(now_);
+  if (now_pending) SyncSimNow();
+  scanner_.NoteLinesRead(lines_from, p, lines);
+  scanner_.Advance(p);
+}
+
+// A change the fast targets do not take, through ApplyChange; false when it
+// is for none of the variables and parameters (an event), which NextToken
+// then reads, or when a run apart must leave it to the parts before.
+bool TKxVcdReplay::ApplyGeneral(int slot, std::string_view value, const char* after) {
+  const Slot& s = parser_.slots_[static_cast<std::size_t>(slot)];
+  if (s.head[TKxVcdParser::kVariables] < 0 && s.head[TKxVcdParser::kParameters] < 0) return false;
+  if (apart_ && NeedsOrder(slot, false)) {
+    end_ = TEnd::kInOrder;
+    pending_ = false;
+    return false;
+  }
+  // Where NextToken would stand: a bad digit is reported with the context
+  // lines it would have.
+  scanner_.Advance(after);
+  ApplyChange(slot, value, false);
+  return true;
+}
+
+// A run of a load in parts sets the simulator's time once, at the end.
+void TKxVcdReplay::SyncSimNow() {
+  if (!log_ && gKxSim) gKxSim->SetNow(now_);
+}
+
+// What ApplyChange does for the variables of a fast slot, but for the
+// values, which SyncValues sets at the end: one record (the caller counts
+// the change). False, nothing done, for a slot of the general path and for
+// digits that are not a value (ApplyChange reports them).
+template <bool kApart>
+inline bool TKxVcdReplay::ApplyFast(const FastTarget& target, std::string_view value) {
+  if (target.kind != FastKind::kBit && target.kind != FastKind::kWord) return ApplyWide<kApart>(target, value);
+  uint32_t a, b;
+  if (target.width == 1 && value.size() == 1) {
+    const uint8_t code = VcdDigitCode(value[0]);
+    if (code & 4) return false;
+    a = code & 1u;
+    b = code >> 1;
+  } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
+    return false;
+  }
+  control_->RecordLogicTo(HistoryOf<kApart>(target), a, b, now_);
+  return true;
+}
+
+template <bool kApart>
+bool TKxVcdReplay::ApplyWide(const FastTarget& target, std::string_view value) {
+  if (target.kind != FastKind::kWide) return false;
+  const TKxVcdParser::FastWide& wide = parser_.fast_wide_[target.extra];
+  // A run apart reads the digits into planes of its own; the variable's
+  // planes get the last value when the parts are joined.
+  uint32_t* a = kApart ? WidePlanes(target) : target.a;
+  uint32_t* b = kApart ? a + MwWordCount(target.width) : wide.b;
+  if (!VcdBlockDigitsToPlanes(value, target.width, a, b)) return false;
+  if (!kApart && !target.strong) {
+    VcdSetStrong(wide.data);
+    parser_.fast_[static_cast<std::size_t>(&target - parser_.fast_.data())].strong = true;
+  }
+  control_->RecordPlanePairTo(HistoryOf<kApart>(target), a, b, now_);
+  return true;
+}
+
+uint32_t* TKxVcdReplay::WidePlanes(const FastTarget& target) {
+  std::vector<uint32_t>& planes = wide_[target.extra];
+  if (planes.empty()) planes.assign(2 * MwWordCount(target.width), 0u);
+  return planes.data();
+}
+
+TKxDumpBuffer* TKxVcdReplay::OwnHistory(uint32_t number) {
+  TKxDumpBuffer*& own = own_[number];
+  if (!own) {
+    TKxDumpBuffer* kernel = parser_.history_->Histories()[number];
+    own = control_->MakeLike(*kernel);
+    into_.push_back(kernel);
+  }
+  return own;
+}
+
+TKxDumpBuffer* TKxVcdReplay::MemberHistory(int32_t member) {
+  if (!apart_) return parser_.members_[static_cast<std::size_t>(member)].history;
+  const uint32_t number = parser_.member_numbers_[static_cast<std::size_t>(member)];
+  return number == TKxVcdParser::kNoNumber ? nullptr : OwnHistory(number);
+}
+
+TKxData* TKxVcdReplay::ValueOf(int32_t member) {
+  TKxVar* variable = parser_.members_[static_cast<std::size_t>(member)].variable;
+  if (!apart_) return variable->data;
+  std::unique_ptr<TKxData>& own = values_[member];
+  if (!own) {
+    const TKxData* data = variable->data;
+    own = std::make_unique<TKxData>(data->type & kOwnValueTypeBits, data->IsReal() ? 0 : data->Width());
+    own->Reset();
+  }
+  return own.get();
+}
+
+// The digits into the planes at the value's width, strong drive.
+bool TKxVcdReplay::ApplyLogic(TKxData* data, std::string_view digits) {
   bool ok;
   if (digits.size() == 1 && data->Width() == 1)
     ok = VcdDigit(digits[0], *data->A(), *data->B());
@@ -452,13 +596,13 @@ bool TKxVcdParser::ApplyLogic(TKxVar* variable, std::string_view digits) {
     scanner_.CountError();
     return false;
   }
-  SetStrong(data);
+  VcdSetStrong(data);
   return true;
 }
 
-// A real number, as "%Lg" reads it, into a real variable; a parameter first
-// becomes a real parameter. Logic variables keep their value.
-bool TKxVcdParser::ApplyReal(TKxVar* variable, std::string_view number, bool parameter) {
+// A real number, as "%Lg" reads it, into a real value; a parameter first
+// becomes a real parameter. Logic values stay as they are.
+bool TKxVcdReplay::ApplyReal(TKxVar* variable, TKxData* data, std::string_view number, bool parameter) {
   literal_.assign(number);
   char* end = nullptr;
   const long double value = std::strtold(literal_.c_str(), &end);
@@ -466,6 +610,12 @@ bool TKxVcdParser::ApplyReal(TKxVar* variable, std::string_view number, bool par
     scanner_.ReportError("can't parse real value\n");
     scanner_.CountError();
     return false;
+  }
+  if (apart_) {
+    // A run apart takes no parameters (NeedsOrder): what the variable's
+    // assignment of a real does, to the run's own value.
+    if (data->IsReal() && !data->IsTemporary()) data->SetRealSlot(0, static_cast<double>(value));
+    return true;
   }
   if (parameter && variable->data && variable->data->Class() != kDataDouble) {
     variable->SetValue(kVarSetClass, kDataDouble);
@@ -475,57 +625,102 @@ bool TKxVcdParser::ApplyReal(TKxVar* variable, std::string_view number, bool par
   return true;
 }
 
-void TKxVcdParser::ApplyEvent(TKxVar* event, uint32_t value) {
-  TKxData* data = event->data;
+void TKxVcdReplay::ApplyEvent(int32_t member, TKxData* data, uint32_t value) {
   if (!data || !data->IsLogic()) return;
   *data->A() = value;
   *data->B() = 0;
-  if (value) SetStrong(data);
+  if (value) VcdSetStrong(data);
+  if (apart_ && value) events_set_.insert(member);
 }
 
-void TKxVcdParser::ResetEvents() {
-  for (TKxVar* event : events_) {
-    ApplyEvent(event, 0);
-    Record(event);
+void TKxVcdReplay::ResetEvents() {
+  for (int32_t m : parser_.event_members_) {
+    TKxData* value = ValueOf(m);
+    ApplyEvent(m, value, 0);
+    Record(m, *value);
   }
 }
 
 // String values are not kept; each string variable says so once.
-void TKxVcdParser::SkipString(int slot) {
+void TKxVcdReplay::SkipString(int slot) {
   if (slot < 0) {
     const std::string_view code = scanner_.Key();
     scanner_.ReportErrorf("unknown code %.*s\n", Length(code), code.data());
     scanner_.CountError();
     return;
   }
-  const Slot& s = slots_[static_cast<std::size_t>(slot)];
-  for (int list = kVariables; list <= kEvents; ++list) {
-    for (int32_t m = s.head[list]; m >= 0; m = members_[m].next) {
-      Member& member = members_[static_cast<std::size_t>(m)];
+  const Slot& s = parser_.slots_[static_cast<std::size_t>(slot)];
+  for (int list = TKxVcdParser::kVariables; list <= TKxVcdParser::kEvents; ++list) {
+    for (int32_t m = s.head[list]; m >= 0; m = parser_.members_[m].next) {
+      if (log_) {
+        // Said where the parts are joined, for the first part that met it.
+        if (warned_.insert(m).second) log_->MemberOnce(m, kStringWarning);
+        continue;
+      }
+      Member& member = parser_.members_[static_cast<std::size_t>(m)];
       if (member.warned) continue;
       member.warned = true;
-      print_message("VCD Parser (warning): string values are not kept: %s\n",
-                    member.variable->GetString(kVarName));
+      print_message(kStringWarning, member.variable->GetString(kVarName));
       scanner_.CountWarning();
     }
   }
 }
 
-void TKxVcdParser::Record(const Member& member) {
-  if (member.history && !(member.variable->flags & kVarCompound))
-    history_->RecordTo(*member.history, *member.variable->data, now_);
-  else
-    Record(member.variable);
+void TKxVcdReplay::Record(int32_t m, const TKxData& value) {
+  if (!control_) return;
+  const Member& member = parser_.members_[static_cast<std::size_t>(m)];
+  if (member.variable->flags & kVarCompound) {
+    control_->Record(member.variable);
+  } else if (TKxDumpBuffer* history = MemberHistory(m)) {
+    control_->RecordTo(*history, value, now_);
+  } else {
+    control_->RecordData(member.variable->data, nullptr);  // reports the missing history
+  }
 }
 
-void TKxVcdParser::Record(TKxVar* variable) {
-  if (!history_) return;
-  if (variable->flags & kVarCompound)
-    history_->Record(variable);
-  else
-    history_->RecordData(variable->data, nullptr);
+const char* TKxVcdReplay::NowText() {
+  if (!log_) return Kelvox::NowText();
+  std::snprintf(now_text_, sizeof now_text_, "%llu", static_cast<unsigned long long>(now_));
+  return now_text_;
 }
 
-void TKxVcdParser::PrintAtNow(const char* what) { print_message("at %s: %s", NowText(), what); }
+void TKxVcdReplay::PrintAtNow(const char* what) {
+  if (!log_) {
+    print_message("at %s: %s", NowText(), what);
+    return;
+  }
+  char text[kPrintMessageBufferSize];
+  std::snprintf(text, sizeof text, "at %s: %s", NowText(), what);
+  log_->Text(text);
+}
+
+void TKxVcdReplay::Print(const char* text) {
+  if (log_)
+    log_->Text(text);
+  else
+    KxOutput().Write(text);
+}
+
+const char* TKxVcdReplay::NextStart() const {
+  if (!starts_ || next_part_ >= starts_->size()) return scanner_.End() + 1;
+  return scanner_.PlaceOf((*starts_)[next_part_]);
+}
+
+// The run ends at a part's start when it comes to it between two changes
+// and outside any dump section: the part's own run began there in the
+// same state. A start it reaches otherwise, or goes past inside a token
+// or section, belongs to a part that this run reads on.
+bool TKxVcdReplay::AtStart(const char* p, bool time_line) {
+  const uint64_t at = scanner_.OffsetOf(p);
+  const std::vector<uint64_t>& starts = *starts_;
+  for (; next_part_ < starts.size() && starts[next_part_] <= at; ++next_part_) {
+    if (starts[next_part_] == at && time_line && dump_mode_ == kDumpModeNone) {
+      end_ = TEnd::kPart;
+      return true;
+    }
+    if (passed_) passed_[next_part_].store(true, std::memory_order_relaxed);
+  }
+  return false;
+}
 
 }  // namespace Kelvox

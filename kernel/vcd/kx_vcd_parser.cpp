@@ -27,6 +27,7 @@ TKxVcdParser::~TKxVcdParser() {
 
 int TKxVcdParser::Open(const char* path) {
   ResetReader();
+  path_ = path ? path : "";
   if (!scanner_.OpenFile(path)) {
     const int reason = errno;
     print_message("VCD Parser: can't open %s\n", path ? path : "");
@@ -41,7 +42,7 @@ int TKxVcdParser::Open(const char* path) {
   int result = ReadDefinitions();
   if (result == 0) result = ReadValueChanges();
   scanner_.CloseFile();
-  if (scanner_.Cancelled()) {
+  if (scanner_.Cancelled() || result == kLoadCancelled) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
     ResetReader();
@@ -69,7 +70,9 @@ void TKxVcdParser::ResetReader() {
 std::size_t TKxVcdParser::TableBytes() const {
   return codes_.Bytes() + slots_.capacity() * sizeof(Slot) + members_.capacity() * sizeof(Member) +
          fast_.capacity() * sizeof(FastTarget) + fast_wide_.capacity() * sizeof(FastWide) +
-         (variables_.capacity() + events_.capacity()) * sizeof(TKxVar*);
+         (variables_.capacity() + events_.capacity()) * sizeof(TKxVar*) +
+         member_numbers_.capacity() * sizeof(uint32_t) + slot_order_.capacity() +
+         event_members_.capacity() * sizeof(int32_t);
 }
 
 void TKxVcdParser::DeleteVariables() {
@@ -81,6 +84,9 @@ void TKxVcdParser::DeleteVariables() {
   fast_.clear();
   fast_wide_.clear();
   events_.clear();
+  member_numbers_.clear();
+  slot_order_.clear();
+  event_members_.clear();
 }
 
 }  // namespace Kelvox

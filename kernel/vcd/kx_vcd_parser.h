@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/vcd/kx_vcd_code_table.h"
@@ -74,10 +75,12 @@ class TKxVcdParser {
   int8_t ReadScopeKind(std::string& kind_text);
   int ReadVar(TKxModule* module);
   int ReadValueChanges();
-  void ApplyValueChange();
-  void ResetEvents();
 
  private:
+  // The runs over the value changes read the definitions' tables.
+  friend class TKxVcdReplay;
+  friend class TKxVcdParts;
+
   // The three lists a code's variables are kept in.
   enum List : int { kVariables = 0, kParameters = 1, kEvents = 2 };
 
@@ -121,6 +124,8 @@ class TKxVcdParser {
     // reader writes the variable while it loads, and every change writes
     // the same strengths, so they are written once.
     bool strong = false;
+    // Loads in parts: the history's number among the control's histories.
+    uint32_t number = 0;
   };
   struct FastWide {
     uint32_t* b;
@@ -145,29 +150,26 @@ class TKxVcdParser {
   // The time of a time mark's digits, in the dump's time steps; false when
   // they are no time. Every time mark of the changes is read here.
   bool TimeOfMark(std::string_view digits, uint64_t& time) const;
-  bool SetTime(std::string_view digits);
-  int ReadChangeSection();
-  void ApplyChange(const Slot& slot, std::string_view text, bool real);
-  void FastChanges();
   void PrepareFastTargets();
   // The values of the fast slots from their histories' last records, and
   // histories of their own for values that shared one without a change.
   void SyncValues();
-  bool ApplyFast(FastTarget& target, std::string_view value);
-  bool ApplyGeneral(int slot, std::string_view value, const char* after);
-  bool ApplyWide(FastTarget& target, std::string_view value);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
-  void ApplyBit(const FastTarget& target, uint8_t code, uint64_t mark);
-  void SyncSimNow();
-  bool ApplyLogic(TKxVar* variable, std::string_view digits);
-  bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
-  void ApplyEvent(TKxVar* event, uint32_t value);
-  void SkipString(int slot);
-  void Record(TKxVar* variable);
-  void Record(const Member& member);
-  void PrintAtNow(const char* what);
   void DeleteVariables();
+
+  // ---- Loads in parts (kx_vcd_parts.cpp) --------------------------------------
+  // The value changes read in parts at once when the file is large enough
+  // and more threads are allowed; -1 when it is not to be read so (nothing
+  // read then), else ReadValueChanges's result.
+  int ReadValueChangesInParts();
+  // The tables the runs apart need: the histories' numbers, which slots
+  // need the parts before, the events in order; false when there is no
+  // history to record into.
+  bool PrepareParts();
+  // The values of the variables that the fast path does not record, from
+  // their histories' last records (the runs apart kept theirs apart).
+  void SyncOtherValues(const std::unordered_set<int32_t>& events_set);
 
   TKxVcdScanner scanner_;
   TKxVcdCodeTable codes_;
@@ -177,6 +179,16 @@ class TKxVcdParser {
   std::vector<FastWide> fast_wide_;
   std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
   std::vector<TKxVar*> events_;     // every event, in declaration order
+  // Loads in parts: each member's history number (kNoNumber: none), what
+  // the changes of each slot need (kOrderLogic, kOrderReal), the members
+  // of the events in declaration order.
+  static constexpr uint32_t kNoNumber = UINT32_MAX;
+  static constexpr uint8_t kOrderLogic = 1;
+  static constexpr uint8_t kOrderReal = 2;
+  std::vector<uint32_t> member_numbers_;
+  std::vector<uint8_t> slot_order_;
+  std::vector<int32_t> event_members_;
+  std::string path_;
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;

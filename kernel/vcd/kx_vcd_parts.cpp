@@ -1,0 +1,437 @@
+#include "kernel/vcd/kx_vcd_parts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+
+#include "kernel/design/kx_pools.h"
+#include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump_control.h"
+#include "kernel/kx_output.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
+#include "kernel/vcd/kx_vcd_message_log.h"
+#include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_progress.h"
+#include "kernel/vcd/kx_vcd_scanner.h"
+#include "kernel/vcd/kx_vcd_strength.h"
+
+namespace Kelvox {
+
+namespace {
+
+// A file read through windows of a few pages, for the search of the cuts:
+// near every wanted place, and all of a small file.
+class TWindowedFile {
+ public:
+  explicit TWindowedFile(const char* path) : fd_(path ? open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+  ~TWindowedFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TWindowedFile(const TWindowedFile&) = delete;
+  TWindowedFile& operator=(const TWindowedFile&) = delete;
+
+  bool Open() const { return fd_ >= 0; }
+  // The first line feed at or after offset, or kNone.
+  uint64_t FindLineFeed(uint64_t offset) {
+    for (;;) {
+      if (!Cover(offset)) return kNone;
+      const std::size_t at = static_cast<std::size_t>(offset - start_);
+      if (const void* lf = std::memchr(window_.data() + at, '\n', size_ - at))
+        return start_ + static_cast<uint64_t>(static_cast<const char*>(lf) - window_.data());
+      offset = start_ + size_;
+    }
+  }
+  // The byte at offset, or -1 past the end.
+  int At(uint64_t offset) {
+    if (!Cover(offset)) return -1;
+    return static_cast<unsigned char>(window_[static_cast<std::size_t>(offset - start_)]);
+  }
+
+  static constexpr uint64_t kNone = UINT64_MAX;
+
+ private:
+  static constexpr std::size_t kWindowBytes = 64 << 10;
+
+  bool Cover(uint64_t offset) {
+    if (offset >= start_ && offset < start_ + size_) return true;
+    window_.resize(kWindowBytes);
+    const ssize_t got = pread(fd_, window_.data(), kWindowBytes, static_cast<off_t>(offset));
+    if (got <= 0) return false;
+    start_ = offset;
+    size_ = static_cast<std::size_t>(got);
+    return true;
+  }
+
+  int fd_;
+  std::string window_;
+  uint64_t start_ = 0;
+  std::size_t size_ = 0;
+};
+
+bool WritableLogic(const TKxVar* variable) {
+  return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
+}
+
+}  // namespace
+
+int TKxVcdParser::ReadValueChangesInParts() {
+  const int threads = VcdLoadThreads();
+  const TKxVcdLoadOptions& options = VcdLoadOptions();
+  // A pipe has no size: it is read as it comes.
+  const uint64_t size = VcdLoadProgress().total_bytes.load(std::memory_order_relaxed);
+  const uint64_t from = scanner_.OffsetOf(scanner_.Cursor());
+  if (threads < 2 || !history_ || !gKxSim || path_.empty() || size <= from ||
+      size - from < options.min_parallel_bytes)
+    return -1;
+  const uint64_t part_bytes =
+      options.part_bytes ? options.part_bytes : (size - from + static_cast<uint64_t>(threads) - 1) / threads;
+  std::vector<uint64_t> starts = TKxVcdParts::Cut(path_.c_str(), from, size, part_bytes);
+  if (starts.size() < 2 || !PrepareParts()) return -1;
+  TKxVcdParts parts(*this, std::move(starts), threads);
+  return parts.Load();
+}
+
+bool TKxVcdParser::PrepareParts() {
+  if (!history_) return false;
+  const std::vector<TKxDumpBuffer*>& histories = history_->Histories();
+  std::unordered_map<const TKxDumpBuffer*, uint32_t> numbers;
+  numbers.reserve(histories.size());
+  for (std::size_t i = 0; i < histories.size(); ++i) numbers.emplace(histories[i], static_cast<uint32_t>(i));
+  const auto number_of = [&numbers](const TKxDumpBuffer* history) {
+    const auto found = history ? numbers.find(history) : numbers.end();
+    return found == numbers.end() ? kNoNumber : found->second;
+  };
+  member_numbers_.resize(members_.size());
+  for (std::size_t m = 0; m < members_.size(); ++m) member_numbers_[m] = number_of(members_[m].history);
+  slot_order_.assign(slots_.size(), 0);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    FastTarget& target = fast_[i];
+    if (target.kind != FastKind::kNone) target.number = number_of(target.history);
+    if (target.kind == FastKind::kWide && !target.strong) {
+      // Written now, so that no run writes the target while the others read it.
+      VcdSetStrong(fast_wide_[target.extra].data);
+      target.strong = true;
+    }
+    const Slot& s = slots_[i];
+    uint8_t& order = slot_order_[i];
+    // A parameter's changes depend on the class its value has come to.
+    if (s.head[kVariables] < 0 && s.head[kParameters] >= 0) order = kOrderLogic | kOrderReal;
+    for (int32_t m = s.head[kVariables]; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
+      const TKxVar* variable = members_[static_cast<std::size_t>(m)].variable;
+      // A value that a change does not write is recorded as it was.
+      if (!WritableLogic(variable)) order |= kOrderLogic;
+      if (!variable->data || !variable->data->IsReal()) order |= kOrderReal;
+      if (variable->flags & kVarCompound) order = kOrderLogic | kOrderReal;
+    }
+  }
+  return true;
+}
+
+// One part and the run that reads it.
+struct TKxVcdParts::TPart {
+  std::unique_ptr<TKxVcdScanner> own_scanner;  // every part's but the first, which reads on with the parser's
+  TKxVcdScanner* scanner = nullptr;
+  std::unique_ptr<TKxDumpControl> control;  // runs apart
+  std::unique_ptr<TKxVcdReplay> run;
+  TKxVcdMessageLog log{TKxVcdScanner::kMaxReportedErrors};
+  // The run has ended (or was not made, the part not being needed).
+  std::atomic<bool> done{false};
+  // The run ran out of memory, or its file could not be opened: the part
+  // is read again, in place.
+  bool failed = false;
+  // How the scanner ended, kept when it goes (a scanner holds a block).
+  int64_t lines = 0;  // line feeds before where the run ended
+  bool cancelled = false;
+  bool read_failed = false;
+  bool stopped = false;
+};
+
+// What the joining needs of the part's scanner; the scanner goes unless the
+// part is to be read on from where its run stopped.
+void TKxVcdParts::Finish(TPart& part) {
+  TKxVcdScanner& scanner = *part.scanner;
+  part.lines = scanner.LinesTo(scanner.Cursor());
+  part.cancelled = scanner.Cancelled();
+  part.read_failed = scanner.InputFailed();
+  part.stopped = scanner.Stopped();
+  if (part.own_scanner && part.run && part.run->End() != TEnd::kInOrder) {
+    part.own_scanner.reset();
+    part.scanner = nullptr;
+  }
+}
+
+std::vector<uint64_t> TKxVcdParts::Cut(const char* path, uint64_t from, uint64_t size, uint64_t part_bytes) {
+  std::vector<uint64_t> starts{from};
+  TWindowedFile file(path);
+  if (!file.Open() || part_bytes == 0) return starts;
+  for (uint64_t wanted = from + part_bytes; wanted < size;) {
+    // A time mark that starts a line: a '#' behind a line feed.
+    uint64_t start = TWindowedFile::kNone;
+    for (uint64_t at = wanted; at < size && start == TWindowedFile::kNone;) {
+      const uint64_t lf = file.FindLineFeed(at - 1);
+      if (lf == TWindowedFile::kNone) break;
+      if (file.At(lf + 1) == '#') start = lf + 1;
+      at = lf + 2;
+    }
+    if (start == TWindowedFile::kNone || start >= size) break;
+    starts.push_back(start);
+    wanted = std::max(start + 1, wanted + part_bytes);
+  }
+  return starts;
+}
+
+TKxVcdParts::TKxVcdParts(TKxVcdParser& parser, std::vector<uint64_t> starts, int threads)
+    : parser_(parser), starts_(std::move(starts)), threads_(std::max(threads, 1)) {
+  const std::vector<uint64_t> blocks = parser_.scanner_.BlockStarts(parser_.path_.c_str(), starts_.back());
+  for (uint64_t start : starts_) {
+    const auto after = std::upper_bound(blocks.begin(), blocks.end(), start);
+    first_block_end_.push_back(*(after - 1) + parser_.scanner_.BlockBytes());
+  }
+  parts_.reserve(starts_.size());
+  for (std::size_t k = 0; k < starts_.size(); ++k) parts_.push_back(std::make_unique<TPart>());
+  passed_ = std::make_unique<std::atomic<bool>[]>(starts_.size());
+}
+
+TKxVcdParts::~TKxVcdParts() { StopWorkers(); }
+
+void TKxVcdParts::Work() {
+  for (;;) {
+    const std::size_t k = next_part_.fetch_add(1);
+    if (k >= parts_.size()) return;
+    RunPart(k);
+    parts_[k]->done.store(true, std::memory_order_release);
+    parts_[k]->done.notify_all();
+  }
+}
+
+void TKxVcdParts::RunPart(std::size_t k) {
+  TPart& part = *parts_[k];
+  if (passed_[k].load(std::memory_order_relaxed)) return;
+  try {
+    if (k == 0) {
+      part.scanner = &parser_.scanner_;
+      part.scanner->SetLog(&part.log);
+      part.run = std::make_unique<TKxVcdReplay>(parser_, *part.scanner, parser_.history_, false);
+    } else {
+      part.own_scanner = std::make_unique<TKxVcdScanner>(parser_.scanner_.BlockBytes());
+      part.scanner = part.own_scanner.get();
+      if (!part.scanner->OpenPart(parser_.path_.c_str(), starts_[k], first_block_end_[k])) {
+        part.failed = true;
+        return;
+      }
+      part.scanner->CountProgressUntil(k + 1 < starts_.size() ? starts_[k + 1] : UINT64_MAX);
+      part.scanner->SetStop(&passed_[k]);
+      part.scanner->SetLog(&part.log);
+      part.control = std::make_unique<TKxDumpControl>();
+      part.control->DeferFaults(true);
+      part.run = std::make_unique<TKxVcdReplay>(parser_, *part.scanner, part.control.get(), true);
+    }
+    part.run->SetLog(&part.log);
+    part.run->WatchParts(&starts_, k + 1, passed_.get());
+    part.run->Run();
+    Finish(part);
+  } catch (...) {
+    // The first part's run wrote the kernel's histories: its failure is
+    // the load's, as on one thread. Another part is read again.
+    if (k == 0)
+      failure_ = std::current_exception();
+    else
+      part.failed = true;
+  }
+}
+
+void TKxVcdParts::WaitFor(std::size_t k) {
+  std::atomic<bool>& done = parts_[k]->done;
+  while (!done.load(std::memory_order_acquire)) done.wait(false, std::memory_order_acquire);
+}
+
+void TKxVcdParts::StopAfter(std::size_t k) {
+  for (std::size_t j = k + 1; j < parts_.size(); ++j) passed_[j].store(true, std::memory_order_relaxed);
+}
+
+void TKxVcdParts::StopWorkers() {
+  if (!parts_.empty()) StopAfter(0);
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+bool TKxVcdParts::CancelRequested() const { return VcdLoadProgress().cancel.load(std::memory_order_relaxed); }
+
+void TKxVcdParts::Emit(const TKxVcdMessageLog& log, int64_t line_base) {
+  TKxVcdScanner& scanner = parser_.scanner_;
+  std::string text;
+  for (const TKxVcdLogEntry& entry : log.Entries()) {
+    switch (entry.kind) {
+      case TKxVcdLogEntry::TKind::kText:
+        text.assign(log.TextOf(entry));
+        KxOutput().Write(text.c_str());
+        break;
+      case TKxVcdLogEntry::TKind::kError:
+      case TKxVcdLogEntry::TKind::kMoreErrors:
+        scanner.WriteLogged(log, entry, line_base);
+        break;
+      case TKxVcdLogEntry::TKind::kMemberOnce: {
+        TKxVcdParser::Member& member = parser_.members_[static_cast<std::size_t>(entry.number)];
+        if (member.warned) break;
+        member.warned = true;
+        print_message(entry.format, member.variable->GetString(kVarName));
+        scanner.CountWarning();
+        break;
+      }
+      case TKxVcdLogEntry::TKind::kEventInDump:
+        print_message(TKxVcdReplay::kEventInDumpWarning, entry.variable->GetString(kVarName));
+        break;
+    }
+  }
+  scanner.AddCounts(log.Errors(), log.Warnings());
+}
+
+void TKxVcdParts::JoinApart(TPart& part) {
+  // A failure is reported by the join; the part's records are then lost,
+  // as they would be on one thread.
+  parser_.history_->JoinFrom(*part.control, part.run->Into());
+  events_set_.insert(part.run->EventsSet().begin(), part.run->EventsSet().end());
+  value_changes_ += part.run->ValueChanges();
+  part.control.reset();
+}
+
+void TKxVcdParts::ReadInPlace(TPart& part, std::size_t k, bool from_start, int64_t line_base) {
+  // What the change may need: every value as the parts before left it.
+  parser_.SyncOtherValues(events_set_);
+  uint64_t now = 0;
+  int dump_mode = kDumpModeNone;
+  bool pending = false;
+  std::size_t watch = k + 1;
+  bool opened = true;
+  if (from_start) {
+    part.own_scanner = std::make_unique<TKxVcdScanner>(parser_.scanner_.BlockBytes());
+    part.scanner = part.own_scanner.get();
+    opened = part.scanner->OpenPart(parser_.path_.c_str(), starts_[k], first_block_end_[k]);
+  } else {
+    now = part.run->Now();
+    dump_mode = part.run->DumpMode();
+    pending = part.run->PendingToken();
+    watch = part.run->EndPart();
+  }
+  part.log.Clear();
+  part.scanner->SetLog(&part.log);
+  part.scanner->SetStop(nullptr);
+  auto run = std::make_unique<TKxVcdReplay>(parser_, *part.scanner, parser_.history_, false);
+  run->SetLog(&part.log);
+  run->WatchParts(&starts_, watch, passed_.get());
+  run->ContinueFrom(now, dump_mode);
+  if (opened) {
+    run->Run(pending);
+  } else {
+    // The file went away under the load.
+    part.log.Text("VCD Parser: file read error\n");
+    part.log.CountError();
+    read_failed_ = true;
+  }
+  part.run = std::move(run);
+  Finish(part);
+  Emit(part.log, line_base);
+  value_changes_ += part.run->ValueChanges();
+}
+
+int TKxVcdParts::Load() {
+  TKxVcdParser& parser = parser_;
+  // The first part's run reads on with the parser's scanner, whose count of
+  // the progress then stops at the second part.
+  parser.scanner_.CountProgressUntil(starts_[1]);
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads_), parts_.size());
+  try {
+    while (workers_.size() < count) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than wanted; with none, this one reads every part first.
+    if (workers_.empty()) Work();
+  }
+
+  int64_t line_base = 0;  // lines before the part's start
+  std::size_t k = 0;
+  bool cancelled = false;
+  TEnd end = TEnd::kNone;
+  int dump_mode = kDumpModeNone;
+  for (;;) {
+    WaitFor(k);
+    TPart& part = *parts_[k];
+    if (failure_) break;
+    if (k == 0) parser.scanner_.SetLog(nullptr);
+    if (CancelRequested() && !part.cancelled) {
+      // The cancel came after this part was read: it is said here.
+      KxOutput().Write("VCD Parser: loading cancelled\n");
+      cancelled = true;
+      break;
+    }
+    // A part whose run did not end by itself (stopped by a run that went
+    // astray from a start inside a section, or out of memory) is read again.
+    const bool again = part.failed || !part.run || part.stopped;
+    if (again) {
+      part.run.reset();
+      part.control.reset();
+      ReadInPlace(part, k, true, line_base);
+    } else {
+      Emit(part.log, line_base);
+      if (k > 0)
+        JoinApart(part);
+      else
+        value_changes_ += part.run->ValueChanges();
+      if (part.run->End() == TEnd::kInOrder) ReadInPlace(part, k, false, line_base);
+    }
+    TKxVcdReplay* last = part.run.get();
+    end = last->End();
+    now_ = last->Now();
+    dump_mode = last->DumpMode();
+    if (part.cancelled) {
+      cancelled = true;
+      break;
+    }
+    if (part.read_failed) read_failed_ = true;
+    if (end != TEnd::kPart) break;
+    line_base += part.lines;
+    const std::size_t next = last->EndPart();
+    part.run.reset();
+    k = next;
+  }
+  StopWorkers();
+  if (failure_) std::rethrow_exception(failure_);
+  if (cancelled) return kLoadCancelled;
+
+  parser.now_ = now_;
+  parser.dump_mode_ = dump_mode;
+  parser.value_changes_ = value_changes_;
+  if (gKxSim) gKxSim->SetNow(now_);
+  int result = 1;
+  if (end != TEnd::kBroken) {
+    VarPool().ReleaseNodes();
+    print_message("\nLast dump at %s\n", gKxSim ? gKxSim->NowText() : "0");
+    result = read_failed_ ? 1 : 0;
+  }
+  parser.SyncOtherValues(events_set_);
+  parser.SyncValues();
+  parts_.clear();
+  if (result == 0) {
+    TKxLoadProgress& progress = VcdLoadProgress();
+    progress.bytes_read.store(progress.total_bytes.load(std::memory_order_relaxed),
+                              std::memory_order_relaxed);
+  }
+#if defined(__GLIBC__)
+  // The runs' tables were made on their threads, whose heaps keep freed
+  // memory until asked.
+  malloc_trim(0);
+#endif
+  return result;
+}
+
+}  // namespace Kelvox

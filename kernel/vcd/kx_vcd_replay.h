@@ -1,0 +1,159 @@
+// TKxVcdReplay: one run of the reader over the value-change section, or a
+// part of it: time marks, value changes and dump sections from the
+// scanner's position on, recorded into a history control.
+//
+// A load on one thread makes one run over the whole section, in place: it
+// writes the kernel's variables and histories. A load in parts makes a run
+// for each part at once (kx_vcd_parts.cpp): the first part's run in place,
+// the others apart, into a control and values of their own, which the load
+// joins to the kernel's histories in the order of the parts. A run apart
+// writes nothing that another thread reads: everything it needs of the
+// definitions is read only while the runs last.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/vcd/kx_vcd_parser.h"
+
+namespace Kelvox {
+
+class TKxVcdMessageLog;
+
+class TKxVcdReplay {
+ public:
+  // How a run ended.
+  enum class TEnd : uint8_t {
+    kNone,     // it has not
+    kSection,  // the section ended: the file's end, a definition keyword, a $end outside dump sections
+    kBroken,   // a token that could not be read ended the section (reported)
+    kPart,     // it reached the start of a part it watches, outside any section
+    kInOrder,  // apart: a change needs what the parts before did to the variables
+  };
+
+  // The warning for an event's change inside a dump section; its %s takes
+  // the event's name.
+  static constexpr const char* kEventInDumpWarning =
+      "VCD Parser (warning): event dump found in $dump.. $end: %s\n";
+
+  // apart: control is the run's own, and the run keeps its own values of
+  // the variables; otherwise control is the kernel's and the run writes
+  // the variables.
+  TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDumpControl* control, bool apart);
+  ~TKxVcdReplay();
+  TKxVcdReplay(const TKxVcdReplay&) = delete;
+  TKxVcdReplay& operator=(const TKxVcdReplay&) = delete;
+
+  // ---- Loads in parts ---------------------------------------------------------
+  // Messages go into log, not to the output.
+  void SetLog(TKxVcdMessageLog* log) { log_ = log; }
+  // starts[i] is the file offset where part i starts, a time mark at a
+  // line's start; the run ends at the first of starts[next] and after that
+  // it reaches outside any section. passed[i] is set for each one it goes
+  // past: that part started inside a section and is read by this run.
+  void WatchParts(const std::vector<uint64_t>* starts, std::size_t next, std::atomic<bool>* passed);
+  // The time and dump mode a run in place takes over from the runs before.
+  void ContinueFrom(uint64_t now, int dump_mode) {
+    now_ = now;
+    dump_mode_ = dump_mode;
+  }
+
+  // Reads on until the run ends. pending: first applies the scanner's last
+  // token, the change at which a run apart stopped (PendingToken).
+  TEnd Run(bool pending = false);
+
+  TEnd End() const { return end_; }
+  // kPart: the part whose start the run reached.
+  std::size_t EndPart() const { return next_part_; }
+  // kInOrder: the change is the scanner's last token; else it is the next.
+  bool PendingToken() const { return pending_; }
+  uint64_t Now() const { return now_; }
+  int DumpMode() const { return dump_mode_; }
+  uint64_t ValueChanges() const { return value_changes_; }
+  // Apart: the kernel's history of each history the run made, in the order
+  // they were made (TKxDumpControl::JoinFrom), and the events it set.
+  const std::vector<TKxDumpBuffer*>& Into() const { return into_; }
+  const std::unordered_set<int32_t>& EventsSet() const { return events_set_; }
+
+ private:
+  using Member = TKxVcdParser::Member;
+  using Slot = TKxVcdParser::Slot;
+  using FastTarget = TKxVcdParser::FastTarget;
+  using FastKind = TKxVcdParser::FastKind;
+
+  bool SetTime(std::string_view digits);
+  void ApplyValueChange();
+  void ApplyChange(int slot, std::string_view text, bool real);
+  template <bool kApart>
+  void FastChanges();
+  template <bool kApart>
+  bool ApplyFast(const FastTarget& target, std::string_view value);
+  template <bool kApart>
+  bool ApplyWide(const FastTarget& target, std::string_view value);
+  bool ApplyGeneral(int slot, std::string_view value, const char* after);
+  void SyncSimNow();
+  bool ApplyLogic(TKxData* data, std::string_view digits);
+  bool ApplyReal(TKxVar* variable, TKxData* data, std::string_view number, bool parameter);
+  void ApplyEvent(int32_t member, TKxData* data, uint32_t value);
+  void ResetEvents();
+  void SkipString(int slot);
+  void Record(int32_t member, const TKxData& value);
+  void PrintAtNow(const char* what);
+  void Print(const char* text);
+  const char* NowText();
+
+  // Apart: a change of this slot and kind must wait for the parts before.
+  bool NeedsOrder(int slot, bool real) const;
+  // The place in the buffer of the next watched part's start.
+  const char* NextStart() const;
+  // At p, the first character of a line the fast path is about to read:
+  // goes past the watched starts before it; true when the run ends here.
+  bool AtStart(const char* p, bool time_line);
+  // The history a fast target records into, and the history of a member
+  // (apart: the run's own, made when first needed).
+  template <bool kApart>
+  TKxDumpBuffer& HistoryOf(const FastTarget& target);
+  TKxDumpBuffer* OwnHistory(uint32_t number);
+  TKxDumpBuffer* MemberHistory(int32_t member);
+  // The value a change of a member is written into.
+  TKxData* ValueOf(int32_t member);
+  uint32_t* WidePlanes(const FastTarget& target);
+
+  TKxVcdParser& parser_;
+  TKxVcdScanner& scanner_;
+  TKxDumpControl* control_;
+  bool apart_;
+  TKxVcdMessageLog* log_ = nullptr;
+
+  const std::vector<uint64_t>* starts_ = nullptr;
+  std::size_t next_part_ = 0;
+  std::atomic<bool>* passed_ = nullptr;
+
+  TEnd end_ = TEnd::kNone;
+  bool pending_ = false;
+  int dump_mode_ = kDumpModeNone;
+  uint64_t value_changes_ = 0;
+  uint64_t now_ = 0;
+  std::string literal_;  // scratch for composed texts
+  char now_text_[24] = {};
+
+  // Apart: the run's histories by the number of the kernel's history, the
+  // kernel's history of each in the order made, the run's values by
+  // member, the planes of the wide fast targets, members warned about and
+  // events set to 1.
+  std::vector<TKxDumpBuffer*> own_;
+  std::vector<TKxDumpBuffer*> into_;
+  std::unordered_map<int32_t, std::unique_ptr<TKxData>> values_;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> wide_;
+  std::unordered_set<int32_t> warned_;
+  std::unordered_set<int32_t> events_set_;
+};
+
+}  // namespace Kelvox
