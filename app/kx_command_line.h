@@ -12,6 +12,7 @@ struct TCommandLine {
   TStartMode mode = TStartMode::kWindow;
   std::string dump;   // the VCD file to open, or empty
   std::string error;  // for kUsageError: what was wrong
+  int threads = 0;    // --threads N: threads a load uses (0: the default)
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
