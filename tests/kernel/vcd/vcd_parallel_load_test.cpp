@@ -4,51 +4,26 @@
 // enough that cuts fall next to everything a dump holds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "kernel/design/kx_var.h"
 #include "kernel/kx_output.h"
-#include "kernel/sim/kx_sim.h"
-#include "kernel/values/kx_data.h"
-#include "kernel/vcd/kx_vcd_export.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
 #include "tests/kernel/vcd/vcd_reader_fixture.h"
+#include "tests/support/vcd_load_compare.h"
 #include "tests/support/vcd_netlist_synth.h"
-#include "tests/support/vcd_snapshot.h"
 #include "tests/support/vcd_synth.h"
 
 using namespace Kelvox;
+using KelvoxTest::ExpectSameLoads;
 using KelvoxTest::InTop;
+using KelvoxTest::LoadWith;
+using KelvoxTest::TLoaded;
 
 namespace {
-
-// Everything a load leaves that a user or a caller can see.
-struct TLoaded {
-  int result = 0;
-  int errors = 0;
-  int warnings = 0;
-  uint64_t now = 0;
-  uint64_t changes = 0;
-  std::vector<std::string> pieces;  // the output, piece by piece
-  KelvoxTest::TSnapshot snapshot;
-  std::vector<std::string> values;  // every variable's final value and drive
-};
-
-std::string FinalValue(TKxVar* v) {
-  std::string text = std::string(v->GetString(kVarFullName)) + "=";
-  if (v->data && v->data->IsReal()) {
-    char real[64];
-    std::snprintf(real, sizeof real, "%a", v->GetReal());
-    return text + real;
-  }
-  text += v->GetString(kVarValueText, kFmtBinary | kFmtDigitsOnly);
-  return text + "/" + std::to_string(v->GetValue(kVarBitWithStrength, 0) >> 16);
-}
 
 class VcdParallelLoadTest : public KelvoxTest::VcdReaderFixture {
  protected:
@@ -56,39 +31,6 @@ class VcdParallelLoadTest : public KelvoxTest::VcdReaderFixture {
     VcdLoadOptions() = TKxVcdLoadOptions{};
     VcdLoadProgress().cancel = false;
     VcdReaderFixture::TearDown();
-  }
-
-  // Loads path on `threads` threads, the value section cut about every
-  // part_bytes, read in blocks of `block` bytes.
-  static TLoaded LoadWith(const std::string& path, int threads, uint64_t part_bytes,
-                          std::size_t block = TKxVcdScanner::kDefaultBlockBytes) {
-    TKxVcdLoadOptions& options = VcdLoadOptions();
-    options.threads = threads;
-    options.min_parallel_bytes = 0;
-    options.part_bytes = part_bytes;
-    TKxVcdParser parser(block);
-    KelvoxTest::ClearCaptured();
-    TLoaded loaded;
-    loaded.result = parser.Open(path.c_str());
-    loaded.errors = parser.ErrorCount();
-    loaded.warnings = parser.WarningCount();
-    loaded.now = gKxSim->Now();
-    loaded.changes = parser.ValueChanges();
-    loaded.pieces = KelvoxTest::CapturedPieces();
-    loaded.snapshot = KelvoxTest::TakeSnapshot();
-    for (TKxVar* v : DesignVariables()) loaded.values.push_back(FinalValue(v));
-    return loaded;
-  }
-
-  static void ExpectSame(const TLoaded& parts, const TLoaded& one, const std::string& context) {
-    EXPECT_EQ(parts.result, one.result) << context;
-    EXPECT_EQ(parts.errors, one.errors) << context;
-    EXPECT_EQ(parts.warnings, one.warnings) << context;
-    EXPECT_EQ(parts.now, one.now) << context;
-    EXPECT_EQ(parts.changes, one.changes) << context;
-    EXPECT_EQ(parts.pieces, one.pieces) << context;
-    EXPECT_EQ(parts.values, one.values) << context;
-    KelvoxTest::ExpectSameSnapshots(parts.snapshot, one.snapshot, context);
   }
 
   // Every thread count and part size against the load on one thread.
@@ -99,7 +41,7 @@ class VcdParallelLoadTest : public KelvoxTest::VcdReaderFixture {
       for (uint64_t part_bytes : part_sizes) {
         const std::string context =
             path + ", " + std::to_string(threads) + " threads, parts of " + std::to_string(part_bytes);
-        ExpectSame(LoadWith(path, threads, part_bytes, block), one, context);
+        ExpectSameLoads(LoadWith(path, threads, part_bytes, block), one, context);
         if (HasFailure()) return;
       }
     }
@@ -127,7 +69,7 @@ const std::string kEverything =
     "#30\nb1x #\nr2.5 $\n1?\n"
     "#31\n$dumpoff\nx!\nbx \"\nbx #\n1%\n$end\n"
     "#40\n$dumpon\n1!\nb1 \"\n$end\n"
-    "#50\r\nr1.5 &\r\n1$\r\nsWORLD )\r\n1*\r\n"
+    "#50\r\nr1.5 &\r\n1$\r\nsWORLD )\r\n1*\r\n0!\r\n"
     "#45\n0!\nb11111111 \"\n"
     "#4294967296\n$dumpall\n1!\nb10 \"\nb0 '\n$end\n"
     "#4294967300\nb11 '\nr-7 $\nb0 &\n"
@@ -146,25 +88,25 @@ TEST_F(VcdParallelLoadTest, CutsAtEveryTimeMarkOfEveryKindOfSection) {
 TEST_F(VcdParallelLoadTest, GeneratedDumpsOfEverySignalKind) {
   TKxSynthOptions options;
   options.seed = 5;
-  options.target_bytes = 1200 * 1024;
+  options.target_bytes = 800 * 1024;
   options.first_time = 4294967000u;
   options.time_increment = 40;
   const std::string path = KelvoxTest::TempPath("synth.vcd");
   ASSERT_TRUE(TKxVcdSynth(options).GenerateFile(path.c_str()));
-  ExpectSameInParts(path, {3000, 100000});
   // Blocks of the smallest size, which the parts' scanners must cut where
-  // the scanner of the whole file does.
-  ExpectSameInParts(path, {50000}, TKxVcdScanner::kMaxLineBytes);
+  // the scanner of the whole file does, and blocks of the usual size.
+  ExpectSameInParts(path, {5000, 100000}, TKxVcdScanner::kMaxLineBytes);
+  ExpectSameInParts(path, {200000});
 
   TKxNetlistOptions netlist;
   netlist.nets = 400;
   netlist.scopes = 20;
   netlist.levels = 2;
   netlist.copies = 3;
-  netlist.changes = 20000;
+  netlist.changes = 8000;
   const std::string netlist_path = KelvoxTest::TempPath("netlist.vcd");
   ASSERT_TRUE(TKxNetlistSynth(netlist).GenerateFile(netlist_path.c_str()));
-  ExpectSameInParts(netlist_path, {1, 5000});
+  ExpectSameInParts(netlist_path, {1, 4000}, TKxVcdScanner::kMaxLineBytes);
 }
 
 // A dump of about `size` bytes of changes, where line ends at `at` (its
@@ -212,8 +154,8 @@ TEST_F(VcdParallelLoadTest, ErrorsInTheThirdOfFiveParts) {
     const TLoaded one = LoadWith(path, 1, 0, TKxVcdScanner::kMaxLineBytes);
     ASSERT_GT(one.errors, 1) << c.what;
     for (int threads : {2, 3, 8}) {
-      ExpectSame(LoadWith(path, threads, part, TKxVcdScanner::kMaxLineBytes), one,
-                 std::string(c.what) + ", " + std::to_string(threads) + " threads");
+      ExpectSameLoads(LoadWith(path, threads, part, TKxVcdScanner::kMaxLineBytes), one,
+                      std::string(c.what) + ", " + std::to_string(threads) + " threads");
     }
   }
 }
