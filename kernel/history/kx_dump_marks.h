@@ -53,11 +53,11 @@ class TKxDumpMarks {
   uint64_t LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const;
 
   // Appends the marks of later, a table of the times recorded after this
-  // one's, as recording them here would have made them: later's first mark
-  // is this one's last when both have that time. Later's mark i is then
-  // mark base + i here; returns base, or kNoMark when memory ran out (the
-  // table then holds a part of later's marks).
-  uint64_t Append(const TKxDumpMarks& later);
+  // one's, by taking over its packed blocks: later is left empty. This
+  // table's last block is filled up first with marks of its last time,
+  // which no record has; later's mark i is then mark base + i here.
+  // Returns base, or kNoMark when memory ran out (nothing changed then).
+  uint64_t Append(TKxDumpMarks& later);
 
   // Forgets every mark.
   void Clear();

@@ -97,7 +97,6 @@ bool TKxDumpControl::JoinFrom(TKxDumpControl& later, const std::vector<TKxDumpBu
     last_time_[0] = later.last_time_[0];
     last_time_[1] = later.last_time_[1];
   }
-  later.store_.marks.Clear();
   return joined || NoMemory();
 }
 

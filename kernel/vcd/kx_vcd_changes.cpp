@@ -225,7 +225,8 @@ TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDump
 
 TKxVcdReplay::~TKxVcdReplay() = default;
 
-void TKxVcdReplay::WatchParts(const std::vector<uint64_t>* starts, std::size_t next, std::atomic<bool>* passed) {
+void TKxVcdReplay::WatchParts(const std::vector<uint64_t>* starts, std::size_t next,
+                              std::atomic<bool>* passed) {
   starts_ = starts;
   next_part_ = next;
   passed_ = passed;
@@ -369,11 +370,15 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
 }
 
 template <bool kApart>
-TKxDumpBuffer& TKxVcdReplay::HistoryOf(const FastTarget& target) {
-  if constexpr (kApart)
-    return *OwnHistory(target.number);
-  else
+inline TKxDumpBuffer& TKxVcdReplay::HistoryOf(const FastTarget& target) {
+  if constexpr (kApart) {
+    TKxDumpBuffer* own = own_[target.number];
+    if (!own) [[unlikely]]
+      own = OwnHistory(target.number);
+    return *own;
+  } else {
     return *target.history;
+  }
 }
 
 // Scalar and vector changes and time marks of the usual shape, read
@@ -519,7 +524,8 @@ void TKxVcdReplay::SyncSimNow() {
 // digits that are not a value (ApplyChange reports them).
 template <bool kApart>
 inline bool TKxVcdReplay::ApplyFast(const FastTarget& target, std::string_view value) {
-  if (target.kind != FastKind::kBit && target.kind != FastKind::kWord) return ApplyWide<kApart>(target, value);
+  if (target.kind != FastKind::kBit && target.kind != FastKind::kWord)
+    return ApplyWide<kApart>(target, value);
   uint32_t a, b;
   if (target.width == 1 && value.size() == 1) {
     const uint8_t code = VcdDigitCode(value[0]);
