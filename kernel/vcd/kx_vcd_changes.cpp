@@ -220,7 +220,9 @@ void TKxVcdParser::SyncOtherValues(const std::unordered_set<int32_t>& events_set
 
 TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDumpControl* control, bool apart)
     : parser_(parser), scanner_(scanner), control_(control), apart_(apart) {
-  if (apart_ && parser_.history_) own_.assign(parser_.history_->Histories().size(), nullptr);
+  if (!apart_) return;
+  if (parser_.history_) own_.assign(parser_.history_->Histories().size(), nullptr);
+  wide_.resize(parser_.fast_wide_.size());
 }
 
 TKxVcdReplay::~TKxVcdReplay() = default;

@@ -151,7 +151,7 @@ class TKxVcdReplay {
   std::vector<TKxDumpBuffer*> own_;
   std::vector<TKxDumpBuffer*> into_;
   std::unordered_map<int32_t, std::unique_ptr<TKxData>> values_;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> wide_;
+  std::vector<std::vector<uint32_t>> wide_;
   std::unordered_set<int32_t> warned_;
   std::unordered_set<int32_t> events_set_;
 };
