@@ -76,33 +76,50 @@ bool ReadLine(std::istream& input, std::string& line) {
 }
 
 const char* LoadFailure(int result) {
-  if (result == 1) return "the value changes could not be read to the end";
+  if (result == kLoadBrokenOff) return "the value changes could not be read to the end";
   if (result == kLoadCancelled) return "the load was cancelled";
   return "the header (the definitions before $enddefinitions) could not be read";
 }
 
-// True when the load succeeded; otherwise the reader's error count is
-// reported on standard error.
-bool Load(TKelvox& kernel, const std::string& path) {
+enum class TLoad {
+  kClean,       // loaded, no error reported
+  kWithErrors,  // loaded, or loaded up to a break in the value changes, with errors reported
+  kFailed,      // no design: the definitions could not be read
+};
+
+// Loads the file; what failed goes to standard error. A dump whose value
+// changes break off is loaded up to the break: the commands then run on
+// what was read.
+TLoad Load(TKelvox& kernel, const std::string& path) {
   THostRequest request;
   request.text = path.c_str();
   const int result = HostOps().Command(kCommandLoadVcd, &request);
-  if (result == 0) return true;
+  const int errors = kernel.QueryState(kQueryReaderErrors);
+  if (result == 0 && errors == 0) return TLoad::kClean;
   KxOutput().Flush();
-  std::fprintf(stderr, "kelvox: loading %s failed, errors: %d\n", path.c_str(),
-               kernel.QueryState(kQueryReaderErrors));
-  // Some failures of the header are reported without being counted: then
-  // the line above says 0, and this one says what failed.
-  if (kernel.QueryState(kQueryReaderErrors) == 0) std::fprintf(stderr, "kelvox: %s\n", LoadFailure(result));
-  return false;
+  if (result == 0) {
+    std::fprintf(stderr, "kelvox: loading %s reported errors: %d\n", path.c_str(), errors);
+    return TLoad::kWithErrors;
+  }
+  if (result == kLoadBrokenOff) {
+    std::fprintf(stderr, "kelvox: loading %s broke off, errors: %d; what was read before the break is loaded\n",
+                 path.c_str(), errors);
+  } else {
+    std::fprintf(stderr, "kelvox: loading %s failed, errors: %d\n", path.c_str(), errors);
+  }
+  // Some failures are reported without being counted: then the line above
+  // says 0, and this one says what failed.
+  if (errors == 0) std::fprintf(stderr, "kelvox: %s\n", LoadFailure(result));
+  return result == kLoadBrokenOff ? TLoad::kWithErrors : TLoad::kFailed;
 }
 
 int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input) {
   PrintBanner(kernel);
   int exit_code = 0;
-  if (!options.vcd_path.empty() && !Load(kernel, options.vcd_path)) {
-    if (!options.input_is_terminal) return 1;
-    exit_code = 1;
+  if (!options.vcd_path.empty()) {
+    const TLoad load = Load(kernel, options.vcd_path);
+    if (load == TLoad::kFailed && !options.input_is_terminal) return 1;
+    if (load != TLoad::kClean) exit_code = 1;
   }
   THostRequest request;
   std::string line;

@@ -14,8 +14,11 @@ struct TConsoleOptions {
 
 // Starts the host, prints the banner, loads the named file, then sends
 // every input line to the console interpreter until end of input or
-// "quit". Returns the process exit code: non-zero when the host could not
-// start, or when the load failed and the input is not a terminal.
+// "quit". A dump whose value changes break off is loaded up to the break,
+// and the commands run on that. Returns the process exit code: non-zero
+// when the host could not start or when the load reported errors; a load
+// that gives no design ends a session whose input is not a terminal at
+// once.
 int RunConsoleFrontEnd(const TConsoleOptions& options, std::istream& input);
 
 }  // namespace Kelvox

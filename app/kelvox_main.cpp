@@ -1,5 +1,6 @@
 // Program start: the viewer window, or the terminal front-end with
-// "--console" (and where no display is available).
+// "--console" (and where no display is available); "--export" and
+// "--render" work without a window.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "app/console_front_end.h"
 #include "app/kx_command_line.h"
 #include "app/kx_export_command.h"
+#include "app/kx_render_command.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "viewer/kx_viewer_start.h"
@@ -29,6 +31,7 @@ int RunConsole(const std::string& dump) {
 int main(int argc, char** argv) {
   // The commands that need no window take their own arguments.
   if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
+  if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return Kelvox::RenderMain(argc, argv, std::cerr);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
   if (line.threads > 0) Kelvox::VcdLoadOptions().threads = line.threads;
@@ -52,5 +55,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
     return RunConsole(line.dump);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list);
 }

@@ -11,6 +11,7 @@ enum class TStartMode { kWindow, kConsole, kHelp, kVersion, kUsageError };
 struct TCommandLine {
   TStartMode mode = TStartMode::kWindow;
   std::string dump;   // the VCD file to open, or empty
+  std::string signal_list;  // a signal list applied once the dump is loaded
   std::string error;  // for kUsageError: what was wrong
   int threads = 0;    // --threads N: threads a load uses (0: the default)
 };

@@ -2,7 +2,9 @@
 // NAME,NAME,...] [--from T] [--to T]" loads DUMP.vcd and writes the named
 // signals (default: all; a scope's name stands for every signal below it)
 // over [from, to] in time-precision steps (default: the recorded span) to
-// OUT.vcd. No window is needed.
+// OUT.vcd. No window is needed. Names are paths as the program writes
+// them (kernel/text/kx_path_text.h); a comma inside an escaped name is part
+// of the name.
 #pragma once
 
 #include <cstdint>

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/kx_debugger.h"
 #include "console/kx_design_listing.h"
 #include "console/kx_simulation_time.h"
 #include "kernel/design/kx_module.h"
+#include "kernel/design/kx_split_path.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_process.h"
 
@@ -20,8 +22,14 @@ namespace {
 
 void Write(const std::string& text) { KxOutput().Write(text.c_str()); }
 
-bool StartsWithLetter(const char* text) { return std::isalpha(static_cast<unsigned char>(text[0])) != 0; }
 bool StartsWithDigit(const char* text) { return std::isdigit(static_cast<unsigned char>(text[0])) != 0; }
+
+// The components of a name argument; empty when it is no path.
+std::vector<std::string> Components(const char* argument) {
+  TKxSplitPath split;
+  if (split.Split(argument, true)) return {};
+  return split.Components();
+}
 
 // Decimal value of the leading digits, as C's atol reads them, held to the
 // int range so that no overflow can occur.
@@ -43,15 +51,23 @@ int CantFindModule(const char* name) {
   return -1;
 }
 
-// A child of the scope by exact name, or the top for "Kelvox".
-TKxModule* ModuleByName(TKxModule& scope, const char* name) {
-  if (TKxModule* child = ChildNamed(scope, name)) return child;
-  if (std::strcmp(name, "Kelvox") == 0) return TopModule();
+// A module by a name argument: a child of the scope for a name of one
+// component, or the top for "Kelvox"; a path of several components from
+// the top.
+TKxModule* ModuleByName(TKxModule& scope, const char* argument) {
+  const std::vector<std::string> components = Components(argument);
+  if (components.empty()) return nullptr;
+  if (components.size() > 1) {
+    TKelvoxModule* top = TopModule();
+    return top ? top->FindModule(argument) : nullptr;
+  }
+  if (TKxModule* child = ChildNamed(scope, components.front().c_str())) return child;
+  if (std::strcmp(argument, "Kelvox") == 0) return TopModule();
   return nullptr;
 }
 
 void PrintSubtree(TKxModule& module) {
-  Write(ModuleText(module, kModuleTextName) + "\n");
+  Write(ListedName(module, true) + "\n");
   PrintTree(module.first_child, 1);
 }
 
@@ -86,12 +102,8 @@ int CommandScope(TKxDebugger& debugger, int count, const char* const* tokens) {
     const char* argument = tokens[1];
     if (std::strcmp(argument, "..") == 0) {
       if (scope->parent) scope = scope->parent;
-    } else if (!StartsWithLetter(argument)) {
+    } else if (IsNumberArgument(argument)) {
       level = Number(argument);
-    } else if (std::strchr(argument, '.')) {
-      TKelvoxModule* top = TopModule();
-      scope = top ? top->FindModule(argument) : nullptr;
-      if (!scope) return CantFindModule(argument);
     } else {
       scope = ModuleByName(*scope, argument);
       if (!scope) return CantFindModule(argument);
@@ -120,7 +132,7 @@ int CommandVar(TKxDebugger& debugger, int count, const char* const* tokens) {
   TKxModule& scope = *debugger.Scope();
   if (count == 1) {
     PrintVariableList(scope, 0);
-  } else if (StartsWithLetter(tokens[1])) {
+  } else if (!IsNumberArgument(tokens[1])) {
     TKelvoxModule* top = TopModule();
     TKxVar* variable = top ? top->FindVariableIn(&scope, tokens[1], true) : nullptr;
     if (!variable) {
@@ -140,7 +152,7 @@ int CommandProcess(TKxDebugger& debugger, int count, const char* const* tokens) 
   TKxModule& scope = *debugger.Scope();
   if (count == 1) {
     PrintProcessList(scope, 0);
-  } else if (StartsWithLetter(tokens[1])) {
+  } else if (!IsNumberArgument(tokens[1])) {
     TKxProcessBase* process = scope.FindProcess(tokens[1]);
     if (!process) {
       Write(std::string("can't find ") + tokens[1] + "\n");
@@ -157,7 +169,7 @@ int CommandHierarchy(TKxDebugger& debugger, int count, const char* const* tokens
   if (TooMany(debugger, count, tokens)) return -1;
   const char* argument = count == 2 ? tokens[1] : nullptr;
   const bool up = argument && std::strcmp(argument, "..") == 0;
-  if (argument && !up && !StartsWithLetter(argument)) {
+  if (argument && !up && (IsNumberArgument(argument) || Components(argument).empty())) {
     debugger.Echo(count, tokens, "bad argument");
     return -1;
   }

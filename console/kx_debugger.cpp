@@ -9,6 +9,7 @@
 #include "console/kx_console_commands.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/kx_output.h"
+#include "kernel/text/kx_path_text.h"
 
 namespace Kelvox {
 
@@ -16,7 +17,9 @@ namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\n'; }
 
-// Splits buffer in place into at most kConsoleMaxTokens tokens.
+// Splits buffer in place into at most kConsoleMaxTokens tokens. A token is
+// a path as the program writes them: an escaped name inside it keeps the
+// blank that closes it when the path goes on after it ("top.\a.b .x").
 int Tokenize(char* buffer, const char** tokens) {
   int count = 0;
   char* p = buffer;
@@ -24,7 +27,9 @@ int Tokenize(char* buffer, const char** tokens) {
     while (*p && IsSeparator(*p)) ++p;
     if (!*p) break;
     tokens[count++] = p;
-    while (*p && !IsSeparator(*p)) ++p;
+    p += PathTextLength(p);
+    // Other white space than the separators stays inside the token.
+    while (*p && !IsSeparator(*p)) p += 1 + PathTextLength(p + 1);
     if (!*p) break;
     *p++ = '\0';
   }

@@ -1,5 +1,6 @@
 #include "console/kx_design_listing.h"
 
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_user_process.h"
+#include "kernel/text/kx_path_text.h"
 
 namespace Kelvox {
 
@@ -75,9 +77,28 @@ std::string ModuleText(const TKxModule& module, int selector) {
   return text ? text : "";
 }
 
+bool IsNumberArgument(const char* text) {
+  if (*text == '-' || *text == '+') ++text;
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  return true;
+}
+
+std::string ConsoleName(std::string_view name, bool last) {
+  const std::string plain(name);
+  if (!IsNumberArgument(plain.c_str())) return PathComponentText(name, last);
+  return "\\" + plain + (last ? "" : " ");
+}
+
+std::string ListedName(const TKxModule& module, bool last) {
+  return ConsoleName(ModuleText(module, kModuleTextName), last);
+}
+
 TKxModule* ChildNamed(const TKxModule& module, const char* name) {
   for (TKxModule* child = module.first_child; child; child = child->next_sibling) {
-    if (ModuleText(*child, kModuleTextName) == name) return child;
+    const char* own = child->GetString(kModuleTextName);
+    if (own && SamePathName(own, name)) return child;
   }
   return nullptr;
 }
@@ -111,13 +132,15 @@ void PrintVariableList(TKxModule& module, int level) {
 }
 
 void PrintScope(TKxModule& scope, int level) {
-  const std::string path = ModuleText(scope, kModuleTextPath);
+  // A dump's scope stores its name alone, which is shown as the console
+  // takes it back.
+  const std::string path = scope.BuiltWithName() ? ListedName(scope, true) : ModuleText(scope, kModuleTextPath);
   if (!scope.first_child) {
     Write(path + "\n  (no submodules)\n");
   } else {
     BeginEntries((path + "\n  submodules:\n").c_str());
     for (TKxModule* child = scope.first_child; child; child = child->next_sibling) {
-      std::string entry = ModuleText(*child, kModuleTextName);
+      std::string entry = ListedName(*child, level <= 0);
       if (level > 0) entry += "(" + ModuleText(*child, kModuleKind) + ")";
       WriteEntry(entry, 0, child == scope.first_child);
     }
@@ -137,7 +160,7 @@ void PrintTree(TKxModule* module, int depth) {
   while (!pending.empty()) {
     auto [m, d] = pending.back();
     pending.pop_back();
-    Write(std::string(static_cast<std::size_t>(2 * d), ' ') + ModuleText(*m, kModuleTextName) + "\n");
+    Write(std::string(static_cast<std::size_t>(2 * d), ' ') + ListedName(*m, true) + "\n");
     PrintProcessList(*m, d + 1);
     if (m->next_sibling) pending.emplace_back(m->next_sibling, d);
     if (m->first_child) pending.emplace_back(m->first_child, d + 1);

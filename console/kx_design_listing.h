@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Kelvox {
 
@@ -32,7 +33,17 @@ void PrintTree(TKxModule* module, int depth);
 
 // A module's text property, empty when it has none.
 std::string ModuleText(const TKxModule& module, int selector);
-// The first child of module whose name is exactly name; null when none.
+// A level argument of the commands: a decimal number, an optional sign and
+// digits only. Anything else is a name, whatever it begins with.
+bool IsNumberArgument(const char* text);
+// A name as the listings show it, so that it can be typed back: written as
+// a path component (kernel/text/kx_path_text.h), and escaped also when it
+// would read as a level ("\0"). last: nothing follows it, so an escaped
+// name needs no closing blank.
+std::string ConsoleName(std::string_view name, bool last);
+std::string ListedName(const TKxModule& module, bool last);
+// The first child of module that the path component `name` names; null
+// when none.
 TKxModule* ChildNamed(const TKxModule& module, const char* name);
 
 }  // namespace Kelvox

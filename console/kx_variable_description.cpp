@@ -1,5 +1,6 @@
-#include "console/kx_design_listing.h"
+#include <string_view>
 
+#include "console/kx_design_listing.h"
 #include "kernel/design/kx_var.h"
 
 namespace Kelvox {
@@ -14,10 +15,19 @@ std::string Text(TKxVar& variable, uint32_t what, uint32_t format = 0) {
   return text ? text : "";
 }
 
+// The name written as a path component, as the console takes it back,
+// then the index text of `named` (the name with its index).
+std::string ListedVariableName(TKxVar& variable, const std::string& named) {
+  const std::string_view own = variable.name ? variable.name : "";
+  if (!variable.name || named.compare(0, own.size(), own) != 0) return named;
+  const std::string index = named.substr(own.size());
+  return ConsoleName(own, index.empty()) + index;
+}
+
 }  // namespace
 
 std::string VariableDescription(TKxVar& variable, int level) {
-  std::string text = Text(variable, kVarName, level >= 1 ? 1 : 0);
+  std::string text = ListedVariableName(variable, Text(variable, kVarName, level >= 1 ? 1 : 0));
   if (level >= 2) {
     text += "(" + Text(variable, kVarKindName) + ", " + Text(variable, kVarClassName);
     if (variable.flags & kVarDirectionMask) text += ", " + Text(variable, kVarDirectionName);

@@ -38,6 +38,23 @@ struct THostOps {
   const std::vector<int>* (*ArrayIndexList)(TKxVar* array, int key);
 };
 
+// What Query (kQueryFindValue) looks for (obj2 points here): in the history
+// of element (null: the variable obj's own value), from time from to time
+// to (word pairs, low word first), the first or (last not 0) the last time
+// at which the value becomes the planes a and b (words each) under mask, or
+// (differ not 0) leaves them.
+struct THostValueSearch {
+  TKxData* element = nullptr;
+  uint32_t from[2] = {0, 0};
+  uint32_t to[2] = {0, 0};
+  const uint32_t* a = nullptr;
+  const uint32_t* b = nullptr;
+  const uint32_t* mask = nullptr;
+  uint32_t words = 0;
+  int32_t last = 0;
+  int32_t differ = 0;
+};
+
 // The window's callback table.
 struct TFormOps {
   void (*Status)(unsigned flags);        // shows the state
@@ -74,6 +91,14 @@ inline constexpr int kQuerySelectDataAt = 31;
 // read, and the cancel request it may set, from another thread while a
 // load runs.
 inline constexpr int kQueryLoadProgress = 32;
+// A time at which a value becomes a given one (THostValueSearch in obj2),
+// searched by the history itself: obj, obj2.
+inline constexpr int kQueryFindValue = 33;
+// The row sweep of a waveform row (kernel/history/kx_row_sweep.h): obj the
+// variable, obj2 the value object of an element row (else null), obj3 the
+// TKxRowSweepRequest; answers the TKxRowSweepAnswer, valid until the next
+// sweep, or null when the value has no history.
+inline constexpr int kQueryRowSweep = 34;
 
 // Command (slot 1) codes.
 inline constexpr int kCommandRunControl = 2;

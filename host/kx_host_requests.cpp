@@ -6,6 +6,7 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_control.h"
+#include "kernel/history/kx_row_sweep.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_sim.h"
@@ -54,6 +55,17 @@ intptr_t SelectedTime(TKxDump& history, bool failed) {
   return failed ? 0 : Pointer(history.TimePointer(kTimeCursor));
 }
 
+intptr_t FindValue(TKxDump& history, TKxVar* variable, const THostValueSearch& search) {
+  TKxValuePattern pattern;
+  pattern.a = search.a;
+  pattern.b = search.b;
+  pattern.mask = search.mask;
+  pattern.words = search.words;
+  pattern.differ = search.differ != 0;
+  return Pointer(history.FindValue(variable, search.element, Time(search.from), Time(search.to), pattern,
+                                   search.last != 0));
+}
+
 intptr_t HistoryQuery(TKxDump& history, int code, const THostRequest& r) {
   switch (code) {
     case kQuerySelect:
@@ -80,6 +92,8 @@ intptr_t HistoryQuery(TKxDump& history, int code, const THostRequest& r) {
     case kQueryNearestChange:
       if (!r.obj || !r.obj2) return 0;
       return Pointer(history.NearestChange(Var(r.obj), Time(r.obj2)));
+    case kQueryFindValue:
+      return r.obj && r.obj2 ? FindValue(history, Var(r.obj), *static_cast<const THostValueSearch*>(r.obj2)) : 0;
     default:
       return 0;
   }
@@ -151,6 +165,11 @@ intptr_t HostQuery(int code, THostRequest* request) {
       return r.obj2 ? Pointer(Process(r.obj2)->next_in_module) : 0;
     case kQueryLoadProgress:
       return Pointer(&VcdLoadProgress());
+    case kQueryRowSweep: {
+      TKxDumpControl* control = kernel->GetDumpControl();
+      if (!control || !r.obj || !r.obj3) return 0;
+      return Pointer(control->SweepRow(Var(r.obj), Data(r.obj2), *static_cast<const TKxRowSweepRequest*>(r.obj3)));
+    }
     default:
       break;
   }

@@ -66,6 +66,7 @@ class TKxHierarchyPage : public QWidget {
   void SelectModuleNode(int node);
   TKxModuleTree& Tree() { return tree_; }
   TKxModuleTreeModel* TreeModel() const { return tree_model_; }
+  QSplitter* Splitter() const { return splitter_; }
 
  public slots:
   void SpeedButtonToWaveformClick();

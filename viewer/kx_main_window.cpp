@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -23,8 +24,10 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
+#include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_run_state.h"
 #include "viewer/waveform/kx_waveform_page.h"
@@ -68,11 +71,14 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   pages_->setDocumentMode(true);
   console_ = new TKxConsolePage;
   console_->send_command = [this](const std::string& line) { host_.ConsoleLine(line); };
-  console_->quit = [this] { host_.RunControl(kRunControlExit); };
+  console_->quit = [this] { MenuItemExitClick(); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
-  waveform_ = new TKxWaveformPage;
-  help_page_ = new QWidget;
+  waveform_ = new TKxWaveformPage(host_, time_, settings_);
+  waveform_->fill_unit_list = [this] { FillUnitList(); };
+  waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
+  waveform_->rows_removed = [this] { tool_buttons_[1]->setEnabled(!waveform_->Model().rows.Empty()); };
+  help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
   pages_->addTab(hierarchy_, "Hierarchy");
   pages_->addTab(waveform_, "Waveform");
@@ -86,6 +92,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   load_timer_.setInterval(kLoadPollMs);
   connect(&load_timer_, &QTimer::timeout, this, &TFormKelvoxDLL::PollLoad);
 
+  waveform_font_qt_ = font();
   resize(616, 425);
   LayoutControls();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -94,6 +101,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
+  delete printer_;
   // A load still running owns the kernel: it stops before the window goes.
   if (load_.Running()) {
     load_.Cancel();
@@ -127,6 +135,7 @@ void TFormKelvoxDLL::LayoutControls() {
   time_label_->setFixedSize(metrics.horizontalAdvance(" 1.84467440737095516150000000000 "), h + 2);
   hierarchy_->LayoutFromTextHeight(h);
   hierarchy_->SetPageFont(font());
+  waveform_->LayoutFromTextHeight(h);
 
   const int needed = std::max(kMinimumWidth, panel_top_->minimumSizeHint().width());
   setMinimumSize(needed, 300);
@@ -142,10 +151,8 @@ void TFormKelvoxDLL::ShowState(unsigned flags) {
   if (view.show_open_vcd) open_vcd_->setVisible(true);
   ApplyRunControls(view);
   if (view.remake_rows) {
-    std::vector<TKxVar*> rows = waveform_->RowSignals();
-    waveform_->ResetView();
-    selected_signals_ = rows;
-    waveform_->AddSignals(selected_signals_);
+    selected_signals_ = waveform_->RowSignals();
+    waveform_->RemakeRows();
   }
   if (view.refresh_after_run) waveform_->RefreshAfterRun();
   status_panels_[2]->setText(QString::fromStdString(view.text));
@@ -200,7 +207,7 @@ void TFormKelvoxDLL::FillPrecisionList() {
   RefreshTimeTexts();
 }
 
-void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->update(); }
+void TFormKelvoxDLL::RefreshTimeTexts() { waveform_->RefreshTimeTexts(); }
 
 void TFormKelvoxDLL::ComboBoxUnitChange(int index) {
   if (index < 0) return;
@@ -257,6 +264,7 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
+  current_dump_ = path;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
   if (!load_.Start(host_.Ops(), path.toStdString())) return false;
   SetBusy(true);
@@ -286,13 +294,18 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   load_timer_.stop();
   DrainConsole();
   SetBusy(false);
-  if (result != 0) {
+  // A dump that broke off (a simulator still writing, or killed) shows
+  // what was read before the break, with the error on the status bar.
+  const bool broken_off = result == kLoadBrokenOff;
+  if (result != 0 && !broken_off) {
     status_panels_[0]->clear();
     ShowState(kStateNoDesign | kStateVcdMode);
     return;
   }
   RefreshAfterLoad();
-  ShowState(kStateVcdMode);
+  ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
+  AddRecentDump(current_dump_);
+  RestoreAfterLoad();
 }
 
 // While a load runs it owns the kernel: everything that would ask the
@@ -310,7 +323,10 @@ void TFormKelvoxDLL::SetBusy(bool busy) {
   waveform_->setEnabled(!busy);
 }
 
-void TFormKelvoxDLL::AfterLoad(int /*with_config*/) { RefreshAfterLoad(); }
+void TFormKelvoxDLL::AfterLoad(int with_config) {
+  if (with_config) ReadConfiguration(kConfigFileDefaultName);
+  RefreshAfterLoad();
+}
 
 void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
   selected_signals_ = chosen;
@@ -320,24 +336,48 @@ void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
 // ---------------------------------------------------------------------------
 // Closing, fonts, dropped files
 
-void TFormKelvoxDLL::MenuItemExitClick() { host_.RunControl(kRunControlExit); }
+void TFormKelvoxDLL::MenuItemExitClick() {
+  SaveSession();
+  host_.RunControl(kRunControlExit);
+}
 
 // The window never closes itself: the exit command ends the program
 // through the host, which then destroys the window.
 void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   event->ignore();
+  SaveSession();
   if (Loading()) CancelLoad();
   host_.RunControl(kRunControlExit);
 }
 
-void TFormKelvoxDLL::PopupMenuFontClick() {
+namespace {
+
+// The font dialog on the fonts there are, at sizes 6 to 24; false when
+// it was cancelled.
+bool ChooseFont(QWidget* parent, const QFont& start, const QString& title, QFont& chosen) {
   bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, font(), this, "Font", QFontDialog::ScalableFonts);
-  if (!ok) return;
-  QFont limited = chosen;
-  if (limited.pointSize() > 0) limited.setPointSize(std::clamp(limited.pointSize(), 6, 24));
-  setFont(limited);
+  chosen = QFontDialog::getFont(&ok, start, parent, title, QFontDialog::ScalableFonts);
+  if (!ok) return false;
+  if (chosen.pointSize() > 0) chosen.setPointSize(std::clamp(chosen.pointSize(), 6, 24));
+  return true;
+}
+
+}  // namespace
+
+void TFormKelvoxDLL::PopupMenuFontClick() {
+  QFont chosen;
+  if (!ChooseFont(this, font(), "Font", chosen)) return;
+  setFont(chosen);
   LayoutControls();
+}
+
+// The grid takes the font and widens or narrows its signal and value
+// columns with it at the layout that follows.
+void TFormKelvoxDLL::PopupMenuWfFontClick() {
+  QFont chosen;
+  if (!ChooseFont(this, waveform_->Grid()->font(), "Waveform Font", chosen)) return;
+  waveform_font_qt_ = chosen;
+  waveform_->Grid()->SetWaveformFont(chosen);
 }
 
 // The colour dialogs work on the settings record; what changed is shown
@@ -346,7 +386,7 @@ void TFormKelvoxDLL::PopupMenuColorClick() {
   settings_.changed = false;
   TFormWfSettings dialog(settings_, this);
   dialog.exec();
-  if (settings_.changed) waveform_->update();
+  if (settings_.changed) waveform_->SettingsChanged();
 }
 
 void TFormKelvoxDLL::PopupMenuCosoleColorClick() {

@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "viewer/model/kx_background_load.h"
+#include "viewer/model/kx_config_file.h"
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
+#include "viewer/waveform/model/kx_page_keep.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -29,6 +32,7 @@ class QToolButton;
 namespace Kelvox {
 
 class TKxConsolePage;
+class TKxHelpPage;
 class TKxHierarchyPage;
 class TKxWaveformPage;
 
@@ -50,6 +54,28 @@ class TFormKelvoxDLL : public QMainWindow {
   void LayoutControls();
   // The window's own messages, one console line each.
   void AddConsoleLine(const QString& line);
+  void AddConsoleLines(const std::vector<std::string>& lines);
+  // Signal lists: the rows saved, or read and made the page's rows.
+  bool SaveSignalList(const QString& path);
+  void ReadSignalList(const QString& path);
+  // A signal list applied once the next load has succeeded (the command
+  // line's second file).
+  void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
+  // Reads a configuration file and applies what it sets.
+  void ReadConfiguration(const QString& path);
+  TKxConfiguration CurrentConfiguration() const;
+  // The dumps opened last, newest first (kept between runs).
+  QStringList RecentDumps() const;
+  // The window's size and the saved directory, kept between runs.
+  void RestoreSession();
+  void SaveSession() const;
+  // Prints the window's current image with a scaling (the dialog's choice
+  // 0..2); false with a message on the console when nothing was printed.
+  bool PrintWindow(QPrinter& printer, int scaling);
+  int PrintScaling() const { return print_scaling_; }
+  TKxHelpPage* HelpPage() const { return help_page_; }
+  // The dump the window shows (or last tried to load).
+  const QString& CurrentDump() const { return current_dump_; }
 
   // Loads a dump in the background, as "Open VCD File..." does after its
   // dialog. False when a load is already running.
@@ -83,8 +109,17 @@ class TFormKelvoxDLL : public QMainWindow {
   void OpenVCDClick();
   void MenuItemExitClick();
   void PopupMenuFontClick();
+  void PopupMenuWfFontClick();
   void PopupMenuColorClick();
   void PopupMenuCosoleColorClick();
+  void SaveConfiguration1Click();
+  void OpenSetupFileClick();
+  void ReloadVCDClick();
+  void SaveSignals1Click();
+  void OpenSignalFileClick();
+  void PopupMenuPrintClick();
+  // Chooses a help topic and brings the help page to the front.
+  void ShowHelpTopic(int topic);
   void ComboBoxUnitChange(int index);
   void ComboBoxPrecisionChange(int index);
   void PageControlChange(int index);
@@ -106,6 +141,10 @@ class TFormKelvoxDLL : public QMainWindow {
   void DrainConsole();
   void SendToWaveform(const std::vector<TKxVar*>& chosen);
   void ApplyRunControls(const struct TKxRunStateView& view);
+  void RememberDirectoryOf(const QString& path);
+  void AddRecentDump(const QString& path);
+  void FillRecentMenu();
+  void RestoreAfterLoad();
   void RefreshTimeTexts();
 
   TKxViewerHost host_;
@@ -116,6 +155,17 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxDisplaySettings settings_;
   unsigned state_ = 0;
   QString saved_dir_;
+  QString current_dump_;
+  QString pending_signal_list_;
+  // The page a reload keeps, until a load succeeds.
+  TKxKeptPage kept_page_;
+  // The fonts as the configuration file describes them, beside Qt's.
+  TKxFontDescription window_font_;
+  TKxFontDescription waveform_font_;
+  QFont waveform_font_qt_;
+  // Widths of the waveform page's type and signal columns, as a
+  // configuration gives them.
+  int waveform_columns_[2] = {120, 80};
   std::vector<TKxVar*> selected_signals_;
 
   QWidget* panel_top_ = nullptr;
@@ -128,12 +178,15 @@ class TFormKelvoxDLL : public QMainWindow {
   QMenu* menu_save_ = nullptr;
   QMenu* menu_view_ = nullptr;
   QMenu* menu_help_ = nullptr;
+  QMenu* menu_recent_ = nullptr;
   QAction* open_vcd_ = nullptr;
   QTabWidget* pages_ = nullptr;
   TKxConsolePage* console_ = nullptr;
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
-  QWidget* help_page_ = nullptr;
+  TKxHelpPage* help_page_ = nullptr;
+  QPrinter* printer_ = nullptr;  // kept, so the printer setup lasts
+  int print_scaling_ = 1;        // proportional
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -12,7 +11,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "viewer/kx_about_box.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/model/kx_help_text.h"
 
 namespace Kelvox {
 
@@ -39,15 +40,6 @@ QToolButton* RunButton(const QString& name, const QString& hint, QStyle::Standar
   return button;
 }
 
-// Menu entries that belong to parts of the window still to come show, so
-// the menus keep their shape, but cannot be chosen yet.
-QAction* Pending(QMenu* menu, const QString& text, const QString& hint = {}) {
-  QAction* action = menu->addAction(text);
-  action->setEnabled(false);
-  if (!hint.isEmpty()) action->setStatusTip(hint);
-  return action;
-}
-
 }  // namespace
 
 void TFormKelvoxDLL::MakeMenus() {
@@ -57,8 +49,16 @@ void TFormKelvoxDLL::MakeMenus() {
   open_vcd_->setShortcut(QKeySequence::Open);
   open_vcd_->setVisible(false);  // shown by the first VCD-mode state
   addAction(open_vcd_);
-  Pending(menu_open_, "Open Signal File...", "Load signal list");
-  Pending(menu_open_, "Open Configuration...", "Load font/color setup");
+  QAction* reload = menu_open_->addAction("Reload VCD File", this, &TFormKelvoxDLL::ReloadVCDClick);
+  reload->setShortcuts({QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)});
+  reload->setStatusTip("Read the dump again from disk");
+  addAction(reload);
+  menu_recent_ = menu_open_->addMenu("Open Recent");
+  connect(menu_recent_, &QMenu::aboutToShow, this, &TFormKelvoxDLL::FillRecentMenu);
+  QAction* signals_file = menu_open_->addAction("Open Signal File...", this, &TFormKelvoxDLL::OpenSignalFileClick);
+  signals_file->setStatusTip("Load signal list");
+  QAction* config = menu_open_->addAction("Open Configuration...", this, &TFormKelvoxDLL::OpenSetupFileClick);
+  config->setStatusTip("Load font/color setup");
   menu_open_->addSeparator();
   QAction* exit = menu_open_->addAction("Exit", this, &TFormKelvoxDLL::MenuItemExitClick);
   exit->setShortcut(QKeySequence::Quit);
@@ -66,28 +66,27 @@ void TFormKelvoxDLL::MakeMenus() {
 
   menu_save_ = new QMenu(this);
   menu_save_->setObjectName("PopupMenuFileSave");
-  Pending(menu_save_, "Save Signals...");
-  Pending(menu_save_, "Save Configuration...");
+  menu_save_->addAction("Save Signals...", this, &TFormKelvoxDLL::SaveSignals1Click);
+  menu_save_->addAction("Save Configuration...", this, &TFormKelvoxDLL::SaveConfiguration1Click);
   menu_save_->addSeparator();
-  Pending(menu_save_, "Print Waveforms");
+  menu_save_->addAction("Print Waveforms", this, &TFormKelvoxDLL::PopupMenuPrintClick);
 
   menu_view_ = new QMenu(this);
   menu_view_->setObjectName("PopupMenuView");
   menu_view_->addAction("Font...", this, &TFormKelvoxDLL::PopupMenuFontClick);
   menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
-  Pending(menu_view_, "Waveform Font...");
+  menu_view_->addAction("Waveform Font...", this, &TFormKelvoxDLL::PopupMenuWfFontClick);
   menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
 
   menu_help_ = new QMenu(this);
   menu_help_->setObjectName("PopupMenuHelp");
-  for (const char* topic : {"Quick Start", "Console Window", "Hierarchy Window", "Waveform Window"}) {
-    menu_help_->addAction(topic, this, [this] { pages_->setCurrentIndex(3); });
+  for (int topic = 0; topic < kHelpTopics; ++topic) {
+    menu_help_->addAction(kHelpTopic[topic].menu_text, this, [this, topic] { ShowHelpTopic(topic); });
   }
   menu_help_->addSeparator();
   menu_help_->addAction("About...", this, [this] {
-    QMessageBox::about(this, "About Kelvox Waveform Viewer",
-                       "<b>Kelvox Waveform Viewer</b><br>Version 0.3.1<br><br>"
-                       "A viewer for value change dumps.<br>Free software, without any warranty.");
+    TFormKelvoxDLLAboutBox about(this);
+    about.exec();
   });
 }
 

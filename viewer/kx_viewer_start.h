@@ -16,7 +16,8 @@ TFormKelvoxDLL* StartViewer();
 void StopViewer();
 
 // The whole program with its window: `dump` (may be empty) is opened at
-// once. The exit status.
-int RunViewer(int argc, char** argv, const std::string& dump);
+// once, and the signal list (may be empty) applied after it. The exit
+// status.
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list = {});
 
 }  // namespace Kelvox

@@ -11,6 +11,7 @@
 #include "kernel/sim/kx_command_interpreter.h"
 #include "kernel/sim/kx_process.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_path_text.h"
 #include "kernel/text/kx_time_units.h"
 #include "kernel/values/kx_data.h"
 
@@ -59,37 +60,15 @@ bool IsFilterCode(int code) {
   }
 }
 
-// Cuts a dotted path into its components. Empty components vanish; an
-// escaped component runs to its closing blank, so a dot inside it does not
-// cut it, and gets the closing blank it may lack at the end of the text.
-std::vector<std::string> PathTokens(const char* path) {
-  std::vector<std::string> tokens;
-  const char* p = path;
-  while (*p) {
-    if (*p == '.') {
-      ++p;
-      continue;
-    }
-    std::string token;
-    if (*p == '\\') {
-      const std::size_t n = ComponentLength(p);
-      token.assign(p, n);
-      if (token.back() != ' ') token += ' ';
-      p += n;
-    } else {
-      const char* dot = std::strchr(p, '.');
-      const std::size_t n = dot ? static_cast<std::size_t>(dot - p) : std::strlen(p);
-      token.assign(p, n);
-      p += n;
-    }
-    tokens.push_back(std::move(token));
-  }
-  return tokens;
-}
-
 bool NameIs(const TKxModule* m, const char* name) {
   const char* own = m->GetString(kModuleTextName);
   return own && name && std::strcmp(own, name) == 0;
+}
+
+// True when the module's name is the one a path component names.
+bool NamedBy(const TKxModule* m, const std::string& component) {
+  const char* own = m->GetString(kModuleTextName);
+  return own && SamePathName(own, component);
 }
 
 // The path of the modules holding a variable, for its name texts.
@@ -230,20 +209,24 @@ const char* TKxModule::GetString(int what) const {
       text = UnitText(unit, false);
       return text.c_str();
     case kModuleTextName: {
+      // A dump's scope stores its own name, whole, whatever it holds (an
+      // empty name too); a module named by the kernel stores its dotted
+      // path from the top.
+      if (BuiltWithName()) return path.c_str();
       if (path.empty()) return nullptr;
-      TKxSplitPath split;
-      if (split.Split(path.c_str(), false)) return nullptr;
-      text = split.Leaf();
+      const std::size_t dot = path.rfind('.');
+      text = dot == std::string::npos ? path : path.substr(dot + 1);
       return text.c_str();
     }
     case kModuleTextParentPath: {
-      if (path.empty()) return nullptr;
+      if (path.empty()) return BuiltWithName() ? path.c_str() : nullptr;
+      if (BuiltWithName()) return path.c_str();
       const std::size_t dot = path.rfind('.');
       text = dot == std::string::npos ? path : path.substr(0, dot);
       return text.c_str();
     }
     case kModuleTextPath:
-      return path.empty() ? nullptr : path.c_str();
+      return path.empty() && !BuiltWithName() ? nullptr : path.c_str();
     case kModuleKind:
       if (!kind_text.empty()) return kind_text.c_str();
       if (flags & kModuleTask) return "task";
@@ -467,52 +450,62 @@ TKxModule* TKelvoxModule::Navigate(TKxModule* module, int code) const {
   }
 }
 
-TKxModule* TKelvoxModule::FindFrom(TKxModule* first, const std::vector<std::string>& tokens,
-                                   bool top_rule) const {
-  std::size_t index = 0;
-  TKxModule* cur = first;
-  while (cur) {
-    if (NameIs(cur, tokens[index].c_str())) {
-      if (++index == tokens.size()) return cur;
-      cur = cur->first_child;
-    } else if (top_rule && NameIs(cur, kTopName)) {
-      cur = cur->first_child;
-    } else {
-      cur = cur->next_sibling;
+// Scopes of one name may repeat (a module and a task of the same name):
+// when the first one does not hold the rest of the path, its later
+// namesakes are tried. The candidates wait on a list of their own rather
+// than on the call stack, as a path may be as deep as the tree.
+TKxModule* TKelvoxModule::FindFrom(TKxModule* first, const std::vector<std::string>& components,
+                                   bool top_rule, const std::string* leaf) const {
+  // A sibling list to search from its first module, and the component its
+  // modules are matched against.
+  std::vector<std::pair<TKxModule*, std::size_t>> pending{{first, 0}};
+  while (!pending.empty()) {
+    auto [cur, index] = pending.back();
+    pending.pop_back();
+    for (; cur; cur = cur->next_sibling) {
+      const bool named = NamedBy(cur, components[index]);
+      if (named && index + 1 == components.size()) {
+        if (!leaf || VariableNamed(cur, *leaf)) return cur;
+        continue;
+      }
+      if (!named && !(top_rule && cur == this)) continue;
+      pending.emplace_back(cur->next_sibling, index);
+      // The top's own name may be left out of a path.
+      if (top_rule && cur == this) pending.emplace_back(cur->first_child, index);
+      if (named) pending.emplace_back(cur->first_child, index + 1);
+      break;
     }
   }
+  return nullptr;
+}
+
+TKxModule* TKelvoxModule::FindComponents(const std::vector<std::string>& components, TKxModule* start,
+                                         const std::string* leaf) const {
+  TKxModule* from = start ? start : const_cast<TKelvoxModule*>(this);
+  if (components.empty()) return nullptr;
+  if (TKxModule* found = FindFrom(from, components, true, leaf)) return found;
+  if (secondary_root) return FindFrom(secondary_root->first_child, components, false, leaf);
   return nullptr;
 }
 
 TKxModule* TKelvoxModule::FindModule(const char* path, TKxModule* start) const {
   TKxModule* from = start ? start : const_cast<TKelvoxModule*>(this);
   if (!path || std::strcmp(path, kTopName) == 0) return from;
-  const std::vector<std::string> tokens = PathTokens(path);
-  if (tokens.empty()) return nullptr;
-  if (TKxModule* found = FindFrom(from, tokens, true)) return found;
-  if (secondary_root) return FindFrom(secondary_root->first_child, tokens, false);
-  return nullptr;
+  TKxSplitPath split;
+  if (split.Split(path, true)) return nullptr;
+  return FindComponents(split.Components(), start, nullptr);
 }
 
 TKxVar* TKelvoxModule::FindVariable(const char* full_name) const {
-  if (!full_name) return nullptr;
-  // The last dot that is not inside an escaped name separates the module path.
-  const char* last_dot = nullptr;
-  for (const char* p = full_name; *p;) {
-    if (*p == '\\') {
-      p += ComponentLength(p);
-      continue;
-    }
-    if (*p == '.') last_dot = p;
-    ++p;
-  }
-  if (!last_dot) return nullptr;
-  const std::string module_path(full_name, last_dot);
-  TKxModule* module = FindModule(module_path.c_str());
-  if (!module) return nullptr;
-  const char* leaf = last_dot + 1;
+  TKxSplitPath split;
+  if (split.Split(full_name, false) || split.Components().empty()) return nullptr;
+  TKxModule* module = FindComponents(split.Components(), nullptr, &split.Leaf());
+  return module ? VariableNamed(module, split.Leaf()) : nullptr;
+}
+
+TKxVar* TKelvoxModule::VariableNamed(const TKxModule* module, const std::string& component) {
   for (TKxVar* v = module->variable_list; v; v = v->next) {
-    if (v->name && std::strcmp(v->name, leaf) == 0) return v;
+    if (v->name && SamePathName(v->name, component)) return v;
   }
   return nullptr;
 }
@@ -526,10 +519,10 @@ TKxVar* TKelvoxModule::DummyVariable() {
 }
 
 TKxVar* TKelvoxModule::FindVariableIn(TKxModule* module, const char* name, bool quiet) {
-  if (module) {
-    for (TKxVar* v = module->variable_list; v; v = v->next) {
-      if (v->name && SameName(v->name, name)) return v;
-    }
+  TKxSplitPath split;
+  // A name of one component is one of the module's own variables.
+  if (module && !split.Split(name, true) && split.Components().size() == 1) {
+    if (TKxVar* own = VariableNamed(module, split.Components().front())) return own;
   }
   if (TKxVar* found = FindVariable(name)) return found;
   if (quiet) return nullptr;
@@ -548,18 +541,18 @@ bool TKelvoxModule::PathOf(const TKxVar* variable, std::string& out) const {
   out.clear();
   const TKxModule* holder = ModuleOf(variable);
   if (!holder) return false;
-  PathOfModule(holder, out);
+  PathOfModule(holder, out, true);
   return true;
 }
 
-void TKelvoxModule::PathOfModule(const TKxModule* module, std::string& out) const {
+void TKelvoxModule::PathOfModule(const TKxModule* module, std::string& out, bool continued) const {
   out.clear();
   std::vector<const TKxModule*> chain;
   for (const TKxModule* m = module; m; m = m->parent) chain.push_back(m);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!out.empty()) out += '.';
+    if (it != chain.rbegin()) out += '.';
     const char* name = (*it)->GetString(kModuleTextName);
-    if (name) out += name;
+    AppendPathComponent(out, name ? name : "", !continued && it + 1 == chain.rend());
   }
 }
 

@@ -89,6 +89,8 @@ class TKxModule {
   // Resets this module for a simulator reset; level 0 also resets its
   // variables' storage.
   void ResetForRun(int level);
+  // A dump's scope, which stores its own name rather than a dotted path.
+  bool BuiltWithName() const { return (flags & kModuleStateMask) == kModuleBuiltWithName; }
 
   int16_t precision = 99;
   int16_t unit = 0;
@@ -134,11 +136,14 @@ class TKelvoxModule : public TKxModule {
   TKxVar* FindVariable(const char* full_name) const;
   TKxVar* FindVariableIn(TKxModule* module, const char* name, bool quiet);
   TKxModule* ModuleOf(const TKxVar* variable) const;
-  // The dotted names of the modules from the top down to the holder of
-  // variable; false and an empty text when no module holds it.
+  // The path of the modules from the top down to the holder of variable,
+  // ready for a "." and the variable's name; false and an empty text when
+  // no module holds it.
   bool PathOf(const TKxVar* variable, std::string& out) const;
-  // The dotted names of the modules from the top down to module.
-  void PathOfModule(const TKxModule* module, std::string& out) const;
+  // The path of the modules from the top down to module, each name written
+  // as a path component (kernel/text/kx_path_text.h). continued: more
+  // components follow, so a last escaped name gets its closing blank.
+  void PathOfModule(const TKxModule* module, std::string& out, bool continued = false) const;
   void ResetModules(TKxModule* start, int level);
   void ClearTree();
   bool ComputePrecision(int& out);
@@ -160,7 +165,15 @@ class TKelvoxModule : public TKxModule {
   std::string time_format_suffix;
 
  private:
-  TKxModule* FindFrom(TKxModule* first, const std::vector<std::string>& tokens, bool top_rule) const;
+  // The first module that the components name, searched from the sibling
+  // list at first; with a leaf, the first such module that holds a
+  // variable of that name.
+  TKxModule* FindFrom(TKxModule* first, const std::vector<std::string>& components, bool top_rule,
+                      const std::string* leaf) const;
+  TKxModule* FindComponents(const std::vector<std::string>& components, TKxModule* start,
+                            const std::string* leaf) const;
+  // The first variable of module's list that the path component names.
+  static TKxVar* VariableNamed(const TKxModule* module, const std::string& component);
   TKxVar* DummyVariable();
 
   TKxVar* dummy_ = nullptr;  // answer of a failed FindVariableIn: unnamed 1-bit reg, x

@@ -6,18 +6,20 @@
 
 namespace Kelvox {
 
-// A hierarchical name cut at its dots. A component is an identifier
-// (letters, digits, underscores, starting with a letter or underscore)
-// together with any trailing index written as "[n]" (repeated for several
-// dimensions) or as "(n)", or an escaped identifier from its backslash up to
-// and including the first blank.
+// A hierarchical name cut at the dots between its components. A component
+// is whatever stands between two dots, or an escaped identifier from its
+// backslash up to and including the white space that closes it (see
+// kernel/text/kx_path_text.h). The path ends at white space outside an
+// escaped identifier; the rest of the text is ignored.
 class TKxSplitPath {
  public:
   // Splits text. Unless keepAll, the last component moves into the leaf.
-  // Returns true on failure (absent or empty text, or a component that
-  // starts with a character no component can start with).
+  // Returns true on failure: an absent or empty text, or an empty
+  // component ("a..b", "a.", ".a"), which only an escaped identifier can
+  // name.
   bool Split(const char* text, bool keepAll);
 
+  // The components as written, escaped ones with their backslash.
   const std::vector<std::string>& Components() const { return components_; }
   const std::string& Leaf() const { return leaf_; }
 
@@ -26,11 +28,9 @@ class TKxSplitPath {
   std::string leaf_;
 };
 
-// Length of the component that starts at text (0 when none starts there).
-std::size_t ComponentLength(const char* text);
-
-// True when two names denote the same object: equal component by component,
-// an escaped component matching the plain one made of its name alone.
+// True when two names denote the same object: the same number of
+// components, each naming the same name (an escaped component matches the
+// plain one made of its name alone).
 bool SameName(const char* a, const char* b);
 
 }  // namespace Kelvox

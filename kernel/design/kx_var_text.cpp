@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/text/kx_path_text.h"
 #include "kernel/text/kx_radix_digits.h"
 #include "kernel/values/kx_data.h"
 
@@ -183,14 +185,25 @@ const char* TKxVar::Text(uint32_t what, uint32_t format) {
         if (const char* path = holder->GetString(kModuleTextPath)) text.Put(path);
       }
       return text.Get();
-    case kVarFullName:
+    case kVarFullName: {
       if (gKxVarHooks.module_path && gKxVarHooks.module_path(this, gText, kVarTextCapacity)) {
         text.Refresh();
         text.Put(".");
       }
-      text.Put(name ? name : "NONAME");
-      if (format) AppendIndexText(text, *this);
+      // The path that finds the variable again: its own name written as a
+      // path component, as the modules' names are.
+      const std::string own = PathComponentText(name ? name : "NONAME", true);
+      text.Put(own.c_str(), own.size());
+      if (format) {
+        // An escaped name is closed by its blank before an index text.
+        const bool escaped = own[0] == '\\';
+        if (escaped) text.Put(" ");
+        const std::size_t before = text.Length();
+        AppendIndexText(text, *this);
+        if (escaped && text.Length() == before) text.Cut(before - 1, 1);
+      }
       return text.Get();
+    }
     case kVarKindName:
       text.Put(KindCodeName(flags & kVarKindMask));
       return text.Get();

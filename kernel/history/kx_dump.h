@@ -2,6 +2,7 @@
 // VCD replay and the host's viewer requests reach the history.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kelvox {
@@ -18,6 +19,18 @@ inline constexpr int kTimeCursor = 4100;
 // Selectors of RealLimit.
 inline constexpr int kRealLimitMax = 4128;
 inline constexpr int kRealLimitMin = 4160;
+
+// A value looked for in a history (FindValue): its A and B planes, `words`
+// words each, compared under `mask` (bits outside it are not compared, so
+// one bit of a vector can be looked for). With `differ` a record matches
+// when it is not that value: the search finds where the value leaves it.
+struct TKxValuePattern {
+  const uint32_t* a = nullptr;
+  const uint32_t* b = nullptr;
+  const uint32_t* mask = nullptr;
+  std::size_t words = 0;
+  bool differ = false;
+};
 
 class TKxDump {
  public:
@@ -63,6 +76,17 @@ class TKxDump {
   // point on, so painting a view costs what is visible.
   virtual bool SelectAt(TKxVar* var, uint64_t t) = 0;
   virtual bool SelectDataAt(TKxVar* var, TKxData* data, uint64_t t) = 0;
+
+  // Two words of the time of the first (last: the last) record at a time
+  // from..to of the history of data (null: var's own value) that matches
+  // the pattern where the record before it does not: the times at which
+  // the value becomes the pattern (or, with differ, leaves it). Null when there is none, without
+  // a history, for a real history, or when the pattern's width is not the
+  // history's. The time stays valid as a cursor time does. The search
+  // reads the records in their packed form, without the reader variable
+  // and without moving the read cursor.
+  virtual const uint32_t* FindValue(TKxVar* var, TKxData* data, uint64_t from, uint64_t to,
+                                    const TKxValuePattern& pattern, bool last) = 0;
 };
 
 }  // namespace Kelvox

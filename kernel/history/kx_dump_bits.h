@@ -96,7 +96,7 @@ inline unsigned DumpPutDistance(unsigned char* area, uint64_t pos, uint64_t d, u
 }
 
 // Reads a code written by DumpPutDistance at pos into d; returns its length.
-inline unsigned DumpGetDistance(const unsigned char* area, uint64_t pos, unsigned k, uint64_t& d) {
+[[gnu::always_inline]] inline unsigned DumpGetDistance(const unsigned char* area, uint64_t pos, unsigned k, uint64_t& d) {
   const uint64_t bits = DumpPeekBits(area, pos);
   // The limit's bit stops the count there, whatever the bits above hold.
   const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));

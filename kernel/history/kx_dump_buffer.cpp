@@ -15,10 +15,15 @@ namespace {
 
 // Chunks start at 64 bytes (a history of a few changes costs little) and
 // double up to 1 KB: the open chunk of every history is half empty on
-// average, which in a dump of many signals is memory of its own, and the
-// checkpoints keep a lookup in a bigger chunk no slower.
+// average, which in a dump of many signals is memory of its own. A long
+// history goes on with chunks of about a sixteenth of what it holds, up to
+// 32 KB, so that its open chunk stays small in proportion while its chunks
+// stay few for the walks that pass over them; the checkpoints keep a
+// lookup in a bigger chunk no slower.
 constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
 constexpr unsigned kLargestGrownClass = 10;
+constexpr unsigned kLargestClass = 15;
+constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
 // The longest code of a distance (escaped, 64 bits).
 constexpr uint32_t kMaxDistanceBits = kDumpUnaryLimit + 6 + 64;
 
@@ -86,7 +91,9 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const unsigned least = LeastSizeClass(first_bits);
   if (active_ == 0) return least;
   const unsigned grown = std::min<unsigned>(chunks_[active_ - 1].size_class + 1u, kLargestGrownClass);
-  return std::max(least, grown);
+  const std::size_t share = held_bytes_ >> kHeldShare;
+  const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
+  return std::max({least, grown, proportional});
 }
 
 void TKxDumpBuffer::CloseTail() {
@@ -160,6 +167,7 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
   CloseTail();
   // A chunk kept from before a Clear is used again as it is.
   TChunk& chunk = chunks_[active_++];
+  held_bytes_ += std::size_t{1} << chunk.size_class;
   chunk.first_time = store_->marks.Time(mark);
   chunk.first_mark = mark;
   chunk.first = closed_;
@@ -533,22 +541,131 @@ void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
 
 uint64_t TKxDumpBuffer::ChunkLastTime(std::size_t k) const { return Time(LocateIn(k, ChunkRecords(k) - 1)); }
 
-std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const {
+template <class TRecord>
+std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord record) const {
   if (place.chunk >= active_ || max == 0) return 0;
   const std::size_t records = ChunkRecords(place.chunk);
   if (place.index >= records) return 0;
   const std::size_t n = std::min(max, records - place.index);
-  const std::size_t stride = Stride();
-  const TKxDumpMarks& marks = store_->marks;
+  const TChunk& chunk = chunks_[place.chunk];
+  const unsigned char* memory = chunk.memory;
   if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
-  for (std::size_t j = 0;; ++j) {
-    times[j] = marks.Time(place.mark);
-    Planes(place, words + j * stride);
-    if (j + 1 == n) break;
-    place = ReadPlace(place.chunk, place.index + 1, place.next, place.mark, false);
+  // The lengths of the values, known without a look where the layout or
+  // the chunk's code fixes them.
+  const auto run = [&](auto length) {
+    for (std::size_t j = 0;; ++j) {
+      record(place, j);
+      if (j + 1 == n) break;
+      uint64_t d = 0;
+      const uint32_t value = place.next + DumpGetDistance(memory, place.next, chunk.rice, d);
+      place = TPlace{place.chunk, place.index + 1, place.mark + d, value, value + length(value)};
+    }
+  };
+  switch (shape_.layout) {
+    case TKxDumpLayout::kLogic:
+      run([this, memory](uint32_t at) { return DumpLogicLength(shape_, memory, at); });
+      break;
+    case TKxDumpLayout::kBits: {
+      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+      run([bits](uint32_t) { return bits; });
+      break;
+    }
+    default: {
+      const uint32_t bits = DumpValueLength(shape_, memory, 0, false);
+      run([bits](uint32_t) { return bits; });
+      break;
+    }
   }
   Advance(place);
   return n;
+}
+
+template <class TMark>
+std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const {
+  const std::size_t stride = Stride();
+  if (shape_.layout == TKxDumpLayout::kBits && place.chunk < active_) {
+    // Single bits by their chunk's code, without a look at the code for each.
+    const TChunk& chunk = chunks_[place.chunk];
+    const unsigned char* memory = chunk.memory;
+    switch (static_cast<TKxDumpBitCode>(chunk.bit_code)) {
+      case TKxDumpBitCode::kToggle: {
+        const uint32_t first = static_cast<uint32_t>(DumpGetBits(memory, 0, 1));
+        return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+          mark(j, at.mark);
+          words[2 * j] = first ^ static_cast<uint32_t>(at.index & 1);
+          words[2 * j + 1] = 0;
+        });
+      }
+      case TKxDumpBitCode::kKnown:
+        return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+          mark(j, at.mark);
+          words[2 * j] = static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
+          words[2 * j + 1] = 0;
+        });
+      case TKxDumpBitCode::kFour:
+        break;
+    }
+  }
+  if (shape_.layout == TKxDumpLayout::kReal && place.chunk < active_) {
+    const unsigned char* memory = chunks_[place.chunk].memory;
+    return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+      mark(j, at.mark);
+      const uint64_t bits = DumpGetWide(memory, at.value, 64);
+      words[2 * j] = static_cast<uint32_t>(bits);
+      words[2 * j + 1] = static_cast<uint32_t>(bits >> 32);
+    });
+  }
+  return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+    mark(j, at.mark);
+    Planes(at, words + j * stride);
+  });
+}
+
+std::size_t TKxDumpBuffer::ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const {
+  const TKxDumpMarks& marks = store_->marks;
+  return ReadPlanes(place, max, words, [&](std::size_t j, uint64_t mark) { times[j] = marks.Time(mark); });
+}
+
+std::size_t TKxDumpBuffer::ReadRunMarks(TPlace& place, std::size_t max, uint64_t* marks, uint32_t* words) const {
+  return ReadPlanes(place, max, words, [marks](std::size_t j, uint64_t mark) { marks[j] = mark; });
+}
+
+std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks,
+                                          uint8_t* unknown) const {
+  if (place.chunk >= active_) return 0;
+  const TChunk& chunk = chunks_[place.chunk];
+  const unsigned char* memory = chunk.memory;
+  std::vector<uint32_t> words;
+  // Whether the record's planes hold an x: read only for a value that
+  // carries its B plane.
+  const auto has_x = [&](const TPlace& at) {
+    if (words.empty()) words.resize(Stride());
+    Planes(at, words.data());
+    const std::size_t nw = PlaneWords();
+    for (std::size_t w = 0; w < nw; ++w) {
+      if (words[nw + w] & ~words[w]) return true;
+    }
+    return false;
+  };
+  const auto each = [&](auto x_of) {
+    return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+      marks[j] = at.mark;
+      unknown[j] = x_of(at);
+    });
+  };
+  switch (shape_.layout) {
+    case TKxDumpLayout::kBits:
+      if (chunk.bit_code == Code(TKxDumpBitCode::kFour))
+        return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
+      return each([](const TPlace&) { return false; });
+    case TKxDumpLayout::kLogic:
+      return each([&](const TPlace& at) { return (DumpPeekBits(memory, at.value) & 1u) && has_x(at); });
+    case TKxDumpLayout::kReal:
+      return each([](const TPlace&) { return false; });
+    case TKxDumpLayout::kStrength:
+      break;
+  }
+  return each(has_x);
 }
 
 double TKxDumpBuffer::Real(std::size_t i) const {
@@ -561,23 +678,46 @@ double TKxDumpBuffer::Real(std::size_t i) const {
 
 // ---- Lookups --------------------------------------------------------------------
 
-TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t,
-                                                     TPlace& prev) const {
-  const TChunk& chunk = chunks_[k];
+TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
+                                                     const TPlace* from) const {
   const TKxDumpMarks& marks = store_->marks;
   // In a table in time order a mark lies before t exactly when it lies
   // below the first mark at or after t, which is searched among the
   // chunk's marks once; the checkpoints and records then compare marks.
   // Else each time is compared.
-  const bool by_mark = marks.Ordered();
+  if (!marks.Ordered())
+    return LowerBoundBy(k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, prev, from);
+  const uint64_t from_mark = from && from->index > 0 ? from->mark : chunks_[k].first_mark;
   const uint64_t bound =
-      by_mark ? marks.LowerBoundIn(t, chunk.first_mark,
-                                   (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1)
-              : 0;
-  const auto before = [&](uint64_t mark) { return by_mark ? mark < bound : marks.Time(mark) < t; };
-  // The last checkpoint among the n records that lies before t.
+      marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1);
+  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, prev, from);
+}
+
+TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const {
+  return LowerBoundBy(
+      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, prev, &from);
+}
+
+template <class TBefore>
+TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev,
+                                                  const TPlace* from) const {
+  const TChunk& chunk = chunks_[k];
+  const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
+  // The last checkpoint among the n records that lies before t. From a
+  // place given, the answer is near as a rule: steps of doubling length
+  // find the stretch to bisect.
   const std::size_t checkpoints = n ? (n - 1) / kCheckpointRecords : 0;
-  std::size_t lo = 1, hi = checkpoints + 1;
+  std::size_t lo = from_checkpoint + 1, hi = std::max(checkpoints + 1, lo);
+  if (from) {
+    for (std::size_t step = 1; lo < hi; step *= 2) {
+      const std::size_t probe = std::min(hi, lo + step) - 1;
+      if (!before(chunk.first_mark + Checkpoint(k, probe).mark_offset)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+    }
+  }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (before(chunk.first_mark + Checkpoint(k, mid).mark_offset)) {
@@ -586,15 +726,35 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
       hi = mid;
     }
   }
-  TPlace place = CheckpointPlace(k, lo - 1);
+  // From the place given when no later checkpoint lies before t.
+  const TPlace place =
+      from && lo - 1 == from_checkpoint && from->index > 0 ? *from : CheckpointPlace(k, lo - 1);
   if (!before(place.mark)) return place;
-  // The records after the checkpoint: their distances and the lengths of
-  // their values, up to the first not before t.
+  // The records after it, their values' lengths known without a look
+  // where the layout or the chunk's code fixes them.
+  switch (shape_.layout) {
+    case TKxDumpLayout::kLogic:
+      return ScanTo(place, n, before, prev, [this, &chunk](uint32_t at) {
+        return DumpLogicLength(shape_, chunk.memory, at);
+      });
+    case TKxDumpLayout::kBits: {
+      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
+    }
+    default: {
+      const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
+      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
+    }
+  }
+}
+
+template <class TBefore, class TLength>
+TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev,
+                                            TLength length) const {
+  const std::size_t k = place.chunk;
+  const TChunk& chunk = chunks_[k];
   const unsigned char* memory = chunk.memory;
   const unsigned rice = chunk.rice;
-  const bool bits = shape_.layout == TKxDumpLayout::kBits;
-  const bool logic = shape_.layout == TKxDumpLayout::kLogic;
-  const uint32_t bit_value = chunk.bit_code;  // kBits after the first record: toggle 0, known 1, four 2
   std::size_t index = place.index;
   uint64_t mark = place.mark;
   uint32_t at = place.index == 0 ? 0 : place.value;  // the value of the record at index
@@ -608,9 +768,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
     }
     uint64_t d = 0;
     const uint32_t value = next + DumpGetDistance(memory, next, rice, d);
-    const uint32_t following = value + (bits    ? bit_value
-                                        : logic ? DumpLogicLength(shape_, memory, value)
-                                                : DumpValueLength(shape_, memory, value, false));
+    const uint32_t following = value + length(value);
     if (!before(mark + d)) {
       prev = TPlace{k, index, mark, at, next};
       return TPlace{k, index + 1, mark + d, value, following};
@@ -744,6 +902,7 @@ std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
 
 void TKxDumpBuffer::ForgetRecords() {
   closed_ = 0;
+  held_bytes_ = 0;
   sorted_ = kAllOrdered;
   last_mark_ = 0;
   active_ = 0;

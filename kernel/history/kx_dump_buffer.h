@@ -194,6 +194,15 @@ class alignas(64) TKxDumpBuffer {
   // read record by record, at a fraction of the cost.
   std::size_t ReadRun(TPlace& place, std::size_t max, uint64_t* times, uint32_t* words) const;
 
+  // The same with the records' marks (kx_dump_marks.h) instead of their
+  // times, for a reader that needs few of the times: a time costs a look
+  // into the table of marks.
+  std::size_t ReadRunMarks(TPlace& place, std::size_t max, uint64_t* marks, uint32_t* words) const;
+  // ReadRunMarks with, instead of each record's planes, whether its value
+  // holds an x (a bit whose A is 0 and B 1), which is read only from
+  // values that carry a B plane.
+  std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown) const;
+
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
   double Real(std::size_t i) const;
@@ -270,6 +279,21 @@ class alignas(64) TKxDumpBuffer {
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const { return chunks_[k].first_time; }
   uint64_t ChunkLastTime(std::size_t k) const;
+  // The place of record j of chunk k, read from the checkpoint before it.
+  TPlace PlaceIn(std::size_t k, std::size_t j) const { return LocateIn(k, j); }
+  // From `from`, a record before t, on to the first record of its chunk
+  // whose time is not before t, for a chunk whose records are in time
+  // order from `from` on; prev becomes the record before the answer. The
+  // place past the chunk when all of them lie before t.
+  TPlace SeekInChunk(const TPlace& from, uint64_t t, TPlace& prev) const {
+    return ChunkLowerBound(from.chunk, ChunkRecords(from.chunk), t, prev, &from);
+  }
+  // The same where the time table is in time order (Marks().Ordered())
+  // and the first mark whose time is not before t is known: bound.
+  TPlace SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const;
+  // The table of time marks of the records, which the histories of one
+  // control share.
+  const TKxDumpMarks& Marks() const { return store_->marks; }
 
  private:
   struct TChunk {
@@ -431,12 +455,29 @@ class alignas(64) TKxDumpBuffer {
   }
   // The place of record j of chunk k.
   TPlace LocateIn(std::size_t k, std::size_t j) const;
+  // Hands each record from place on, as many as max and the end of
+  // place's chunk allow, to record (place, j), j counting from 0; place
+  // moves past them. Returns how many there were.
+  template <class TRecord>
+  std::size_t ReadEach(TPlace& place, std::size_t max, TRecord record) const;
+  // ReadEach of the records' plane words into words, their marks handed to
+  // mark (j, mark).
+  template <class TMark>
+  std::size_t ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const;
   // The place of chunk k's checkpoint c (0: its first record).
   TPlace CheckpointPlace(std::size_t k, std::size_t c) const;
   // The first of the first n records of chunk k (kept in time order) that
   // is not before t, or the place past them; bisects the checkpoints. prev
   // becomes the record before it when that lies in chunk k.
-  TPlace ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev) const;
+  // With from (a place in chunk k before t), the search starts there.
+  TPlace ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
+                         const TPlace* from = nullptr) const;
+  // The same for marks that before (mark) says lie before the time looked
+  // for: the checkpoints bisected, then the records after one read.
+  template <class TBefore>
+  TPlace LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev, const TPlace* from) const;
+  template <class TBefore, class TLength>
+  TPlace ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev, TLength length) const;
   // First record of the ordered run whose time is not before t, the run's
   // length when none; place is that record's place (past the last record
   // of the run when there is none), prev the record before it (when the
@@ -453,6 +494,8 @@ class alignas(64) TKxDumpBuffer {
   uint32_t generation_ = 0;
   // Records in the chunks before the open one.
   std::size_t closed_ = 0;
+  // Bytes of the chunks in use.
+  std::size_t held_bytes_ = 0;
   // Length of the leading run of records in time order; kAllOrdered while
   // that run is the whole history.
   std::size_t sorted_ = kAllOrdered;

@@ -4,6 +4,7 @@
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_data.h"
+#include "kernel/history/kx_dump_search.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
@@ -238,6 +239,7 @@ void TKxDumpControl::MakeReal(TKxVar* var) {
     ReportFault(kFatalDumpData1);
     return;
   }
+  sweep_.Forget();
   if (!buffer->ChangeToReal()) NoMemory();
   buffer->is_variable = false;
   if (buffer->scratch) buffer->scratch->ChangeToReal();
@@ -257,6 +259,7 @@ void TKxDumpControl::EmptyHistories() {
   Split(0, last_time_);
   for (TKxDumpBuffer* buffer : heads_.All()) buffer->Clear();
   store_.marks.Clear();
+  sweep_.Forget();
   cursor_buffer_ = nullptr;
   cursor_ = kNoRecord;
   first_pending_ = true;
@@ -267,6 +270,7 @@ void TKxDumpControl::ClearAll() {
   cursor_ = kNoRecord;
   if (reader_) reader_->data = nullptr;
   index_.Clear();
+  sweep_.Forget();
   heads_.Clear();
   store_.arena.Release();
   store_.marks.Clear();
@@ -434,6 +438,14 @@ const uint32_t* TKxDumpControl::NearestChange(TKxVar* var, uint64_t t) {
   TKxDumpBuffer::TPlace place;
   if (buffer->NearestTo(t, &place) == kNoRecord) return nullptr;
   return HandOut(buffer->Time(place));
+}
+
+const uint32_t* TKxDumpControl::FindValue(TKxVar* var, TKxData* data, uint64_t from, uint64_t to,
+                                          const TKxValuePattern& pattern, bool last) {
+  const TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
+  uint64_t t = 0;
+  if (!buffer || !FindValueChange(*buffer, from, to, pattern, last, t)) return nullptr;
+  return HandOut(t);
 }
 
 double TKxDumpControl::RealLimit(TKxVar* var, int which) {

@@ -13,6 +13,8 @@
 #include "kernel/history/kx_dump_heads.h"
 #include "kernel/history/kx_dump_index.h"
 #include "kernel/history/kx_dump_store.h"
+#include "kernel/history/kx_dump_sweep.h"
+#include "kernel/history/kx_row_sweep.h"
 #include "kernel/values/kx_data.h"
 
 namespace Kelvox {
@@ -62,6 +64,15 @@ class TKxDumpControl : public TKxDump {
   double RealLimit(TKxVar* var, int which) override;
   bool SelectAt(TKxVar* var, uint64_t t) override;
   bool SelectDataAt(TKxVar* var, TKxData* data, uint64_t t) override;
+  const uint32_t* FindValue(TKxVar* var, TKxData* data, uint64_t from, uint64_t to, const TKxValuePattern& pattern,
+                            bool last) override;
+
+  // ---- The waveform view's row sweep -------------------------------------------
+  // What each pixel column of the request's view shows of the history of
+  // data (var's own storage when data is null), read through var as the
+  // request asks; null when there is no history. The answer stays valid
+  // until the next sweep.
+  const TKxRowSweepAnswer* SweepRow(TKxVar* var, TKxData* data, const TKxRowSweepRequest& request);
 
   // ---- Recording ----------------------------------------------------------------
   // Records a change of the value object data at the current time; the
@@ -222,6 +233,9 @@ class TKxDumpControl : public TKxDump {
                     const TKxDumpBuffer::TPlace& place);
   // The cursor's place, found anew when its history moved its records.
   void RefreshCursor();
+  // A swept record's value as the request asks for it.
+  TKxRowSweepValue SweptValue(TKxVar* reader, TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place,
+                              uint64_t time, const TKxRowSweepRequest& request, bool text);
   bool SelectFrom(TKxVar* var, TKxData* data, bool at, uint64_t t);
   // Puts the cursor on record i (kNoRecord: none) at place.
   void SetCursor(std::size_t i, const TKxDumpBuffer::TPlace& place);
@@ -254,6 +268,10 @@ class TKxDumpControl : public TKxDump {
   bool first_pending_ = true;
   bool defer_faults_ = false;
   uint64_t deferred_faults_ = 0;
+  // The row sweep's summaries of the histories, and its last answer.
+  TKxDumpSweep sweep_;
+  TKxSweepResult swept_;
+  TKxRowSweepAnswer sweep_answer_;
   std::unique_ptr<TKxVar> reader_;
 };
 

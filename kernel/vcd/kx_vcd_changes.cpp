@@ -94,21 +94,17 @@ int TKxVcdParser::ReadValueChanges() {
   now_ = run.Now();
   dump_mode_ = run.DumpMode();
   value_changes_ = run.ValueChanges();
-  int result = 1;
-  if (end != TKxVcdReplay::TEnd::kBroken) {
-    VarPool().ReleaseNodes();
-    print_message("\nLast dump at %s\n", NowText());
-    // A read error or an over-long line ended the input early: the dump is
-    // not complete, which the result must say.
-    result = scanner_.InputFailed() ? 1 : 0;
-  }
+  VarPool().ReleaseNodes();
+  // A break keeps what was read before it: the last time read stands, and
+  // the result says that the dump is not complete.
+  print_message("\nLast dump at %s\n", NowText());
   // Whatever ended the changes, every variable holds its last value.
   SyncValues();
-  return result;
+  return end == TKxVcdReplay::TEnd::kBroken || scanner_.InputFailed() ? kLoadBrokenOff : 0;
 }
 
 inline bool TKxVcdParser::TimeOfMark(std::string_view digits, uint64_t& time) const {
-  return ParseVcdTime(digits, time);
+  return ParseVcdTime(digits, time) && ScaleVcdTime(time, time_factor_);
 }
 
 // The fast kind of every slot, from what the definitions made of it: its
@@ -220,6 +216,7 @@ void TKxVcdParser::SyncOtherValues(const std::unordered_set<int32_t>& events_set
 
 TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDumpControl* control, bool apart)
     : parser_(parser), scanner_(scanner), control_(control), apart_(apart) {
+  backwards_warned_ = !apart_ && parser_.time_backwards_warned_;
   if (!apart_) return;
   if (parser_.history_) own_.assign(parser_.history_->Histories().size(), nullptr);
   wide_.resize(parser_.fast_wide_.size());
@@ -307,9 +304,28 @@ bool TKxVcdReplay::SetTime(std::string_view digits) {
     scanner_.CountError();
     return false;
   }
+  NoteMark(time);
+  if (time < now_) WarnTimeBackwards(time);
   now_ = time;
   SyncSimNow();
   return true;
+}
+
+// Changes after a mark that goes backwards are recorded at that earlier
+// time, as the file says; once a load, the user is told. A run apart that
+// does not know the time before its first mark leaves that one to the
+// joining of the parts.
+void TKxVcdReplay::WarnTimeBackwards(uint64_t time) {
+  if (backwards_warned_) return;
+  backwards_warned_ = true;
+  if (log_) {
+    log_->TimeBack(now_, time);
+    return;
+  }
+  parser_.time_backwards_warned_ = true;
+  print_message(kTimeBackWarning, static_cast<unsigned long long>(now_),
+                static_cast<unsigned long long>(time));
+  scanner_.CountWarning();
 }
 
 void TKxVcdReplay::ApplyValueChange() {
@@ -346,10 +362,14 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
          m = members[m].next) {
       const Member& member = members[static_cast<std::size_t>(m)];
       TKxVar* variable = member.variable;
+      if (Mismatched(variable, real, parameters)) {
+        WarnMismatch(m, real);
+        continue;
+      }
       if (real) {
         if (!ApplyReal(variable, ValueOf(m), text, parameters)) return;
       } else if (WritableLogic(variable)) {
-        if (!ApplyLogic(ValueOf(m), text)) return;
+        if (!ApplyLogic(variable, ValueOf(m), text)) return;
       }
       // A value that shares an earlier member's history was recorded there.
       // (A parameter's value may have become another object: asked again.)
@@ -456,6 +476,11 @@ void TKxVcdReplay::FastChanges() {
     } else if (kind == kLineTime) {
       uint64_t time = 0;
       if (!parser_.TimeOfMark({word, static_cast<std::size_t>(q - word)}, time)) break;
+      // The first mark that goes backwards is left to SetTime, which says so.
+      if (time < now_ && !backwards_warned_) [[unlikely]]
+        break;
+      if (!first_known_) [[unlikely]]
+        NoteMark(time);
       if (bits_pending) control_->NoteRecordTime(now_);
       bits_pending = false;
       marked = false;
@@ -592,10 +617,36 @@ TKxData* TKxVcdReplay::ValueOf(int32_t member) {
   return own.get();
 }
 
+// A real value for a logic variable, or a vector for a real one: the value
+// cannot be taken, and the variable keeps its own. A parameter becomes a
+// real parameter with its first real value instead.
+bool TKxVcdReplay::Mismatched(const TKxVar* variable, bool real, bool parameter) {
+  const TKxData* data = variable->data;
+  if (!data) return false;
+  return real ? data->IsLogic() && !parameter : data->IsReal();
+}
+
+// Said once for each variable: a dump may hold millions of such changes.
+void TKxVcdReplay::WarnMismatch(int32_t m, bool real) {
+  const char* format = real ? "VCD Parser (warning): real values for the logic variable %s are not kept\n"
+                            : "VCD Parser (warning): vector values for the real variable %s are not kept\n";
+  if (log_) {
+    if (warned_.insert(m).second) log_->MemberOnce(m, format, kVarFullName);
+    return;
+  }
+  Member& member = parser_.members_[static_cast<std::size_t>(m)];
+  if (member.warned) return;
+  member.warned = true;
+  print_message(format, member.variable->GetString(kVarFullName));
+  scanner_.CountWarning();
+}
+
 // The digits into the planes at the value's width, strong drive.
-bool TKxVcdReplay::ApplyLogic(TKxData* data, std::string_view digits) {
+bool TKxVcdReplay::ApplyLogic(const TKxVar* variable, TKxData* data, std::string_view digits) {
   bool ok;
-  if (digits.size() == 1 && data->Width() == 1)
+  if (digits.empty() && parser_.zero_width_.count(variable))
+    ok = VcdDigit('x', *data->A(), *data->B());  // the empty value of a zero-width variable
+  else if (digits.size() == 1 && data->Width() == 1)
     ok = VcdDigit(digits[0], *data->A(), *data->B());
   else
     ok = VcdDigitsToPlanes(digits, data->Width(), data->A(), data->B());
@@ -662,7 +713,7 @@ void TKxVcdReplay::SkipString(int slot) {
     for (int32_t m = s.head[list]; m >= 0; m = parser_.members_[m].next) {
       if (log_) {
         // Said where the parts are joined, for the first part that met it.
-        if (warned_.insert(m).second) log_->MemberOnce(m, kStringWarning);
+        if (warned_.insert(m).second) log_->MemberOnce(m, kStringWarning, kVarName);
         continue;
       }
       Member& member = parser_.members_[static_cast<std::size_t>(m)];

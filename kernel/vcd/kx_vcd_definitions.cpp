@@ -10,10 +10,10 @@
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/text/kx_multiword.h"
-#include "kernel/text/kx_time_units.h"
 #include "kernel/values/kx_data.h"
 #include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_time_text.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
 namespace Kelvox {
@@ -44,7 +44,7 @@ int TKxVcdParser::ReadTimescale() {
   if (scanner_.ReadSectionText() != 0) return -7;
   const std::string& text = scanner_.SectionText();
   int exponent = 0;
-  if (ParseUnit(text, exponent)) {
+  if (!ParseVcdTimescale(text, exponent, time_factor_)) {
     scanner_.ReportError("failed to parse time scale");
     return -8;
   }
@@ -77,6 +77,15 @@ int TKxVcdParser::ReadDefinitions() {
         break;
       case kVcdScope:
         if (ReadScope() != 0) {
+          scanner_.ReportError("can't parse");
+          scanner_.CountError();
+          result = -100;
+        }
+        break;
+      case kVcdVar:
+        // Declared before any scope (a flat dump) or between the top
+        // scopes: a variable of the top module.
+        if (ReadVar(VcdCurrentScope()) != 0) {
           scanner_.ReportError("can't parse");
           scanner_.CountError();
           result = -100;
@@ -190,8 +199,11 @@ int TKxVcdParser::OpenScope(TKxModule*& module) {
     scanner_.CountError();
     return -101;
   }
-  std::string name(word);
-  if (scanner_.ReadSectionText() != 0) return -102;
+  // "$scope module  $end": a scope without a name, a module with an empty
+  // name.
+  const bool unnamed = word == "$end";
+  std::string name(unnamed ? std::string_view() : word);
+  if (!unnamed && scanner_.ReadSectionText() != 0) return -102;
   if (!name.empty() && name[0] == '\\') name += ' ';
   static constexpr uint32_t kKindFlags[] = {kScopeModule, kScopeTask, kScopeFunction, kScopeBegin,
                                             kScopeFork};
@@ -225,11 +237,27 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
     scanner_.CountError();
     return -2000;
   }
+  const bool zero_width = UsesRange(kind) && decl.width <= 0;
+  if (zero_width) {
+    // A parameterised design's empty signal: kept as one bit holding x,
+    // whose empty value ("b" and no digits) is x again.
+    print_message("VCD Parser (warning): var '%s' has width %d; it is kept as one bit holding x\n",
+                  decl.name.c_str(), static_cast<int>(decl.width));
+    scanner_.CountWarning();
+    decl.msb = decl.lsb = 0;
+  }
   List list = kVariables;
   bool is_string = false;
   TKxVar* variable = Declare(kind, decl, list, is_string);
+  if (zero_width) {
+    variable->SetString(kVarValueText, "'bx");
+    zero_width_.insert(variable);
+  }
   const int slot = SlotOf(decl.code);
-  const Joined joined = list == kVariables && !is_string ? JoinCode(slot, variable) : Joined::kApart;
+  // A zero-width variable reads an empty value as x, which no other shape
+  // of the code would take: it stays apart.
+  const Joined joined =
+      list == kVariables && !is_string && !zero_width ? JoinCode(slot, variable) : Joined::kApart;
   if (joined == Joined::kApart) {
     if (history_) history_->Watch(variable, false);
     if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
@@ -354,7 +382,7 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable) {
     TKxVar* earlier = member.variable;
     TKxData* shown = earlier->data;
     if (member.is_string || !Plain(shown) || (earlier->flags & kVarCompound) ||
-        shown->Width() != data->Width())
+        shown->Width() != data->Width() || zero_width_.count(earlier))
       continue;
     // The watch marker and the other status bits say nothing of the shape.
     if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {

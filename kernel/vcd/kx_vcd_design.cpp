@@ -1,6 +1,7 @@
 #include "kernel/vcd/kx_vcd_design.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_parameter.h"
@@ -63,6 +64,26 @@ void VcdAddVariable(TKxModule* module, TKxVar* variable) {
 
 void VcdClearDesign() {
   if (TKelvoxModule* top = Top()) top->ClearTree();
+}
+
+// One pass over the top's list, however many variables it holds.
+void VcdReleaseTopVariables(const std::vector<TKxVar*>& variables) {
+  TKelvoxModule* top = Top();
+  if (!top) return;
+  std::unordered_set<const TKxVar*> held;
+  for (const TKxVar* v : variables)
+    if (v->holder == top) held.insert(v);
+  if (held.empty()) return;
+  for (TKxVar** link = &top->variable_list; *link;) {
+    TKxVar* v = *link;
+    if (!held.count(v)) {
+      link = &v->next;
+      continue;
+    }
+    *link = v->next;
+    v->next = nullptr;
+    v->holder = nullptr;
+  }
 }
 
 void VcdDeclareParameter(TKxVar* variable, const char* name, bool ranged, int32_t msb, int32_t lsb) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace Kelvox {
 
@@ -33,6 +34,10 @@ TKxModule* VcdCurrentScope();
 void VcdAddVariable(TKxModule* module, TKxVar* variable);
 // Removes every module below the top.
 void VcdClearDesign();
+// Takes the given variables out of the top's own list where it holds them
+// (those a dump declared outside any scope), so that the top keeps no
+// variable that is about to be deleted.
+void VcdReleaseTopVariables(const std::vector<TKxVar*>& variables);
 // Declares a parameter holding x in every bit: [msb:lsb] when ranged,
 // otherwise 32 bits wide.
 void VcdDeclareParameter(TKxVar* variable, const char* name, bool ranged, int32_t msb, int32_t lsb);

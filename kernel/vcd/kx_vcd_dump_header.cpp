@@ -39,8 +39,11 @@ void TKxVcdDump::WriteHeader() {
   if (top && definitions_ == TKxVcdDefinitions::kSimulation) {
     WriteScope(top);
   } else if (top) {
-    // A loaded dump's own scopes are the top's children.
+    // A loaded dump's own scopes are the top's children; variables that
+    // the dump declared outside any scope belong to the top and go first,
+    // outside any scope again.
     NoteHeldScopes();
+    WriteVariables(top);
     for (TKxModule* scope = top->first_child; scope; scope = scope->next_sibling) WriteScope(scope);
   }
   WriteText("$enddefinitions  $end\n");

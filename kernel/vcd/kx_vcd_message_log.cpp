@@ -49,11 +49,20 @@ void TKxVcdMessageLog::Error(std::string_view text, int64_t line, const std::str
   entries_.push_back(entry);
 }
 
-void TKxVcdMessageLog::MemberOnce(int32_t member, const char* format) {
+void TKxVcdMessageLog::MemberOnce(int32_t member, const char* format, uint32_t name) {
   TKxVcdLogEntry entry;
   entry.kind = TKxVcdLogEntry::TKind::kMemberOnce;
   entry.number = member;
   entry.format = format;
+  entry.name = name;
+  entries_.push_back(entry);
+}
+
+void TKxVcdMessageLog::TimeBack(uint64_t from, uint64_t to) {
+  TKxVcdLogEntry entry;
+  entry.kind = TKxVcdLogEntry::TKind::kTimeBack;
+  entry.number = static_cast<int64_t>(from);
+  entry.to = to;
   entries_.push_back(entry);
 }
 

@@ -23,14 +23,19 @@ struct TKxVcdLogEntry {
     kMoreErrors,   // one more error past the ones kept, counted only
     kMemberOnce,   // a warning said once for a member of a code, the first time only
     kEventInDump,  // the warning for an event change in a dump section (variable)
+    kTimeBack,     // time went back from `number` to `to`: said once a load
   };
   TKind kind = TKind::kText;
   // kMemberOnce: the member's index; kError: the line number.
   int64_t number = 0;
   TKxVar* variable = nullptr;
   // kMemberOnce: the message, a literal whose one %s takes the member's
-  // name (names are made for the thread that writes the messages).
+  // name of the selector `name` (names are made for the thread that writes
+  // the messages).
   const char* format = nullptr;
+  uint32_t name = 0;
+  // kTimeBack: the earlier time.
+  uint64_t to = 0;
   // The text: [text, text + size) of the log's pool; for kError the three
   // context lines (the current one first) follow it.
   std::size_t text = 0;
@@ -48,7 +53,8 @@ class TKxVcdMessageLog {
   void Text(std::string_view text);
   // The context lines are kept up to max_context characters each.
   void Error(std::string_view text, int64_t line, const std::string context[3], std::size_t max_context);
-  void MemberOnce(int32_t member, const char* format);
+  void MemberOnce(int32_t member, const char* format, uint32_t name);
+  void TimeBack(uint64_t from, uint64_t to);
   void EventInDump(TKxVar* event);
   void CountError() { Saturate(errors_); }
   void CountWarning() { Saturate(warnings_); }

@@ -65,6 +65,8 @@ void TKxVcdParser::ResetReader() {
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
   now_ = 0;
+  time_factor_ = 1;
+  time_backwards_warned_ = false;
 }
 
 std::size_t TKxVcdParser::TableBytes() const {
@@ -76,6 +78,7 @@ std::size_t TKxVcdParser::TableBytes() const {
 }
 
 void TKxVcdParser::DeleteVariables() {
+  VcdReleaseTopVariables(variables_);
   for (TKxVar* variable : variables_) delete variable;
   variables_.clear();
   codes_.Clear();
@@ -87,6 +90,7 @@ void TKxVcdParser::DeleteVariables() {
   member_numbers_.clear();
   slot_order_.clear();
   event_members_.clear();
+  zero_width_.clear();
 }
 
 }  // namespace Kelvox

@@ -36,6 +36,11 @@ inline constexpr int kDumpModeAll = 2;
 inline constexpr int kDumpModeOn = 4;
 inline constexpr int kDumpModeOff = 8;
 
+// Open's result when the definitions were read and the value changes broke
+// off (a damaged line, a file cut short, a read error): everything read
+// before the break is kept, the design and its histories up to there, and
+// the current time stands at the last time mark read.
+inline constexpr int kLoadBrokenOff = 1;
 // Open's result when the load was cancelled through TKxLoadProgress.
 inline constexpr int kLoadCancelled = 2;
 
@@ -47,9 +52,10 @@ class TKxVcdParser {
   TKxVcdParser& operator=(const TKxVcdParser&) = delete;
 
   // Reads the file completely. 0 success; -1 the file cannot be opened; a
-  // negative code of the definition reader; 1 when the value changes could
-  // not be read to the end; kLoadCancelled when a cancel request stopped it
-  // (the kernel is then left without a design).
+  // negative code of the definition reader (the design is incomplete);
+  // kLoadBrokenOff when the value changes could not be read to the end;
+  // kLoadCancelled when a cancel request stopped it (the kernel is then
+  // left without a design).
   int Open(const char* path);
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
@@ -194,7 +200,11 @@ class TKxVcdParser {
   std::string version_;
   std::string date_;
   uint64_t value_changes_ = 0;
-  uint64_t now_ = 0;     // the last time mark, as the simulator's now holds it
+  uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
+  uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
+  bool time_backwards_warned_ = false;
+  // Variables declared with width 0, kept as one bit: an empty value is x.
+  std::unordered_set<const TKxVar*> zero_width_;
   std::string literal_;  // scratch for composed texts
 };
 

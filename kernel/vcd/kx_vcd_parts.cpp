@@ -129,9 +129,12 @@ bool TKxVcdParser::PrepareParts() {
     if (s.head[kVariables] < 0 && s.head[kParameters] >= 0) order = kOrderLogic | kOrderReal;
     for (int32_t m = s.head[kVariables]; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
       const TKxVar* variable = members_[static_cast<std::size_t>(m)].variable;
-      // A value that a change does not write is recorded as it was.
-      if (!WritableLogic(variable)) order |= kOrderLogic;
-      if (!variable->data || !variable->data->IsReal()) order |= kOrderReal;
+      const TKxData* data = variable->data;
+      // A value that a change neither writes nor passes by (a mismatch) is
+      // recorded as it was.
+      const bool real = data && data->IsReal();
+      if (!real && !WritableLogic(variable)) order |= kOrderLogic;
+      if (!real && !(data && data->IsLogic())) order |= kOrderReal;
       if (variable->flags & kVarCompound) order = kOrderLogic | kOrderReal;
     }
   }
@@ -285,16 +288,34 @@ void TKxVcdParts::Emit(const TKxVcdMessageLog& log, int64_t line_base) {
         TKxVcdParser::Member& member = parser_.members_[static_cast<std::size_t>(entry.number)];
         if (member.warned) break;
         member.warned = true;
-        print_message(entry.format, member.variable->GetString(kVarName));
+        print_message(entry.format, member.variable->GetString(entry.name));
         scanner.CountWarning();
         break;
       }
+      case TKxVcdLogEntry::TKind::kTimeBack:
+        WarnTimeBack(static_cast<uint64_t>(entry.number), entry.to);
+        break;
       case TKxVcdLogEntry::TKind::kEventInDump:
         print_message(TKxVcdReplay::kEventInDumpWarning, entry.variable->GetString(kVarName));
         break;
     }
   }
   scanner.AddCounts(log.Errors(), log.Warnings());
+}
+
+void TKxVcdParts::WarnTimeBack(uint64_t from, uint64_t to) {
+  if (parser_.time_backwards_warned_) return;
+  parser_.time_backwards_warned_ = true;
+  print_message(TKxVcdReplay::kTimeBackWarning, static_cast<unsigned long long>(from),
+                static_cast<unsigned long long>(to));
+  parser_.scanner_.CountWarning();
+}
+
+// A run that began at its part's start did not know the time before it:
+// its first mark is compared here, before anything it says.
+void TKxVcdParts::CheckFirstMark(const TKxVcdReplay& run) {
+  uint64_t first = 0;
+  if (run.FirstMark(first) && first < now_) WarnTimeBack(now_, first);
 }
 
 void TKxVcdParts::JoinApart(TPart& part) {
@@ -341,6 +362,7 @@ void TKxVcdParts::ReadInPlace(TPart& part, std::size_t k, bool from_start, int64
   }
   part.run = std::move(run);
   Finish(part);
+  if (from_start) CheckFirstMark(*part.run);
   Emit(part.log, line_base);
   value_changes_ += part.run->ValueChanges();
 }
@@ -382,6 +404,7 @@ int TKxVcdParts::Load() {
       part.control.reset();
       ReadInPlace(part, k, true, line_base);
     } else {
+      if (k > 0) CheckFirstMark(*part.run);
       Emit(part.log, line_base);
       if (k > 0)
         JoinApart(part);
@@ -412,12 +435,9 @@ int TKxVcdParts::Load() {
   parser.dump_mode_ = dump_mode;
   parser.value_changes_ = value_changes_;
   if (gKxSim) gKxSim->SetNow(now_);
-  int result = 1;
-  if (end != TEnd::kBroken) {
-    VarPool().ReleaseNodes();
-    print_message("\nLast dump at %s\n", gKxSim ? gKxSim->NowText() : "0");
-    result = read_failed_ ? 1 : 0;
-  }
+  VarPool().ReleaseNodes();
+  print_message("\nLast dump at %s\n", gKxSim ? gKxSim->NowText() : "0");
+  const int result = end == TEnd::kBroken || read_failed_ ? kLoadBrokenOff : 0;
   parser.SyncOtherValues(events_set_);
   parser.SyncValues();
   parts_.clear();

@@ -62,6 +62,9 @@ class TKxVcdParts {
   void Emit(const TKxVcdMessageLog& log, int64_t line_base);
   // Joins a finished run apart: its histories, changes and events set.
   void JoinApart(TPart& part);
+  // The warning of time going back, when the load has not given it.
+  void WarnTimeBack(uint64_t from, uint64_t to);
+  void CheckFirstMark(const TKxVcdReplay& run);
   // Reads the rest of part k in place from where its run stopped (or from
   // its start, when the run failed); the run that does it ends up in part.
   void ReadInPlace(TPart& part, std::size_t k, bool from_start, int64_t line_base);

@@ -42,6 +42,9 @@ class TKxVcdReplay {
   // the event's name.
   static constexpr const char* kEventInDumpWarning =
       "VCD Parser (warning): event dump found in $dump.. $end: %s\n";
+  // The warning, once a load, for a time mark before the one before it.
+  static constexpr const char* kTimeBackWarning =
+      "VCD Parser (warning): time goes backwards, from %llu to %llu; later ones are not reported\n";
 
   // apart: control is the run's own, and the run keeps its own values of
   // the variables; otherwise control is the kernel's and the run writes
@@ -81,6 +84,11 @@ class TKxVcdReplay {
   // they were made (TKxDumpControl::JoinFrom), and the events it set.
   const std::vector<TKxDumpBuffer*>& Into() const { return into_; }
   const std::unordered_set<int32_t>& EventsSet() const { return events_set_; }
+  // The time of the run's first time mark; false when it read none.
+  bool FirstMark(uint64_t& time) const {
+    time = first_mark_;
+    return first_known_;
+  }
 
  private:
   using Member = TKxVcdParser::Member;
@@ -89,6 +97,14 @@ class TKxVcdReplay {
   using FastKind = TKxVcdParser::FastKind;
 
   bool SetTime(std::string_view digits);
+  void NoteMark(uint64_t time) {
+    if (first_known_) return;
+    first_mark_ = time;
+    first_known_ = true;
+  }
+  void WarnTimeBackwards(uint64_t time);
+  static bool Mismatched(const TKxVar* variable, bool real, bool parameter);
+  void WarnMismatch(int32_t member, bool real);
   void ApplyValueChange();
   void ApplyChange(int slot, std::string_view text, bool real);
   template <bool kApart>
@@ -99,7 +115,7 @@ class TKxVcdReplay {
   bool ApplyWide(const FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
   void SyncSimNow();
-  bool ApplyLogic(TKxData* data, std::string_view digits);
+  bool ApplyLogic(const TKxVar* variable, TKxData* data, std::string_view digits);
   bool ApplyReal(TKxVar* variable, TKxData* data, std::string_view number, bool parameter);
   void ApplyEvent(int32_t member, TKxData* data, uint32_t value);
   void ResetEvents();
@@ -141,6 +157,11 @@ class TKxVcdReplay {
   int dump_mode_ = kDumpModeNone;
   uint64_t value_changes_ = 0;
   uint64_t now_ = 0;
+  uint64_t first_mark_ = 0;
+  bool first_known_ = false;
+  // The warning of time going back was given: by the load (in place), by
+  // this run (apart, where the joining decides).
+  bool backwards_warned_ = false;
   std::string literal_;  // scratch for composed texts
   char now_text_[24] = {};
 

@@ -655,11 +655,14 @@ int8_t TKxVcdScanner::NextToken(bool value_section) {
 }
 
 // The identifier code after a value, with or without white space between.
+// A code is missing only when the input ends before one: the file was cut
+// behind the value.
 int8_t TKxVcdScanner::ScanCode() {
   key_ = {};
-  if (IsSpace(*cursor_) && !SkipSpace()) return kind_;
+  if (IsSpace(*cursor_) && !SkipSpace()) return Fail("missing identifier code");
   bool at_end = false;
   key_ = CutWord(at_end);
+  if (key_.empty() && at_end) return Fail("missing identifier code");
   return kind_;
 }
 
@@ -671,8 +674,27 @@ int8_t TKxVcdScanner::ScanScalar(char value) {
   return ScanCode();
 }
 
+// After "b" and a blank, one word alone on the rest of the line: the value
+// is empty (a zero-width variable's) and the word is its code.
+bool TKxVcdScanner::EmptyVectorAhead() const {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  const char* p = cursor_;
+  if (p >= end_ || !blank(*p)) return false;
+  while (p < end_ && blank(*p)) ++p;
+  const char* word = p;
+  while (p < end_ && !kWordEnd[static_cast<unsigned char>(*p)]) ++p;
+  if (p == word) return false;
+  while (p < end_ && blank(*p)) ++p;
+  return p >= end_ || *p == '\n';
+}
+
 int8_t TKxVcdScanner::ScanVector() {
   ++cursor_;
+  if (EmptyVectorAhead()) {
+    word_ = text_ = {cursor_, 0};
+    kind_ = kVcdValue;
+    return ScanCode();
+  }
   if (!SkipSpace()) return Fail("can't parse vector");
   bool at_end = false;
   const std::string_view digits = CutWord(at_end);
@@ -708,8 +730,10 @@ int8_t TKxVcdScanner::ScanTime() {
   ++cursor_;
   if (!SkipSpace()) return Fail("can't parse #simtime\n");
   bool at_end = false;
+  // A mark that the end of the file ends, instead of a line feed, is
+  // complete: the last line of a dump still being written.
   const std::string_view digits = CutWord(at_end);
-  if (at_end) return Fail("can't parse #simtime\n");
+  if (digits.empty()) return Fail("can't parse #simtime\n");
   word_ = text_ = digits;
   return kind_ = kVcdTime;
 }

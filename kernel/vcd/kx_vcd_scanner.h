@@ -199,6 +199,7 @@ class TKxVcdScanner {
   std::string_view CutWord(bool& at_end);
   int8_t ScanScalar(char value);
   int8_t ScanVector();
+  bool EmptyVectorAhead() const;
   int8_t ScanReal();
   int8_t ScanString();
   int8_t ScanTime();

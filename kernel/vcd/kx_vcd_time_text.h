@@ -1,6 +1,7 @@
 // The decimal time of a VCD time mark ("#1234") as the reader reads it:
 // an unsigned 64-bit number of time-precision steps. Shared with the tools
 // that take a time from the user in the same form (the export's window).
+// And the time scale of a dump, which may give any multiplier.
 #pragma once
 
 #include <cstdint>
@@ -55,5 +56,20 @@ inline bool ParseVcdTime(std::string_view digits, uint64_t& time) {
   }
   return true;
 }
+
+// Multiplies a time mark by the dump's time-scale factor; false when the
+// product does not fit 64 bits.
+inline bool ScaleVcdTime(uint64_t& time, uint64_t factor) {
+  return factor == 1 || !__builtin_mul_overflow(time, factor, &time);
+}
+
+// The text of a $timescale section: a positive integer, a unit ("ns",
+// "us", ... as ParseUnit takes them), blanks around. The precision stays a
+// power of ten: `exponent` takes the unit and the multiplier's trailing
+// zeros (as far as the largest unit allows), `factor` what is left of the
+// multiplier, by which every time mark is multiplied: "10 ns" gives -8 and
+// 1, "244 ns" -9 and 244, "250 ns" -8 and 25. False when the text is none
+// of these.
+bool ParseVcdTimescale(std::string_view text, int& exponent, uint64_t& factor);
 
 }  // namespace Kelvox

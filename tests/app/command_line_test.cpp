@@ -22,6 +22,9 @@ TEST(CommandLineTest, ModesAndDumps) {
       {{"a.vcd", "-h"}, TStartMode::kHelp, "a.vcd"},
       {{"--version"}, TStartMode::kVersion, ""},
       {{"a.vcd", "b.vcd"}, TStartMode::kUsageError, ""},
+      {{"a.vcd", "rows.sig"}, TStartMode::kWindow, "a.vcd"},
+      {{"a.vcd", "rows.sig", "more.sig"}, TStartMode::kUsageError, ""},
+      {{"--console", "a.vcd", "rows.sig"}, TStartMode::kUsageError, ""},
       {{"--bogus"}, TStartMode::kUsageError, ""},
       {{"-"}, TStartMode::kWindow, "-"},  // a file named "-" is still a file
       {{"--", "--console"}, TStartMode::kWindow, "--console"},

@@ -61,6 +61,10 @@ TEST(ExportCommand, ArgumentsAreReadOrRefusedWithAReason) {
   EXPECT_EQ(options.signals, (std::vector<std::string>{"top.clk", "top.core"}));
   EXPECT_EQ(options.from, 5u);
   EXPECT_EQ(options.to, 4294967306u);
+  // A comma inside an escaped name is part of the name.
+  TExportOptions escaped;
+  ASSERT_TRUE(Parse({"out.vcd", "in.vcd", "--signals", "top.\\a,b .x,top.\\c,d"}, escaped, error)) << error;
+  EXPECT_EQ(escaped.signals, (std::vector<std::string>{"top.\\a,b .x", "top.\\c,d"}));
 
   struct Case {
     std::vector<const char*> args;
@@ -123,6 +127,22 @@ TEST_F(ExportCommandRun, WritesTheChosenSignalsOfTheWindow) {
   const std::size_t values = text.find("#7\n$dumpvars\n");
   ASSERT_NE(values, std::string::npos) << text;
   EXPECT_EQ(text.substr(values), "#7\n$dumpvars\nb0001 !\n0\"\n$end\n#10\n1\"\n#4294967306\nb0010 !\n");
+}
+
+// Names as the program writes them: whole, with "$", and escaped where
+// they hold a dot or a comma.
+TEST_F(ExportCommandRun, OddNamesAreChosenByTheirPaths) {
+  std::ofstream(dump_) << "$timescale 1ns $end\n$scope module top $end\n$scope module u$2 $end\n"
+                          "$var wire 1 ! c$x $end\n$var wire 1 \" c$y $end\n$upscope $end\n"
+                          "$scope module vunit_lib.run_pkg $end\n$var wire 1 # a,b $end\n$upscope $end\n"
+                          "$upscope $end\n$enddefinitions $end\n#0\n1!\n0\"\n1#\n";
+  std::string messages;
+  ASSERT_EQ(Run({"--signals", "top.u$2.c$y,Kelvox.top.\\vunit_lib.run_pkg .\\a,b"}, messages), 0) << messages;
+  const std::string text = Output();
+  EXPECT_NE(text.find("$scope module u$2 $end\n$var wire 1 ! c$y  $end\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("$scope module vunit_lib.run_pkg $end\n$var wire 1 \" a,b  $end\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("c$x"), std::string::npos) << text;
 }
 
 TEST_F(ExportCommandRun, EveryFailureIsOneLineAndStatusOne) {

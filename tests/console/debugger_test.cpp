@@ -244,3 +244,42 @@ TEST_F(ConsoleTest, ReopenedScopeIsOneModule) {
   EXPECT_EQ(Out("var top.u1.w0"), "4> var  top.u1.w0\n    w0(3,0)(reg, ulogic)='ha\n");
   EXPECT_NE(kernel_.FindVar("top.u1.a"), nullptr);
 }
+
+// Names of every kind are listed whole, in the form the commands take back:
+// a name with "$" is not cut at it, a dotted or empty name is escaped, a
+// name of digits is escaped so as not to read as a level; variables
+// declared outside any scope are the top's.
+TEST_F(ConsoleTest, NamesAreListedAndTakenBackWhole) {
+  std::ofstream(path_) << "$scope module top $end\n"
+                          "$scope module u$1 $end $var wire 1 ! c$x $end $var wire 1 \" c$y $end $upscope $end\n"
+                          "$scope module u$2 $end $var wire 4 # 0 $end $upscope $end\n"
+                          "$scope module vunit_lib.run_pkg $end $var wire 1 $ q $end $upscope $end\n"
+                          "$upscope $end\n"
+                          "$scope module $end $var wire 1 % anon $end $upscope $end\n"
+                          "$var wire 1 & flat $end\n"
+                          "$enddefinitions $end\n#0\n1!\n0\"\nb1010 #\n1$\n0%\n1&\n";
+  ASSERT_EQ(Reload(), 0);
+  const TLineCase cases[] = {
+      {"scope", 0, "1> scope \nKelvox\n  submodules:\n    top \\ \n"},
+      {"var flat", 0, "2> var  flat\n    flat(wire, ulogic)='h1\n"},
+      {"hierarchy", 0, "3> hierarchy \nKelvox\n  top\n    u$1\n    u$2\n    \\vunit_lib.run_pkg\n  \\\n"},
+      {"scope top.u$1", 0, "4> scope  top.u$1\nu$1\n  (no submodules)\n"},
+      {"var c$x", 0, "5> var  c$x\n    c$x(wire, ulogic)='h1\n"},
+      {"var c$y", 0, "6> var  c$y\n    c$y(wire, ulogic)='h0\n"},
+      {"var c", -1, "7> var  c\ncan't find c\n"},
+      {"scope top.u$2", 0, "7> scope  top.u$2\nu$2\n  (no submodules)\n"},
+      {"var", 0, "8> var \n  variables:\n    \\0 \n"},
+      {"var \\0", 0, "9> var  \\0\n    \\0 (3,0)(wire, ulogic)='ha\n"},
+      {"scope Kelvox.top.\\vunit_lib.run_pkg", 0, "10> scope  Kelvox.top.\\vunit_lib.run_pkg\n"
+                                                  "\\vunit_lib.run_pkg\n  (no submodules)\n"},
+      {"var top.\\vunit_lib.run_pkg .q", 0, "11> var  top.\\vunit_lib.run_pkg .q\n    q(wire, ulogic)='h1\n"},
+      {"scope Kelvox", 0, "12> scope  Kelvox\nKelvox\n  submodules:\n    top \\ \n"},
+      {"scope \\", 0, "13> scope  \\\n\\\n  (no submodules)\n"},
+      {"var anon", 0, "14> var  anon\n    anon(wire, ulogic)='h0\n"},
+  };
+  for (const TLineCase& c : cases) {
+    const auto [result, out] = Run(c.line);
+    EXPECT_EQ(result, c.result) << '"' << c.line << '"';
+    EXPECT_EQ(out, c.output) << '"' << c.line << '"';
+  }
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/vcd_dialect_dumps.h"
 #include "tests/support/vcd_synth.h"
 
 namespace {
@@ -35,6 +36,23 @@ int main(int argc, char** argv) {
     options.time_increment = seed == 4 ? 0 : 10;
     Kelvox::TKxVcdSynth synth(options);
     ok = WriteFile(folder + "/synth_" + std::to_string(seed) + ".vcd", synth.GenerateText()) && ok;
+  }
+  // The dialects of many producers, names of every kind among them.
+  int dialect = 0;
+  for (const KelvoxTest::TDialectDump& dump : KelvoxTest::DialectDumps())
+    ok = WriteFile(folder + "/dialect_" + std::to_string(++dialect) + ".vcd", dump.text) && ok;
+  // A dump cut short at places of every kind: inside a mark, a value, a
+  // code, a keyword, and the definitions.
+  {
+    Kelvox::TKxSynthOptions options;
+    options.seed = 7;
+    options.target_bytes = 4096;
+    const std::string whole = Kelvox::TKxVcdSynth(options).GenerateText();
+    for (int i = 1; i <= 12; ++i) {
+      const std::size_t cut =
+          whole.size() * static_cast<std::size_t>(i) / 13 + static_cast<std::size_t>(i % 5);
+      ok = WriteFile(folder + "/cut_" + std::to_string(i) + ".vcd", whole.substr(0, cut)) && ok;
+    }
   }
   // A comment line and a value line of more than the 102912 bytes a line
   // may have.

@@ -69,15 +69,15 @@ void CheckMessages(const TKxSignalFileRead& read) {
       Check(read.messages.back() == std::to_string(read.warnings) + " warning(s) ");
       break;
     case TKxSignalFileStatus::kCannotParse:
-      Check(read.signals.empty() && StartsWith(read.messages.back(), "Can't parse: "));
+      Check(read.found.empty() && StartsWith(read.messages.back(), "Can't parse: "));
       break;
     case TKxSignalFileStatus::kForeign:
-      Check(read.signals.empty() && read.messages.size() == 1);
+      Check(read.found.empty() && read.messages.size() == 1);
       break;
     case TKxSignalFileStatus::kCannotOpen:
       Check(false);  // a stream always opens
   }
-  for (const Kelvox::TKxSignalListEntry& s : read.signals)
+  for (const Kelvox::TKxSignalListEntry& s : read.found)
     Check(s.variable && s.variable == FakeFind(s.name));
 }
 
@@ -91,11 +91,11 @@ TKxSignalFileRead Read(const std::string& text) {
 void CheckRoundTrip(const TKxSignalFileRead& read) {
   if (read.status != TKxSignalFileStatus::kLoaded) return;
   std::vector<std::string> messages;
-  const std::string text = Kelvox::SignalListText(read.signals, messages);
+  const std::string text = Kelvox::SignalListText(read.found, messages);
   Check(messages.empty());
   const TKxSignalFileRead again = Read(text);
   Check(again.status == TKxSignalFileStatus::kLoaded && again.warnings == 0);
-  Check(again.signals == read.signals);
+  Check(again.found == read.found);
 }
 
 // "%s %d" as the C library scans it, where its result is defined.

@@ -10,8 +10,9 @@
 // - behind a fixed header that declares a variable of every kind under the
 //   one-character codes, so that mutations spend their time in the value
 //   section with codes that exist.
-// After each load the result must be one the reader documents, and every
-// variable's history is read back as the waveform view reads it.
+// After each load the result must be one the reader documents, every
+// variable's history is read back as the waveform view reads it, and every
+// variable is found again by the full name the program writes for it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "kernel/design/kx_module.h"
+#include "kernel/design/kx_split_path.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_control.h"
@@ -136,7 +138,20 @@ void CheckResult(Kelvox::TKelvox& kernel, int result) {
   }
 }
 
-// Every record of every history, as the waveform view walks it.
+// Every variable is found by the full name the program writes for it: the
+// variable found has that path (a namesake, when a scope holds two of one
+// name, is as good).
+void ExpectReachable(Kelvox::TKxVar* v) {
+  const std::string full = v->GetString(Kelvox::kVarFullName);
+  // A path of a tree deeper than the text buffer is cut; nothing to check.
+  if (full.size() + 1 >= Kelvox::kVarTextCapacity) return;
+  Kelvox::TKxVar* found = Kelvox::gKxSim->top_module->FindVariable(full.c_str());
+  if (!found) __builtin_trap();
+  if (found != v && !Kelvox::SameName(found->GetString(Kelvox::kVarFullName), full.c_str())) __builtin_trap();
+}
+
+// Every record of every history, as the waveform view walks it, and every
+// variable's path.
 void ReadBack(Kelvox::TKelvox& kernel) {
   Kelvox::TKxDump* history = kernel.GetDumpControl();
   if (!history) return;
@@ -147,6 +162,7 @@ void ReadBack(Kelvox::TKelvox& kernel) {
     if (m->next_sibling) pending.push_back(m->next_sibling);
     if (m->first_child) pending.push_back(m->first_child);
     for (Kelvox::TKxVar* v = m->variable_list; v; v = v->next) {
+      ExpectReachable(v);
       if (history->Select(v)) continue;
       uint64_t last = 0;
       for (int n = 0; n < 100000; ++n) {

@@ -70,6 +70,17 @@ TEST_F(MainWindowTest, FailedLoadShowsNoDesignAndTheReadersMessage) {
   EXPECT_EQ(Panel(2), " Ready");
 }
 
+TEST_F(MainWindowTest, ADumpThatBrokeOffShowsWhatWasRead) {
+  // The simulator was killed in the middle of a value change.
+  ASSERT_TRUE(Open(WriteDump("$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d $end\n$upscope $end\n"
+                             "$enddefinitions $end\n#0\nb00000001 !\n#10\nb0000001x !\n#20\nb0$x")));
+  EXPECT_EQ(Panel(2), " Error Reported");
+  EXPECT_EQ(Panel(0), " top");
+  EXPECT_FALSE(window_->HierarchyPage()->Tree().Empty());
+  EXPECT_NE(window_->Host().FindVar("top.d"), nullptr);
+  EXPECT_FALSE(window_->RunControlButton(0)->isVisible());
+}
+
 // About 30 MB: long enough to cancel in the middle on any machine.
 std::string LargeDump() {
   std::string text = "$timescale 1ps $end\n$scope module top $end\n$var wire 32 ! d $end\n$upscope $end\n"

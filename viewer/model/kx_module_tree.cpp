@@ -75,6 +75,8 @@ const std::string& TKxModuleTree::Text(int node) {
   if (!n.text_made) {
     n.text_made = true;
     n.text = host_.ModuleText(n.module, kModuleName);
+    // A scope without a name, as paths write it.
+    if (n.text.empty()) n.text.assign(1, '\\');
     const std::string kind = host_.ModuleText(n.module, kModuleKind);
     if (kind != "module") n.text += "(" + kind + ")";
   }

@@ -18,6 +18,9 @@ std::string VcdStateText(unsigned flags, TKxRunStateView& view) {
     view.show_open_vcd = true;
     if (Has(flags, kStateLoading)) return " Loading";
     if (Has(flags, kStateNoDesign)) return " No Design";
+    // A dump that broke off shows what was read before the break, and
+    // says that the reader reported errors.
+    if (Has(flags, kStateErrorReported)) return " Error Reported";
     return " Ready";
   }
   if (Has(flags, kStateErrorReported)) return " Error Reported";

@@ -1,8 +1,9 @@
 #include "viewer/model/kx_signal_list_file.h"
 
-#include <algorithm>
 #include <fstream>
+#include <string_view>
 
+#include "kernel/text/kx_path_text.h"
 #include "viewer/model/kx_file_header.h"
 #include "viewer/model/kx_line_fields.h"
 
@@ -10,10 +11,23 @@ namespace Kelvox {
 
 namespace {
 
-// A name that "%s" reads back as itself.
+// A name that reads back as itself: a path whose only white space is the
+// closing blank of an escaped name inside it ("Kelvox.top.\a.b .x").
 bool Writable(const std::string& name) {
-  return !name.empty() &&
-         std::none_of(name.begin(), name.end(), [](char c) { return c == '\0' || IsFieldSpace(c); });
+  return !name.empty() && name.find('\0') == std::string::npos && !IsFieldSpace(name.front()) &&
+         PathTextLength(name) == name.size();
+}
+
+// The name field of a body line: a path as the program writes them, which
+// is a word as "%s" reads it unless an escaped name inside it holds its
+// closing blank.
+bool ReadName(std::string_view& line, std::string& name) {
+  while (!line.empty() && IsFieldSpace(line.front())) line.remove_prefix(1);
+  const std::size_t n = PathTextLength(line);
+  if (n == 0) return false;
+  name.assign(line.substr(0, n));
+  line.remove_prefix(n);
+  return true;
 }
 
 // The host takes names as C strings: a zero byte would cut the name and
@@ -36,10 +50,12 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
   std::string line;
   while (reader.Next(line)) {
     TKxSignalListEntry entry;
-    TKxLineFields fields(line);
-    if (!fields.Word(entry.name) || !fields.Int(entry.height)) {
+    std::string_view rest = line;
+    const bool named = ReadName(rest, entry.name);
+    TKxLineFields fields(rest);
+    if (!named || !fields.Int(entry.height)) {
       read.status = TKxSignalFileStatus::kCannotParse;
-      read.signals.clear();
+      read.found.clear();
       read.messages.push_back("Can't parse: " + QuotedLine(line));
       return read;
     }
@@ -49,7 +65,7 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
       ++read.warnings;
       continue;
     }
-    read.signals.push_back(std::move(entry));
+    read.found.push_back(std::move(entry));
   }
   read.status = TKxSignalFileStatus::kLoaded;
   read.messages.push_back("Loaded signals from " + path);

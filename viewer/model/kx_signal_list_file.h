@@ -41,14 +41,14 @@ enum class TKxSignalFileStatus {
   kCannotOpen,   // the page stays as it was
   kForeign,      // not one of our signal files: the page is left empty
   kCannotParse,  // a malformed line: the page is left empty
-  kLoaded,       // `signals` are the new rows (none found: an empty page)
+  kLoaded,       // `found` are the new rows (none found: an empty page)
 };
 
 struct TKxSignalFileRead {
   TKxSignalFileStatus status = TKxSignalFileStatus::kCannotOpen;
   // The signals found, in file order, with their heights; empty unless
   // loaded. Names the design lacks are left out and counted.
-  std::vector<TKxSignalListEntry> signals;
+  std::vector<TKxSignalListEntry> found;
   int warnings = 0;
   std::vector<std::string> messages;
 
@@ -62,9 +62,11 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
 // Opens `path` and reads it ("Open Signal File...").
 TKxSignalFileRead ReadSignalListFile(const std::string& path, const TKxFindSignal& find);
 
-// The file's text for these rows. A name that the format cannot hold (an
-// empty one, or one with white space or a zero byte, which would read
-// back as something else) is left out with a "Can't save wire: " message.
+// The file's text for these rows. A name is a path as the program writes
+// them (an escaped name inside it may hold its closing blank). A name that
+// the format cannot hold (an empty one, one with other white space or a
+// zero byte, which would read back as something else) is left out with a
+// "Can't save wire: " message.
 std::string SignalListText(const std::vector<TKxSignalListEntry>& rows, std::vector<std::string>& messages);
 // Saves the rows as `path` ("Save Signals...").
 TKxFileSave SaveSignalListFile(const std::string& path, const std::vector<TKxSignalListEntry>& rows);

@@ -4,15 +4,6 @@
 
 namespace Kelvox {
 
-namespace {
-
-template <typename T>
-T* As(intptr_t value) {
-  return reinterpret_cast<T*>(value);
-}
-
-}  // namespace
-
 intptr_t TKxViewerHost::Query(int code) { return ops_ && ops_->Query ? ops_->Query(code, &request_) : 0; }
 
 int TKxViewerHost::Command(int code) { return ops_ && ops_->Command ? ops_->Command(code, &request_) : -1; }

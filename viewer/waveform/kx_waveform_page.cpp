@@ -1,19 +1,322 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
+#include "viewer/waveform/model/kx_page_keep.h"
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/waveform/kx_cursor_choosers.h"
+#include "viewer/waveform/kx_cursor_strip.h"
+#include "viewer/waveform/kx_wave_asker.h"
+#include "viewer/waveform/kx_wave_buttons_panel.h"
+#include "viewer/waveform/kx_wave_scroll_bar.h"
+#include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_wave_prompts.h"
+
 namespace Kelvox {
 
-TKxWaveformPage::TKxWaveformPage(QWidget* parent) : QWidget(parent) {}
+TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& time,
+                                 const TKxDisplaySettings& settings, QWidget* parent)
+    : QWidget(parent), model_(host, time), settings_(settings) {
+  grid_ = new TKxWaveformGrid(model_, settings_);
+  choosers_ = new TKxCursorChoosers;
+  scroll_bar_ = new TKxWaveScrollBar;
+  strip_ = new TKxCursorStrip(model_);
+  buttons_ = new TKxWaveButtonsPanel;
+  own_asker_ = std::make_unique<TKxQtAsker>(this);
+  asker_ = own_asker_.get();
+  search_timer_ = new QTimer(this);
+  search_timer_->setInterval(0);
+  connect(search_timer_, &QTimer::timeout, this, &TKxWaveformPage::SearchStep);
 
-void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
-  rows_.insert(rows_.end(), chosen.begin(), chosen.end());
-  update();
+  auto* scroll_panel = new QWidget;
+  scroll_panel->setObjectName("PanelWfScroll");
+  auto* scroll_column = new QVBoxLayout(scroll_panel);
+  scroll_column->setContentsMargins(0, 0, 0, 0);
+  scroll_column->setSpacing(0);
+  scroll_column->addWidget(scroll_bar_);
+  scroll_column->addWidget(strip_, 1);
+
+  bottom_ = new QWidget;
+  bottom_->setObjectName("PanelWfBottom");
+  auto* bottom_row = new QHBoxLayout(bottom_);
+  bottom_row->setContentsMargins(0, 0, 0, 0);
+  bottom_row->setSpacing(2);
+  bottom_row->addWidget(choosers_);
+  bottom_row->addWidget(scroll_panel, 1);
+  bottom_row->addWidget(buttons_);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(grid_, 1);
+  column->addWidget(bottom_);
+
+  connect(grid_, &TKxWaveformGrid::Clicked, this, &TKxWaveformPage::DrawGridWaveformMouseUp);
+  connect(grid_, &TKxWaveformGrid::MenuAsked, this, &TKxWaveformPage::ShowRowMenu);
+  connect(grid_, &TKxWaveformGrid::RowsRearranged, this, [this](bool moved) {
+    if (moved) RowsChanged();
+  });
+  connect(strip_, &TKxCursorStrip::PlainCursorChosen, this, [this](int c) { model_.plainCursor = c; });
+  connect(grid_, &TKxWaveformGrid::AxisDragged, this, &TKxWaveformPage::AxisDragged);
+  connect(grid_, &TKxWaveformGrid::WheelZoom, this, &TKxWaveformPage::WheelZoom);
+  connect(grid_, &TKxWaveformGrid::Command, this, &TKxWaveformPage::GridCommand);
+  connect(scroll_bar_, &TKxWaveScrollBar::Scrolled, this, &TKxWaveformPage::ScrollBarWfScroll);
+  connect(choosers_, &TKxCursorChoosers::Changed, this, &TKxWaveformPage::ShowCursorValues);
+  connect(buttons_, &TKxWaveButtonsPanel::Clicked, this, &TKxWaveformPage::ButtonClicked);
+  LayoutFromTextHeight(QFontMetrics(font()).boundingRect("WPgIj").height());
+  ResetView();
+}
+
+TKxWaveformPage::~TKxWaveformPage() = default;
+
+void TKxWaveformPage::LayoutFromTextHeight(int h) {
+  choosers_->LayoutFromTextHeight(h);
+  buttons_->LayoutFromTextHeight(h);
+  bottom_->setFixedHeight(std::max(choosers_->height(), buttons_->height()));
+  scroll_bar_->setFixedHeight(scroll_bar_->sizeHint().height());
+  strip_->updateGeometry();
+}
+
+// ---------------------------------------------------------------------------
+// Rows and refreshes
+
+void TKxWaveformPage::SettingsChanged() {
+  model_.cursors.SetColours(settings_.cursor);
+  strip_->update();
+  grid_->InvalidateCells();
+  if (!model_.rows.Empty()) grid_->RepaintGrid();
 }
 
 void TKxWaveformPage::ResetView() {
-  rows_.clear();
-  update();
+  // The kernel is about to load: no search may ask it any more.
+  StopSearch();
+  grid_->InvalidateCells();
+  model_.ResetView();
+  model_.cursors.SetColours(settings_.cursor);
+  FillCursorChoosers();
+  grid_->LayoutGrid();
+  SyncScrollBar();
+  UpdateButtons();
+  strip_->update();
 }
 
-void TKxWaveformPage::RefreshAfterRun() { update(); }
+void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
+  if (model_.AddSignals(chosen) == 0) return;
+  if (rows_added) rows_added();
+  grid_->LayoutGrid();
+}
+
+std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kept) {
+  std::vector<std::string> missing = RestorePage(model_, kept);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+  return missing;
+}
+
+void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
+  model_.rows.Clear();
+  model_.grid.SetPendingHeights(std::move(heights));
+  model_.rows.AddSignals(model_.Host(), chosen, 0, model_.cursors);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  grid_->LayoutGrid();
+  grid_->RepaintGrid();
+}
+
+void TKxWaveformPage::ClearRows() {
+  model_.rows.Clear();
+  grid_->LayoutGrid();
+  grid_->RepaintGrid();
+}
+
+void TKxWaveformPage::RemakeRows() {
+  const std::vector<TKxVar*> signals_of_rows = RowSignals();
+  grid_->InvalidateCells();
+  model_.rows.Clear();
+  model_.AddSignals(signals_of_rows);
+  grid_->LayoutGrid();
+}
+
+void TKxWaveformPage::RefreshAfterRun() {
+  // The histories are new: no picture of a cell is still right.
+  grid_->InvalidateCells();
+  model_.RefreshAfterRun();
+  grid_->LayoutGrid();
+  if (fill_unit_list) fill_unit_list();
+  FillCursorChoosers();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+}
+
+void TKxWaveformPage::RefreshTimeTexts() {
+  ShowCursorValues();
+  grid_->PaintCell(kColWave, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Cursors
+
+void TKxWaveformPage::FillCursorChoosers() {
+  choosers_->Fill(model_.cursors.ChooserItems());
+  ShowCursorValues();
+}
+
+void TKxWaveformPage::ShowCursorValues() {
+  choosers_->ShowValues([this](const std::string& choice) { return model_.ChoiceText(choice); });
+}
+
+void TKxWaveformPage::CursorsChanged() {
+  UpdateButtons();
+  FillCursorChoosers();
+  strip_->update();
+  grid_->RepaintCursors();
+}
+
+// A left click in a waveform cell places the cursor the modifiers name (or
+// the one chosen on the cursor strip).
+void TKxWaveformPage::PlaceCursorAt(int row, int x, int modifiers) {
+  const int c = model_.CursorFor(modifiers);
+  model_.PlaceCursor(c, model_.PixelToTime(x), row - 1);
+  TKxCursor& cursor = model_.cursors[c];
+  cursor.drawn = true;
+  cursor.x = x - grid_->CellRect(kColWave, 0).left();
+  // Nothing of the grid's layout changes: the cursors' repaint does.
+  CursorsChanged();
+  SyncScrollBar();
+}
+
+void TKxWaveformPage::SpeedButtonCrsrOffMouseUp(int modifiers) {
+  model_.CursorOff(modifiers);
+  CursorsChanged();
+}
+
+void TKxWaveformPage::SpeedButtonSnapClick() {
+  model_.snap = !model_.snap;
+  buttons_->ShowSnap(model_.snap);
+}
+
+// ---------------------------------------------------------------------------
+// The visible range
+
+void TKxWaveformPage::UpdateButtons() {
+  model_.UpdateButtons();
+  buttons_->Apply(model_.buttons);
+}
+
+void TKxWaveformPage::SyncScrollBar() { scroll_bar_->Sync(model_.ScrollBar()); }
+
+void TKxWaveformPage::RangeChanged(bool column_only) {
+  UpdateButtons();
+  SyncScrollBar();
+  const TKxGridRect wave = model_.grid.CellRect(kColWave, 0);
+  model_.SyncRuler(wave.left, wave.right);
+  if (column_only) {
+    grid_->RepaintColumn(kColWave);
+  } else {
+    grid_->RepaintGrid();
+  }
+}
+
+void TKxWaveformPage::SpeedButtonZoomInClick() {
+  model_.view.ZoomIn();
+  RangeChanged(true);
+}
+
+void TKxWaveformPage::SpeedButtonZoomOutClick() {
+  model_.view.ZoomOut();
+  RangeChanged(true);
+}
+
+void TKxWaveformPage::SpeedButtonZoomFullClick() {
+  model_.view.ZoomFull();
+  RangeChanged(false);
+}
+
+void TKxWaveformPage::SpeedButtonZoomAroundMouseUp(int modifiers) {
+  model_.view.ZoomAround(model_.cursors, model_.CursorFor(modifiers));
+  RangeChanged(false);
+}
+
+void TKxWaveformPage::SpeedButtonZoomRangeMouseUp(int modifiers) {
+  model_.view.ZoomRange(model_.cursors, modifiers);
+  RangeChanged(false);
+}
+
+void TKxWaveformPage::SpeedButtonGoMouseUp(int modifiers) {
+  const int c = model_.CursorFor(modifiers);
+  if (!model_.cursors[c].active) return;
+  uint64_t t = 0;
+  if (!AskGoTime(*asker_, c, model_.TimeSettings(), model_.view, t)) return;
+  model_.cursors[c].time = Time(t);
+  model_.rows.UpdateAllCursorTexts(model_.Host(), model_.cursors);
+  strip_->update();
+  ShowCursorValues();
+  model_.view.CenterOnCursor(model_.cursors, c);
+  RangeChanged(false);
+}
+
+void TKxWaveformPage::ScrollBarWfScroll(int code, int position) {
+  const bool moved = model_.scroll.Scroll(model_.view, code, position);
+  if (code != kScrollEnd) return;
+  // The thumb goes where the view now is, also when a step was too small
+  // to move it a whole position.
+  SyncScrollBar();
+  if (!moved) return;
+  strip_->update();
+  RangeChanged(true);
+}
+
+void TKxWaveformPage::AxisDragged(int x0, int x1) {
+  if (model_.view.ZoomTo(model_.PixelToTime(x0), model_.PixelToTime(x1))) RangeChanged(true);
+}
+
+void TKxWaveformPage::WheelZoom(int x, bool in) {
+  const QRect wave = grid_->CellRect(kColWave, 0);
+  const TKxWaveView& view = model_.view;
+  // Outside the waveform column the view zooms around its middle.
+  const TKxUInt64 anchor = wave.left() <= x && x <= wave.right()
+                               ? model_.PixelToTime(x)
+                               : Plus(view.ViewStart(), Divide(view.Span(), Time(2)));
+  if (model_.view.ZoomAt(anchor, in)) RangeChanged(true);
+}
+
+void TKxWaveformPage::GridCommand(TKxGridCommand command) {
+  TKxWaveView& view = model_.view;
+  switch (command) {
+    case TKxGridCommand::ZoomIn: SpeedButtonZoomInClick(); return;
+    case TKxGridCommand::ZoomOut: SpeedButtonZoomOutClick(); return;
+    case TKxGridCommand::ZoomFull: SpeedButtonZoomFullClick(); return;
+    case TKxGridCommand::Earlier:
+    case TKxGridCommand::Later:
+      if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), command == TKxGridCommand::Later)) RangeChanged(true);
+      return;
+    default: RowCommand(command); return;
+  }
+}
+
+void TKxWaveformPage::ButtonClicked(int button, int modifiers) {
+  switch (button) {
+    case TKxWaveButtonsPanel::Go: SpeedButtonGoMouseUp(modifiers); break;
+    case TKxWaveButtonsPanel::Off: SpeedButtonCrsrOffMouseUp(modifiers); break;
+    case TKxWaveButtonsPanel::Full: SpeedButtonZoomFullClick(); break;
+    case TKxWaveButtonsPanel::Snap: SpeedButtonSnapClick(); break;
+    case TKxWaveButtonsPanel::Range: SpeedButtonZoomRangeMouseUp(modifiers); break;
+    case TKxWaveButtonsPanel::Around: SpeedButtonZoomAroundMouseUp(modifiers); break;
+    case TKxWaveButtonsPanel::ZoomIn: SpeedButtonZoomInClick(); break;
+    case TKxWaveButtonsPanel::ZoomOut: SpeedButtonZoomOutClick(); break;
+    case TKxWaveButtonsPanel::PreviousChange: JumpToChange(false); break;
+    case TKxWaveButtonsPanel::NextChange: JumpToChange(true); break;
+    default: break;
+  }
+}
 
 }  // namespace Kelvox

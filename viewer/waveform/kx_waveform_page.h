@@ -1,31 +1,147 @@
-// The "Waveform" page. It takes the signals chosen on the hierarchy page;
-// rows, cursors and drawing are built on top of it.
+// The "Waveform" page: the grid of signal rows with the time axis, and
+// under it the cursor choosers with their values, the scroll bar over the
+// cursor strip, and the cursor and zoom buttons. The page turns its
+// widgets' events into calls of its model and repaints what they changed.
 #pragma once
 
 #include <QWidget>
-
+#include <functional>
+#include <memory>
 #include <vector>
+
+#include "viewer/waveform/kx_waveform_grid.h"
+#include "viewer/waveform/model/kx_grid_clicks.h"
+#include "viewer/waveform/model/kx_waveform_model.h"
+
+class QMenu;
+class QTimer;
 
 namespace Kelvox {
 
-class TKxVar;
+class TKxAsker;
+class TKxCursorChoosers;
+class TKxCursorStrip;
+class TKxViewerHost;
+class TKxWaveButtonsPanel;
+class TKxWaveScrollBar;
+struct TKxDisplaySettings;
+struct TKxTimeSettings;
 
 class TKxWaveformPage : public QWidget {
   Q_OBJECT
  public:
-  explicit TKxWaveformPage(QWidget* parent = nullptr);
+  TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& time, const TKxDisplaySettings& settings,
+                  QWidget* parent = nullptr);
+  ~TKxWaveformPage() override;
 
-  // Adds a row for each signal, in order.
+  // The window's hooks: the unit list filled again after a refresh, and
+  // the save button enabled once rows exist.
+  std::function<void()> fill_unit_list;
+  std::function<void()> rows_added;
+  // Rows were taken off; the window disables saving when none are left.
+  std::function<void()> rows_removed;
+
+  // Rows for the chosen signals, after the chosen grid row or at the end.
   void AddSignals(const std::vector<TKxVar*>& chosen);
-  // Every row destroyed; the view back to nothing.
+  // A new design is coming: no rows, no cursors, nothing recorded.
   void ResetView();
+  // The rows made anew from their signals (after a reset of the kernel):
+  // bit and element rows go, the cursors and the view stay.
+  void RemakeRows();
   // After a load or a run: the recorded span becomes the view.
   void RefreshAfterRun();
+  // The display unit or decimals changed: the cursor values and the axis.
+  void RefreshTimeTexts();
+  void LayoutFromTextHeight(int h);
+  // A reloaded dump: the kept rows, view and cursors back (the names of
+  // the signals that are gone come back).
+  std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
+  // A signal list's rows replace the page's, with their heights.
+  void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
+  // Every row goes; the view and the cursors stay.
+  void ClearRows();
+  // After the waveform colour dialog changed colours: the cursors' pens,
+  // the scroll panel, and the grid when it has rows.
+  void SettingsChanged();
+  // The signals of the rows made from the hierarchy page, in order.
+  std::vector<TKxVar*> RowSignals() const { return model_.rows.SignalVariables(); }
 
-  const std::vector<TKxVar*>& RowSignals() const { return rows_; }
+  // The parts, for the window and for tests.
+  TKxWaveformModel& Model() { return model_; }
+  TKxWaveformGrid* Grid() const { return grid_; }
+  TKxWaveScrollBar* ScrollBar() const { return scroll_bar_; }
+  TKxCursorStrip* CursorStrip() const { return strip_; }
+  TKxCursorChoosers* Choosers() const { return choosers_; }
+  TKxWaveButtonsPanel* Buttons() const { return buttons_; }
+  // Where the page's questions go (the platform's boxes unless a test
+  // answers them); null restores the boxes.
+  void SetAsker(TKxAsker* asker);
+  TKxAsker& Asker() { return *asker_; }
+  // The row menu of grid row `row`, as Ctrl with the right button or the
+  // menu key opens it; for tests, the menu is handed over before it shows.
+  void ShowRowMenu(int row, const QPoint& global);
+  std::function<void(QMenu&)> menu_shown;
+
+ public slots:
+  void SpeedButtonZoomInClick();
+  void SpeedButtonZoomOutClick();
+  void SpeedButtonZoomFullClick();
+  void SpeedButtonZoomAroundMouseUp(int modifiers);
+  void SpeedButtonZoomRangeMouseUp(int modifiers);
+  void SpeedButtonGoMouseUp(int modifiers);
+  void SpeedButtonCrsrOffMouseUp(int modifiers);
+  void SpeedButtonSnapClick();
+  void ScrollBarWfScroll(int code, int position);
+  // What a mouse-up on the grid does.
+  void DrawGridWaveformMouseUp(int column, int row, int button, int modifiers, int x);
 
  private:
-  std::vector<TKxVar*> rows_;
+  void ButtonClicked(int button, int modifiers);
+  void GridCommand(TKxGridCommand command);
+  // The keys that work on rows, selections and finding.
+  void RowCommand(TKxGridCommand command);
+  void PlaceCursorAt(int row, int x, int modifiers);
+  // An action of a click or of the row menu on grid row `row`.
+  void DoAction(TKxGridAction action, int row, int modifiers, int x);
+  void DoHeaderAction(TKxGridAction action);
+  void DoRowAction(TKxGridAction action, int row);
+  void RowCellsChanged(int row);
+  // After rows were added, removed or moved.
+  void RowsChanged();
+  void DeleteRows();
+  void CutRows();
+  void PasteRows();
+  void ToggleTypeWidth();
+  void AskDefaultHeights();
+  void JumpToChange(bool later);
+  // Find value: the question, the search again, its slices.
+  void AskFind(int row);
+  void FindAgain(bool later);
+  void RunSearch();
+  void SearchStep();
+  void StopSearch();
+  void AxisDragged(int x0, int x1);
+  void WheelZoom(int x, bool in);
+  // Every change of the visible range ends here: buttons, scroll bar,
+  // ruler, then the waveform column alone or the whole grid.
+  void RangeChanged(bool column_only);
+  void FillCursorChoosers();
+  void ShowCursorValues();
+  void UpdateButtons();
+  void SyncScrollBar();
+  void CursorsChanged();
+
+  TKxWaveformModel model_;
+  const TKxDisplaySettings& settings_;
+  TKxWaveformGrid* grid_ = nullptr;
+  TKxWaveScrollBar* scroll_bar_ = nullptr;
+  TKxCursorStrip* strip_ = nullptr;
+  TKxCursorChoosers* choosers_ = nullptr;
+  TKxWaveButtonsPanel* buttons_ = nullptr;
+  QWidget* bottom_ = nullptr;
+  std::unique_ptr<TKxAsker> own_asker_;
+  TKxAsker* asker_ = nullptr;
+  QTimer* search_timer_ = nullptr;
 };
 
 }  // namespace Kelvox

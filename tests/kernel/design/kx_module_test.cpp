@@ -119,6 +119,49 @@ TEST_F(ModuleTest, IndexedAndEscapedNamesStayWhole) {
   EXPECT_EQ(top->FindVariableIn(escaped, "data[7]", true), d7);
 }
 
+// Names hold whatever the dump gave them and are compared whole: a name
+// with a "$" is not its part before the "$", a name with a dot is found by
+// its escaped form, namesakes are tried in turn, and a scope named like the
+// top is an ordinary scope.
+TEST_F(ModuleTest, NamesAreComparedWhole) {
+  TKxModule* t = Scope("top");
+  TKxModule* u2 = Scope("u$2");
+  TKxVar* cx = Var(u2, "c$x");
+  TKxVar* cy = Var(u2, "c$y");
+  Up();
+  TKxModule* dotted = Scope("vunit_lib.run_pkg");
+  TKxVar* zero = Var(dotted, "0");
+  Up();
+  Scope("dup");
+  Up();
+  Scope("dup");  // a second scope of the same name, as a task would be
+  Up();
+  TKxModule* second = t->last_child;
+  TKxVar* deep = Var(second, "deep");
+  Up();
+  TKxModule* named_top = Scope("Kelvox");
+  TKxModule* inner = Scope("top");
+  Up();
+  Up();
+  EXPECT_STREQ(u2->GetString(kModuleTextName), "u$2");
+  EXPECT_EQ(top->FindModule("top.u$2"), u2);
+  EXPECT_EQ(top->FindModule("top.u"), nullptr);
+  EXPECT_EQ(top->FindVariable("top.u$2.c$x"), cx);
+  EXPECT_EQ(top->FindVariable("top.u$2.c$y"), cy);
+  EXPECT_EQ(top->FindVariableIn(u2, "c$y", true), cy);
+  EXPECT_EQ(top->FindVariable("top.u$2.c"), nullptr);
+  EXPECT_STREQ(dotted->GetString(kModuleTextName), "vunit_lib.run_pkg");
+  EXPECT_EQ(top->FindModule("top.\\vunit_lib.run_pkg"), dotted);
+  EXPECT_EQ(top->FindModule("top.run_pkg"), nullptr);
+  EXPECT_EQ(top->FindVariable("top.\\vunit_lib.run_pkg .0"), zero);
+  EXPECT_STREQ(zero->GetString(kVarFullName), "Kelvox.top.\\vunit_lib.run_pkg .0");
+  EXPECT_EQ(top->FindVariable("Kelvox.top.dup.deep"), deep);
+  EXPECT_EQ(top->FindModule("Kelvox.top"), t);
+  EXPECT_EQ(top->FindModule("Kelvox.Kelvox.top"), inner);
+  EXPECT_EQ(top->FindModule("Kelvox.top.Kelvox"), nullptr);
+  EXPECT_EQ(named_top->parent, top);
+}
+
 TEST_F(ModuleTest, NavigateAndEndModuleAtTop) {
   TKxModule* t = Scope("top");
   TKxModule* u1 = Scope("u1");

@@ -11,6 +11,15 @@
 
 namespace KelvoxTest {
 
+// The shape of a history's values: words per plane (or kRealWords),
+// strengths, the valid bits of the top word.
+struct TShape {
+  const char* name;
+  int nw;
+  bool strength;
+  uint32_t top_mask;
+};
+
 inline std::size_t LinearRecordAt(const std::vector<uint64_t>& times, uint64_t t) {
   std::size_t candidate = Kelvox::kNoRecord;
   for (std::size_t i = 0; i < times.size(); ++i) {

@@ -18,13 +18,6 @@ using namespace KelvoxTest;
 
 namespace {
 
-struct TShape {
-  const char* name;
-  int nw;
-  bool strength;
-  uint32_t top_mask;
-};
-
 const TShape kShapes[] = {
     {"1 bit", 1, false, 0x1},
     {"8 bits", 1, false, 0xFF},

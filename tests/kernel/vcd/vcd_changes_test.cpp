@@ -13,23 +13,7 @@ using KelvoxTest::InTop;
 
 namespace {
 
-class VcdChangesTest : public KelvoxTest::VcdReaderFixture {
- protected:
-  // Records of a variable's history as "time:value" pieces.
-  std::string History(const std::string& path) {
-    TKxDumpControl* history = kernel_->GetDumpControl();
-    TKxVar* v = Var(path);
-    if (!history || !v || history->Select(v)) return "(no history)";
-    std::string out;
-    while (const uint32_t* time = history->TimePointer(kTimeCursor)) {
-      const uint64_t t = static_cast<uint64_t>(time[1]) << 32 | time[0];
-      TKxVar* value = history->Fetch(true);
-      if (!out.empty()) out += ' ';
-      out += std::to_string(t) + ":" + value->GetString(kVarValueText, kFmtBinary | kFmtDigitsOnly);
-    }
-    return out;
-  }
-};
+class VcdChangesTest : public KelvoxTest::VcdReaderFixture {};
 
 const std::string kBasic = InTop(
     "$var wire 1 ! a $end\n$var reg 4 % v [3:0] $end\n$var real 64 & r $end\n"
@@ -222,8 +206,8 @@ TEST_F(VcdChangesTest, WhereTheChangesEnd) {
     const char* message;
   };
   const Case cases[] = {
-      // A time mark without a line feed at the end of the file.
-      {"#1\n1!\n#5000", 1, 1, "1", "VCD Parser (error): can't parse #simtime\n"},
+      // A time mark without a line feed at the end of the file is complete.
+      {"#1\n1!\n#5000", 0, 0, "1", "Last dump at 5000\n"},
       // Definitions after the definitions, or a lone $end: the end, quietly.
       {"#1\n1!\n$scope module x $end\n0!\n", 0, 0, "1", "Last dump at 1\n"},
       {"#1\n1!\n$var wire 1 ? q $end\n0!\n", 0, 0, "1", "Last dump at 1\n"},

@@ -9,6 +9,7 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
@@ -52,13 +53,29 @@ class VcdReaderFixture : public ::testing::Test {
     return v->GetString(Kelvox::kVarValueText, Kelvox::kFmtBinary | Kelvox::kFmtDigitsOnly);
   }
   static uint64_t Now() { return Kelvox::gKxSim->Now(); }
+  // Records of a variable's history as "time:value" pieces.
+  std::string History(const std::string& path) {
+    Kelvox::TKxDumpControl* history = kernel_->GetDumpControl();
+    Kelvox::TKxVar* v = Var(path);
+    if (!history || !v || history->Select(v)) return "(no history)";
+    std::string out;
+    while (const uint32_t* time = history->TimePointer(Kelvox::kTimeCursor)) {
+      const uint64_t t = static_cast<uint64_t>(time[1]) << 32 | time[0];
+      Kelvox::TKxVar* value = history->Fetch(true);
+      if (!out.empty()) out += ' ';
+      out += std::to_string(t) + ":" +
+             value->GetString(Kelvox::kVarValueText, Kelvox::kFmtBinary | Kelvox::kFmtDigitsOnly);
+    }
+    return out;
+  }
 
   std::unique_ptr<Kelvox::TKelvox> kernel_;
 };
 
 // A header with one scope "top" around the given declarations.
 inline std::string InTop(const std::string& declarations) {
-  return "$timescale 1ns $end\n$scope module top $end\n" + declarations + "$upscope $end\n$enddefinitions $end\n";
+  return "$timescale 1ns $end\n$scope module top $end\n" + declarations +
+         "$upscope $end\n$enddefinitions $end\n";
 }
 
 }  // namespace KelvoxTest

@@ -63,6 +63,12 @@ TEST_F(VcdScannerTest, TokenKinds) {
       {"#0\n#18446744073709551615\n# 7\n", "35:0 35:18446744073709551615 35:7 38"},
       // The code may stand on the next line.
       {"1\n!\nb01\n\n  #\n", "33:1:! 33:01:# 38"},
+      // A "b" and one word alone on its line: an empty value and its code.
+      {"b H\nb\tH \r\nb 1 H\n", "33::H 33::H 33:1:H 38"},
+      // The end of the file ends the last token as a line feed would.
+      {"1!\n#5000", "33:1:! 35:5000 38"},
+      {"#1\nb10 %", "35:1 33:10:% 38"},
+      {"#1\nb %", "35:1 33::% 38"},
       {"$end $var wire $end $scope $upscope $comment c $end", "37 4:wire 37 5 6 0 38"},
       {"$date $version $timescale $enddefinitions $dumpon $dumpoff $dumpvars $dumpall",
        "1 2 3 7 29 30 32 31 38"},
@@ -86,8 +92,10 @@ TEST_F(VcdScannerTest, TokenErrors) {
   const Case cases[] = {
       {"b", "can't parse vector"},
       {"b101", "can't parse vector"},
-      {"#5000", "can't parse #simtime\n"},
       {"#", "can't parse #simtime\n"},
+      // Cut behind the value: the code is missing.
+      {"1", "missing identifier code"},
+      {"x \n", "missing identifier code"},
       {"r1.5", "can't parse real value\n"},
       {"$", "can't parse $keyword"},
       {"$foo bar\n", "can't parse '$foo'"},

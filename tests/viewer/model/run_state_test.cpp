@@ -18,6 +18,8 @@ TEST(RunStateTest, StateTextsAndControls) {
       {0x40010000, " No Design", false, true},  // after start-up
       {0x30000, " Loading", false, true},
       {0x10000, " Ready", false, true},
+      {0x80010000, " Error Reported", false, true},  // a dump that broke off
+      {0xC0010000, " No Design", false, true},
       {0x40000000, " No Design", false, false},
       {0x20000000, " Closing...", false, false},
       {0x40000000 | 0x1000000, " Ready", false, false},  // ready wins over no design

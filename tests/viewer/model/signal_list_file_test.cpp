@@ -45,11 +45,11 @@ TKxSignalFileRead ReadText(const std::string& text, FakeDesign& design) {
 
 void ExpectRows(const TKxSignalFileRead& read, const std::vector<Row>& rows, FakeDesign& design,
                 const std::string& label) {
-  ASSERT_EQ(read.signals.size(), rows.size()) << label;
+  ASSERT_EQ(read.found.size(), rows.size()) << label;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(read.signals[i].name, rows[i].name) << label;
-    EXPECT_EQ(read.signals[i].height, rows[i].height) << label;
-    EXPECT_EQ(read.signals[i].variable, design.Var(rows[i].name)) << label;
+    EXPECT_EQ(read.found[i].name, rows[i].name) << label;
+    EXPECT_EQ(read.found[i].height, rows[i].height) << label;
+    EXPECT_EQ(read.found[i].variable, design.Var(rows[i].name)) << label;
   }
 }
 
@@ -204,7 +204,7 @@ TEST(SignalListFileTest, LongLinesAreJudgedWhole) {
   // Judged whole: a name that starts like a real one is still not it.
   design.asked.clear();
   read = ReadText(kHeader + "Kelvox.top.a" + std::string(70000, 'x') + " 1\n", design);
-  EXPECT_TRUE(read.signals.empty());
+  EXPECT_TRUE(read.found.empty());
   EXPECT_EQ(read.warnings, 1);
 }
 
@@ -262,7 +262,7 @@ TEST(SignalListFileTest, SavedListsReadBackTheSame) {
   TKxSignalFileRead read = ReadSignalListFile(path, design.Finder());
   EXPECT_EQ(read.status, Status::kLoaded);
   for (TKxSignalListEntry& row : rows) row.variable = design.Var(row.name);
-  EXPECT_EQ(read.signals, rows);
+  EXPECT_EQ(read.found, rows);
   EXPECT_EQ(read.messages, (Lines{"Loaded signals from " + path, "0 warning(s) "}));
 }
 
@@ -324,9 +324,9 @@ TEST_F(SignalListReloadTest, ListOutlivesAReloadOfTheDump) {
   TKxSignalFileRead read =
       ReadSignalListFile(path, [this](const std::string& name) { return host_.FindVar(name); });
   EXPECT_EQ(read.status, Status::kLoaded);
-  ASSERT_EQ(read.signals.size(), 2u);
-  EXPECT_EQ(read.signals[0].variable, host_.FindVar("Kelvox.top.count"));
-  EXPECT_EQ(read.signals[1].variable, host_.FindVar("Kelvox.top.clk"));
+  ASSERT_EQ(read.found.size(), 2u);
+  EXPECT_EQ(read.found[0].variable, host_.FindVar("Kelvox.top.count"));
+  EXPECT_EQ(read.found[1].variable, host_.FindVar("Kelvox.top.clk"));
   EXPECT_EQ(read.messages, (Lines{"Can't find wire: Kelvox.top.u1.ready 17", "Loaded signals from " + path,
                                   "1 warning(s) "}));
 }

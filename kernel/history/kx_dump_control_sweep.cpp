@@ -1,0 +1,95 @@
+// TKxDumpControl::SweepRow: the row sweep (kx_dump_sweep.h) of one history,
+// its columns' values read through the reader variable as the walk of the
+// waveform view would read them record by record.
+#include <algorithm>
+
+#include "kernel/design/kx_var.h"
+#include "kernel/history/kx_dump_control.h"
+
+namespace Kelvox {
+
+namespace {
+
+// The plane bit of a declared index within var's range; -1 outside it.
+int PlaneBit(const TKxVar& var, int index) {
+  const int32_t msb = var.Msb();
+  if (index < std::min(msb, var.lsb) || index > std::max(msb, var.lsb)) return -1;
+  const uint32_t position = var.BitPosition(index);
+  return position < var.width ? static_cast<int>(position) : -1;
+}
+
+}  // namespace
+
+TKxRowSweepValue TKxDumpControl::SweptValue(TKxVar* reader, TKxDumpBuffer& buffer,
+                                            const TKxDumpBuffer::TPlace& place, uint64_t time,
+                                            const TKxRowSweepRequest& request, bool text) {
+  TKxRowSweepValue value;
+  value.time = time;
+  Extract(buffer, place);
+  if (request.reads & kSweepCodes)
+    value.code = static_cast<int>(reader->GetValue(kVarBitWithStrength, request.bit_index));
+  if (request.reads & kSweepReals) value.real = reader->GetReal();
+  if (text && (request.reads & kSweepTexts)) {
+    const char* chars = reader->GetString(kVarValueText, static_cast<uint32_t>(request.format));
+    value.text = static_cast<int>(sweep_answer_.texts.size());
+    sweep_answer_.texts.emplace_back(chars ? chars : "");
+  }
+  return value;
+}
+
+const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
+                                                  const TKxRowSweepRequest& request) {
+  TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
+  if (!var || !buffer) return nullptr;
+  TKxSweepSpec spec;
+  spec.start = request.start;
+  spec.end = std::max(request.end, request.start);
+  spec.column_starts = request.column_starts.data();
+  spec.column_count = request.column_starts.size();
+  spec.bit = request.bit_row && buffer->Nw() != kRealWords && !data ? PlaneBit(*var, request.bit_index) : -1;
+  spec.limits = (request.reads & kSweepLimits) != 0;
+  // Columns whose values skip_covered leaves unread need no record read.
+  const bool skip = request.skip_covered && !buffer->HasStrength();
+  spec.coarse = skip && spec.bit < 0 && !spec.limits;
+  sweep_.Sweep(*buffer, spec, swept_);
+
+  TKxRowSweepAnswer& answer = sweep_answer_;
+  answer.texts.clear();
+  answer.columns.clear();
+  TKxVar* reader = ShowReader(var, data ? data : var->data, *buffer);
+  answer.has_before = swept_.has_before;
+  if (swept_.has_before)
+    answer.before = SweptValue(reader, *buffer, swept_.before, swept_.before_time, request, true);
+  answer.has_after = swept_.has_after;
+  if (swept_.has_after)
+    answer.after = SweptValue(reader, *buffer, swept_.after, swept_.after_time, request, false);
+  const std::size_t last_column = spec.column_count;
+  for (std::size_t i = 0; i < swept_.entries.size(); ++i) {
+    const TKxSweepEntry& entry = swept_.entries[i];
+    const TKxSweepEntry* after = i + 1 < swept_.entries.size() ? &swept_.entries[i + 1] : nullptr;
+    const std::size_t next = after ? after->column : last_column;
+    const bool text =
+        entry.at_start || next >= entry.column + static_cast<std::size_t>(std::max(request.text_gap, 1));
+    TKxRowSweepColumn column;
+    column.column = static_cast<int>(entry.column);
+    column.at_start = entry.at_start;
+    column.changes = entry.records;
+    column.unknown = entry.unknown;
+    column.low = entry.low;
+    column.high = entry.high;
+    const bool covered = skip && !entry.at_start && entry.records > 1 && after && !after->at_start &&
+                         after->column == entry.column + 1 && after->records > 1;
+    if (covered) {
+      column.value.time = entry.time;
+      column.value.read = false;
+    } else {
+      const TKxDumpBuffer::TPlace place =
+          entry.coarse ? buffer->PlaceIn(entry.last.chunk, entry.last.index) : entry.last;
+      column.value = SweptValue(reader, *buffer, place, entry.time, request, text);
+    }
+    answer.columns.push_back(column);
+  }
+  return &answer;
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,768 @@
+#include "kernel/history/kx_dump_sweep.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace Kelvox {
+
+namespace {
+
+using TPlace = TKxDumpBuffer::TPlace;
+
+// Records read at once while a chunk is summarised or a stretch scanned.
+constexpr std::size_t kRun = 256;
+// Records per value range block of a real history.
+constexpr std::size_t kBlock = 64;
+// A history's samples take about this many bytes: few enough that a sweep
+// finds them in the cache, so that a column that samples show to hold
+// many records reads no record. Records per sample between the limits.
+constexpr std::size_t kSampleBytes = 512 * 1024;
+constexpr std::size_t kFewestPerSample = 16;
+constexpr std::size_t kMostPerSample = 1024;
+
+std::size_t WordsFor(std::size_t bits) { return (bits + 63) / 64; }
+
+void SetBit(std::vector<uint64_t>& bits, std::size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
+
+// Calls fn with the words of bits i .. j - 1, each shifted down to its
+// first bit and cut to the bits of the stretch, until fn answers true.
+template <typename Fn>
+bool EachWord(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j, Fn&& fn) {
+  while (i < j) {
+    const std::size_t from = i % 64;
+    const std::size_t to = std::min<std::size_t>(64, from + (j - i));
+    uint64_t w = bits[i / 64] >> from;
+    if (to - from < 64) w &= (uint64_t{1} << (to - from)) - 1;
+    if (fn(w)) return true;
+    i += to - from;
+  }
+  return false;
+}
+
+// The set bits among bits i .. j - 1.
+std::size_t CountBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
+  std::size_t count = 0;
+  EachWord(bits, i, j, [&count](uint64_t w) {
+    count += static_cast<std::size_t>(std::popcount(w));
+    return false;
+  });
+  return count;
+}
+
+bool AnyBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
+  return EachWord(bits, i, j, [](uint64_t w) { return w != 0; });
+}
+
+// The last set bit among bits i .. j - 1; j when there is none.
+std::size_t LastBit(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
+  for (std::size_t b = j; b > i;) {
+    const std::size_t word = (b - 1) / 64;
+    const std::size_t low = std::max(i, word * 64);
+    uint64_t w = bits[word];
+    const std::size_t top = b - word * 64;  // bits below this one count
+    if (top < 64) w &= (uint64_t{1} << top) - 1;
+    w &= ~uint64_t{0} << (low - word * 64);
+    if (w) return word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(w));
+    b = low;
+  }
+  return j;
+}
+
+double RealOf(const uint32_t* words) {
+  double value;
+  std::memcpy(&value, words, sizeof value);
+  return value;
+}
+
+// The first i in lo .. hi whose time_at (i) is not before t, where
+// time_at (lo) = t_lo < t <= t_hi = time_at (hi) and times never go down.
+// Times of a dump run about evenly, so the search guesses where t lies
+// between the two ends it knows, and halves the stretch whenever a guess
+// did not: a few reads instead of the log of the stretch, and never more
+// than twice that.
+template <typename TimeAt>
+std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64_t t_hi, uint64_t t,
+                           TimeAt&& time_at) {
+  bool guess = true;
+  while (hi - lo > 1) {
+    const std::size_t width = hi - lo;
+    std::size_t probe = lo + width / 2;
+    if (guess && t_hi > t_lo) {
+      // 64 bits do while the product fits, as it nearly always does.
+      const uint64_t along = t - t_lo, across = t_hi - t_lo;
+      const std::size_t part =
+          along < (uint64_t{1} << 32) && width < (std::size_t{1} << 31)
+              ? static_cast<std::size_t>(along * (width - 1) / across)
+              : static_cast<std::size_t>(static_cast<unsigned __int128>(along) * (width - 1) / across);
+      probe = std::clamp<std::size_t>(lo + 1 + part, lo + 1, hi - 1);
+    }
+    const uint64_t at = time_at(probe);
+    if (at < t) {
+      lo = probe;
+      t_lo = at;
+    } else {
+      hi = probe;
+      t_hi = at;
+    }
+    guess = !guess || hi - lo <= width / 2;
+  }
+  return hi;
+}
+
+// The first mark from `from` on whose time is not before t, where the
+// marks before `from` lie before t: the stretch is found by doubling
+// steps, then bisected, so that ascending times cost the log of their
+// distance.
+uint64_t MarkNotBefore(const TKxDumpMarks& marks, uint64_t from, uint64_t t) {
+  const uint64_t count = marks.Count();
+  uint64_t lo = from;
+  for (uint64_t step = 1;; step *= 2) {
+    const uint64_t probe = lo + step - 1;
+    if (probe >= count) return marks.LowerBoundIn(t, lo, count);
+    if (marks.Time(probe) >= t) return marks.LowerBoundIn(t, lo, probe + 1);
+    lo = probe + 1;
+  }
+}
+
+// How one record's plane words read: x bits, the state of one bit, a real.
+class TRecordShape {
+ public:
+  TRecordShape(const TKxDumpBuffer& history, int bit)
+      : real_(history.Nw() == kRealWords),
+        nw_(real_ ? 1 : static_cast<std::size_t>(history.Nw())),
+        strength_(history.HasStrength()),
+        bit_(bit) {}
+
+  bool Real() const { return real_; }
+  // Any bit x (A 0, B 1); with a bit, that bit.
+  bool Unknown(const uint32_t* w) const {
+    if (real_) return false;
+    if (bit_ >= 0) return (State(w) & 3u) == 2;  // B set, A clear
+    for (std::size_t i = 0; i < nw_; ++i) {
+      if (w[nw_ + i] & ~w[i]) return true;
+    }
+    return false;
+  }
+  // The bit's A and B in bits 0-1; with strengths S0 and S1 in bits 2-3.
+  unsigned State(const uint32_t* w) const {
+    const std::size_t word = static_cast<std::size_t>(bit_) / 32;
+    if (real_ || word >= nw_) return 0;
+    const unsigned shift = static_cast<unsigned>(bit_) % 32;
+    unsigned state = (w[word] >> shift & 1u) | (w[nw_ + word] >> shift & 1u) << 1;
+    if (strength_) state |= (w[2 * nw_ + word] >> shift & 1u) << 2 | (w[3 * nw_ + word] >> shift & 1u) << 3;
+    return state;
+  }
+
+ private:
+  bool real_;
+  std::size_t nw_;
+  bool strength_;
+  int bit_;
+};
+
+// Whether each next record changes a bit's state; the first always does.
+class TBitChanges {
+ public:
+  bool Counts(unsigned state) {
+    const bool changed = !has_previous_ || state != previous_;
+    previous_ = state;
+    has_previous_ = true;
+    return changed;
+  }
+
+ private:
+  bool has_previous_ = false;
+  unsigned previous_ = 0;
+};
+
+}  // namespace
+
+// One sweep: the history, the question, the answer and the summaries.
+class TKxDumpSweep::TSweeper {
+ public:
+  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepSpec& spec,
+           TKxSweepResult& result)
+      : owner_(owner),
+        history_(history),
+        spec_(spec),
+        result_(result),
+        shape_(history, spec.bit),
+        column_marks_(history.Marks().Ordered() && history.Ordered() ? &owner.ColumnMarks(history.Marks(), spec)
+                                                                     : nullptr),
+        words_(history.Stride() * kRun),
+        marks_(kRun) {}
+
+  void Run() {
+    result_.Clear();
+    if (history_.Empty()) return;
+    if (history_.Ordered()) {
+      Seeking();
+      return;
+    }
+    Walking();
+    // As the seeking sweep: what only a column of several records needs.
+    for (TKxSweepEntry& entry : result_.entries) {
+      if (entry.records > 1) continue;
+      entry.unknown = false;
+      entry.low = entry.high = 0.0;
+    }
+  }
+
+ private:
+  // ---- Places -----------------------------------------------------------------
+  bool Past(const TPlace& p) const { return p.chunk >= history_.Chunks(); }
+  TPlace End() const { return {history_.Chunks(), 0}; }
+  std::size_t Records(std::size_t k) const { return history_.ChunkRecords(k); }
+  // Chunk k's last record.
+  TPlace LastOf(std::size_t k) const { return history_.PlaceIn(k, Records(k) - 1); }
+  uint64_t MarkTime(uint64_t mark) const { return history_.Marks().Time(mark); }
+  // The place of record i of chunk k; near, when it is that record, saves
+  // reading the chunk from a checkpoint.
+  TPlace PlaceOf(std::size_t k, std::size_t i, const TPlace& near) const {
+    return near.chunk == k && near.index == i ? near : history_.PlaceIn(k, i);
+  }
+  // The column of t, at or after column `from`: the records come in time
+  // order, so the next one nearly always lies in one of the next columns.
+  std::size_t ColumnOf(uint64_t t, std::size_t from = 0) const {
+    const uint64_t* starts = spec_.column_starts;
+    const std::size_t n = spec_.column_count;
+    for (std::size_t c = from, near = std::min(n, from + 8); c < near; ++c) {
+      if (t < starts[c]) return c;
+    }
+    from = std::min(n, from + 8);
+    return static_cast<std::size_t>(std::upper_bound(starts + from, starts + n, t) - starts);
+  }
+  uint64_t ColumnEnd(std::size_t column) const {
+    return column < spec_.column_count ? spec_.column_starts[column] : spec_.end;
+  }
+  // The first mark at or after ColumnEnd (column); kNoMark when only times
+  // are compared.
+  uint64_t ColumnEndMark(std::size_t column) const {
+    return column_marks_ ? (*column_marks_)[std::min(column, spec_.column_count)] : TKxDumpMarks::kNoMark;
+  }
+  uint64_t ColumnStart(std::size_t column) const {
+    return column == 0 ? spec_.start + 1 : spec_.column_starts[column - 1];
+  }
+
+  // From p (a record before t) to the first record at or after t, past the
+  // last record when there is none; whole chunks that end before t are
+  // passed over by their last time. bound is the first mark at or after t
+  // (kNoMark: not known). prev becomes the record before the new p when
+  // records were passed. Answers the records passed.
+  std::size_t SeekTo(TPlace& p, uint64_t t, uint64_t bound, TPlace& prev) {
+    const TSummary& bounds = Bounds();
+    std::size_t passed = 0;
+    std::size_t k = p.chunk;
+    std::size_t lo = p.index;
+    while (k < history_.Chunks() && bounds.last[k] < t) {
+      passed += Records(k) - lo;
+      ++k;
+      lo = 0;
+    }
+    if (k == history_.Chunks()) {
+      if (passed > 0) prev = LastOf(k - 1);
+      p = End();
+      return passed;
+    }
+    if (k != p.chunk && bounds.first[k] >= t) {
+      prev = LastOf(k - 1);
+      p = TPlace{k, 0};
+      return passed;
+    }
+    // The chunk's last record is at or after t: the answer lies in it.
+    const TPlace from = k == p.chunk ? p : TPlace{k, 0};
+    const TPlace q = bound == TKxDumpMarks::kNoMark ? history_.SeekInChunk(from, t, prev)
+                                                    : history_.SeekMarkInChunk(from, bound, prev);
+    passed += q.index - (k == p.chunk ? p.index : 0);
+    p = q;
+    return passed;
+  }
+
+  // ---- Ordered histories: seek column by column ------------------------------
+  void Seeking() {
+    TPlace p;
+    history_.WalkStart(spec_.start, &p);
+    if (history_.Time(p) < spec_.start) {
+      Note(result_.has_before, result_.before, result_.before_time, p);
+      history_.Advance(p);
+    }
+    if (!Past(p) && history_.Time(p) == spec_.start) {
+      TPlace q = p, last = p;
+      const std::size_t records =
+          spec_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, spec_.start + 1, TKxDumpMarks::kNoMark, last);
+      AddEntry(0, true, p, q, last, records);
+      p = q;
+    }
+    // Columns are tried from the summaries while the last one read held as
+    // many records as a sample stands for.
+    bool try_coarse = spec_.coarse;
+    std::size_t column = 0;
+    while (!Past(p)) {
+      const uint64_t t = history_.Time(p);
+      if (t >= spec_.end) {
+        Note(result_.has_after, result_.after, result_.after_time, p);
+        return;
+      }
+      column = ColumnOf(t, column);
+      if (try_coarse && column < spec_.column_count) {
+        const std::size_t exact = CoarseRun(column, p.chunk);
+        if (exact > column) {
+          TPlace passed;
+          SeekTo(p, ColumnStart(exact), ColumnEndMark(exact - 1), passed);
+          continue;
+        }
+      }
+      TPlace q = p, last = p;
+      std::size_t records = SeekTo(q, ColumnEnd(column), ColumnEndMark(column), last);
+      if (records == 0) {
+        // Column starts out of order: the record gets a column of its own.
+        history_.Advance(q);
+        records = 1;
+        last = p;
+      }
+      AddEntry(column, false, p, q, last, records);
+      try_coarse = spec_.coarse && records >= Step();
+      p = q;
+    }
+  }
+
+  // From p past the last record, which prev becomes; the records passed.
+  std::size_t SeekEnd(TPlace& p, TPlace& prev) const {
+    std::size_t passed = Records(p.chunk) - p.index;
+    for (std::size_t k = p.chunk + 1; k < history_.Chunks(); ++k) passed += Records(k);
+    if (passed > 1) prev = LastOf(history_.Chunks() - 1);
+    p = End();
+    return passed;
+  }
+
+  void Note(bool& has, TPlace& place, uint64_t& time, const TPlace& p) const {
+    has = true;
+    place = p;
+    time = history_.Time(p);
+  }
+
+  // The records p .. q (q excluded) of one column; last is the one before q.
+  void AddEntry(std::size_t column, bool at_start, const TPlace& p, const TPlace& q, const TPlace& last,
+                std::size_t records) {
+    TKxSweepEntry entry;
+    entry.column = column;
+    entry.at_start = at_start;
+    entry.records = spec_.bit >= 0 ? Changes(p, q) : records;
+    if (entry.records == 0) return;  // the bit stayed as it was
+    entry.last = spec_.bit >= 0 ? LastChange(p, q, last) : last;
+    entry.time = history_.Time(entry.last);
+    if (entry.records > 1) {
+      entry.unknown = Unknown(p, q);
+      if (spec_.limits && shape_.Real()) Range(p, q, entry.low, entry.high);
+    }
+    result_.entries.push_back(entry);
+  }
+
+  // ---- Questions about the records p .. q, chunk by chunk ----------------------
+  template <typename Fn>
+  void EachChunk(const TPlace& p, const TPlace& q, Fn&& fn) {
+    for (std::size_t k = p.chunk; k < history_.Chunks() && k <= q.chunk; ++k) {
+      const std::size_t i = k == p.chunk ? p.index : 0;
+      const std::size_t j = k == q.chunk ? q.index : Records(k);
+      if (i < j && fn(k, i, j)) return;
+    }
+  }
+
+  std::size_t Changes(const TPlace& p, const TPlace& q) {
+    std::size_t count = 0;
+    EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
+      const TChunkSummary& s = Chunk(k);
+      count += i == 0 && j == s.records ? s.changes : CountBits(Detail(k).change_bits, i, j);
+      return false;
+    });
+    return count;
+  }
+
+  // The last record of p .. q that changes the bit (there is one); last
+  // is the one before q.
+  TPlace LastChange(const TPlace& p, const TPlace& q, const TPlace& last) {
+    for (std::size_t k = std::min(q.chunk, history_.Chunks() - 1) + 1; k-- > p.chunk;) {
+      const std::size_t i = k == p.chunk ? p.index : 0;
+      const std::size_t j = k == q.chunk ? q.index : Records(k);
+      if (i >= j) continue;
+      Chunk(k);
+      const std::size_t found = LastBit(Detail(k).change_bits, i, j);
+      if (found < j) return PlaceOf(k, found, found == p.index && k == p.chunk ? p : last);
+    }
+    return last;
+  }
+
+  bool Unknown(const TPlace& p, const TPlace& q) {
+    if (shape_.Real()) return false;
+    bool any = false;
+    EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
+      const TChunkSummary& s = Chunk(k);
+      any = s.unknowns > 0 && ((i == 0 && j == s.records) || AnyBits(Detail(k).unknown_bits, i, j));
+      return any;
+    });
+    return any;
+  }
+
+  void Range(const TPlace& p, const TPlace& q, double& low, double& high) {
+    low = kRealMinStart;
+    high = kRealMaxStart;
+    EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
+      Chunk(k);
+      const TChunkDetail& s = Detail(k);
+      // Whole blocks from the summary, the ends of the stretch read; the
+      // chunk's last block, shorter than the others, is whole when the
+      // stretch ends with the chunk.
+      const std::size_t first_block = (i + kBlock - 1) / kBlock;
+      const std::size_t last_block = j == Records(k) ? (j + kBlock - 1) / kBlock : j / kBlock;
+      if (first_block >= last_block) {
+        ScanRange(k, i, j, p, low, high);
+        return false;
+      }
+      ScanRange(k, i, first_block * kBlock, p, low, high);
+      for (std::size_t b = first_block; b < last_block; ++b) {
+        low = std::min(low, s.low[b]);
+        high = std::max(high, s.high[b]);
+      }
+      ScanRange(k, std::min(j, last_block * kBlock), j, p, low, high);
+      return false;
+    });
+  }
+
+  // Records i .. j - 1 of chunk k; near as for PlaceOf.
+  void ScanRange(std::size_t k, std::size_t i, std::size_t j, const TPlace& near, double& low, double& high) {
+    if (i >= j) return;
+    TPlace at = PlaceOf(k, i, near);
+    while (i < j) {
+      const std::size_t n = history_.ReadRunMarks(at, std::min(kRun, j - i), marks_.data(), words_.data());
+      if (n == 0) return;
+      for (std::size_t r = 0; r < n; ++r) {
+        const double v = RealOf(&words_[r * history_.Stride()]);
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+      i += n;
+    }
+  }
+
+  // ---- Columns that marks cover, from the summaries alone ---------------------
+  // Where a time lies among the samples: the chunk of the first record at
+  // or after it (Chunks () for none), and how many of that chunk's samples
+  // lie before it.
+  struct TSampled {
+    std::size_t chunk = 0;
+    std::size_t before = 0;
+  };
+
+  // From `from` on (a place of an earlier time, or the chunk to start in).
+  TSampled SampleAt(uint64_t t, const TSampled& from) {
+    const TSummary& bounds = Bounds();
+    const std::size_t n = history_.Chunks();
+    std::size_t k = from.chunk;
+    while (k < n && bounds.last[k] < t) ++k;
+    if (k == n) return {n, 0};
+    const TChunkSummary& s = Chunk(k);
+    const uint64_t* samples = summary_->samples.data() + s.sample_at;
+    const std::size_t count = s.samples;
+    std::size_t lo = k == from.chunk ? std::min(from.before, count) : 0;
+    if (lo == count || samples[lo] >= t) return {k, lo};
+    // The chunk's last record is at or after t: past the last sample when
+    // no sample is.
+    if (samples[count - 1] < t) return {k, count};
+    return {k, FirstNotBefore(lo, samples[lo], count - 1, samples[count - 1], t,
+                              [samples](std::size_t i) { return samples[i]; })};
+  }
+
+  // Whether the records from a to b (as SampleAt gave them for the ends
+  // of a column) are surely two or more; `last` becomes one of them.
+  bool SurelyDense(const TSampled& a, const TSampled& b, TPlace& last) {
+    const std::size_t n = history_.Chunks();
+    if (a.chunk == n) return false;
+    const std::size_t samples_a = Chunk(a.chunk).samples;
+    if (b.chunk == a.chunk) {
+      // Two samples at least: the records G (before) apart from a's on.
+      if (b.before < a.before + 2) return false;
+      last = {a.chunk, (b.before - 1) * Step()};
+      return true;
+    }
+    // Chunk a's last record lies in the range, and so do those after it up
+    // to b's first sample: a second one is a whole chunk between, b's first
+    // record, or a sample of a after t0 that is not a's last record.
+    const bool second = b.chunk > a.chunk + 1 || (b.chunk < n && b.before > 0) ||
+                        (a.before < samples_a && a.before * Step() + 1 < Records(a.chunk));
+    if (!second) return false;
+    if (b.chunk < n && b.before > 0) {
+      last = {b.chunk, (b.before - 1) * Step()};
+    } else {
+      const std::size_t k = std::min(b.chunk, n) - 1;
+      last = {k, Records(k) - 1};
+    }
+    return true;
+  }
+
+  // An x among the sample blocks from the one that holds a's first record
+  // to the one before b's first sample.
+  bool BlocksUnknown(const TSampled& a, const TSampled& b) {
+    const std::size_t n = history_.Chunks();
+    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) {
+      const TChunkSummary& s = Chunk(k);
+      if (s.unknowns == 0) continue;
+      const std::size_t from = k == a.chunk ? (a.before > 0 ? a.before - 1 : 0) : 0;
+      const std::size_t to = k == b.chunk ? b.before : s.samples;
+      if (from < to && AnyBits(summary_->unknown_blocks, s.sample_at + from, s.sample_at + to)) return true;
+    }
+    return false;
+  }
+
+  // From column c (p's chunk holds its first record) on: each column that
+  // surely holds several records and whose next column does too becomes a
+  // coarse entry. Answers the first column not answered so (c when none).
+  std::size_t CoarseRun(std::size_t c, std::size_t chunk) {
+    TSampled a = SampleAt(ColumnStart(c), {chunk, 0});
+    TSampled b = SampleAt(ColumnEnd(c), a);
+    TPlace last;
+    if (!SurelyDense(a, b, last)) return c;
+    while (c < spec_.column_count) {
+      const TSampled next = SampleAt(ColumnEnd(c + 1), b);
+      TPlace next_last;
+      if (!SurelyDense(b, next, next_last)) break;
+      TKxSweepEntry entry;
+      entry.column = c;
+      entry.records = 2;
+      entry.coarse = true;
+      entry.unknown = BlocksUnknown(a, b);
+      entry.last = last;
+      entry.time = SampleTime(last);
+      result_.entries.push_back(entry);
+      a = b;
+      b = next;
+      last = next_last;
+      ++c;
+    }
+    return c;
+  }
+
+  // The time of a place SurelyDense gave: a sample or a chunk's last record.
+  uint64_t SampleTime(const TPlace& place) {
+    if (place.index + 1 == Records(place.chunk)) return Bounds().last[place.chunk];
+    return summary_->samples[Chunk(place.chunk).sample_at + place.index / Step()];
+  }
+
+  // ---- Summaries ------------------------------------------------------------------
+  TSummary& Summary() {
+    if (summary_) return *summary_;
+    summary_ = &owner_.SummaryOf(history_, spec_.bit);
+    if (summary_->chunks.size() < history_.Chunks()) {
+      summary_->chunks.resize(history_.Chunks());
+      summary_->details.resize(history_.Chunks());
+    }
+    if (summary_->step == 0) {
+      // A power of two.
+      const std::size_t wanted = history_.Count() * sizeof(uint64_t) / kSampleBytes;
+      summary_->step =
+          std::clamp(std::bit_ceil(std::max<std::size_t>(wanted, 1)), kFewestPerSample, kMostPerSample);
+    }
+    return *summary_;
+  }
+  std::size_t Step() { return Summary().step; }
+
+  // The chunks' first and last times, the open chunk's taken anew.
+  const TSummary& Bounds() {
+    if (bounded_) return *summary_;
+    TSummary& s = Summary();
+    const std::size_t n = history_.Chunks();
+    std::size_t from = s.last.size();
+    from = from > n ? 0 : from > 0 ? from - 1 : 0;
+    s.first.resize(n);
+    s.last.resize(n);
+    for (std::size_t k = from; k < n; ++k) {
+      s.first[k] = history_.ChunkFirstTime(k);
+      s.last[k] = history_.ChunkLastTime(k);
+    }
+    bounded_ = true;
+    return s;
+  }
+
+  // A chunk that was closed when it was summarised stays as it was; the
+  // open one is summarised again once it has grown.
+  const TChunkSummary& Chunk(std::size_t k) {
+    TChunkSummary& s = Summary().chunks[k];
+    if (s.made && (s.closed || s.records == Records(k))) return s;
+    Summarise(k, s, summary_->details[k]);
+    return s;
+  }
+  // After Chunk (k).
+  const TChunkDetail& Detail(std::size_t k) const { return summary_->details[k]; }
+
+  void Summarise(std::size_t k, TChunkSummary& s, TChunkDetail& d) {
+    const std::size_t n = Records(k);
+    const std::size_t step = Step();
+    s = TChunkSummary{};
+    d = TChunkDetail{};
+    s.made = true;
+    s.closed = k + 1 < history_.Chunks();
+    s.records = n;
+    // The samples go after those there are: a chunk summarised again (the
+    // open one, grown) leaves its old ones unused.
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    if (samples.capacity() == 0) samples.reserve(history_.Count() / step + history_.Chunks() + 1);
+    s.sample_at = samples.size();
+    s.samples = (n + step - 1) / step;
+    samples.resize(s.sample_at + s.samples);
+    blocks.resize(WordsFor(samples.size()), 0);
+    std::vector<uint64_t> unknown(WordsFor(n));
+    if (spec_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
+    if (shape_.Real()) {
+      d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
+      d.high.assign(d.low.size(), kRealMaxStart);
+    }
+    // The state before the chunk's first record: that of the chunk before.
+    TBitChanges changes;
+    if (spec_.bit >= 0 && k > 0) {
+      history_.Planes(LastOf(k - 1), words_.data());
+      changes.Counts(shape_.State(words_.data()));
+    }
+    TPlace at{k, 0};
+    // A whole value's x is all that is asked of a logic value, which the
+    // history tells without reading most values.
+    if (spec_.bit < 0 && !shape_.Real()) {
+      for (std::size_t i = 0; i < n;) {
+        const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
+        if (got == 0) break;
+        for (std::size_t r = 0; r < got; ++r, ++i) {
+          if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+          if (x_[r]) {
+            SetBit(unknown, i);
+            SetBit(blocks, s.sample_at + i / step);
+            ++s.unknowns;
+          }
+        }
+      }
+      if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+      return;
+    }
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        const uint32_t* w = &words_[r * history_.Stride()];
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        // With a bit only its changes count, the x among them too.
+        const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
+        if (spec_.bit >= 0 && counts) {
+          SetBit(d.change_bits, i);
+          ++s.changes;
+        }
+        if (counts && shape_.Unknown(w)) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
+        if (shape_.Real()) {
+          const double v = RealOf(w);
+          d.low[i / kBlock] = std::min(d.low[i / kBlock], v);
+          d.high[i / kBlock] = std::max(d.high[i / kBlock], v);
+        }
+      }
+    }
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+  }
+
+  // ---- Histories whose times go back somewhere: record by record --------------
+  // The walk ends at the first record at or after the end, as a walk from
+  // the first record would; a record earlier than the column reached joins
+  // that column.
+  void Walking() {
+    TPlace p;
+    history_.WalkStart(spec_.start, &p);
+    TBitChanges changes;
+    for (; !Past(p); history_.Advance(p)) {
+      const uint64_t t = history_.Time(p);
+      if (t >= spec_.end && t != spec_.start) {
+        Note(result_.has_after, result_.after, result_.after_time, p);
+        return;
+      }
+      history_.Planes(p, words_.data());
+      const uint32_t* w = words_.data();
+      const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
+      if (result_.entries.empty() && t < spec_.start) {
+        Note(result_.has_before, result_.before, result_.before_time, p);
+      } else if (counts) {
+        WalkRecord(p, t, w);
+      }
+    }
+  }
+
+  void WalkRecord(const TPlace& p, uint64_t t, const uint32_t* w) {
+    std::vector<TKxSweepEntry>& entries = result_.entries;
+    if (t <= spec_.start) {
+      if (entries.empty()) NewEntry(0, true);
+      Extend(entries.back(), p, t, w);
+      return;
+    }
+    const std::size_t column = ColumnOf(t);
+    if (entries.empty() || entries.back().at_start || column > entries.back().column) NewEntry(column, false);
+    Extend(entries.back(), p, t, w);
+  }
+
+  void NewEntry(std::size_t column, bool at_start) {
+    TKxSweepEntry entry;
+    entry.column = column;
+    entry.at_start = at_start;
+    entry.low = kRealMinStart;
+    entry.high = kRealMaxStart;
+    result_.entries.push_back(entry);
+  }
+
+  void Extend(TKxSweepEntry& entry, const TPlace& p, uint64_t t, const uint32_t* w) {
+    ++entry.records;
+    entry.last = p;
+    entry.time = t;
+    if (shape_.Unknown(w)) entry.unknown = true;
+    if (shape_.Real()) {
+      entry.low = std::min(entry.low, RealOf(w));
+      entry.high = std::max(entry.high, RealOf(w));
+    }
+  }
+
+  TKxDumpSweep& owner_;
+  const TKxDumpBuffer& history_;
+  const TKxSweepSpec& spec_;
+  TKxSweepResult& result_;
+  TRecordShape shape_;
+  const std::vector<uint64_t>* column_marks_;
+  TSummary* summary_ = nullptr;
+  bool bounded_ = false;
+  std::vector<uint32_t> words_;
+  std::vector<uint64_t> marks_;
+  std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
+};
+
+const std::vector<uint64_t>& TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec) {
+  TColumnMarks& c = column_marks_;
+  const uint64_t* starts = spec.column_starts;
+  const std::size_t n = spec.column_count;
+  if (c.marks == &marks && c.count == marks.Count() && c.end == spec.end && c.starts.size() == n &&
+      std::equal(starts, starts + n, c.starts.begin()))
+    return c.bounds;
+  c.marks = &marks;
+  c.count = marks.Count();
+  c.end = spec.end;
+  c.starts.assign(starts, starts + n);
+  c.bounds.resize(n + 1);
+  uint64_t from = 0, last = 0;
+  for (std::size_t i = 0; i <= n; ++i) {
+    const uint64_t t = i < n ? starts[i] : spec.end;
+    if (t < last) from = 0;  // column starts out of order
+    from = c.bounds[i] = MarkNotBefore(marks, from, t);
+    last = t;
+  }
+  return c.bounds;
+}
+
+void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result) {
+  TSweeper(*this, history, spec, result).Run();
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,141 @@
+// TKxDumpSweep: what one history shows in each pixel column of a view, in
+// one pass. The waveform view draws a column that holds more than one
+// change as a single mark, so the sweep needs, per column, only how many
+// records fall into it, whether any of them is x, the range of a real's
+// values and the last record; it seeks from column to column instead of
+// reading every record, and a paint costs about the width times the log
+// of the history, not its length.
+//
+// Whether records hold an x, which records change a single bit, and the
+// value range of reals are kept per chunk in summaries made the first time
+// a sweep needs them. Chunks never change once written, except the open
+// one, whose summary is made again when it has grown; the history's owner
+// calls Forget whenever it clears or rebuilds histories.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "kernel/history/kx_dump_buffer.h"
+
+namespace Kelvox {
+
+// A sweep's question. Column 0 starts after `start`; column c (1 and up)
+// starts at column_starts[c - 1]; the last column ends before `end`.
+// Records at `start` itself are reported apart (TKxSweepEntry::at_start),
+// those before it as the value in force, the first at or after `end` as
+// the record after the view.
+struct TKxSweepSpec {
+  uint64_t start = 0;
+  uint64_t end = 0;
+  const uint64_t* column_starts = nullptr;
+  std::size_t column_count = 0;  // entries of column_starts: the columns less one
+  // The plane bit a row of one bit shows, or -1 for the whole value. With a
+  // bit, only records that change that bit (value or strength) count.
+  int bit = -1;
+  // Reals: the smallest and largest value of each column.
+  bool limits = false;
+  // A column that surely holds several records and that such a column
+  // follows at once may be answered from the summaries alone, without
+  // reading a record: records is then 2 (at least two), unknown tells of an
+  // x among them or among the few records next to them, and last is a
+  // record of the column. For a painter that covers such columns with
+  // marks; not with a bit or limits.
+  bool coarse = false;
+};
+
+struct TKxSweepEntry {
+  std::size_t column = 0;
+  bool at_start = false;         // the records at the view's start time
+  std::size_t records = 0;       // records in the column (with a bit: changes of it)
+  bool unknown = false;          // any of them x (only made for more than one)
+  bool coarse = false;           // answered from the summaries (TKxSweepSpec::coarse)
+  // The column's last record; of a coarse entry only its chunk and its
+  // number (PlaceIn makes a place to read from them).
+  TKxDumpBuffer::TPlace last;
+  uint64_t time = 0;             // and its time
+  double low = 0.0, high = 0.0;  // reals with limits, more than one record
+};
+
+struct TKxSweepResult {
+  bool has_before = false;  // a record before start: the value in force there
+  TKxDumpBuffer::TPlace before;
+  uint64_t before_time = 0;
+  std::vector<TKxSweepEntry> entries;  // in time order, at most one per column
+  bool has_after = false;              // the first record at or after end
+  TKxDumpBuffer::TPlace after;
+  uint64_t after_time = 0;
+
+  void Clear() {
+    has_before = has_after = false;
+    entries.clear();
+  }
+};
+
+class TKxDumpSweep {
+ public:
+  void Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result);
+  // Drops every summary.
+  void Forget() {
+    summaries_.clear();
+    column_marks_ = {};
+  }
+  // Summaries kept, for tests.
+  std::size_t SummaryCount() const { return summaries_.size(); }
+
+ private:
+  class TSweeper;
+  // What a sweep needs to know of one chunk without reading its records;
+  // small, as a sweep over a long view asks it of every chunk.
+  struct TChunkSummary {
+    std::size_t records = 0;  // the chunk's records when it was summarised
+    bool made = false;
+    bool closed = false;       // it was not the open chunk then
+    std::size_t unknowns = 0;  // records with an x
+    std::size_t changes = 0;   // with a bit: records that change it
+    // Its samples in TSummary::samples: the times of every kSampleStep-th
+    // record from the first.
+    std::size_t sample_at = 0, samples = 0;
+  };
+  // What only the columns of few records ask of a chunk.
+  struct TChunkDetail {
+    std::vector<uint64_t> unknown_bits;  // a bit per record, while unknowns > 0
+    std::vector<uint64_t> change_bits;   // with a bit: a bit per record
+    std::vector<double> low, high;       // reals: per block of records
+  };
+  struct TSummary {
+    std::size_t step = 0;  // records per sample, fixed when the summary is made
+    std::vector<TChunkSummary> chunks;
+    std::vector<TChunkDetail> details;
+    // Each chunk's first and last time, side by side, so that passing over
+    // chunks reads no chunk.
+    std::vector<uint64_t> first, last;
+    // The chunks' samples one after the other, and a bit per sample for an
+    // x among the records from it to the next.
+    std::vector<uint64_t> samples;
+    std::vector<uint64_t> unknown_blocks;
+  };
+
+  TSummary& SummaryOf(const TKxDumpBuffer& history, int bit) { return summaries_[{&history, bit}]; }
+
+  // The first mark at or after each column's end (the last column's: the
+  // view's end) in a table of marks in time order, for the view asked
+  // about last: the rows of one view share the table, and their seeks then
+  // compare marks instead of looking up times.
+  struct TColumnMarks {
+    const TKxDumpMarks* marks = nullptr;
+    uint64_t count = 0;  // marks in the table when they were found
+    uint64_t end = 0;
+    std::vector<uint64_t> starts;  // the view's column starts
+    std::vector<uint64_t> bounds;
+  };
+  const std::vector<uint64_t>& ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec);
+
+  std::map<std::pair<const TKxDumpBuffer*, int>, TSummary> summaries_;
+  TColumnMarks column_marks_;
+};
+
+}  // namespace Kelvox

@@ -1,0 +1,142 @@
+// The waveform page in the window: cells kept as images that a cursor
+// does not redraw, what the colour dialog's Update repaints, and the
+// waveform font with its rescaled columns.
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <functional>
+
+#include "tests/viewer/viewer_fixture.h"
+#include "viewer/dialogs/kx_colour_box.h"
+#include "viewer/dialogs/kx_settings_dialogs.h"
+#include "viewer/kx_colour.h"
+#include "viewer/waveform/kx_waveform_page.h"
+
+using namespace Kelvox;
+
+namespace KelvoxTest {
+namespace {
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+ public:
+  explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+class WaveformDrawingTest : public ViewerFixture {
+ protected:
+  TKxWaveformPage* Page() { return window_->WaveformPage(); }
+  TKxWaveformGrid* Grid() { return Page()->Grid(); }
+
+  void Show(std::initializer_list<const char*> names) {
+    ASSERT_TRUE(Open(ExampleDump()));
+    std::vector<TKxVar*> vars;
+    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
+    Page()->AddSignals(vars);
+    window_->resize(900, 600);
+    window_->show();
+    window_->PageControl()->setCurrentIndex(2);
+    QTest::qWait(30);
+  }
+  // The waveform dialog from the View menu, with `edit` done in it before
+  // Update is pressed.
+  void ColourDialog(const std::function<void(TFormWfSettings&)>& edit) {
+    QTimer::singleShot(0, [edit] {
+      auto* dialog = qobject_cast<TFormWfSettings*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      edit(*dialog);
+      dialog->ButtonUpdateClick();
+    });
+    window_->PopupMenuColorClick();
+  }
+  QColor WavePixel(int row, int dx, int dy) {
+    const QRect cell = Grid()->CellRect(kColWave, row);
+    return Grid()->viewport()->grab().toImage().pixelColor(cell.left() + dx, cell.top() + dy);
+  }
+};
+
+TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
+  Show({"top.clk", "top.core.data", "top.temperature"});
+  const uint64_t made = Grid()->CellImages().Made();
+  ASSERT_GE(made, 3u);
+  const QRect cell = Grid()->CellRect(kColWave, 2);
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    QPoint(cell.left() + cell.width() / 3, cell.center().y()));
+  QTest::qWait(30);
+  ASSERT_TRUE(Page()->Model().cursors[0].active);
+  EXPECT_EQ(Grid()->CellImages().Made(), made);  // no history read again
+  const int x = Page()->Model().cursors[0].x;
+  EXPECT_EQ(WavePixel(2, x, 2), QtColour(window_->Settings().cursor[0]));
+  // A new view draws the cells anew.
+  Page()->SpeedButtonZoomInClick();
+  QTest::qWait(30);
+  EXPECT_EQ(Grid()->CellImages().Made(), made + 3);
+}
+
+TEST_F(WaveformDrawingTest, UpdateRepaintsOnlyWhatChanged) {
+  Show({"top.clk", "top.core.data"});
+  TPaintCounter paints(Grid()->viewport());
+  const uint64_t generation = Grid()->CellImages().Generation();
+  ColourDialog([](TFormWfSettings&) {});
+  QTest::qWait(30);
+  EXPECT_FALSE(window_->Settings().changed);
+  EXPECT_EQ(paints.count, 0);
+  EXPECT_EQ(Grid()->CellImages().Generation(), generation);
+
+  // Lock row sizes alone: rows keep their heights, nothing is repainted.
+  ColourDialog([](TFormWfSettings& d) { d.LockRowSizes()->setChecked(true); });
+  QTest::qWait(30);
+  EXPECT_TRUE(window_->Settings().lock_row_sizes);
+  EXPECT_EQ(paints.count, 0);
+  TKxGridGeometry& grid = Page()->Model().grid;
+  const int height = grid.Height(1);
+  const QPoint border(grid.ColumnLeft(kColSignal) + 10, grid.RowTop(1) + height);
+  QTest::mousePress(Grid()->viewport(), Qt::LeftButton, {}, border);
+  QTest::mouseMove(Grid()->viewport(), border + QPoint(0, 15));
+  QTest::mouseRelease(Grid()->viewport(), Qt::LeftButton, {}, border + QPoint(0, 15));
+  EXPECT_EQ(grid.Height(1), height);
+
+  // New colours: the cells are drawn anew in them, the cursors take theirs.
+  ColourDialog([](TFormWfSettings& d) {
+    d.Box("Background")->SetColour(0xC0C0C0);
+    d.Box("Cursor 0")->SetColour(0x00FFFF);
+  });
+  QTest::qWait(30);
+  EXPECT_TRUE(window_->Settings().changed);
+  EXPECT_GT(paints.count, 0);
+  EXPECT_GT(Grid()->CellImages().Generation(), generation);
+  EXPECT_EQ(Page()->Model().cursors[0].colour, 0x00FFFF);
+  EXPECT_EQ(WavePixel(1, 5, 1), QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(WaveformDrawingTest, AWaveformFontRescalesTheSignalAndValueColumns) {
+  Show({"top.clk"});
+  TKxGridGeometry& grid = Page()->Model().grid;
+  grid.SetWidth(kColSignal, 100);
+  grid.SetWidth(kColValue, 80);
+  const QString text = "Here is some text, blah";
+  const int before = QFontMetrics(Grid()->font()).horizontalAdvance(text);
+  QFont larger = Grid()->font();
+  larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+  Grid()->SetWaveformFont(larger);
+  const int after = QFontMetrics(larger).horizontalAdvance(text);
+  EXPECT_EQ(grid.Width(kColSignal), 100 * after / before);
+  EXPECT_EQ(grid.Width(kColValue), 80 * after / before);
+  EXPECT_EQ(grid.DefaultRowHeight(), Grid()->TextHeight() + kRowTextPadding);
+  EXPECT_EQ(Grid()->TextHeight(), QFontMetrics(larger).boundingRect("WpMgjq").height() + 2);
+  // A font set as such (from a configuration) keeps the widths.
+  QFont other = larger;
+  other.setPixelSize(QFontInfo(larger).pixelSize() - 4);
+  Grid()->setFont(other);
+  EXPECT_EQ(grid.Width(kColSignal), 100 * after / before);
+}
+
+}  // namespace
+}  // namespace KelvoxTest

@@ -1,0 +1,93 @@
+#include "viewer/waveform/kx_grid_painter.h"
+
+#include <QPainter>
+#include <vector>
+
+#include "viewer/waveform/kx_qt_geometry.h"
+#include "viewer/waveform/kx_waveform_cells.h"
+#include "viewer/waveform/model/kx_waveform_model.h"
+
+namespace Kelvox {
+
+namespace {
+
+const QColor kGridLine = QColor(192, 192, 192);
+
+QRect VisibleCell(const TKxWaveformModel& model, int column, int row, int height) {
+  const TKxGridRect cell = model.grid.CellRect(column, row);
+  if (cell.Empty() || cell.top >= height) return {};
+  return QtRect(cell);
+}
+
+// The lines under the rows and right of the first columns, where they
+// cross the part being painted: a repaint of a few pixel columns draws a
+// few pixels of them.
+void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, int last_row,
+                    const QRegion& dirty) {
+  std::vector<int> ys;
+  for (int row = 0; row <= last_row; row = row == 0 ? grid.TopRow() : row + 1)
+    ys.push_back(grid.RowTop(row) + grid.Height(row));
+  const int bottom = ys.empty() ? 0 : ys.back();
+  for (const QRect& part : dirty) {
+    const QRect lines = part.intersected(QRect(0, 0, width + 1, bottom + 1));
+    if (lines.isEmpty()) continue;
+    for (int y : ys) {
+      if (y >= lines.top() && y <= lines.bottom())
+        painter.fillRect(QRect(lines.left(), y, lines.width(), 1), kGridLine);
+    }
+    for (int column = kColType; column < kColWave; ++column) {
+      const int x = grid.ColumnLeft(column) + grid.Width(column);
+      if (x >= lines.left() && x <= lines.right())
+        painter.fillRect(QRect(x, lines.top(), 1, lines.height()), kGridLine);
+    }
+  }
+}
+
+// The pixel column of a cursor's line in the waveform cells, as
+// DrawCursorLines puts it.
+QRect CursorStrip(const TKxGridRect& wave, int x, int height) {
+  return QRect(wave.left + std::min(x, wave.Width() - 1), 0, 1, height);
+}
+
+}  // namespace
+
+TKxCursorMarks CursorMarks(const TKxWaveformModel& model) {
+  TKxCursorMarks marks;
+  for (int c = 0; c < kCursorCount; ++c) {
+    marks.drawn[c] = model.cursors[c].drawn;
+    marks.x[c] = model.cursors[c].x;
+  }
+  return marks;
+}
+
+QRegion CursorChangeRegion(const TKxWaveformModel& model, const TKxCursorMarks& before, int height) {
+  const TKxGridGeometry& grid = model.grid;
+  const TKxGridRect wave = grid.CellRect(kColWave, 0);
+  QRegion dirty(QRect(0, 0, wave.right, grid.Height(0)));
+  dirty += QRect(grid.ColumnLeft(kColValue), 0, grid.Width(kColValue), height);
+  const TKxWaveView& view = model.view;
+  for (int c = 0; c < kCursorCount; ++c) {
+    if (before.drawn[c]) dirty += CursorStrip(wave, before.x[c], height);
+    const TKxCursor& cursor = model.cursors[c];
+    if (cursor.active && view.ViewStart() <= cursor.time && cursor.time <= view.ViewEnd())
+      dirty += CursorStrip(wave, view.CellX(cursor.time, wave.Width()), height);
+  }
+  return dirty;
+}
+
+void PaintGrid(QPainter& painter, const TKxGridPicture& picture) {
+  TKxWaveformModel& model = *picture.model;
+  const TKxGridGeometry& grid = model.grid;
+  const int last = grid.LastVisibleRow(picture.height);
+  TKxCellPainter cells(painter, model, *picture.settings, picture.textHeight, *picture.fit, picture.cache,
+                       picture.dirty, picture.walk);
+  for (int row = 0; row <= last; row = row == 0 ? grid.TopRow() : row + 1) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      const QRect cell = VisibleCell(model, column, row, picture.height);
+      if (!cell.isEmpty() && picture.dirty.intersects(cell)) cells.Paint(column, row, cell);
+    }
+  }
+  PaintGridLines(painter, grid, picture.width, last, picture.dirty);
+}
+
+}  // namespace Kelvox

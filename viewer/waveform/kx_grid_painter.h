@@ -1,0 +1,46 @@
+// The waveform grid's picture: its cells, the header first (the axis cell
+// maps the ruler the rows draw with), then the grid lines. The window, the
+// rendering to a file and printing draw the page through this one function.
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+class QPainter;
+
+namespace Kelvox {
+
+class TKxTextFit;
+class TKxWaveCellCache;
+class TKxWaveWalk;
+class TKxWaveformModel;
+struct TKxDisplaySettings;
+
+struct TKxGridPicture {
+  TKxWaveformModel* model = nullptr;
+  const TKxDisplaySettings* settings = nullptr;
+  TKxTextFit* fit = nullptr;
+  TKxWaveCellCache* cache = nullptr;  // none: every waveform cell from its history
+  TKxWaveWalk* walk = nullptr;        // kept between paints (its memory), or none
+  int textHeight = 0;
+  int width = 0, height = 0;  // of the client area
+  QRegion dirty;              // the part to paint
+};
+
+// The painter's font is the grid's.
+void PaintGrid(QPainter& painter, const TKxGridPicture& picture);
+
+// Where the cursor lines stood at a paint.
+struct TKxCursorMarks {
+  bool drawn[4] = {false, false, false, false};
+  int x[4] = {0, 0, 0, 0};
+};
+TKxCursorMarks CursorMarks(const TKxWaveformModel& model);
+
+// What a change of the cursors repaints: the header (the value column's
+// cursor name), the value column, and the waveform column's pixel columns
+// where a cursor line stood (`before`) or stands now. The waveform cells
+// come from their images, so this is all a cursor costs.
+QRegion CursorChangeRegion(const TKxWaveformModel& model, const TKxCursorMarks& before, int height);
+
+}  // namespace Kelvox

@@ -1,0 +1,22 @@
+// The waveform page's questions as the platform's boxes: a single-line
+// input dialog, a message box with OK, and one with OK and Cancel.
+#pragma once
+
+#include "viewer/waveform/model/kx_wave_prompts.h"
+
+class QWidget;
+
+namespace Kelvox {
+
+class TKxQtAsker : public TKxAsker {
+ public:
+  explicit TKxQtAsker(QWidget* parent) : parent_(parent) {}
+  bool Ask(const TKxPrompt& prompt, std::string& answer) override;
+  void Tell(const std::string& message) override;
+  bool Confirm(const std::string& question) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace Kelvox

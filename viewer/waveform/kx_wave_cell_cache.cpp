@@ -1,0 +1,54 @@
+#include "viewer/waveform/kx_wave_cell_cache.h"
+
+#include "viewer/waveform/model/kx_time_ruler.h"
+#include "viewer/waveform/model/kx_wave_wire.h"
+
+namespace Kelvox {
+
+TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, int width, int height,
+                           double ratio, uint64_t generation) {
+  TKxWaveCellKey key;
+  key.var = row.var;
+  key.element = row.element;
+  key.flags = row.flags;
+  key.format = row.format;
+  key.digits = row.digits;
+  key.bitIndex = row.bitIndex;
+  key.realMin = row.realMin;
+  key.realMax = row.realMax;
+  key.viewStart = ruler.Start().Value();
+  key.viewEnd = ruler.End().Value();
+  key.xStart = ruler.StartX();
+  key.xEnd = ruler.EndX();
+  key.width = width;
+  key.height = height;
+  key.ratio = ratio;
+  key.generation = generation;
+  return key;
+}
+
+const QImage* TKxWaveCellCache::Find(std::size_t row, const TKxWaveCellKey& key) const {
+  if (row >= entries_.size() || !(entries_[row].key == key) || entries_[row].image.isNull()) return nullptr;
+  return &entries_[row].image;
+}
+
+void TKxWaveCellCache::Store(std::size_t row, const TKxWaveCellKey& key, QImage image) {
+  if (row >= entries_.size()) entries_.resize(row + 1);
+  entries_[row] = {key, std::move(image)};
+  ++made_;
+}
+
+QImage TKxWaveCellCache::Canvas(std::size_t row, const QSize& size, double ratio) {
+  if (row < entries_.size()) {
+    QImage& old = entries_[row].image;
+    if (old.size() == size && old.devicePixelRatio() == ratio) {
+      entries_[row].key = {};
+      return std::move(old);
+    }
+  }
+  QImage image(size, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+}  // namespace Kelvox

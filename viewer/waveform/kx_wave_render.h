@@ -1,0 +1,44 @@
+// The waveform page rendered to a file without a window: the named signals
+// as rows, a range of the dump, cursors, painted as the window paints the
+// page (kx_grid_painter.h) into a PNG or, for a name ending in ".pdf", a
+// vector PDF.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFont;
+
+namespace Kelvox {
+
+class TKxViewerHost;
+struct TKxDisplaySettings;
+
+struct TKxRenderRequest {
+  std::string out_path;
+  int width = 1280;
+  int height = 720;
+  // Full names as FindVar takes them; none: the signals of the first module
+  // below the top (of the first module in the tree's order that has any).
+  std::vector<std::string> signal_names;
+  // Row heights in the order of the names (a signal list's); rows without
+  // one take the default height.
+  std::vector<int> row_heights;
+  // The range shown, in precision steps; by default the recorded span.
+  std::optional<uint64_t> from, to;
+  // C0, C1, ... at these times.
+  std::vector<uint64_t> cursors;
+};
+
+// The font files are drawn with, the same on every machine that has the
+// DejaVu fonts.
+QFont RenderFont();
+
+// Renders the page of the design the host holds. Empty on success, else
+// the one line that says what is wrong; the file is only written whole.
+std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& request,
+                               const TKxDisplaySettings& settings);
+
+}  // namespace Kelvox

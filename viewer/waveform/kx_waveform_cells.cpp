@@ -1,0 +1,228 @@
+#include "viewer/waveform/kx_waveform_cells.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include "viewer/kx_colour.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_viewer_host.h"
+#include "viewer/waveform/kx_qt_geometry.h"
+#include "viewer/waveform/kx_text_fit.h"
+#include "viewer/waveform/kx_wave_cell_cache.h"
+#include "viewer/waveform/kx_wave_painter.h"
+#include "viewer/waveform/model/kx_axis_layout.h"
+#include "viewer/waveform/model/kx_row_texts.h"
+#include "viewer/waveform/model/kx_waveform_model.h"
+
+namespace Kelvox {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+TKxGridRect GridRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+const QColor kTickColour = Qt::blue;
+const QColor kSelectedFill = QColor(0, 0, 128);  // navy
+
+}  // namespace
+
+TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings,
+                               int text_height, TKxTextFit& fit, TKxWaveCellCache* cache,
+                               const QRegion& dirty, TKxWaveWalk* walk)
+    : p_(painter),
+      model_(model),
+      settings_(settings),
+      textHeight_(text_height),
+      fit_(fit),
+      cache_(cache),
+      dirty_(dirty),
+      walk_(walk ? *walk : own_walk_) {
+  fit_.SetFont(painter.font());
+}
+
+void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
+  p_.save();
+  p_.setClipRect(rect);
+  const std::size_t index = static_cast<std::size_t>(row - 1);
+  // A row's waveform cell is covered whole by its opaque image.
+  const bool covered =
+      cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
+  if (row == 0) {
+    PaintHeaderCell(column, rect);
+  } else if (column == kColType) {
+    FillFixed(rect);
+  } else if (!covered) {
+    FillSignal(rect);
+  }
+  if (row >= 1 && index < model_.rows.Count()) {
+    TKxWaveWire& wire = model_.rows[index];
+    switch (column) {
+      case kColType:
+        PaintTypeCell(wire, rect);
+        break;
+      case kColSignal:
+        PaintNameCell(wire, rect);
+        break;
+      case kColValue:
+        PaintValueCell(wire, rect);
+        break;
+      case kColWave:
+        PaintWaveCell(index, &wire, rect);
+        break;
+      default:
+        break;
+    }
+  } else if (row >= 1 && column == kColWave) {
+    PaintWaveCell(index, nullptr, rect);
+  }
+  p_.restore();
+}
+
+void TKxCellPainter::FillFixed(const QRect& rect) {
+  p_.fillRect(rect, QApplication::palette().color(QPalette::Button));
+  p_.setPen(Qt::black);
+}
+
+void TKxCellPainter::FillSignal(const QRect& rect) {
+  p_.fillRect(rect, QtColour(settings_.background));
+  p_.setPen(QtColour(settings_.text_color));
+}
+
+void TKxCellPainter::CellText(const std::string& text, const QRect& rect) {
+  if (text.empty()) return;
+  // The text's line centred in the cell, the text centred in its line; the
+  // cell's clip cuts it at the right.
+  const int line = rect.top() + (rect.height() - textHeight_) / 2;
+  const int top = line + (textHeight_ - fit_.Metrics().height()) / 2;
+  p_.drawStaticText(QPoint(rect.left() + 2, top), fit_.Static(Q(text)));
+}
+
+void TKxCellPainter::HeaderText(const std::string& text, const QRect& rect) {
+  const QString shown = Q(text);
+  const bool fits = p_.fontMetrics().horizontalAdvance(shown) <= rect.width();
+  p_.drawText(rect, (fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop) | Qt::TextSingleLine, shown);
+}
+
+void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
+  FillFixed(rect);
+  switch (column) {
+    case kColType:
+    case kColSignal:
+      HeaderText(Kelvox::HeaderText(column, rect.width() > kTypeColumnNarrow), rect);
+      break;
+    case kColValue: {
+      const int half = rect.height() / 2;
+      HeaderText(Kelvox::HeaderText(column, false), QRect(rect.left(), rect.top(), rect.width(), half));
+      HeaderText(ValueHeaderSecondLine(model_.cursors.ValueCursor()),
+                 QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
+      break;
+    }
+    case kColWave:
+      PaintAxisCell(rect);
+      break;
+    default:
+      break;
+  }
+}
+
+void TKxCellPainter::PaintAxisCell(const QRect& rect) {
+  const QFontMetrics metrics = p_.fontMetrics();
+  const TKxAxisLayout axis =
+      LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
+                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); });
+  p_.setPen(kTickColour);
+  for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
+  p_.setPen(Qt::black);
+  for (const TKxAxisText& text : axis.texts) p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+}
+
+void TKxCellPainter::PaintTypeCell(const TKxWaveWire& row, const QRect& rect) {
+  if (rect.width() <= kTypeColumnNarrow) return;
+  CellText(RowTypeText(model_.Host(), row), rect);
+}
+
+void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
+  if (row.selected) {
+    p_.fillRect(rect, kSelectedFill);
+    p_.setPen(Qt::white);
+  }
+  CellText(RowNameText(model_.Host(), row), rect);
+}
+
+void TKxCellPainter::PaintValueCell(const TKxWaveWire& row, const QRect& rect) {
+  if (!model_.view.HasSpan()) return;
+  CellText(RowValueText(row, model_.cursors.ValueCursor()), rect);
+  if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
+}
+
+void TKxCellPainter::PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect) {
+  if (row && model_.view.HasSpan()) DrawRow(index, *row, rect);
+  DrawCursorLines(rect);
+}
+
+void TKxCellPainter::DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell) {
+  if (!walkReady_) {
+    walk_.SetView(model_.ruler);
+    walkReady_ = true;
+  }
+  TKxWavePainter wave(painter, settings_, fit_, textHeight_);
+  const TKxRowTrace& trace = walk_.Swept(model_.Host(), row, wave.TextGap());
+  // Without a history the cell stays filled with the background.
+  if (!trace.has_history) painter.fillRect(QtRect(cell), QtColour(settings_.background));
+  wave.DrawRow(row, trace, model_.ruler, cell);
+}
+
+void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect) {
+  if (!cache_) {
+    DrawRowOnto(p_, row, GridRect(rect));
+    return;
+  }
+  const qreal ratio = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
+  const TKxWaveCellKey key =
+      WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
+  if (const QImage* image = cache_->Find(index, key)) {
+    Blit(*image, rect);
+    return;
+  }
+  QImage image = cache_->Canvas(index, (QSizeF(rect.size()) * ratio).toSize(), ratio);
+  {
+    QPainter painter(&image);
+    painter.setFont(p_.font());
+    painter.translate(-rect.left(), -rect.top());
+    painter.setClipRect(rect);
+    DrawRowOnto(painter, row, GridRect(rect));
+  }
+  Blit(image, rect);
+  cache_->Store(index, key, std::move(image));
+}
+
+// A cursor's repaint is a few pixel columns of every cell: only those are
+// copied.
+void TKxCellPainter::Blit(const QImage& image, const QRect& rect) {
+  const qreal ratio = image.devicePixelRatio();
+  for (const QRect& part : dirty_.intersected(rect)) {
+    const QRectF from(QPointF(part.topLeft() - rect.topLeft()) * ratio, QSizeF(part.size()) * ratio);
+    p_.drawImage(QRectF(part), image, from);
+  }
+}
+
+void TKxCellPainter::DrawCursorLines(const QRect& rect) {
+  const TKxWaveView& view = model_.view;
+  for (int c = 0; c < kCursorCount; ++c) {
+    TKxCursor& cursor = model_.cursors[c];
+    cursor.drawn = cursor.active && view.ViewStart() <= cursor.time && cursor.time <= view.ViewEnd();
+    if (!cursor.drawn) continue;
+    cursor.x = view.CellX(cursor.time, rect.width());
+    // A cursor at the view's last time sits on the cell's right edge: the
+    // last column inside it shows it.
+    const int x = rect.left() + std::min(cursor.x, rect.width() - 1);
+    p_.setPen(QtColour(cursor.colour));
+    p_.drawLine(x, rect.top(), x, rect.bottom());
+  }
+}
+
+}  // namespace Kelvox

@@ -1,0 +1,157 @@
+#include "viewer/waveform/kx_waveform_grid.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+
+#include "viewer/waveform/kx_grid_painter.h"
+#include "viewer/waveform/kx_qt_geometry.h"
+#include "viewer/waveform/model/kx_waveform_model.h"
+
+namespace Kelvox {
+
+namespace {
+
+// A new waveform font widens or narrows the signal and value columns as it
+// does this text.
+constexpr const char* kFontScaleText = "Here is some text, blah";
+
+}  // namespace
+
+TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettings& settings, QWidget* parent)
+    : QAbstractScrollArea(parent), model_(model), settings_(settings) {
+  setObjectName("DrawGridWaveform");
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+    if (model_.grid.SetTopRow(top)) viewport()->update();
+  });
+  model_.grid.SetDefaultRowHeight(TextHeight() + kRowTextPadding);
+}
+
+int TKxWaveformGrid::TextHeight() const { return QFontMetrics(font()).boundingRect("WpMgjq").height() + 2; }
+
+void TKxWaveformGrid::SetWaveformFont(const QFont& chosen) {
+  if (chosen == font()) return;  // no font change would come to rescale
+  scaleFrom_ = QFontMetrics(font()).horizontalAdvance(kFontScaleText);
+  setFont(chosen);
+}
+
+void TKxWaveformGrid::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  if (scaleFrom_ > 0) {
+    const int to = QFontMetrics(font()).horizontalAdvance(kFontScaleText);
+    TKxGridGeometry& grid = model_.grid;
+    grid.SetWidth(kColSignal, std::max(kSignalColumnMin, grid.Width(kColSignal) * to / scaleFrom_));
+    grid.SetWidth(kColValue, std::max(kValueColumnMin, grid.Width(kColValue) * to / scaleFrom_));
+    scaleFrom_ = 0;
+  }
+  model_.grid.SetDefaultRowHeight(TextHeight() + kRowTextPadding);
+  InvalidateCells();
+  fit_.SetFont(font());
+  LayoutGrid();
+}
+
+void TKxWaveformGrid::InvalidateCells() { cache_.Invalidate(); }
+
+int TKxWaveformGrid::ClientWidth() const { return viewport()->width(); }
+
+int TKxWaveformGrid::ClientHeight() const { return viewport()->height(); }
+
+void TKxWaveformGrid::LayoutGrid() {
+  TKxGridGeometry& grid = model_.grid;
+  grid.Layout(model_.rows.Count(), ClientWidth(), ClientHeight(), TextHeight());
+  const TKxGridRect wave = grid.CellRect(kColWave, 0);
+  model_.SyncRuler(wave.left, wave.right);
+  SyncRowScrollBar();
+  viewport()->update();
+}
+
+void TKxWaveformGrid::SyncRowScrollBar() {
+  TKxGridGeometry& grid = model_.grid;
+  const int last = std::min(grid.RowCount() - 1, static_cast<int>(model_.rows.Count()) + 1);
+  const int top_max = std::max(grid.MaxTopRow(ClientHeight(), last), grid.TopRow());
+  // Not blocked: the scroll area shows and hides the bar on its range
+  // signal, and the value it reports is the top row already.
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(1, top_max);
+  bar->setPageStep(std::max(1, grid.LastVisibleRow(ClientHeight()) - grid.TopRow()));
+  bar->setValue(grid.TopRow());
+}
+
+QRect TKxWaveformGrid::CellRect(int column, int row) const {
+  const TKxGridRect cell = model_.grid.CellRect(column, row);
+  if (cell.Empty() || cell.top >= ClientHeight()) return {};
+  return QtRect(cell);
+}
+
+void TKxWaveformGrid::PaintCell(int column, int row) {
+  const QRect cell = CellRect(column, row);
+  if (!cell.isEmpty()) viewport()->update(cell);
+}
+
+void TKxWaveformGrid::RepaintColumn(int column) {
+  const TKxGridGeometry& grid = model_.grid;
+  if (column < 0 || column >= kGridColumns) return;
+  const int left = grid.ColumnLeft(column);
+  viewport()->update(QRect(left, 0, grid.Width(column), ClientHeight()));
+}
+
+void TKxWaveformGrid::RepaintGrid() { viewport()->update(); }
+
+void TKxWaveformGrid::RepaintCursors() {
+  viewport()->update(CursorChangeRegion(model_, painted_, ClientHeight()));
+}
+
+void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.setFont(font());
+  const QRect dirty = event->rect();
+  painter.fillRect(dirty, palette().color(QPalette::Base));
+  TKxGridPicture picture;
+  picture.model = &model_;
+  picture.settings = &settings_;
+  picture.fit = &fit_;
+  picture.cache = &cache_;
+  picture.walk = &walk_;
+  picture.textHeight = TextHeight();
+  picture.width = ClientWidth();
+  picture.height = ClientHeight();
+  picture.dirty = event->region();
+  PaintGrid(painter, picture);
+  painted_ = CursorMarks(model_);
+  PaintFocus(painter);
+  PaintDropLine(painter);
+  if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));
+}
+
+void TKxWaveformGrid::PaintFocus(QPainter& painter) {
+  const TKxGridSelection& chosen = model_.grid.Selection();
+  if (!hasFocus() || !chosen.InSignalColumns()) return;
+  const QRect cell = CellRect(chosen.left, chosen.top).united(CellRect(chosen.right, chosen.bottom));
+  if (cell.isEmpty()) return;
+  painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(cell.adjusted(0, 0, -1, -1));
+}
+
+void TKxWaveformGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  LayoutGrid();
+}
+
+void TKxWaveformGrid::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void TKxWaveformGrid::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+}  // namespace Kelvox

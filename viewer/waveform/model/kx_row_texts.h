@@ -1,0 +1,26 @@
+// The texts of the waveform grid's cells other than the waveform: the
+// header row, a row's type, its name and its value at the value cursor.
+#pragma once
+
+#include <string>
+
+namespace Kelvox {
+
+class TKxViewerHost;
+struct TKxWaveWire;
+
+// The header of columns 0 to 2 ("Type" only while column 0 is wide); the
+// value column has two lines, the second naming the value cursor.
+std::string HeaderText(int column, bool type_column_wide);
+std::string ValueHeaderSecondLine(int value_cursor);
+
+// The kind ("wire", "reg", ...) or, in type mode 1, the value class.
+std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row);
+// The name by the row's name mode, with "[i]" for a bit row's bit and an
+// element row's indices. The name before that suffix becomes the row's
+// nameText (its hint), except for element rows.
+std::string RowNameText(TKxViewerHost& host, TKxWaveWire& row);
+// The row's value at the value cursor; empty for none.
+std::string RowValueText(const TKxWaveWire& row, int value_cursor);
+
+}  // namespace Kelvox

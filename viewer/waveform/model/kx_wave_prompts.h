@@ -1,0 +1,57 @@
+// The questions the waveform page asks: array display ranges, the bits to
+// split off a vector, the significant digits of a real, the time "Go"
+// moves a cursor to, and the value to find. Each asks through a TKxAsker,
+// which the page fills with the platform's input and message boxes (and a
+// test with its answers), and asks again after a text it cannot use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Kelvox {
+
+class TKxCursors;
+class TKxViewerHost;
+class TKxWaveRows;
+class TKxWaveView;
+struct TKxTimeSettings;
+struct TKxValueQuery;
+struct TKxWaveWire;
+
+// The caption of the page's own boxes.
+inline constexpr const char* kWaveformCaption = "Kelvox Waveform Viewer";
+
+struct TKxPrompt {
+  std::string caption;
+  std::string prompt;
+  std::string text;  // what the box starts with
+};
+
+class TKxAsker {
+ public:
+  virtual ~TKxAsker() = default;
+  // A single-line input box; false when it was cancelled, else the text.
+  virtual bool Ask(const TKxPrompt& prompt, std::string& answer) = 0;
+  // A message with OK.
+  virtual void Tell(const std::string& message) = 0;
+  // A question with OK and Cancel; true for OK.
+  virtual bool Confirm(const std::string& question) = 0;
+};
+
+// "Array Display Ranges": true once the kernel took a text.
+bool AskArrayRanges(TKxAsker& asker, TKxViewerHost& host, const TKxWaveWire& row);
+// The bits of the vector at list position `index` as bit rows under it;
+// true once they were added.
+bool AskBitRows(TKxAsker& asker, TKxViewerHost& host, TKxWaveRows& rows, std::size_t index,
+                const TKxCursors& cursors);
+// The real row's significant digits; true when they changed.
+bool AskDigits(TKxAsker& asker, TKxWaveWire& row);
+// The time for cursor c, within the recorded span; true with it in steps.
+bool AskGoTime(TKxAsker& asker, int c, const TKxTimeSettings& time, const TKxWaveView& view, uint64_t& steps);
+// The value to find in the row, starting with `last_text`; true with the
+// query made of it.
+bool AskFindValue(TKxAsker& asker, TKxViewerHost& host, const TKxWaveWire& row, const std::string& last_text,
+                  TKxValueQuery& query);
+
+}  // namespace Kelvox

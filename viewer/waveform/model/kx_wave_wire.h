@@ -1,0 +1,96 @@
+// TKxWaveWire: one row of the waveform page. Its flags are the signal's
+// type word (kind, class, range, array dimensions) plus the row bits of
+// the page; the rest are the row's display settings and the value texts
+// at the four cursors.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Kelvox {
+
+class TKxData;
+class TKxVar;
+
+// Bits of the type word.
+inline constexpr uint32_t kTypeKindMask = 0x7E00;
+inline constexpr uint32_t kTypeKindEvent = 0x1400;
+inline constexpr uint32_t kTypeClassMask = 0xF0000000;
+inline constexpr uint32_t kTypeClassLogic = 0x10000000;
+inline constexpr uint32_t kTypeClassRealFirst = 0x20000000;
+inline constexpr uint32_t kTypeRanged = 0x04000000;
+inline constexpr uint32_t kTypeDimensionMask = 0x0F;
+
+// Row bits of the page.
+inline constexpr uint32_t kRowArrayBits = 0x2F;  // with the dimension count's nibble
+inline constexpr uint32_t kRowArray = 0x20;
+inline constexpr uint32_t kRowElement = 0x40;
+inline constexpr uint32_t kRowVector = 0x80;
+inline constexpr uint32_t kRowBit = 0x100;
+// What an element row drops of its array's type word.
+inline constexpr uint32_t kRowElementDrops = 0x4F;
+
+// Format flags of value texts.
+inline constexpr int kFormatBinary = 386;
+inline constexpr int kFormatOctal = 387;
+inline constexpr int kFormatHex = 389;
+inline constexpr int kFormatDecimal = 900;
+inline constexpr int kFormatChars = 129;
+inline constexpr int kFormatReal = 385;
+
+// Name modes.
+inline constexpr int kNameShort = 0;
+inline constexpr int kNameShortRange = 1;
+inline constexpr int kNameFull = 2;
+inline constexpr int kNameFullRange = 3;
+
+struct TKxWaveWire {
+  uint32_t flags = 0;
+  TKxVar* var = nullptr;
+  TKxData* element = nullptr;
+  bool selected = false;
+  std::array<std::string, 4> cursorText;
+  std::string nameText;
+  double realMax = 0.0;
+  double realMin = 0.0;
+  int nameMode = kNameShort;
+  int typeMode = 0;
+  int format = kFormatBinary;
+  int digits = 5;
+  int bitIndex = 0;
+  int dimCount = 0;
+  std::vector<std::pair<int, int>> ranges;
+  std::vector<int> indices;
+
+  bool IsArray() const { return flags & kRowArray; }
+  bool IsElement() const { return flags & kRowElement; }
+  bool IsBit() const { return flags & kRowBit; }
+  bool IsVector() const { return flags & kTypeRanged; }
+  bool IsEvent() const { return (flags & kTypeKindMask) == kTypeKindEvent; }
+  bool IsLogic() const { return (flags & kTypeClassMask) == kTypeClassLogic; }
+  bool IsReal() const { return (flags & kTypeClassMask) >= kTypeClassRealFirst; }
+  // The rows AddSignals makes (not split off a vector, not an array's element).
+  bool IsSignalRow() const { return !IsBit() && !IsElement(); }
+};
+
+// The format a new row of this type word starts with.
+int DefaultFormat(uint32_t type_word);
+
+// The format of the row's value texts: its own with a base prefix, and
+// with the real digits in force when it has any.
+int CursorTextFormat(const TKxWaveWire& row);
+
+// The next radix (a right click on the Value cell): false when the row has
+// only one (events and logic scalars, which go back to binary).
+bool CycleFormat(TKxWaveWire& row);
+// Vectors step through four name modes, other rows between short and full.
+void CycleNameMode(TKxWaveWire& row);
+void ToggleTypeMode(TKxWaveWire& row);
+
+// A clipboard copy: every setting and cursor text, digits back to 5.
+TKxWaveWire CopyOfRow(const TKxWaveWire& row);
+
+}  // namespace Kelvox

@@ -1,0 +1,92 @@
+// The waveform page's state and its compound operations, free of widgets:
+// the rows and the clipboard, the four cursors, the recorded and visible
+// time range with the ruler that maps it onto the waveform column, the
+// scroll bar's position, the buttons' states, snap mode and the grid's
+// geometry. The page's widgets show it and turn events into calls here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "viewer/waveform/model/kx_cursors.h"
+#include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_row_selection.h"
+#include "viewer/waveform/model/kx_time_ruler.h"
+#include "viewer/waveform/model/kx_value_search.h"
+#include "viewer/waveform/model/kx_wave_buttons.h"
+#include "viewer/waveform/model/kx_wave_rows.h"
+#include "viewer/waveform/model/kx_wave_scroll.h"
+#include "viewer/waveform/model/kx_wave_view.h"
+
+namespace Kelvox {
+
+class TKxViewerHost;
+struct TKxTimeSettings;
+
+class TKxWaveformModel {
+ public:
+  TKxWaveformModel(TKxViewerHost& host, const TKxTimeSettings& time) : host_(host), time_(time) {}
+
+  TKxViewerHost& Host() { return host_; }
+  const TKxTimeSettings& TimeSettings() const { return time_; }
+
+  // A new design is coming: no rows, no cursors, no recorded span.
+  void ResetView();
+  // Adds the signals as rows after the chosen grid row (a chosen row in
+  // the type or signal column; else at the end). The number added.
+  std::size_t AddSignals(const std::vector<TKxVar*>& variables);
+  // After a load or a run: the recorded span becomes the view; without a
+  // span every cursor goes off; the array and bit rows are made anew and
+  // every row's cursor texts refreshed.
+  void RefreshAfterRun();
+
+  // Puts cursor c at t; in snap mode at the change of the row's signal
+  // nearest to t (row -1: no row). The cursors' texts follow.
+  void PlaceCursor(int c, const TKxUInt64& t, int row);
+  // The cursor the modifiers pick (CursorFor) goes off.
+  void CursorOff(int modifiers);
+  void UpdateButtons() { buttons = Kelvox::UpdateButtons(view, cursors, buttons); }
+  TKxScrollBarState ScrollBar() const { return SyncScrollBar(view); }
+  // The ruler follows the view across the waveform column's pixels.
+  void SyncRuler(int x_start, int x_end) { ruler.SetRange(view.ViewStart(), view.ViewEnd(), x_start, x_end); }
+  TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
+  std::string TimeText(const TKxUInt64& t) const;
+  std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
+
+  // The cursor the modifiers pick (CursorOfModifiers); without any, the
+  // one chosen on the page (Alt+click is often the window manager's).
+  int CursorFor(int modifiers) const;
+  // The cursor that next change, find and their keys move: the value
+  // cursor, or C0 when there is none.
+  int MovingCursor() const;
+  // Cursor c goes to t and its texts follow; when t lies outside the view
+  // the view is centred on it. True when the view moved.
+  bool MoveCursorInView(int c, const TKxUInt64& t);
+  // The moving cursor to the nearest change after (later) or before it
+  // among the selected rows (from the view's edge when the cursor is
+  // off). False when there is none. `view_moved` tells whether the view
+  // had to follow.
+  bool JumpToChange(bool later, bool& view_moved);
+  // Starts looking for the query's value from the moving cursor on (or,
+  // when it is off, from the recorded span's start or end): at its time
+  // itself when `at`.
+  void StartFind(TKxValueQuery query, bool later, bool at);
+
+  TKxWaveRows rows;
+  TKxCursors cursors;
+  TKxWaveView view;
+  TKxTimeRuler ruler;
+  TKxWaveScroll scroll;
+  TKxWaveButtons buttons;
+  TKxGridGeometry grid;
+  bool snap = false;
+  int plainCursor = 0;
+  TKxRowSelection selection;
+  TKxValueSearch search;
+
+ private:
+  TKxViewerHost& host_;
+  const TKxTimeSettings& time_;
+};
+
+}  // namespace Kelvox
