@@ -13,6 +13,7 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
 #include "tests/kernel/vcd/vcd_reader_fixture.h"
+#include "tests/support/vcd_dialect_dumps.h"
 #include "tests/support/vcd_load_compare.h"
 #include "tests/support/vcd_netlist_synth.h"
 #include "tests/support/vcd_synth.h"
@@ -50,9 +51,9 @@ class VcdParallelLoadTest : public KelvoxTest::VcdReaderFixture {
 
 // Whatever a dump may hold next to a time mark: sections around and
 // between them, marks inside a comment and a $dumpvars, events, strings,
-// a parameter turning real, a bit for a real, shared and differing
-// codes, wide and strength values, an unknown code, time going back,
-// line ends of both kinds and a last line without one.
+// a parameter turning real, a bit for a real and a real for a vector,
+// shared and differing codes, wide and strength values, an unknown code,
+// time going back, line ends of both kinds and a last line without one.
 const std::string kEverything =
     "$date today $end\n$version test $end\n$timescale 1ns $end\n"
     "$scope module top $end\n"
@@ -73,7 +74,7 @@ const std::string kEverything =
     "#45\n0!\nb11111111 \"\n"
     "#4294967296\n$dumpall\n1!\nb10 \"\nb0 '\n$end\n"
     "#4294967300\nb11 '\nr-7 $\nb0 &\n"
-    "#4294967301\n1%\n0!";
+    "#4294967301\n1%\n0!\nr1.5 \"\nb1 $\n#4294967302";
 
 TEST_F(VcdParallelLoadTest, CutsAtEveryTimeMarkOfEveryKindOfSection) {
   const std::string path = KelvoxTest::WriteTempFile("everything.vcd", kEverything);
@@ -82,7 +83,12 @@ TEST_F(VcdParallelLoadTest, CutsAtEveryTimeMarkOfEveryKindOfSection) {
   const TLoaded loaded = LoadWith(path, 8, 1);
   EXPECT_EQ(loaded.result, 0);
   EXPECT_EQ(loaded.errors, 1);  // the unknown code
-  EXPECT_EQ(loaded.now, 4294967301u);
+  EXPECT_EQ(loaded.now, 4294967302u);
+}
+
+TEST_F(VcdParallelLoadTest, DumpsOfOtherProducersDialects) {
+  for (const KelvoxTest::TDialectDump& dump : KelvoxTest::DialectDumps())
+    ExpectSameInParts(KelvoxTest::WriteTempFile("dialect.vcd", dump.text), {1});
 }
 
 TEST_F(VcdParallelLoadTest, GeneratedDumpsOfEverySignalKind) {
