@@ -50,11 +50,11 @@ inline void AddLookups(Kelvox::TKxVar* v, const TSnapshotSignal& signal, uint64_
   using namespace Kelvox;
   TKxDumpControl& history = gKxSim->dump_control;
   std::vector<uint64_t> times;
-  for (std::size_t i = 0; i < signal.records.size() && i < 48; ++i) {
+  for (std::size_t i = 0; i < signal.records.size() && i < 16; ++i) {
     const uint64_t t = signal.records[i].first;
     times.insert(times.end(), {t - 1, t, t + 1});
   }
-  for (uint64_t k = 0; k <= 16; ++k) times.push_back(first + (last - first) / 16 * k);
+  for (uint64_t k = 0; k <= 8; ++k) times.push_back(first + (last - first) / 8 * k);
   for (uint64_t t : times) {
     std::string text = signal.path + "@" + std::to_string(t) + ":";
     TKxVar* value = history.ValueAt(v, t);

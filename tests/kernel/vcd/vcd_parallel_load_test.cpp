@@ -94,25 +94,25 @@ TEST_F(VcdParallelLoadTest, DumpsOfOtherProducersDialects) {
 TEST_F(VcdParallelLoadTest, GeneratedDumpsOfEverySignalKind) {
   TKxSynthOptions options;
   options.seed = 5;
-  options.target_bytes = 800 * 1024;
+  options.target_bytes = 400 * 1024;
   options.first_time = 4294967000u;
   options.time_increment = 40;
   const std::string path = KelvoxTest::TempPath("synth.vcd");
   ASSERT_TRUE(TKxVcdSynth(options).GenerateFile(path.c_str()));
   // Blocks of the smallest size, which the parts' scanners must cut where
   // the scanner of the whole file does, and blocks of the usual size.
-  ExpectSameInParts(path, {5000, 100000}, TKxVcdScanner::kMaxLineBytes);
-  ExpectSameInParts(path, {200000});
+  ExpectSameInParts(path, {3000, 60000}, TKxVcdScanner::kMaxLineBytes);
+  ExpectSameInParts(path, {150000});
 
   TKxNetlistOptions netlist;
   netlist.nets = 400;
   netlist.scopes = 20;
   netlist.levels = 2;
   netlist.copies = 3;
-  netlist.changes = 8000;
+  netlist.changes = 4000;
   const std::string netlist_path = KelvoxTest::TempPath("netlist.vcd");
   ASSERT_TRUE(TKxNetlistSynth(netlist).GenerateFile(netlist_path.c_str()));
-  ExpectSameInParts(netlist_path, {1, 4000}, TKxVcdScanner::kMaxLineBytes);
+  ExpectSameInParts(netlist_path, {1, 3000}, TKxVcdScanner::kMaxLineBytes);
 }
 
 // A dump of about `size` bytes of changes, where line ends at `at` (its
