@@ -194,6 +194,12 @@ std::vector<uint64_t> TKxVcdScanner::BlockStarts(const char* path, uint64_t unti
   return starts;
 }
 
+void TKxVcdScanner::CountProgressUntil(uint64_t offset) {
+  const uint64_t counted_to = std::min(read_offset_, progress_until_);
+  if (counted_to > offset) VcdLoadProgress().bytes_read.fetch_sub(counted_to - offset, std::memory_order_relaxed);
+  progress_until_ = offset;
+}
+
 const char* TKxVcdScanner::PlaceOf(uint64_t offset) const {
   if (offset < block_offset_) return begin_;
   const uint64_t in = offset - block_offset_;

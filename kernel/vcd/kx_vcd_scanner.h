@@ -71,8 +71,9 @@ class TKxVcdScanner {
   std::vector<uint64_t> BlockStarts(const char* path, uint64_t until) const;
   // The size of one read.
   std::size_t BlockBytes() const { return capacity_; }
-  // Bytes read at or past this file offset are left out of the progress.
-  void CountProgressUntil(uint64_t offset) { progress_until_ = offset; }
+  // Bytes read at or past this file offset are left out of the progress,
+  // also those already read.
+  void CountProgressUntil(uint64_t offset);
   // Messages and counts go into log instead of the output (null: the
   // output). Errors are kept there with their lines as this scanner counts
   // them; WriteLogged writes them.
