@@ -368,10 +368,18 @@ void TKxVcdParts::ReadInPlace(TPart& part, std::size_t k, bool from_start, int64
 }
 
 int TKxVcdParts::Load() {
-  TKxVcdParser& parser = parser_;
   // The first part's run reads on with the parser's scanner, whose count of
   // the progress then stops at the second part.
-  parser.scanner_.CountProgressUntil(starts_[1]);
+  parser_.scanner_.CountProgressUntil(starts_[1]);
+  StartWorkers();
+  const bool cancelled = !JoinParts();
+  StopWorkers();
+  if (failure_) std::rethrow_exception(failure_);
+  if (cancelled) return kLoadCancelled;
+  return EndLoad();
+}
+
+void TKxVcdParts::StartWorkers() {
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads_), parts_.size());
   try {
     while (workers_.size() < count) workers_.emplace_back([this] { Work(); });
@@ -379,65 +387,61 @@ int TKxVcdParts::Load() {
     // Fewer threads than wanted; with none, this one reads every part first.
     if (workers_.empty()) Work();
   }
+}
 
+bool TKxVcdParts::JoinParts() {
   int64_t line_base = 0;  // lines before the part's start
-  std::size_t k = 0;
-  bool cancelled = false;
-  TEnd end = TEnd::kNone;
-  int dump_mode = kDumpModeNone;
-  for (;;) {
+  for (std::size_t k = 0;;) {
     WaitFor(k);
     TPart& part = *parts_[k];
-    if (failure_) break;
-    if (k == 0) parser.scanner_.SetLog(nullptr);
+    if (failure_) return true;
+    if (k == 0) parser_.scanner_.SetLog(nullptr);
     if (CancelRequested() && !part.cancelled) {
       // The cancel came after this part was read: it is said here.
       KxOutput().Write("VCD Parser: loading cancelled\n");
-      cancelled = true;
-      break;
+      return false;
     }
-    // A part whose run did not end by itself (stopped by a run that went
-    // astray from a start inside a section, or out of memory) is read again.
-    const bool again = part.failed || !part.run || part.stopped;
-    if (again) {
-      part.run.reset();
-      part.control.reset();
-      ReadInPlace(part, k, true, line_base);
-    } else {
-      if (k > 0) CheckFirstMark(*part.run);
-      Emit(part.log, line_base);
-      if (k > 0)
-        JoinApart(part);
-      else
-        value_changes_ += part.run->ValueChanges();
-      if (part.run->End() == TEnd::kInOrder) ReadInPlace(part, k, false, line_base);
-    }
-    TKxVcdReplay* last = part.run.get();
-    end = last->End();
-    now_ = last->Now();
-    dump_mode = last->DumpMode();
-    if (part.cancelled) {
-      cancelled = true;
-      break;
-    }
+    JoinPart(part, k, line_base);
+    const TKxVcdReplay& last = *part.run;
+    end_ = last.End();
+    now_ = last.Now();
+    dump_mode_ = last.DumpMode();
+    if (part.cancelled) return false;
     if (part.read_failed) read_failed_ = true;
-    if (end != TEnd::kPart) break;
+    if (end_ != TEnd::kPart) return true;
     line_base += part.lines;
-    const std::size_t next = last->EndPart();
+    k = last.EndPart();
     part.run.reset();
-    k = next;
   }
-  StopWorkers();
-  if (failure_) std::rethrow_exception(failure_);
-  if (cancelled) return kLoadCancelled;
+}
 
+void TKxVcdParts::JoinPart(TPart& part, std::size_t k, int64_t line_base) {
+  // A part whose run did not end by itself (stopped by a run that went
+  // astray from a start inside a section, or out of memory) is read again.
+  if (part.failed || !part.run || part.stopped) {
+    part.run.reset();
+    part.control.reset();
+    ReadInPlace(part, k, true, line_base);
+    return;
+  }
+  if (k > 0) CheckFirstMark(*part.run);
+  Emit(part.log, line_base);
+  if (k > 0)
+    JoinApart(part);
+  else
+    value_changes_ += part.run->ValueChanges();
+  if (part.run->End() == TEnd::kInOrder) ReadInPlace(part, k, false, line_base);
+}
+
+int TKxVcdParts::EndLoad() {
+  TKxVcdParser& parser = parser_;
   parser.now_ = now_;
-  parser.dump_mode_ = dump_mode;
+  parser.dump_mode_ = dump_mode_;
   parser.value_changes_ = value_changes_;
   if (gKxSim) gKxSim->SetNow(now_);
   VarPool().ReleaseNodes();
   print_message("\nLast dump at %s\n", gKxSim ? gKxSim->NowText() : "0");
-  const int result = end == TEnd::kBroken || read_failed_ ? kLoadBrokenOff : 0;
+  const int result = end_ == TEnd::kBroken || read_failed_ ? kLoadBrokenOff : 0;
   parser.SyncOtherValues(events_set_);
   parser.SyncValues();
   parts_.clear();

@@ -50,6 +50,14 @@ class TKxVcdParts {
   struct TPart;
   using TEnd = TKxVcdReplay::TEnd;
 
+  void StartWorkers();
+  // Joins the parts in order up to the one where the section ends; false
+  // when the load was cancelled.
+  bool JoinParts();
+  void JoinPart(TPart& part, std::size_t k, int64_t line_base);
+  // What the load leaves once the parts are joined: ReadValueChanges's
+  // result.
+  int EndLoad();
   void Work();
   void RunPart(std::size_t k);
   void Finish(TPart& part);
@@ -84,7 +92,9 @@ class TKxVcdParts {
   std::unordered_set<int32_t> events_set_;
   std::exception_ptr failure_;
   uint64_t value_changes_ = 0;
-  uint64_t now_ = 0;
+  uint64_t now_ = 0;  // where the parts joined so far left the time
+  int dump_mode_ = kDumpModeNone;
+  TEnd end_ = TEnd::kNone;
   bool read_failed_ = false;
 };
 
