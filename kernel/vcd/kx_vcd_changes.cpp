@@ -219,6 +219,7 @@ TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDump
   backwards_warned_ = !apart_ && parser_.time_backwards_warned_;
   if (!apart_) return;
   if (parser_.history_) own_.assign(parser_.history_->Histories().size(), nullptr);
+  own_by_slot_.assign(parser_.slots_.size(), nullptr);
   wide_.resize(parser_.fast_wide_.size());
 }
 
@@ -391,10 +392,12 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
   }
 }
 
+// A run apart finds its history by the slot, which is known before the
+// target is read: the two loads do not wait for each other.
 template <bool kApart>
-inline TKxDumpBuffer& TKxVcdReplay::HistoryOf(const FastTarget& target) {
+inline TKxDumpBuffer& TKxVcdReplay::HistoryOf(int slot, const FastTarget& target) {
   if constexpr (kApart) {
-    TKxDumpBuffer* own = own_[target.number];
+    TKxDumpBuffer*& own = own_by_slot_[static_cast<std::size_t>(slot)];
     if (!own) [[unlikely]]
       own = OwnHistory(target.number);
     return *own;
@@ -417,7 +420,10 @@ template <bool kApart>
 void TKxVcdReplay::FastChanges() {
   using VcdChars::IsSpace;
   const TKxVcdCodeTable& codes = parser_.codes_;
-  const std::vector<FastTarget>& fast = parser_.fast_;
+  // Plain pointers: the stores of every change could be stores into the
+  // vectors as far as the compiler knows, which would reload them.
+  const FastTarget* const fast = parser_.fast_.data();
+  TKxDumpControl* const control = control_;
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
   // The next watched part's start: where a line is first looked at for it.
@@ -462,10 +468,10 @@ void TKxVcdReplay::FastChanges() {
       const FastTarget& target = fast[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
         if (!marked) [[unlikely]] {
-          mark = control_->MarkFor(now_);
+          mark = control->MarkFor(now_);
           marked = true;
         }
-        control_->AppendBitMarkedTo(HistoryOf<kApart>(target), VcdDigitCode(c) & 3u, mark);
+        control->AppendBitMarkedTo(HistoryOf<kApart>(slot, target), VcdDigitCode(c) & 3u, mark);
         bits_pending = true;
         ++changes;
         lines += line_feeds;
@@ -500,7 +506,7 @@ void TKxVcdReplay::FastChanges() {
     } else {
       break;
     }
-    if (ApplyFast<kApart>(fast[static_cast<std::size_t>(slot)], value)) {
+    if (ApplyFast<kApart>(slot, fast[static_cast<std::size_t>(slot)], value)) {
       ++changes;
     } else {
       // As if NextToken had read the change: the simulator's time and the
@@ -550,9 +556,9 @@ void TKxVcdReplay::SyncSimNow() {
 // the change). False, nothing done, for a slot of the general path and for
 // digits that are not a value (ApplyChange reports them).
 template <bool kApart>
-inline bool TKxVcdReplay::ApplyFast(const FastTarget& target, std::string_view value) {
+inline bool TKxVcdReplay::ApplyFast(int slot, const FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kBit && target.kind != FastKind::kWord)
-    return ApplyWide<kApart>(target, value);
+    return ApplyWide<kApart>(slot, target, value);
   uint32_t a, b;
   if (target.width == 1 && value.size() == 1) {
     const uint8_t code = VcdDigitCode(value[0]);
@@ -562,12 +568,12 @@ inline bool TKxVcdReplay::ApplyFast(const FastTarget& target, std::string_view v
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
-  control_->RecordLogicTo(HistoryOf<kApart>(target), a, b, now_);
+  control_->RecordLogicTo(HistoryOf<kApart>(slot, target), a, b, now_);
   return true;
 }
 
 template <bool kApart>
-bool TKxVcdReplay::ApplyWide(const FastTarget& target, std::string_view value) {
+bool TKxVcdReplay::ApplyWide(int slot, const FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kWide) return false;
   const TKxVcdParser::FastWide& wide = parser_.fast_wide_[target.extra];
   // A run apart reads the digits into planes of its own; the variable's
@@ -579,7 +585,7 @@ bool TKxVcdReplay::ApplyWide(const FastTarget& target, std::string_view value) {
     VcdSetStrong(wide.data);
     parser_.fast_[static_cast<std::size_t>(&target - parser_.fast_.data())].strong = true;
   }
-  control_->RecordPlanePairTo(HistoryOf<kApart>(target), a, b, now_);
+  control_->RecordPlanePairTo(HistoryOf<kApart>(slot, target), a, b, now_);
   return true;
 }
 

@@ -110,9 +110,9 @@ class TKxVcdReplay {
   template <bool kApart>
   void FastChanges();
   template <bool kApart>
-  bool ApplyFast(const FastTarget& target, std::string_view value);
+  bool ApplyFast(int slot, const FastTarget& target, std::string_view value);
   template <bool kApart>
-  bool ApplyWide(const FastTarget& target, std::string_view value);
+  bool ApplyWide(int slot, const FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
   void SyncSimNow();
   bool ApplyLogic(const TKxVar* variable, TKxData* data, std::string_view digits);
@@ -135,7 +135,7 @@ class TKxVcdReplay {
   // The history a fast target records into, and the history of a member
   // (apart: the run's own, made when first needed).
   template <bool kApart>
-  TKxDumpBuffer& HistoryOf(const FastTarget& target);
+  TKxDumpBuffer& HistoryOf(int slot, const FastTarget& target);
   TKxDumpBuffer* OwnHistory(uint32_t number);
   TKxDumpBuffer* MemberHistory(int32_t member);
   // The value a change of a member is written into.
@@ -165,11 +165,13 @@ class TKxVcdReplay {
   std::string literal_;  // scratch for composed texts
   char now_text_[24] = {};
 
-  // Apart: the run's histories by the number of the kernel's history, the
-  // kernel's history of each in the order made, the run's values by
+  // Apart: the run's histories by the number of the kernel's history and
+  // by the slot of a fast target, the kernel's history of each in the
+  // order made, the run's values by
   // member, the planes of the wide fast targets, members warned about and
   // events set to 1.
   std::vector<TKxDumpBuffer*> own_;
+  std::vector<TKxDumpBuffer*> own_by_slot_;  // of the fast targets
   std::vector<TKxDumpBuffer*> into_;
   std::unordered_map<int32_t, std::unique_ptr<TKxData>> values_;
   std::vector<std::vector<uint32_t>> wide_;
