@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "kernel/history/kx_guided_search.h"
 #include "kernel/history/kx_vector_room.h"
 #include "kernel/text/kx_multiword.h"
 #include "kernel/values/kx_data.h"
@@ -685,27 +686,55 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
   // below the first mark at or after t, which is searched among the
   // chunk's marks once; the checkpoints and records then compare marks.
   // Else each time is compared.
-  if (!marks.Ordered())
-    return LowerBoundBy(k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, prev, from);
+  if (!marks.Ordered()) {
+    return LowerBoundBy(
+        k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
+  }
   const uint64_t from_mark = from && from->index > 0 ? from->mark : chunks_[k].first_mark;
   const uint64_t bound =
       marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1);
-  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, prev, from);
+  return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
 }
 
 TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_t bound, TPlace& prev) const {
   return LowerBoundBy(
-      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, prev, &from);
+      from.chunk, ChunkRecords(from.chunk), [bound](uint64_t mark) { return mark < bound; }, bound, prev, &from);
 }
 
 template <class TBefore>
-TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev,
-                                                  const TPlace* from) const {
+TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound,
+                                                  TPlace& prev, const TPlace* from) const {
   const TChunk& chunk = chunks_[k];
+  // The records from a place on, up to `limit` of the chunk, their values'
+  // lengths known without a look where the layout or the chunk's code
+  // fixes them.
+  const auto scan = [&](const TPlace& place, std::size_t limit) {
+    switch (shape_.layout) {
+      case TKxDumpLayout::kLogic:
+        return ScanTo(place, limit, before, prev,
+                      [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
+      case TKxDumpLayout::kBits: {
+        const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+      default: {
+        const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
+        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+      }
+    }
+  };
+  // From a place given the answer is near as a rule: the next few records
+  // are read before any checkpoint.
+  TPlace near;
+  if (from && from->index > 0 && before(from->mark)) {
+    const std::size_t limit = std::min(n, from->index + 1 + kNearRecords);
+    near = scan(*from, limit);
+    if (limit == n || near.chunk != k || !before(near.mark)) return near;
+    from = &near;
+  }
   const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
   // The last checkpoint among the n records that lies before t. From a
-  // place given, the answer is near as a rule: steps of doubling length
-  // find the stretch to bisect.
+  // place given, steps of doubling length find the stretch to bisect.
   const std::size_t checkpoints = n ? (n - 1) / kCheckpointRecords : 0;
   std::size_t lo = from_checkpoint + 1, hi = std::max(checkpoints + 1, lo);
   if (from) {
@@ -717,6 +746,12 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
       }
       lo = probe + 1;
     }
+  }
+  if (bound != TKxDumpMarks::kNoMark) {
+    // The checkpoints' marks are numbers that ascend about evenly: guessed.
+    lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
+      return chunk.first_mark + Checkpoint(k, c).mark_offset;
+    });
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
@@ -730,22 +765,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   const TPlace place =
       from && lo - 1 == from_checkpoint && from->index > 0 ? *from : CheckpointPlace(k, lo - 1);
   if (!before(place.mark)) return place;
-  // The records after it, their values' lengths known without a look
-  // where the layout or the chunk's code fixes them.
-  switch (shape_.layout) {
-    case TKxDumpLayout::kLogic:
-      return ScanTo(place, n, before, prev, [this, &chunk](uint32_t at) {
-        return DumpLogicLength(shape_, chunk.memory, at);
-      });
-    case TKxDumpLayout::kBits: {
-      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
-      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
-    }
-    default: {
-      const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
-      return ScanTo(place, n, before, prev, [bits](uint32_t) { return bits; });
-    }
-  }
+  return scan(place, n);
 }
 
 template <class TBefore, class TLength>
@@ -766,9 +786,20 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, 
       if (n < ChunkRecords(k)) return ReadPlace(k, n, next, mark, false);
       return k + 1 < active_ ? ReadPlace(k + 1, 0, 0, 0, true) : End();
     }
+    // The distance and the head of the value from one read of the stream
+    // where they fit it, as they nearly always do.
+    const uint64_t bits = DumpPeekBits(memory, next);
     uint64_t d = 0;
-    const uint32_t value = next + DumpGetDistance(memory, next, rice, d);
-    const uint32_t following = value + length(value);
+    const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
+    unsigned code = unary + 1 + rice;
+    if (unary < kDumpUnaryLimit && code + kHeadBits <= kDumpMaxField) {
+      d = uint64_t{unary} << rice | ((bits >> (unary + 1)) & ((uint64_t{1} << rice) - 1));
+    } else {
+      code = DumpGetDistance(memory, next, rice, d);
+    }
+    const uint32_t value = next + code;
+    const uint64_t head = code + kHeadBits <= kDumpMaxField ? bits >> code : DumpPeekBits(memory, value);
+    const uint32_t following = value + length(head);
     if (!before(mark + d)) {
       prev = TPlace{k, index, mark, at, next};
       return TPlace{k, index + 1, mark + d, value, following};

@@ -90,6 +90,8 @@ class alignas(64) TKxDumpBuffer {
  public:
   // Records between two checkpoints of a chunk.
   static constexpr uint32_t kCheckpointRecords = 64;
+  // Records a seek from a place reads on before it looks at a checkpoint.
+  static constexpr std::size_t kNearRecords = 8;
 
   // nw: words per plane (1 and above), or kRealWords for a real history.
   // The histories of one control share its store (arena and time marks),
@@ -473,9 +475,11 @@ class alignas(64) TKxDumpBuffer {
   TPlace ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
                          const TPlace* from = nullptr) const;
   // The same for marks that before (mark) says lie before the time looked
-  // for: the checkpoints bisected, then the records after one read.
+  // for: the checkpoints searched, then the records after one read. bound
+  // is the first mark not before it where that is known (else kNoMark).
   template <class TBefore>
-  TPlace LowerBoundBy(std::size_t k, std::size_t n, TBefore before, TPlace& prev, const TPlace* from) const;
+  TPlace LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound, TPlace& prev,
+                      const TPlace* from) const;
   template <class TBefore, class TLength>
   TPlace ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev, TLength length) const;
   // First record of the ordered run whose time is not before t, the run's

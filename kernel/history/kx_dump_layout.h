@@ -69,14 +69,22 @@ uint32_t DumpMaxValueBits(const TKxDumpShape& shape);
 // strengths count as known.
 bool DumpKnownValue(const TKxDumpShape& shape, const uint32_t* b);
 
-// DumpValueLength for layout kLogic, inline for the scans of lookups.
-inline uint32_t DumpLogicLength(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos) {
-  const uint64_t head = DumpPeekBits(area, pos);
+// The bits at the start of a kLogic value that tell its length: its flags,
+// its fill and its trimmed length.
+inline constexpr unsigned kHeadBits = 2 + 2 + 32;
+
+// DumpValueLength for layout kLogic from the value's first bits (at least
+// kHeadBits of them), inline for the scans of lookups.
+inline uint32_t DumpLogicLengthOf(const TKxDumpShape& shape, uint64_t head) {
   const uint32_t planes = head & 1u ? 2 : 1;
   if (!(head & 2u)) return 2 + planes * shape.width;
   const uint32_t length =
       static_cast<uint32_t>((head >> (2 + planes)) & ((uint64_t{1} << shape.length_bits) - 1));
   return 2 + planes + shape.length_bits + planes * length;
+}
+
+inline uint32_t DumpLogicLength(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos) {
+  return DumpLogicLengthOf(shape, DumpPeekBits(area, pos));
 }
 
 // DumpMeasureValue for a kLogic value of one word, from its A and B

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/history/kx_guided_search.h"
 #include "kernel/history/kx_vector_room.h"
 
 namespace Kelvox {
@@ -105,16 +106,9 @@ uint64_t TKxDumpMarks::LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) cons
   if (from >= to) return to;
   // The last block of the range whose first mark lies before t holds the
   // answer, or it is that block's end: the bases find it, then the block.
-  uint64_t lo = from / kBlock + 1, hi = (to - 1) / kBlock + 1;
-  while (lo < hi) {
-    const uint64_t mid = lo + (hi - lo) / 2;
-    if (Base(mid) < t) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  const uint64_t b = lo - 1;
+  const uint64_t b = GuidedLowerBound(from / kBlock + 1, (to - 1) / kBlock + 1, t,
+                                      [this](std::size_t i) { return Base(i); }) -
+                     1;
   const uint64_t start = b * kBlock;
   const std::size_t first = static_cast<std::size_t>(std::max(from, start) - start);
   const std::size_t last = static_cast<std::size_t>(std::min(to, start + kBlock) - start);
@@ -132,17 +126,11 @@ namespace {
 // `offset`.
 template <class T>
 std::size_t LowerOffset(const unsigned char* offsets, std::size_t first, std::size_t last, uint64_t offset) {
-  while (first < last) {
-    const std::size_t mid = first + (last - first) / 2;
+  return GuidedLowerBound(first, last, offset, [offsets](std::size_t i) {
     T value;
-    std::memcpy(&value, offsets + sizeof(T) * mid, sizeof value);
-    if (value < offset) {
-      first = mid + 1;
-    } else {
-      last = mid;
-    }
-  }
-  return first;
+    std::memcpy(&value, offsets + sizeof(T) * i, sizeof value);
+    return static_cast<uint64_t>(value);
+  });
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "kernel/history/kx_guided_search.h"
+
 namespace Kelvox {
 
 namespace {
@@ -40,16 +42,6 @@ bool EachWord(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j, F
   return false;
 }
 
-// The set bits among bits i .. j - 1.
-std::size_t CountBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
-  std::size_t count = 0;
-  EachWord(bits, i, j, [&count](uint64_t w) {
-    count += static_cast<std::size_t>(std::popcount(w));
-    return false;
-  });
-  return count;
-}
-
 bool AnyBits(const std::vector<uint64_t>& bits, std::size_t i, std::size_t j) {
   return EachWord(bits, i, j, [](uint64_t w) { return w != 0; });
 }
@@ -73,41 +65,6 @@ double RealOf(const uint32_t* words) {
   double value;
   std::memcpy(&value, words, sizeof value);
   return value;
-}
-
-// The first i in lo .. hi whose time_at (i) is not before t, where
-// time_at (lo) = t_lo < t <= t_hi = time_at (hi) and times never go down.
-// Times of a dump run about evenly, so the search guesses where t lies
-// between the two ends it knows, and halves the stretch whenever a guess
-// did not: a few reads instead of the log of the stretch, and never more
-// than twice that.
-template <typename TimeAt>
-std::size_t FirstNotBefore(std::size_t lo, uint64_t t_lo, std::size_t hi, uint64_t t_hi, uint64_t t,
-                           TimeAt&& time_at) {
-  bool guess = true;
-  while (hi - lo > 1) {
-    const std::size_t width = hi - lo;
-    std::size_t probe = lo + width / 2;
-    if (guess && t_hi > t_lo) {
-      // 64 bits do while the product fits, as it nearly always does.
-      const uint64_t along = t - t_lo, across = t_hi - t_lo;
-      const std::size_t part =
-          along < (uint64_t{1} << 32) && width < (std::size_t{1} << 31)
-              ? static_cast<std::size_t>(along * (width - 1) / across)
-              : static_cast<std::size_t>(static_cast<unsigned __int128>(along) * (width - 1) / across);
-      probe = std::clamp<std::size_t>(lo + 1 + part, lo + 1, hi - 1);
-    }
-    const uint64_t at = time_at(probe);
-    if (at < t) {
-      lo = probe;
-      t_lo = at;
-    } else {
-      hi = probe;
-      t_hi = at;
-    }
-    guess = !guess || hi - lo <= width / 2;
-  }
-  return hi;
 }
 
 // The first mark from `from` on whose time is not before t, where the
@@ -373,7 +330,7 @@ class TKxDumpSweep::TSweeper {
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
-      count += i == 0 && j == s.records ? s.changes : CountBits(Detail(k).change_bits, i, j);
+      count += i == 0 && j == s.records ? s.changes : CountChanges(Detail(k), i, j);
       return false;
     });
     return count;
@@ -667,6 +624,28 @@ class TKxDumpSweep::TSweeper {
       }
     }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    if (spec_.bit >= 0) CountWords(d);
+  }
+
+  // The changes before each word of the change bits.
+  static void CountWords(TChunkDetail& d) {
+    d.changes_before.resize(d.change_bits.size() + 1);
+    uint32_t count = 0;
+    for (std::size_t w = 0; w < d.change_bits.size(); ++w) {
+      d.changes_before[w] = count;
+      count += static_cast<uint32_t>(std::popcount(d.change_bits[w]));
+    }
+    d.changes_before.back() = count;
+  }
+  // The changes among records i .. j - 1 of a chunk: two words counted,
+  // however long the stretch.
+  static std::size_t CountChanges(const TChunkDetail& d, std::size_t i, std::size_t j) {
+    return ChangesBefore(d, j) - ChangesBefore(d, i);
+  }
+  static std::size_t ChangesBefore(const TChunkDetail& d, std::size_t i) {
+    const std::size_t word = i / 64, bit = i % 64;
+    const std::size_t below = bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
+    return d.changes_before[word] + below;
   }
 
   // ---- Histories whose times go back somewhere: record by record --------------

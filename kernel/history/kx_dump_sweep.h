@@ -104,6 +104,7 @@ class TKxDumpSweep {
   struct TChunkDetail {
     std::vector<uint64_t> unknown_bits;  // a bit per record, while unknowns > 0
     std::vector<uint64_t> change_bits;   // with a bit: a bit per record
+    std::vector<uint32_t> changes_before;  // the set change bits before each word, and all of them
     std::vector<double> low, high;       // reals: per block of records
   };
   struct TSummary {
