@@ -183,8 +183,10 @@ class alignas(64) TKxDumpBuffer {
   };
   TPlace Locate(std::size_t i) const;
   void Advance(TPlace& place) const;
-  uint64_t Time(const TPlace& place) const {
-    return store_->marks.Time(place.index == 0 ? chunks_[place.chunk].first_mark : place.mark);
+  uint64_t Time(const TPlace& place) const { return store_->marks.Time(Mark(place)); }
+  // The record's mark in the table of times (Marks()).
+  uint64_t Mark(const TPlace& place) const {
+    return place.index == 0 ? chunks_[place.chunk].first_mark : place.mark;
   }
   // The record's Stride() plane words.
   void Planes(const TPlace& place, uint32_t* words) const;

@@ -46,6 +46,7 @@ class TKxDumpMarks {
   }
   // True while every mark's time lies after the one before.
   bool Ordered() const { return ordered_; }
+
   // The first mark whose time is not before t (Count() when none); for an
   // ordered table only.
   uint64_t LowerBound(uint64_t t) const;
@@ -118,6 +119,39 @@ class TKxDumpMarks {
   uint64_t count_ = 0;
   uint64_t last_ = 0;
   bool ordered_ = true;
+
+ public:
+  // Time for a reader that asks about marks near each other, as a walk
+  // along a history does: the block of the mark asked about last is kept.
+  class TReader {
+   public:
+    explicit TReader(const TKxDumpMarks& marks) : marks_(marks) {}
+    uint64_t Time(uint64_t mark) {
+      const uint64_t b = mark / kBlock;
+      if (b != block_ || !packed_) [[unlikely]]
+        return Load(b, mark);
+      return base_ + Offset(packed_block_, static_cast<std::size_t>(mark % kBlock));
+    }
+
+   private:
+    uint64_t Load(uint64_t b, uint64_t mark) {
+      if (b == marks_.blocks_.size()) {
+        packed_ = false;
+        return marks_.open_[mark % kBlock];
+      }
+      block_ = b;
+      packed_ = true;
+      packed_block_ = marks_.blocks_[b];
+      base_ = marks_.bases_[b];
+      return base_ + Offset(packed_block_, static_cast<std::size_t>(mark % kBlock));
+    }
+
+    const TKxDumpMarks& marks_;
+    uint64_t block_ = 0;
+    bool packed_ = false;
+    TBlock packed_block_{};
+    uint64_t base_ = 0;
+  };
 };
 
 }  // namespace Kelvox

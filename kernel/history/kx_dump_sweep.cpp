@@ -145,8 +145,9 @@ class TKxDumpSweep::TSweeper {
         spec_(spec),
         result_(result),
         shape_(history, spec.bit),
-        column_marks_(history.Marks().Ordered() && history.Ordered() ? &owner.ColumnMarks(history.Marks(), spec)
+        column_marks_(history.Marks().Ordered() && history.Ordered() ? owner.ColumnMarks(history.Marks(), spec)
                                                                      : nullptr),
+        times_(history.Marks()),
         words_(history.Stride() * kRun),
         marks_(kRun) {}
 
@@ -173,7 +174,10 @@ class TKxDumpSweep::TSweeper {
   std::size_t Records(std::size_t k) const { return history_.ChunkRecords(k); }
   // Chunk k's last record.
   TPlace LastOf(std::size_t k) const { return history_.PlaceIn(k, Records(k) - 1); }
-  uint64_t MarkTime(uint64_t mark) const { return history_.Marks().Time(mark); }
+  // Times by the reader of marks: the marks a sweep asks about lie near
+  // each other.
+  uint64_t MarkTime(uint64_t mark) { return times_.Time(mark); }
+  uint64_t TimeOf(const TPlace& p) { return MarkTime(history_.Mark(p)); }
   // The place of record i of chunk k; near, when it is that record, saves
   // reading the chunk from a checkpoint.
   TPlace PlaceOf(std::size_t k, std::size_t i, const TPlace& near) const {
@@ -189,6 +193,24 @@ class TKxDumpSweep::TSweeper {
     }
     from = std::min(n, from + 8);
     return static_cast<std::size_t>(std::upper_bound(starts + from, starts + n, t) - starts);
+  }
+  // Whether p lies at or after the view's end, and its column at or after
+  // `from` (p before the end): by its mark where the columns' marks are
+  // known, which saves looking up its time.
+  bool AtOrAfterEnd(const TPlace& p) {
+    if (column_marks_) return history_.Mark(p) >= (*column_marks_)[spec_.column_count];
+    return TimeOf(p) >= spec_.end;
+  }
+  std::size_t ColumnOfPlace(const TPlace& p, std::size_t from) {
+    if (!column_marks_) return ColumnOf(TimeOf(p), from);
+    const uint64_t mark = history_.Mark(p);
+    const uint64_t* bounds = column_marks_->data();
+    const std::size_t n = spec_.column_count;
+    for (std::size_t c = from, near = std::min(n, from + 8); c < near; ++c) {
+      if (mark < bounds[c]) return c;
+    }
+    from = std::min(n, from + 8);
+    return static_cast<std::size_t>(std::upper_bound(bounds + from, bounds + n, mark) - bounds);
   }
   uint64_t ColumnEnd(std::size_t column) const {
     return column < spec_.column_count ? spec_.column_starts[column] : spec_.end;
@@ -240,11 +262,11 @@ class TKxDumpSweep::TSweeper {
   void Seeking() {
     TPlace p;
     history_.WalkStart(spec_.start, &p);
-    if (history_.Time(p) < spec_.start) {
+    if (TimeOf(p) < spec_.start) {
       Note(result_.has_before, result_.before, result_.before_time, p);
       history_.Advance(p);
     }
-    if (!Past(p) && history_.Time(p) == spec_.start) {
+    if (!Past(p) && TimeOf(p) == spec_.start) {
       TPlace q = p, last = p;
       const std::size_t records =
           spec_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, spec_.start + 1, TKxDumpMarks::kNoMark, last);
@@ -256,12 +278,11 @@ class TKxDumpSweep::TSweeper {
     bool try_coarse = spec_.coarse;
     std::size_t column = 0;
     while (!Past(p)) {
-      const uint64_t t = history_.Time(p);
-      if (t >= spec_.end) {
+      if (AtOrAfterEnd(p)) {
         Note(result_.has_after, result_.after, result_.after_time, p);
         return;
       }
-      column = ColumnOf(t, column);
+      column = ColumnOfPlace(p, column);
       if (try_coarse && column < spec_.column_count) {
         const std::size_t exact = CoarseRun(column, p.chunk);
         if (exact > column) {
@@ -293,10 +314,10 @@ class TKxDumpSweep::TSweeper {
     return passed;
   }
 
-  void Note(bool& has, TPlace& place, uint64_t& time, const TPlace& p) const {
+  void Note(bool& has, TPlace& place, uint64_t& time, const TPlace& p) {
     has = true;
     place = p;
-    time = history_.Time(p);
+    time = TimeOf(p);
   }
 
   // The records p .. q (q excluded) of one column; last is the one before q.
@@ -308,7 +329,7 @@ class TKxDumpSweep::TSweeper {
     entry.records = spec_.bit >= 0 ? Changes(p, q) : records;
     if (entry.records == 0) return;  // the bit stayed as it was
     entry.last = spec_.bit >= 0 ? LastChange(p, q, last) : last;
-    entry.time = history_.Time(entry.last);
+    entry.time = TimeOf(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
       if (spec_.limits && shape_.Real()) Range(p, q, entry.low, entry.high);
@@ -713,31 +734,34 @@ class TKxDumpSweep::TSweeper {
   const std::vector<uint64_t>* column_marks_;
   TSummary* summary_ = nullptr;
   bool bounded_ = false;
+  TKxDumpMarks::TReader times_;
   std::vector<uint32_t> words_;
   std::vector<uint64_t> marks_;
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
 };
 
-const std::vector<uint64_t>& TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec) {
+const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec) {
   TColumnMarks& c = column_marks_;
   const uint64_t* starts = spec.column_starts;
   const std::size_t n = spec.column_count;
-  if (c.marks == &marks && c.count == marks.Count() && c.end == spec.end && c.starts.size() == n &&
-      std::equal(starts, starts + n, c.starts.begin()))
-    return c.bounds;
-  c.marks = &marks;
-  c.count = marks.Count();
-  c.end = spec.end;
-  c.starts.assign(starts, starts + n);
-  c.bounds.resize(n + 1);
-  uint64_t from = 0, last = 0;
-  for (std::size_t i = 0; i <= n; ++i) {
-    const uint64_t t = i < n ? starts[i] : spec.end;
-    if (t < last) from = 0;  // column starts out of order
-    from = c.bounds[i] = MarkNotBefore(marks, from, t);
-    last = t;
+  if (c.marks != &marks || c.count != marks.Count() || c.end != spec.end || c.starts.size() != n ||
+      !std::equal(starts, starts + n, c.starts.begin())) {
+    c.marks = &marks;
+    c.count = marks.Count();
+    c.end = spec.end;
+    c.starts.assign(starts, starts + n);
+    c.bounds.resize(n + 1);
+    c.ascending = true;
+    uint64_t from = 0, last = 0;
+    for (std::size_t i = 0; i <= n && c.ascending; ++i) {
+      const uint64_t t = i < n ? starts[i] : spec.end;
+      c.ascending = t >= last;
+      from = c.bounds[i] = MarkNotBefore(marks, from, t);
+      last = t;
+    }
   }
-  return c.bounds;
+  // Column starts out of order are left to the times.
+  return c.ascending ? &c.bounds : nullptr;
 }
 
 void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result) {

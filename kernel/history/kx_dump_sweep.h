@@ -132,8 +132,10 @@ class TKxDumpSweep {
     uint64_t end = 0;
     std::vector<uint64_t> starts;  // the view's column starts
     std::vector<uint64_t> bounds;
+    bool ascending = true;  // the starts, and the end after them
   };
-  const std::vector<uint64_t>& ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec);
+  // Null for a view whose column starts go back somewhere.
+  const std::vector<uint64_t>* ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec);
 
   std::map<std::pair<const TKxDumpBuffer*, int>, TSummary> summaries_;
   TColumnMarks column_marks_;
