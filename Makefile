@@ -17,7 +17,7 @@ TEST_PACKAGES := iverilog verilator ghdl $(PACKAGE_PACKAGES) desktop-file-utils 
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The test programs that also run under AddressSanitizer and UBSan.
-ASAN_TESTS := kelvox_kernel_tests kelvox_viewer_model_tests kelvox_viewer_tests
+ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
 # The tests of loads on several threads, which also run under ThreadSanitizer.
 TSAN_FILTER := VcdParallel*:VcdLoadProgress*
 

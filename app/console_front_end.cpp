@@ -78,6 +78,7 @@ bool ReadLine(std::istream& input, std::string& line) {
 const char* LoadFailure(int result) {
   if (result == kLoadBrokenOff) return "the value changes could not be read to the end";
   if (result == kLoadCancelled) return "the load was cancelled";
+  if (result == kLoadOutOfMemory) return "memory ran out; nothing of the dump is loaded";
   return "the header (the definitions before $enddefinitions) could not be read";
 }
 
@@ -108,8 +109,9 @@ TLoad Load(TKelvox& kernel, const std::string& path) {
     std::fprintf(stderr, "kelvox: loading %s failed, errors: %d\n", path.c_str(), errors);
   }
   // Some failures are reported without being counted: then the line above
-  // says 0, and this one says what failed.
-  if (errors == 0) std::fprintf(stderr, "kelvox: %s\n", LoadFailure(result));
+  // says 0, and this one says what failed. Memory running out is said
+  // always: the reader's count alone would pass for a damaged file.
+  if (errors == 0 || result == kLoadOutOfMemory) std::fprintf(stderr, "kelvox: %s\n", LoadFailure(result));
   return result == kLoadBrokenOff ? TLoad::kWithErrors : TLoad::kFailed;
 }
 

@@ -4,6 +4,7 @@
 // N threads read the dump in parts (1: on one thread; default as the
 // program's, KELVOX_LOAD_THREADS or one a core).
 // Make a dump with vcd_generate first (see README.md, Benchmarks).
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
@@ -31,6 +33,14 @@ constexpr std::size_t kAllocationCost = 16;
 std::string messages;
 void KeepMessages(const char* text) {
   if (messages.size() < 4096) messages += text;
+}
+
+// Processor time of the process so far, user and system.
+double CpuSeconds() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Resident set size in bytes, from /proc/self/statm.
@@ -66,7 +76,8 @@ void PrintHistoryLayouts(const Kelvox::TKxDumpControl& history) {
     std::size_t histories = 0, records = 0, bytes = 0;
   };
   std::map<std::pair<int, int>, TSum> sums;
-  for (const Kelvox::TKxDumpBuffer* buffer : history.Histories()) {
+  for (std::size_t i = 0; i < history.HistoryCount(); ++i) {
+    const Kelvox::TKxDumpBuffer* buffer = &history.HistoryAt(i);
     const int words = buffer->Layout() == Kelvox::TKxDumpLayout::kLogic ? buffer->Nw() : 0;
     TSum& sum = sums[{static_cast<int>(buffer->Layout()), words}];
     ++sum.histories;
@@ -84,31 +95,40 @@ void PrintHistoryLayouts(const Kelvox::TKxDumpControl& history) {
 }
 
 // The design's memory: every variable (its object, name and storage) and
-// every module of the tree, counted from their sizes.
+// every module of the tree. The reader makes its variables, values and
+// names in blocks, and the top module the scopes of a dump; what a
+// variable or a module has besides is counted here from its size.
 struct TDesignMemory {
-  std::size_t variables = 0, variable_bytes = 0, value_bytes = 0, name_bytes = 0;
-  std::size_t modules = 0, module_bytes = 0;
+  std::size_t variables = 0, own_values = 0, own_names = 0;
+  std::size_t modules = 0, own_modules = 0;
+  const Kelvox::TKxData* last_data = nullptr;  // values shared by neighbours are counted once
 };
 
 void AddVariable(const Kelvox::TKxVar* v, TDesignMemory& m) {
   ++m.variables;
-  m.variable_bytes += sizeof(Kelvox::TKxVar) + kAllocationCost;
-  if (v->name && (v->flags & Kelvox::kVarOwnsName))
-    m.name_bytes += std::strlen(v->name) + 1 + kAllocationCost;
+  if (v->name && (v->flags & Kelvox::kVarOwnsName)) m.own_names += std::strlen(v->name) + 1 + kAllocationCost;
   const Kelvox::TKxData* data = v->data;
-  if (!data || !(v->flags & Kelvox::kVarOwnsData)) return;
-  m.value_bytes += sizeof(Kelvox::TKxSimData) + kAllocationCost;
-  if (data->IsLogic() && data->Width() > 32)
-    m.value_bytes += 4 * sizeof(uint32_t) * data->Words() + kAllocationCost;
+  if (!data) return;
+  if (v->flags & Kelvox::kVarOwnsData) m.own_values += sizeof(Kelvox::TKxSimData) + kAllocationCost;
+  if (data->IsLogic() && data->Width() > 32 && data != m.last_data)
+    m.own_values += 4 * sizeof(uint32_t) * data->Words() + kAllocationCost;
+  m.last_data = data;
 }
 
-void AddModules(const Kelvox::TKxModule* module, TDesignMemory& m) {
-  for (; module; module = module->next_sibling) {
+// The modules below module, their variables too; the walk keeps its own
+// list, as a dump may nest deeper than a stack would take.
+void AddModules(const Kelvox::TKxModule* first, TDesignMemory& m) {
+  std::vector<const Kelvox::TKxModule*> pending;
+  if (first) pending.push_back(first);
+  while (!pending.empty()) {
+    const Kelvox::TKxModule* module = pending.back();
+    pending.pop_back();
     ++m.modules;
-    m.module_bytes += sizeof(Kelvox::TKxModule) + kAllocationCost;
-    if (module->path.capacity() > 15) m.module_bytes += module->path.capacity() + 1 + kAllocationCost;
+    if (!module->MadeInBlocks()) m.own_modules += sizeof(Kelvox::TKxModule) + kAllocationCost;
+    if (module->path.capacity() > 15) m.own_modules += module->path.capacity() + 1 + kAllocationCost;
     for (const Kelvox::TKxVar* v = module->variable_list; v; v = v->next) AddVariable(v, m);
-    AddModules(module->first_child, m);
+    if (module->next_sibling) pending.push_back(module->next_sibling);
+    if (module->first_child) pending.push_back(module->first_child);
   }
 }
 
@@ -116,17 +136,19 @@ void PrintMemory(const Kelvox::TKxDumpControl& history, const Kelvox::TKxVcdPars
                  long long resident_after) {
   const Kelvox::TKxDumpMemory h = history.Memory();
   TDesignMemory d;
-  if (Kelvox::gKxSim && Kelvox::gKxSim->top_module) AddModules(Kelvox::gKxSim->top_module->first_child, d);
-  const std::size_t scopes_index =
-      Kelvox::gKxSim && Kelvox::gKxSim->top_module
-          ? Kelvox::gKxSim->top_module->named_scopes.size() * (64 + kAllocationCost)
-          : 0;
+  const Kelvox::TKelvoxModule* top = Kelvox::gKxSim ? Kelvox::gKxSim->top_module : nullptr;
+  if (top) AddModules(top->first_child, d);
+  const std::size_t scope_blocks = top ? top->named_scopes.ScopeBytes() : 0;
+  const std::size_t scope_index = top ? top->named_scopes.Bytes() : 0;
+  const std::size_t variable_blocks = reader ? reader->Declared().VariableBytes() : 0;
+  const std::size_t value_blocks = reader ? reader->Declared().ValueBytes() : 0;
+  const std::size_t name_blocks = reader ? reader->Declared().NameBytes() : 0;
+  const std::size_t design = variable_blocks + value_blocks + name_blocks + d.own_values + d.own_names +
+                             scope_blocks + scope_index + d.own_modules;
   const std::size_t tables = reader ? reader->TableBytes() : 0;
-  const std::size_t design = d.variable_bytes + d.value_bytes + d.name_bytes + d.module_bytes + scopes_index;
   std::printf("memory after the load, by part (MB):\n");
   const auto line = [&](const char* what, std::size_t bytes) {
-    std::printf("  %-44s %9.1f  %5.2f of the file\n", what, Mb(bytes),
-                static_cast<double>(bytes) / file_bytes);
+    std::printf("  %-44s %9.1f  %5.2f of the file\n", what, Mb(bytes), static_cast<double>(bytes) / file_bytes);
   };
   line("history records", h.records);
   line("history checkpoints", h.checkpoints);
@@ -134,25 +156,39 @@ void PrintMemory(const Kelvox::TKxDumpControl& history, const Kelvox::TKxVcdPars
   line("history chunk lists", h.chunk_index);
   line("history objects", h.heads);
   line("history read values", h.scratch);
-  line("history lookup table", h.lookup);
+  line("history lookup table (with light histories)", h.lookup);
   line("time mark table", h.marks);
   line("arena faulted in ahead", h.arena_ahead);
-  line("variables (objects)", d.variable_bytes);
-  line("variables (values)", d.value_bytes);
-  line("variables (names)", d.name_bytes);
-  line("modules and scope index", d.module_bytes + scopes_index);
+  line("variables (objects)", variable_blocks);
+  line("variables (values)", value_blocks + d.own_values);
+  line("variables (names)", name_blocks + d.own_names);
+  line("modules (objects and names)", scope_blocks + d.own_modules);
+  line("scope index", scope_index);
   line("reader's code and variable tables", tables);
   line("all of these", h.Total() + design + tables);
   line("resident", static_cast<std::size_t>(resident_after));
+  if (reader)
+    std::printf("  the reader's tables while it read: %.1f MB, given back at the end\n", Mb(reader->TableBytesAtEnd()));
+  std::printf("  histories: %zu history objects, %zu light (records kept in the lookup table)\n",
+              history.HistoryCount(), history.LightCount());
   if (d.variables) {
-    std::printf("  per variable: %.0f bytes object, %.0f value, %.0f name, %.0f of the reader's tables\n",
-                static_cast<double>(d.variable_bytes) / d.variables,
-                static_cast<double>(d.value_bytes) / d.variables,
-                static_cast<double>(d.name_bytes) / d.variables, static_cast<double>(tables) / d.variables);
+    const double n = static_cast<double>(d.variables);
+    std::printf(
+        "  per variable, apart from the histories: %.0f bytes object, %.0f value, %.0f name; "
+        "%.0f of the reader's tables while it read\n",
+        variable_blocks / n, (value_blocks + d.own_values) / n, (name_blocks + d.own_names) / n,
+        reader ? reader->TableBytesAtEnd() / n : 0.0);
+    std::printf("  per variable, the histories: %.0f bytes (%.0f lookup table, %.0f history objects, %.0f records)\n",
+                h.Total() / n, h.lookup / n, h.heads / n, (h.records + h.checkpoints + h.chunk_rest) / n);
   }
-  if (d.modules)
-    std::printf("  per module: %.0f bytes; %zu variables, %zu modules\n",
-                static_cast<double>(d.module_bytes + scopes_index) / d.modules, d.variables, d.modules);
+  if (d.modules) {
+    const double n = static_cast<double>(d.modules);
+    std::printf("  per module: %.0f bytes object and name, %.0f scope index; %zu variables, %zu modules\n",
+                (scope_blocks + d.own_modules) / n, scope_index / n, d.variables, d.modules);
+  }
+  if (d.variables)
+    std::printf("  per variable, everything resident with its share of the tree: %.0f bytes\n",
+                resident_after / static_cast<double>(d.variables));
 }
 
 }  // namespace
@@ -183,9 +219,11 @@ int main(int argc, char** argv) {
 
   Kelvox::TKelvox kernel(KeepMessages, false);
   const long long resident_before = ResidentBytes();
+  const double cpu_start = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const int result = kernel.LoadVcd(path);
   const auto stop = std::chrono::steady_clock::now();
+  const double cpu = CpuSeconds() - cpu_start;
   const long long resident_after = ResidentBytes();
   if (result != 0) {
     std::fprintf(stderr, "vcd_load_bench: load failed (%d):\n%s", result, messages.c_str());
@@ -199,7 +237,15 @@ int main(int argc, char** argv) {
   std::printf("file            %.1f MB, %zu variables, %.0f value changes\n", bytes / 1e6,
               reader ? reader->VariableCount() : 0, changes);
   std::printf("threads         %d\n", Kelvox::VcdLoadThreads());
-  std::printf("load            %.3f s\n", seconds);
+  std::printf("load            %.3f s (%.3f s of processor time)\n", seconds, cpu);
+  if (reader) {
+    const Kelvox::TKxVcdParser::TLoadTimes& t = reader->LoadTimes();
+    const double variables = static_cast<double>(reader->VariableCount());
+    std::printf("  definitions   %.3f s, %.0f ns per declared variable\n", t.definitions,
+                variables ? 1e9 * t.definitions / variables : 0.0);
+    std::printf("  changes       %.3f s, %.0f ns per value change\n", t.changes, changes ? 1e9 * t.changes / changes : 0.0);
+    std::printf("  end           %.3f s (last values set, histories filed, tables given back)\n", t.filing);
+  }
   std::printf("speed           %.1f MB/s\n", bytes / 1e6 / seconds);
   std::printf("changes         %.2f M/s\n", changes / 1e6 / seconds);
   std::printf("resident after  %.1f MB (%.2f of the file size)\n", resident_after / 1e6,

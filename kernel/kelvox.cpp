@@ -136,8 +136,15 @@ void TKelvox::Print(const char* text) { KxOutput().Write(text); }
 
 int TKelvox::LoadVcd(const char* path) {
   if (!gKxSim) return static_cast<int>(0x80000000u);
-  if (!gKxSim->vcd_reader) gKxSim->vcd_reader = new TKxVcdParser;
-  return gKxSim->vcd_reader->Open(path);
+  // The reader ends a load that runs out of memory itself; what reaches
+  // here is the making of the reader, or a reset that failed as well.
+  try {
+    if (!gKxSim->vcd_reader) gKxSim->vcd_reader = new TKxVcdParser;
+    return gKxSim->vcd_reader->Open(path);
+  } catch (const std::bad_alloc&) {
+    ReportAllocationFailure();
+    return kLoadOutOfMemory;
+  }
 }
 
 int TKelvox::ExecuteCommand(const char* line) {

@@ -51,6 +51,9 @@ class TKelvox {
   // overwrites.
   const char* GetInfoText(unsigned kind, bool flag = false);
   void Print(const char* text);
+  // The reader's Open result; 0x80000000 without a simulator. A load that
+  // runs out of memory answers kLoadOutOfMemory (0xA200E000) and leaves
+  // the kernel without a design, whichever allocation failed.
   int LoadVcd(const char* path);
   int ExecuteCommand(const char* line);
   // One status value by code (kQueryState...).

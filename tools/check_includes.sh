@@ -18,6 +18,7 @@ cd "$root"
 # A file of a scanned folder that no line names is an error, so that a new
 # file gets its place. A new layer is one more line, in its place.
 layers='
+memory   kernel/memory/
 report   kernel/kx_output kernel/kx_exception kernel/kx_codes
 text     kernel/text/
 values   kernel/values/

@@ -126,7 +126,25 @@ TKxModule::~TKxModule() {
   }
 }
 
+TKxModule::TExtras& TKxModule::Extras() {
+  if (!extras_) extras_ = std::make_unique<TExtras>();
+  return *extras_;
+}
+
+const std::string& TKxModule::DefinitionName() const {
+  static const std::string kNone;
+  return extras_ ? extras_->definition_name : kNone;
+}
+
+std::string_view TKxModule::KindText() const { return extras_ ? std::string_view(extras_->kind_text) : ""; }
+
+void TKxModule::SetKindText(std::string_view text) {
+  if (!text.empty() || extras_) Extras().kind_text.assign(text);
+}
+
 void TKxModule::ReleaseVariableSet() {
+  if (!extras_) return;
+  std::set<TKxVar*>& variable_set = extras_->variable_set;
   for (TKxVar* v : variable_set) {
     if ((v->flags & kVarOwnsData) && v->data) {
       delete v->data;
@@ -139,8 +157,9 @@ void TKxModule::ReleaseVariableSet() {
 }
 
 void TKxModule::DeleteProcesses() {
-  TKxProcessBase* p = process_list;
-  process_list = nullptr;
+  if (!extras_) return;
+  TKxProcessBase* p = extras_->process_list;
+  extras_->process_list = nullptr;
   while (p) {
     TKxProcessBase* next = p->next_in_module;
     delete p;
@@ -161,7 +180,7 @@ int TKxModule::GetValue(int what) const {
     }
     case kModuleProcessCount: {
       int n = 0;
-      for (const TKxProcessBase* p = process_list; p; p = p->next_in_module) ++n;
+      for (const TKxProcessBase* p = FirstProcess(); p; p = p->next_in_module) ++n;
       return n;
     }
     case kModuleKind:
@@ -228,7 +247,7 @@ const char* TKxModule::GetString(int what) const {
     case kModuleTextPath:
       return path.empty() && !BuiltWithName() ? nullptr : path.c_str();
     case kModuleKind:
-      if (!kind_text.empty()) return kind_text.c_str();
+      if (extras_ && !extras_->kind_text.empty()) return extras_->kind_text.c_str();
       if (flags & kModuleTask) return "task";
       if (flags & kModuleFunction) return "function";
       if (flags & kModuleBegin) return "begin";
@@ -249,7 +268,7 @@ void TKxModule::SetString(int what, const char* text) {
       path = text;
     }
   } else if (what == kModuleTextDefinition) {
-    definition_name = text;
+    Extras().definition_name = text;
   }
 }
 
@@ -316,18 +335,20 @@ TKxVar* TKxModule::Variables(int code, TKxVar* variable) {
 TKxModule* TKxModule::Buses(int code, TKxModule* bus) {
   switch (code) {
     case kBusesNext:
-      return bus ? bus->bus_link : bus_list;
+      if (bus) return bus->extras_ ? bus->extras_->bus_link : nullptr;
+      return extras_ ? extras_->bus_list : nullptr;
     case kBusesPush:
       if (bus) {
-        bus->bus_link = bus_list;
-        bus_list = bus;
+        bus->Extras().bus_link = Extras().bus_list;
+        extras_->bus_list = bus;
       }
       return bus;
     case kBusesRemove:
-      for (TKxModule** link = &bus_list; *link; link = &(*link)->bus_link) {
+      if (!extras_ || !bus) return nullptr;
+      for (TKxModule** link = &extras_->bus_list; *link; link = &(*link)->Extras().bus_link) {
         if (*link == bus) {
-          *link = bus->bus_link;
-          bus->bus_link = nullptr;
+          *link = bus->Extras().bus_link;
+          bus->extras_->bus_link = nullptr;
           break;
         }
       }
@@ -339,7 +360,7 @@ TKxModule* TKxModule::Buses(int code, TKxModule* bus) {
 
 TKxProcessBase* TKxModule::FindProcess(const char* name) const {
   if (!name) return nullptr;
-  for (TKxProcessBase* p = process_list; p; p = p->next_in_module) {
+  for (TKxProcessBase* p = FirstProcess(); p; p = p->next_in_module) {
     const char* own = p->PropertyText(128);
     if (own && std::strcmp(own, name) == 0) return p;
   }
@@ -352,7 +373,7 @@ void TKxModule::ResetForRun(int level) {
   // A dynamic process is disabled before it goes, so that no value keeps
   // waking it; disabling deletes its dynamic children, which take
   // themselves out of this list as they die.
-  for (TKxProcessBase** link = &process_list; *link;) {
+  for (TKxProcessBase** link = extras_ ? &extras_->process_list : nullptr; link && *link;) {
     TKxProcessBase* p = *link;
     if (p->flags & kProcessDynamic) {
       *link = p->next_in_module;
@@ -611,10 +632,12 @@ void TKelvoxModule::ClearTree() {
   PostOrder(first_child, [&](TKxModule* m) {
     if (!(m->flags & kModuleBus)) doomed.push_back(m);
   });
-  for (TKxModule* m : doomed) delete m;
+  for (TKxModule* m : doomed)
+    if (!m->MadeInBlocks()) delete m;
   first_child = nullptr;
   last_child = nullptr;
-  named_scopes.clear();
+  // The scopes of a dump go with their blocks.
+  named_scopes.Clear();
   under_construction = this;
   if (!doomed.empty()) NotifyDesignCleared();
 }
@@ -655,7 +678,7 @@ void TKelvoxModule::Elaborate(bool keep) {
 
 void TKelvoxModule::InitialiseModules() {
   PostOrder(this, [&](TKxModule* m) {
-    for (TKxProcessBase* p = m->process_list; p; p = p->next_in_module) p->Initialise();
+    for (TKxProcessBase* p = m->FirstProcess(); p; p = p->next_in_module) p->Initialise();
   });
 }
 

@@ -3,10 +3,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "kernel/design/kx_scope_index.h"
 
 namespace Kelvox {
 
@@ -77,14 +81,27 @@ class TKxModule {
   virtual int GetValue(int what) const;
   // Iterates, filters and edits the variable list (codes above).
   virtual TKxVar* Variables(int code, TKxVar* variable);
+  // True for a dump's scope made in the scope index's blocks, which
+  // destroys it; every other module is deleted.
+  virtual bool MadeInBlocks() const { return false; }
 
   void SetValue(int what, int value);
   const char* GetString(int what) const;
   void SetString(int what, const char* text);
   void Identify(const char* definition, const char* instance);
   TKxModule* Buses(int code, TKxModule* bus);
-  TKxProcessBase* FirstProcess() const { return process_list; }
+  TKxProcessBase* FirstProcess() const { return extras_ ? extras_->process_list : nullptr; }
   TKxProcessBase* FindProcess(const char* name) const;
+  // The head of the process list, for the processes that join and leave it.
+  TKxProcessBase*& ProcessListHead() { return Extras().process_list; }
+  // The variables a running module constructor registered.
+  std::set<TKxVar*>& VariableSet() { return Extras().variable_set; }
+  const std::string& DefinitionName() const;
+  // The scope kind word of scope types beyond module, task, function, begin
+  // and fork ("interface", "struct", "vhdl_architecture", ...); the kind
+  // text answers it when it is set.
+  std::string_view KindText() const;
+  void SetKindText(std::string_view text);
 
   // Resets this module for a simulator reset; level 0 also resets its
   // variables' storage.
@@ -95,7 +112,6 @@ class TKxModule {
   int16_t precision = 99;
   int16_t unit = 0;
   uint32_t flags = 0;
-  std::string definition_name;
   std::string path;
   TKxModule* parent = nullptr;
   TKxModule* first_child = nullptr;
@@ -103,25 +119,39 @@ class TKxModule {
   // The child added last, so that a module with many children takes a new
   // one without walking the sibling list.
   TKxModule* last_child = nullptr;
-  TKxModule* bus_list = nullptr;
-  TKxProcessBase* process_list = nullptr;
-  TKxVar* variable_list = nullptr;         // linked through the variables' next field
-  std::set<TKxVar*> variable_set;          // registered by a running module constructor
-  TKxModule* bus_link = nullptr;
-  // The scope kind word of scope types beyond module, task, function, begin
-  // and fork ("interface", "struct", "vhdl_architecture", ...); the kind
-  // text answers it when it is set.
-  std::string kind_text;
+  TKxVar* variable_list = nullptr;  // linked through the variables' next field
 
  protected:
   struct TTopTag {};
   explicit TKxModule(TTopTag);
 
  private:
+  // What only some modules have: the scopes of a dump have none of it, and
+  // a dump of a million scopes would pay for it a million times.
+  struct TExtras {
+    std::string definition_name;
+    std::string kind_text;
+    std::set<TKxVar*> variable_set;  // registered by a running module constructor
+    TKxModule* bus_list = nullptr;
+    TKxModule* bus_link = nullptr;  // next bus of the instance's bus list
+    TKxProcessBase* process_list = nullptr;
+  };
+  TExtras& Extras();
+
+  std::unique_ptr<TExtras> extras_;
+
   void PushVariable(TKxVar* variable);
   void UnlinkVariable(TKxVar* variable);
   void ReleaseVariableSet();
   void DeleteProcesses();
+};
+
+// A scope of a dump (the named constructor's), made in the blocks of the
+// top module's scope index, which destroys it with the tree.
+class TKxScopeModule final : public TKxModule {
+ public:
+  explicit TKxScopeModule(const char* name) : TKxModule(name) {}
+  bool MadeInBlocks() const override { return true; }
 };
 
 class TKelvoxModule : public TKxModule {
@@ -159,9 +189,9 @@ class TKelvoxModule : public TKxModule {
   std::map<TKxVar*, TKxProcessBase*> global_nets;
   std::map<TKxModule*, TKxProcessBase*> bus_processes;
   TKxModule* secondary_root = nullptr;
-  // A dump's scopes by parent, kind and name, so that a scope opened again
-  // finds its module without comparing every sibling; emptied with the tree.
-  std::unordered_map<std::string, TKxModule*> named_scopes;
+  // A dump's scopes, made in blocks and found by parent, kind and name;
+  // emptied with the tree.
+  TKxScopeIndex named_scopes;
   std::string time_format_suffix;
 
  private:

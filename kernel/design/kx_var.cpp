@@ -63,7 +63,7 @@ void TKxVar::Register(bool defaultConstructor) {
   }
   TKxModule* constructing = gKxVarHooks.constructing_module ? gKxVarHooks.constructing_module() : nullptr;
   if (constructing) {
-    constructing->variable_set.insert(this);
+    constructing->VariableSet().insert(this);
     if (defaultConstructor) flags = kVarRegistered;
   }
 }
@@ -199,7 +199,7 @@ TKxVar::TKxVar(const char* name, unsigned kindFlags) {
 TKxVar::~TKxVar() {
   if (flags & kVarOwnsName) delete[] name;
   if ((flags & kVarRegistered) && gKxVarHooks.constructing_module) {
-    if (TKxModule* m = gKxVarHooks.constructing_module()) m->variable_set.erase(this);
+    if (TKxModule* m = gKxVarHooks.constructing_module()) m->VariableSet().erase(this);
   }
   // A pool temporary's storage stays with the pool.
   if ((flags & kVarOwnsData) && !(flags & kVarPooled)) {
@@ -246,12 +246,25 @@ void TKxVar::SetName(std::string_view text) {
 
 TKxVar& TKxVar::Declare(const char* text, uint32_t flagBits, uint32_t typeWord, uint32_t bits) {
   DropStorage();
-  flags |= flagBits;
   width = bits;
-  auto* storage = new TKxSimData(typeWord, bits);
+  TKxSimData* storage = gKxVarHooks.declared_value ? gKxVarHooks.declared_value(typeWord, bits) : nullptr;
+  if (storage) {
+    flags |= flagBits & ~kVarOwnsData;
+  } else {
+    flags |= flagBits;
+    storage = new TKxSimData(typeWord, bits);
+  }
   storage->owner = this;
   data = storage;
-  if (text) SetName(text);
+  if (text) {
+    if (char* name_kept = gKxVarHooks.declared_name ? gKxVarHooks.declared_name(text) : nullptr) {
+      if (flags & kVarOwnsName) delete[] name;
+      name = name_kept;
+      flags &= ~kVarOwnsName;
+    } else {
+      SetName(text);
+    }
+  }
   if (typeWord & kDataWiredMask) data->CreateWiredProcess(this);
   return *this;
 }
@@ -366,8 +379,10 @@ TKxVar& TKxVar::DeclareSupply1(const char* n) {
 }
 
 TKxVar& TKxVar::DeclareEvent(const char* n) {
-  Declare(n, 0, kDataLogic | kKindEvent, 1);
-  flags = (flags & (kVarOwnsName | kVarRegistered)) | 0x80001400u;
+  // Declare says whether the storage is owned: storage from the
+  // declarations' blocks is not.
+  Declare(n, kVarOwnsData, kDataLogic | kKindEvent, 1);
+  flags = (flags & (kVarOwnsName | kVarRegistered | kVarOwnsData)) | 0x00001400u;
   return *this;
 }
 

@@ -25,6 +25,7 @@
 namespace Kelvox {
 
 class TKxData;
+class TKxSimData;
 class TKxModule;
 
 // ---- Flags word -----------------------------------------------------------
@@ -259,6 +260,12 @@ struct TKxVarHooks {
   bool (*module_path)(const TKxVar* variable, char* out, std::size_t capacity) = nullptr;
   // The module-constructor process's module that is running, if any.
   TKxModule* (*constructing_module)() = nullptr;
+  // Storage and names for the declaring operations, made elsewhere in
+  // blocks (the VCD reader's, while it declares a dump's variables): the
+  // variable then shows storage and a name it does not own. Null, or a
+  // null answer, gives the variable its own.
+  TKxSimData* (*declared_value)(uint32_t type_word, uint32_t width) = nullptr;
+  char* (*declared_name)(const char* text) = nullptr;
 };
 extern TKxVarHooks gKxVarHooks;
 

@@ -50,8 +50,14 @@ bool TKxDumpArena::MapBlock(std::size_t bytes) {
   // each fault clears 2 MB at once.)
   void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) return false;
+  try {
+    blocks_.push_back({start, bytes});
+  } catch (const std::bad_alloc&) {
+    // A block the arena cannot list it could never give back.
+    munmap(start, bytes);
+    return false;
+  }
   KX_ARENA_POISON(start, bytes);
-  blocks_.push_back({start, bytes});
   mapped_ += bytes;
   next_ = static_cast<unsigned char*>(start);
   end_ = next_ + bytes;

@@ -47,33 +47,79 @@ int DumpWordCount(uint32_t type_word, uint32_t width) {
 }
 
 TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t mask, TKxDumpStore* store)
-    : store_(store),
-      is_variable(variable),
-      nw_(words < 1 && words != kRealWords ? 1 : words),
-      has_strength_(strength && words != kRealWords),
-      top_mask_(mask) {
-  shape_ = DumpShapeFor(nw_, has_strength_, top_mask_);
+    : store_(store), is_variable(variable) {
+  const int nw = words < 1 && words != kRealWords ? 1 : words;
+  shape_ = DumpShapeFor(nw, strength && words != kRealWords, mask);
   if (!store_) {
-    own_store_ = std::make_unique<TKxDumpStore>();
-    store_ = own_store_.get();
+    // A history of its own, for tools and tests of the storage.
+    body_ = new TBody;
+    body_->own_store = std::make_unique<TKxDumpStore>();
+    store_ = body_->own_store.get();
   }
 }
 
 // The chunks belong to the arena, which gives them back as a whole.
-TKxDumpBuffer::~TKxDumpBuffer() = default;
+TKxDumpBuffer::~TKxDumpBuffer() { delete body_; }
+
+TKxDumpBuffer::TBody* TKxDumpBuffer::Body() {
+  if (!body_) body_ = new (std::nothrow) TBody;
+  return body_;
+}
+
+bool TKxDumpBuffer::SetScratch(std::unique_ptr<TKxData> scratch) {
+  TBody* body = Body();
+  if (!body) return false;
+  body->scratch = std::move(scratch);
+  return true;
+}
+
+bool TKxDumpBuffer::NoteReal(double value) {
+  if (value <= RealMax() && value >= RealMin()) return true;
+  TBody* body = Body();
+  if (!body) return false;
+  if (value > body->real_max) body->real_max = value;
+  if (value < body->real_min) body->real_min = value;
+  return true;
+}
+
+std::size_t TKxDumpBuffer::IndexBytes() const {
+  return body_ ? sizeof(TBody) + body_->chunks.capacity() * sizeof(TChunk) : 0;
+}
+
+std::size_t TKxDumpBuffer::ChunkBytes(std::size_t k) const {
+  const uint8_t size_class = ChunkClass(k);
+  return size_class == kInlineClass ? kInlineBytes : std::size_t{1} << size_class;
+}
+
+void TKxDumpBuffer::SetTailRice(uint8_t rice) {
+  if (Listed()) {
+    body_->chunks[active_ - 1].rice = rice;
+  } else {
+    first_rice_ = rice;
+  }
+  tail_rice_ = rice;
+}
+
+void TKxDumpBuffer::SetTailCodeField(uint8_t code) {
+  if (Listed()) {
+    body_->chunks[active_ - 1].bit_code = code;
+  } else {
+    first_code_ = code;
+  }
+}
 
 TKxDumpFeed TKxDumpBuffer::FeedFor(uint32_t width) const {
-  if (width == 0 || nw_ != static_cast<int>(MwWordCount(width)) || MwTopMask(width) != top_mask_)
+  if (width == 0 || Nw() != static_cast<int>(MwWordCount(width)) || MwTopMask(width) != TopMask())
     return TKxDumpFeed::kPlanes;
   if (shape_.layout == TKxDumpLayout::kBits) return TKxDumpFeed::kBit;
   if (shape_.layout != TKxDumpLayout::kLogic) return TKxDumpFeed::kPlanes;
-  return nw_ == 1 ? TKxDumpFeed::kLogicWord : TKxDumpFeed::kPlanePair;
+  return Nw() == 1 ? TKxDumpFeed::kLogicWord : TKxDumpFeed::kPlanePair;
 }
 
 // ---- Chunks -------------------------------------------------------------------
 
 uint32_t TKxDumpBuffer::RoomFor(uint32_t checkpoints) const {
-  const std::size_t bytes = std::size_t{1} << chunks_[active_ - 1].size_class;
+  const std::size_t bytes = ChunkBytes(active_ - 1);
   const std::size_t reserved = kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
   return bytes > reserved ? static_cast<uint32_t>(8 * (bytes - reserved)) : 0;
 }
@@ -91,28 +137,27 @@ unsigned TKxDumpBuffer::LeastSizeClass(uint32_t first_bits) const {
 unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const unsigned least = LeastSizeClass(first_bits);
   if (active_ == 0) return least;
-  const unsigned grown = std::min<unsigned>(chunks_[active_ - 1].size_class + 1u, kLargestGrownClass);
-  const std::size_t share = held_bytes_ >> kHeldShare;
+  // After the inline bytes, chunks grow from the smallest.
+  const uint8_t last = ChunkClass(active_ - 1);
+  const unsigned grown = last == kInlineClass ? kFirstSizeClass : std::min<unsigned>(last + 1u, kLargestGrownClass);
+  const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
   return std::max({least, grown, proportional});
 }
 
 void TKxDumpBuffer::CloseTail() {
-  if (active_ == 0) return;
-  TChunk& tail = chunks_[active_ - 1];
+  TChunk& tail = body_->chunks[active_ - 1];
   tail.bits = tail_bits_;
   // The next chunk codes its distances for the size these had.
-  next_rice_ = tail_used_ >= 2
-                   ? static_cast<uint8_t>(DumpRiceFor((last_mark_ - tail.first_mark) / (tail_used_ - 1)))
-                   : kNoRice;
+  next_rice_ =
+      tail_used_ >= 2 ? static_cast<uint8_t>(DumpRiceFor((last_mark_ - tail.first_mark) / (tail_used_ - 1))) : kNoRice;
   next_code_ = tail.bit_code > 0 ? tail.bit_code - 1 : 0;
-  closed_ += tail_used_;
   tail_used_ = 0;
 }
 
 void TKxDumpBuffer::SetTailCode(TKxDumpBitCode code) {
   const uint8_t c = Code(code);
-  chunks_[active_ - 1].bit_code = c;
+  SetTailCodeField(c);
   tail_value_bits_ = static_cast<uint8_t>(BitValueBits(c, false));
   tail_value_mask_ = static_cast<uint8_t>((1u << tail_value_bits_) - 1);
   tail_check_ = code == TKxDumpBitCode::kToggle ? 3 : code == TKxDumpBitCode::kKnown ? 2 : 0;
@@ -137,44 +182,58 @@ void TKxDumpBuffer::NoteTail() {
       n < 2 || n % kCheckpointRecords == 0 ? 0 : kCheckpointRecords - n % kCheckpointRecords);
   const unsigned k = tail_rice_;
   const unsigned longest_unary = std::min<unsigned>(kDumpUnaryLimit - 1, kDumpMaxField - 3 - k);
-  tail_fast_distance_ = static_cast<uint64_t>(longest_unary + 1) << k;
-  tail_rice_mask_ = (uint64_t{1} << k) - 1;
+  tail_fast_unary_ = static_cast<uint8_t>(longest_unary + 1);
 }
 
 void TKxDumpBuffer::PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark) {
-  const TCheckpoint entry{pos, static_cast<uint32_t>(mark - chunks_[active_ - 1].first_mark)};
+  const TCheckpoint entry{pos, static_cast<uint32_t>(mark - ChunkFirstMark(active_ - 1))};
   std::memcpy(tail_ + ChunkBytes(active_ - 1) - sizeof entry * c, &entry, sizeof entry);
 }
 
 bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* b) {
   const bool bits = shape_.layout == TKxDumpLayout::kBits;
-  const TKxDumpValueCode value =
-      bits ? TKxDumpValueCode{2, 0, true, false} : DumpMeasureValue(shape_, a, b, false);
+  const TKxDumpValueCode value = bits ? TKxDumpValueCode{2, 0, true, false} : DumpMeasureValue(shape_, a, b, false);
   // Memory first: a history that cannot grow stays as it was.
-  if (active_ == chunks_.size()) {
+  unsigned char* memory = nullptr;
+  if (active_ == 0) {
+    // The first chunk: the inline bytes when the first record fits them.
+    if (FitsInline(value.bits)) {
+      memory = inline_;
+      first_class_ = kInlineClass;
+    } else {
+      const unsigned size_class = LeastSizeClass(value.bits);
+      memory = store_->arena.Take(size_class);
+      if (!memory) return false;
+      first_class_ = static_cast<uint8_t>(size_class);
+      std::memcpy(inline_, &memory, sizeof memory);
+    }
+    first_mark_ = mark;
+    first_rice_ = next_rice_;
+    active_ = 1;
+  } else {
+    // A further chunk: from now on the list holds every chunk, the first
+    // one's entry made from what the history object kept of it.
     const unsigned size_class = NextSizeClass(value.bits);
-    if (!RoomForOneMore(chunks_)) return false;
-    unsigned char* memory = store_->arena.Take(size_class);
+    TBody* body = Body();
+    if (!body) return false;
+    if (body->chunks.empty()) {
+      if (!RoomForOneMore(body->chunks)) return false;
+      body->held_bytes = ChunkBytes(0);
+      body->chunks.push_back(
+          {store_->marks.Time(first_mark_), first_mark_, 0, FirstMemory(), 0, first_class_, first_rice_, first_code_});
+    }
+    if (!RoomForOneMore(body->chunks)) return false;
+    memory = store_->arena.Take(size_class);
     if (!memory) return false;
-    chunks_.push_back({0, 0, 0, memory, 0, static_cast<uint8_t>(size_class), kNoRice, 0});
-  } else if (chunks_[active_].size_class < LeastSizeClass(value.bits)) {
-    // A chunk kept from before a Clear that the value does not fit: a
-    // history of reals made of one of words. Its memory goes back.
-    store_->arena.Give(chunks_[active_].memory, chunks_[active_].size_class);
-    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(active_));
-    return OpenChunk(mark, a, b);
+    const std::size_t first = Count();
+    NoteOrder(mark);
+    CloseTail();
+    body->chunks.push_back(
+        {store_->marks.Time(mark), mark, first, memory, 0, static_cast<uint8_t>(size_class), next_rice_, 0});
+    body->held_bytes += std::size_t{1} << size_class;
+    ++active_;
   }
-  NoteOrder(mark);
-  CloseTail();
-  // A chunk kept from before a Clear is used again as it is.
-  TChunk& chunk = chunks_[active_++];
-  held_bytes_ += std::size_t{1} << chunk.size_class;
-  chunk.first_time = store_->marks.Time(mark);
-  chunk.first_mark = mark;
-  chunk.first = closed_;
-  chunk.bits = 0;
-  chunk.rice = next_rice_;
-  tail_ = chunk.memory;
+  tail_ = memory;
   tail_rice_ = next_rice_ == kNoRice ? 0 : next_rice_;
   tail_room_ = RoomFor(0);
   tail_bits_ = 0;
@@ -186,7 +245,7 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
     TailPut((a[0] & 1u) | (b[0] & 1u) << 1, BitValueBits(code, true));
     tail_expect_ = static_cast<uint8_t>((a[0] & 1u) ^ 1u);
   } else {
-    chunk.bit_code = 0;
+    SetTailCodeField(0);
     DumpPutValue(shape_, value, tail_, 0, a, b);
     tail_bits_ = value.bits;
     ReloadTailWord();
@@ -252,24 +311,21 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   const uint32_t words[2] = {a, b};
   if (mark == TKxDumpMarks::kNoMark) return false;
   if (active_ == 0) return OpenChunk(mark, words, words + 1);
-  TChunk& tail = chunks_[active_ - 1];
   // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
-  if (mark - tail.first_mark > UINT32_MAX) return OpenChunk(mark, words, words + 1);
-  uint8_t need = tail.bit_code;
+  if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX) return OpenChunk(mark, words, words + 1);
+  const uint8_t code = ChunkCode(active_ - 1);
+  uint8_t need = code;
   if (b) {
     need = Code(TKxDumpBitCode::kFour);
   } else if (need == Code(TKxDumpBitCode::kToggle) && a != tail_expect_) {
     need = Code(TKxDumpBitCode::kKnown);
   }
-  if (need > tail.bit_code && !RecodeTail(static_cast<TKxDumpBitCode>(need)))
+  if (need > code && !RecodeTail(static_cast<TKxDumpBitCode>(need)))
     return OpenChunk(mark, words, words + 1);
   const uint32_t j = tail_used_;
   const uint64_t d = mark - last_mark_;
-  if (j == 1 && tail.rice == kNoRice) {
-    // The first distance of a chunk without a size to go by sets it.
-    tail.rice = static_cast<uint8_t>(DumpRiceFor(d));
-    tail_rice_ = tail.rice;
-  }
+  // The first distance of a chunk without a size to go by sets it.
+  if (j == 1 && ChunkRice(active_ - 1) == kNoRice) SetTailRice(static_cast<uint8_t>(DumpRiceFor(d)));
   const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
   const bool checkpoint = j % kCheckpointRecords == 0;
   const uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
@@ -297,8 +353,8 @@ bool TKxDumpBuffer::AppendBitSlow(uint64_t mark, unsigned value) {
   // checkpoint, then the record as that path writes it.
   const uint32_t n = tail_used_;
   const uint64_t d = mark - last_mark_;
-  if (n >= 2 && n % kCheckpointRecords == 0 && d < tail_fast_distance_ &&
-      !((value ^ tail_expect_) & tail_check_) && mark - chunks_[active_ - 1].first_mark <= UINT32_MAX) {
+  if (n >= 2 && n % kCheckpointRecords == 0 && d < FastDistance() && !((value ^ tail_expect_) & tail_check_) &&
+      mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX) {
     const uint32_t room = RoomFor(n / kCheckpointRecords);
     const uint32_t pos = tail_bits_;
     if (PutBit(mark, d, value, room)) {
@@ -315,15 +371,11 @@ bool TKxDumpBuffer::AppendAtMark(uint64_t mark, const uint32_t* a, const uint32_
   if (shape_.layout == TKxDumpLayout::kBits) return AppendBitAtMark(mark, a[0] & 1u, b[0] & 1u);
   if (mark == TKxDumpMarks::kNoMark) return false;
   if (active_ == 0) return OpenChunk(mark, a, b);
-  TChunk& tail = chunks_[active_ - 1];
   const uint32_t j = tail_used_;
   // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
-  if (mark - tail.first_mark > UINT32_MAX) return OpenChunk(mark, a, b);
+  if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX) return OpenChunk(mark, a, b);
   const uint64_t d = mark - last_mark_;
-  if (j == 1 && tail.rice == kNoRice) {
-    tail.rice = static_cast<uint8_t>(DumpRiceFor(d));
-    tail_rice_ = tail.rice;
-  }
+  if (j == 1 && ChunkRice(active_ - 1) == kNoRice) SetTailRice(static_cast<uint8_t>(DumpRiceFor(d)));
   const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
   const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
   const bool checkpoint = j % kCheckpointRecords == 0;
@@ -364,9 +416,9 @@ void TKxDumpBuffer::PutWordTo(const TKxDumpValueCode& code, uint32_t a, uint32_t
   if (code.four) TailPut(b & mask, width);
 }
 
-bool TKxDumpBuffer::FitsInline(uint64_t d, uint32_t value_bits) const {
+bool TKxDumpBuffer::GoesInline(uint64_t d, uint32_t value_bits) const {
   const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_rice_) + 1 + tail_rice_;
-  return tail_fast_left_ != 0 && d < tail_fast_distance_ &&
+  return tail_fast_left_ != 0 && d < FastDistance() &&
          static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits <= tail_room_;
 }
 
@@ -383,7 +435,7 @@ bool TKxDumpBuffer::AppendWord(uint64_t time, uint32_t a, uint32_t b) {
   const TKxDumpValueCode code = DumpMeasureWord(shape_, a, b);
   // As in AppendBit: the first records of a chunk, checkpoints, escapes
   // and a chunk's end take the general path.
-  if (!FitsInline(d, code.bits)) [[unlikely]] {
+  if (!GoesInline(d, code.bits)) [[unlikely]] {
     const uint32_t words[2] = {a, b};
     return AppendAtMark(mark, words, words + 1);
   }
@@ -398,7 +450,7 @@ bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint
   if (shape_.layout != TKxDumpLayout::kLogic) return AppendAtMark(mark, a, b);
   const uint64_t d = mark - last_mark_;
   const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
-  if (!FitsInline(d, code.bits)) [[unlikely]]
+  if (!GoesInline(d, code.bits)) [[unlikely]]
     return AppendAtMark(mark, a, b);
   TailPutDistance(d);
   PutLogicTo(code, a, b);
@@ -441,7 +493,12 @@ void TKxDumpBuffer::NoteOrderSlow(uint64_t mark) {
 
 std::size_t TKxDumpBuffer::CapacityBytes() const {
   std::size_t bytes = 0;
-  for (const TChunk& chunk : chunks_) bytes += std::size_t{1} << chunk.size_class;
+  if (Listed()) {
+    for (const TChunk& chunk : body_->chunks)
+      if (chunk.size_class != kInlineClass) bytes += std::size_t{1} << chunk.size_class;
+  } else if (active_ > 0 && first_class_ != kInlineClass) {
+    bytes += std::size_t{1} << first_class_;
+  }
   return bytes;
 }
 
@@ -464,14 +521,14 @@ std::size_t TKxDumpBuffer::CheckpointBytes() const {
 
 TKxDumpBuffer::TCheckpoint TKxDumpBuffer::Checkpoint(std::size_t k, std::size_t c) const {
   TCheckpoint checkpoint;
-  std::memcpy(&checkpoint, chunks_[k].memory + ChunkBytes(k) - sizeof checkpoint * c, sizeof checkpoint);
+  std::memcpy(&checkpoint, ChunkMemory(k) + ChunkBytes(k) - sizeof checkpoint * c, sizeof checkpoint);
   return checkpoint;
 }
 
 TKxDumpBuffer::TPlace TKxDumpBuffer::CheckpointPlace(std::size_t k, std::size_t c) const {
   if (c == 0) return ReadPlace(k, 0, 0, 0, true);
   const TCheckpoint checkpoint = Checkpoint(k, c);
-  return ReadPlace(k, c * kCheckpointRecords, checkpoint.pos, chunks_[k].first_mark + checkpoint.mark_offset,
+  return ReadPlace(k, c * kCheckpointRecords, checkpoint.pos, ChunkFirstMark(k) + checkpoint.mark_offset,
                    true);
 }
 
@@ -486,7 +543,7 @@ std::size_t TKxDumpBuffer::ChunkOf(std::size_t i) const {
   std::size_t lo = 0, hi = active_;
   while (hi - lo > 1) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (chunks_[mid].first <= i) {
+    if (ChunkFirst(mid) <= i) {
       lo = mid;
     } else {
       hi = mid;
@@ -497,7 +554,7 @@ std::size_t TKxDumpBuffer::ChunkOf(std::size_t i) const {
 
 TKxDumpBuffer::TPlace TKxDumpBuffer::Locate(std::size_t i) const {
   const std::size_t k = ChunkOf(i);
-  return LocateIn(k, i - chunks_[k].first);
+  return LocateIn(k, i - ChunkFirst(k));
 }
 
 void TKxDumpBuffer::Advance(TPlace& place) const {
@@ -511,24 +568,24 @@ void TKxDumpBuffer::Advance(TPlace& place) const {
 }
 
 void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
-  const TChunk& chunk = chunks_[place.chunk];
+  const unsigned char* memory = ChunkMemory(place.chunk);
   if (shape_.layout != TKxDumpLayout::kBits) {
-    DumpGetValue(shape_, chunk.memory, place.value, false, words);
+    DumpGetValue(shape_, memory, place.value, false, words);
     return;
   }
-  switch (static_cast<TKxDumpBitCode>(chunk.bit_code)) {
+  switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
     case TKxDumpBitCode::kToggle:
       // The first record's A bit opens the chunk's stream; the values
       // after it take turns.
-      words[0] = static_cast<uint32_t>(DumpGetBits(chunk.memory, 0, 1) ^ (place.index & 1));
+      words[0] = static_cast<uint32_t>(DumpGetBits(memory, 0, 1) ^ (place.index & 1));
       words[1] = 0;
       return;
     case TKxDumpBitCode::kKnown:
-      words[0] = static_cast<uint32_t>(DumpGetBits(chunk.memory, place.value, 1));
+      words[0] = static_cast<uint32_t>(DumpGetBits(memory, place.value, 1));
       words[1] = 0;
       return;
     case TKxDumpBitCode::kFour: {
-      const uint64_t bits = DumpGetBits(chunk.memory, place.value, 2);
+      const uint64_t bits = DumpGetBits(memory, place.value, 2);
       words[0] = static_cast<uint32_t>(bits & 1u);
       words[1] = static_cast<uint32_t>(bits >> 1);
       return;
@@ -548,8 +605,8 @@ std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord reco
   const std::size_t records = ChunkRecords(place.chunk);
   if (place.index >= records) return 0;
   const std::size_t n = std::min(max, records - place.index);
-  const TChunk& chunk = chunks_[place.chunk];
-  const unsigned char* memory = chunk.memory;
+  const unsigned char* memory = ChunkMemory(place.chunk);
+  const unsigned rice = ChunkRice(place.chunk);
   if (place.index == 0) place = ReadPlace(place.chunk, 0, 0, 0, true);
   // The lengths of the values, known without a look where the layout or
   // the chunk's code fixes them.
@@ -558,7 +615,7 @@ std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord reco
       record(place, j);
       if (j + 1 == n) break;
       uint64_t d = 0;
-      const uint32_t value = place.next + DumpGetDistance(memory, place.next, chunk.rice, d);
+      const uint32_t value = place.next + DumpGetDistance(memory, place.next, rice, d);
       place = TPlace{place.chunk, place.index + 1, place.mark + d, value, value + length(value)};
     }
   };
@@ -567,7 +624,7 @@ std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord reco
       run([this, memory](uint32_t at) { return DumpLogicLength(shape_, memory, at); });
       break;
     case TKxDumpLayout::kBits: {
-      const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+      const uint32_t bits = ChunkCode(place.chunk);  // after the first record: toggle 0, known 1, four 2
       run([bits](uint32_t) { return bits; });
       break;
     }
@@ -586,9 +643,8 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
   const std::size_t stride = Stride();
   if (shape_.layout == TKxDumpLayout::kBits && place.chunk < active_) {
     // Single bits by their chunk's code, without a look at the code for each.
-    const TChunk& chunk = chunks_[place.chunk];
-    const unsigned char* memory = chunk.memory;
-    switch (static_cast<TKxDumpBitCode>(chunk.bit_code)) {
+    const unsigned char* memory = ChunkMemory(place.chunk);
+    switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
       case TKxDumpBitCode::kToggle: {
         const uint32_t first = static_cast<uint32_t>(DumpGetBits(memory, 0, 1));
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
@@ -608,7 +664,7 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
     }
   }
   if (shape_.layout == TKxDumpLayout::kReal && place.chunk < active_) {
-    const unsigned char* memory = chunks_[place.chunk].memory;
+    const unsigned char* memory = ChunkMemory(place.chunk);
     return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
       mark(j, at.mark);
       const uint64_t bits = DumpGetWide(memory, at.value, 64);
@@ -634,8 +690,8 @@ std::size_t TKxDumpBuffer::ReadRunMarks(TPlace& place, std::size_t max, uint64_t
 std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks,
                                           uint8_t* unknown) const {
   if (place.chunk >= active_) return 0;
-  const TChunk& chunk = chunks_[place.chunk];
-  const unsigned char* memory = chunk.memory;
+  const unsigned char* memory = ChunkMemory(place.chunk);
+  const uint8_t bit_code = ChunkCode(place.chunk);
   std::vector<uint32_t> words;
   // Whether the record's planes hold an x: read only for a value that
   // carries its B plane.
@@ -656,7 +712,7 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
   };
   switch (shape_.layout) {
     case TKxDumpLayout::kBits:
-      if (chunk.bit_code == Code(TKxDumpBitCode::kFour))
+      if (bit_code == Code(TKxDumpBitCode::kFour))
         return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
       return each([](const TPlace&) { return false; });
     case TKxDumpLayout::kLogic:
@@ -690,9 +746,9 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
     return LowerBoundBy(
         k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
   }
-  const uint64_t from_mark = from && from->index > 0 ? from->mark : chunks_[k].first_mark;
+  const uint64_t from_mark = from && from->index > 0 ? from->mark : ChunkFirstMark(k);
   const uint64_t bound =
-      marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? chunks_[k + 1].first_mark : last_mark_) + 1);
+      marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1);
   return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
 }
 
@@ -704,7 +760,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::SeekMarkInChunk(const TPlace& from, uint64_
 template <class TBefore>
 TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound,
                                                   TPlace& prev, const TPlace* from) const {
-  const TChunk& chunk = chunks_[k];
+  const uint64_t first_mark = ChunkFirstMark(k);
   // The records from a place on, up to `limit` of the chunk, their values'
   // lengths known without a look where the layout or the chunk's code
   // fixes them.
@@ -714,11 +770,11 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
         return ScanTo(place, limit, before, prev,
                       [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
       case TKxDumpLayout::kBits: {
-        const uint32_t bits = chunk.bit_code;  // after the first record: toggle 0, known 1, four 2
+        const uint32_t bits = ChunkCode(k);  // after the first record: toggle 0, known 1, four 2
         return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
       }
       default: {
-        const uint32_t bits = DumpValueLength(shape_, chunk.memory, 0, false);
+        const uint32_t bits = DumpValueLength(shape_, ChunkMemory(k), 0, false);
         return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
       }
     }
@@ -740,7 +796,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   if (from) {
     for (std::size_t step = 1; lo < hi; step *= 2) {
       const std::size_t probe = std::min(hi, lo + step) - 1;
-      if (!before(chunk.first_mark + Checkpoint(k, probe).mark_offset)) {
+      if (!before(first_mark + Checkpoint(k, probe).mark_offset)) {
         hi = probe;
         break;
       }
@@ -750,12 +806,12 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   if (bound != TKxDumpMarks::kNoMark) {
     // The checkpoints' marks are numbers that ascend about evenly: guessed.
     lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
-      return chunk.first_mark + Checkpoint(k, c).mark_offset;
+      return first_mark + Checkpoint(k, c).mark_offset;
     });
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (before(chunk.first_mark + Checkpoint(k, mid).mark_offset)) {
+    if (before(first_mark + Checkpoint(k, mid).mark_offset)) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -772,9 +828,8 @@ template <class TBefore, class TLength>
 TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev,
                                             TLength length) const {
   const std::size_t k = place.chunk;
-  const TChunk& chunk = chunks_[k];
-  const unsigned char* memory = chunk.memory;
-  const unsigned rice = chunk.rice;
+  const unsigned char* memory = ChunkMemory(k);
+  const unsigned rice = ChunkRice(k);
   std::size_t index = place.index;
   uint64_t mark = place.mark;
   uint32_t at = place.index == 0 ? 0 : place.value;  // the value of the record at index
@@ -823,7 +878,7 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& 
   std::size_t lo = 0, hi = last + 1;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (chunks_[mid].first_time < t) {
+    if (ChunkFirstTime(mid) < t) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -834,11 +889,12 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& 
     return 0;
   }
   const std::size_t k = lo - 1;
-  const std::size_t n = std::min(ChunkRecords(k), sorted - chunks_[k].first);
+  const std::size_t first = ChunkFirst(k);
+  const std::size_t n = std::min(ChunkRecords(k), sorted - first);
   place = ChunkLowerBound(k, n, t, prev);
   // A place past the run's records of chunk k counts on from there.
-  if (place.chunk == k) return chunks_[k].first + place.index;
-  return chunks_[k].first + n;
+  if (place.chunk == k) return first + place.index;
+  return first + n;
 }
 
 std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
@@ -932,8 +988,19 @@ std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
 // ---- Starting over -------------------------------------------------------------
 
 void TKxDumpBuffer::ForgetRecords() {
-  closed_ = 0;
-  held_bytes_ = 0;
+  // The arena chunks go back to the arena, which hands them out again.
+  if (Listed()) {
+    for (const TChunk& chunk : body_->chunks)
+      if (chunk.size_class != kInlineClass) store_->arena.Give(chunk.memory, chunk.size_class);
+    body_->chunks.clear();
+    body_->held_bytes = 0;
+  } else if (active_ > 0 && first_class_ != kInlineClass) {
+    store_->arena.Give(FirstMemory(), first_class_);
+  }
+  first_class_ = kInlineClass;
+  first_rice_ = kNoRice;
+  first_code_ = 0;
+  first_mark_ = 0;
   sorted_ = kAllOrdered;
   last_mark_ = 0;
   active_ = 0;
@@ -949,17 +1016,18 @@ void TKxDumpBuffer::ForgetRecords() {
   tail_expect_ = 1;
   next_code_ = 0;
   tail_fast_left_ = 0;
-  tail_fast_distance_ = 0;
-  tail_rice_mask_ = 0;
+  tail_fast_unary_ = 0;
   next_rice_ = kNoRice;
   ++generation_;
 }
 
 void TKxDumpBuffer::Clear() {
   ForgetRecords();
-  real_max = kRealMaxStart;
-  real_min = kRealMinStart;
-  if (own_store_) own_store_->marks.Clear();
+  if (body_) {
+    body_->real_max = kRealMaxStart;
+    body_->real_min = kRealMinStart;
+    if (body_->own_store) body_->own_store->marks.Clear();
+  }
 }
 
 bool TKxDumpBuffer::ChangeToReal() {
@@ -988,11 +1056,7 @@ bool TKxDumpBuffer::ChangeToReal() {
     }
     records.emplace_back(place.mark, unknown ? 0.0 : value);
   }
-  for (const TChunk& chunk : chunks_) store_->arena.Give(chunk.memory, chunk.size_class);
-  chunks_.clear();
   ForgetRecords();
-  nw_ = kRealWords;
-  has_strength_ = false;
   shape_ = DumpShapeFor(kRealWords, false, 0);
   for (const auto& [mark, value] : records) {
     uint32_t real_words[2];

@@ -18,6 +18,12 @@
 // bit a record, others both bits. A record that needs more rewrites the
 // open chunk (or starts the next one when the rewritten records would not
 // fit); every chunk starts with the least code its first value allows.
+//
+// A dump of many signals that change rarely has as many small histories:
+// the history object keeps what recording needs in its first cache line
+// and, in its second, the first chunk of a few records itself; the list of
+// chunks, the value records are read into and the real limits come in a
+// body of their own when the history has more than one chunk or is read.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +35,7 @@
 #include "kernel/history/kx_dump_bits.h"
 #include "kernel/history/kx_dump_layout.h"
 #include "kernel/history/kx_dump_store.h"
+#include "kernel/text/kx_multiword.h"
 
 namespace Kelvox {
 
@@ -68,13 +75,11 @@ class alignas(64) TKxDumpBuffer {
   // reads and writes nothing else of the history.
   TKxDumpStore* store_;
   unsigned char* tail_ = nullptr;
-  uint64_t last_mark_ = 0;           // of the last record
-  uint64_t tail_fast_distance_ = 0;  // distances below this go inline
-  uint64_t tail_rice_mask_ = 0;      // (1 << tail_rice_) - 1
-  uint64_t tail_word_ = 0;           // the stream's last word, bits past its end 0
+  uint64_t last_mark_ = 0;  // of the last record
+  uint64_t tail_word_ = 0;  // the stream's last word, bits past its end 0
   uint32_t tail_bits_ = 0;
-  uint32_t tail_used_ = 0;      // records in the open chunk
-  uint32_t tail_room_ = 0;      // stream bits the open chunk may fill
+  uint32_t tail_used_ = 0;  // records in the open chunk
+  uint32_t tail_room_ = 0;  // stream bits the open chunk may fill
   uint8_t tail_fast_left_ = 0;  // records the inline paths may write
   // Single bits: the open chunk's code (TKxDumpBitCode), as the inline
   // path tests and writes it. A value (A | B << 1) fits the code when it
@@ -86,6 +91,8 @@ class alignas(64) TKxDumpBuffer {
   uint8_t tail_check_ = 0;
   uint8_t tail_expect_ = 1;
   uint8_t tail_rice_ = 0;
+  // Distances below tail_fast_unary_ << tail_rice_ go inline.
+  uint8_t tail_fast_unary_ = 0;
 
  public:
   // Records between two checkpoints of a chunk.
@@ -106,16 +113,18 @@ class alignas(64) TKxDumpBuffer {
   bool is_variable;
   // A value of the history's type and width into which records are
   // extracted for reading; null until the owner gives it one.
-  std::unique_ptr<TKxData> scratch;
-  double real_max = kRealMaxStart;
-  double real_min = kRealMinStart;
+  TKxData* Scratch() const { return body_ ? body_->scratch.get() : nullptr; }
+  // False when memory ran out.
+  bool SetScratch(std::unique_ptr<TKxData> scratch);
+  double RealMax() const { return body_ ? body_->real_max : kRealMaxStart; }
+  double RealMin() const { return body_ ? body_->real_min : kRealMinStart; }
 
-  std::size_t Count() const { return closed_ + tail_used_; }
+  std::size_t Count() const { return (active_ ? ChunkFirst(active_ - 1) : 0) + tail_used_; }
   bool Empty() const { return Count() == 0; }
   // Words per plane (1 and above), or kRealWords for a real history.
-  int Nw() const { return nw_; }
-  bool HasStrength() const { return has_strength_; }
-  uint32_t TopMask() const { return top_mask_; }
+  int Nw() const { return shape_.layout == TKxDumpLayout::kReal ? kRealWords : static_cast<int>(shape_.nw); }
+  bool HasStrength() const { return shape_.layout == TKxDumpLayout::kStrength; }
+  uint32_t TopMask() const { return shape_.layout == TKxDumpLayout::kReal ? 0 : MwTopMask(shape_.width); }
   TKxDumpLayout Layout() const { return shape_.layout; }
   // Plane words of a record as handed in and out: 2 (A, B) or 4 (A, B, S0,
   // S1) times nw; 2 for a real, whose 8 bytes fill the A and B words.
@@ -123,7 +132,7 @@ class alignas(64) TKxDumpBuffer {
     return static_cast<std::size_t>(shape_.planes == 1 ? 2 : shape_.planes) * PlaneWords();
   }
   // True for values of one word without strengths, which AppendLogic takes.
-  bool TakesLogicWord() const { return nw_ == 1 && !has_strength_; }
+  bool TakesLogicWord() const { return Nw() == 1 && !HasStrength(); }
   // The fastest Append form for a change of a value of `width` bits (the
   // history's own value, as wide as it was when the history was made);
   // kPlanes for every other width.
@@ -159,7 +168,7 @@ class alignas(64) TKxDumpBuffer {
     const uint64_t d = mark - last_mark_;
     const unsigned left = tail_fast_left_;
     const bool misfit =
-        (left == 0) | (d >= tail_fast_distance_) | (((value ^ tail_expect_) & tail_check_) != 0);
+        (left == 0) | (d >= FastDistance()) | (((value ^ tail_expect_) & tail_check_) != 0);
     if (misfit || !PutBit(mark, d, value, tail_room_)) [[unlikely]]
       return AppendBitSlow(mark, value);
     tail_fast_left_ = static_cast<uint8_t>(left - 1);
@@ -186,7 +195,7 @@ class alignas(64) TKxDumpBuffer {
   uint64_t Time(const TPlace& place) const { return store_->marks.Time(Mark(place)); }
   // The record's mark in the table of times (Marks()).
   uint64_t Mark(const TPlace& place) const {
-    return place.index == 0 ? chunks_[place.chunk].first_mark : place.mark;
+    return place.index == 0 ? ChunkFirstMark(place.chunk) : place.mark;
   }
   // The record's Stride() plane words.
   void Planes(const TPlace& place, uint32_t* words) const;
@@ -235,11 +244,9 @@ class alignas(64) TKxDumpBuffer {
   // True while every record's time is at or after the one before.
   bool Ordered() const { return sorted_ == kAllOrdered; }
 
-  // Moves the real limits when value lies outside them.
-  void NoteReal(double value) {
-    if (value > real_max) real_max = value;
-    if (value < real_min) real_min = value;
-  }
+  // Moves the real limits when value lies outside them; false when memory
+  // ran out.
+  bool NoteReal(double value);
 
   // Forgets every record and puts the real limits back; the chunks stay
   // with the history, so recording again allocates nothing. A buffer with
@@ -269,19 +276,23 @@ class alignas(64) TKxDumpBuffer {
   // Bits of the record streams in use, bytes of the chunks' checkpoints,
   // and the bytes of the chunk index.
   uint64_t StreamBits() const;
+  // Bits of the stream kept in the history object itself.
+  uint64_t InlineBits() const { return active_ && ChunkClass(0) == kInlineClass ? ChunkBits(0) : 0; }
   std::size_t CheckpointBytes() const;
-  std::size_t IndexBytes() const { return chunks_.capacity() * sizeof(TChunk); }
-  // Records of chunk k (k below Chunks()), and the chunk's bytes.
+  // Bytes of the chunk list and of the body that holds it.
+  std::size_t IndexBytes() const;
+  // Records of chunk k (k below Chunks()), and the chunk's bytes (of the
+  // arena: 0 for the first chunk kept in the history object).
   std::size_t ChunkRecords(std::size_t k) const {
-    return k + 1 < active_ ? chunks_[k + 1].first - chunks_[k].first : tail_used_;
+    return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_used_;
   }
-  std::size_t ChunkBytes(std::size_t k) const { return std::size_t{1} << chunks_[k].size_class; }
+  std::size_t ChunkBytes(std::size_t k) const;
   // How chunk k codes its single bits.
-  TKxDumpBitCode ChunkBitCode(std::size_t k) const {
-    return static_cast<TKxDumpBitCode>(chunks_[k].bit_code);
-  }
+  TKxDumpBitCode ChunkBitCode(std::size_t k) const { return static_cast<TKxDumpBitCode>(ChunkCode(k)); }
   // The first and the last time of chunk k, by which a walk may pass it by.
-  uint64_t ChunkFirstTime(std::size_t k) const { return chunks_[k].first_time; }
+  uint64_t ChunkFirstTime(std::size_t k) const {
+    return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);
+  }
   uint64_t ChunkLastTime(std::size_t k) const;
   // The place of record j of chunk k, read from the checkpoint before it.
   TPlace PlaceIn(std::size_t k, std::size_t j) const { return LocateIn(k, j); }
@@ -305,11 +316,25 @@ class alignas(64) TKxDumpBuffer {
     uint64_t first_mark;  // mark of the first record
     std::size_t first;    // number of the first record in the history
     unsigned char* memory;
-    uint32_t bits;       // stream bits in use, once the chunk is closed
-    uint8_t size_class;  // 2^size_class bytes
-    uint8_t rice;        // the Rice parameter of its distances
-    uint8_t bit_code;    // single bits: TKxDumpBitCode
+    uint32_t bits;        // stream bits in use, once the chunk is closed
+    uint8_t size_class;   // 2^size_class bytes, or kInlineClass
+    uint8_t rice;         // the Rice parameter of its distances
+    uint8_t bit_code;     // single bits: TKxDumpBitCode
   };
+  // What a history keeps apart: the list of its chunks (the first one's
+  // too) once it has two, the value records are read into, the real
+  // limits, and a store of its own when it was made without one.
+  struct TBody {
+    std::vector<TChunk> chunks;
+    std::unique_ptr<TKxData> scratch;
+    double real_max = kRealMaxStart;
+    double real_min = kRealMinStart;
+    std::unique_ptr<TKxDumpStore> own_store;
+    std::size_t held_bytes = 0;  // of the chunks in use, while they are listed
+  };
+  // The first chunk kept in the history object.
+  static constexpr uint8_t kInlineClass = 0xFF;
+  static constexpr std::size_t kInlineBytes = 16;
   // A checkpoint: the stream position of record c * kCheckpointRecords of
   // its chunk and the distance of its mark from the chunk's first.
   struct TCheckpoint {
@@ -323,6 +348,35 @@ class alignas(64) TKxDumpBuffer {
   static constexpr uint8_t kNoRice = 0xFF;
 
   std::size_t PlaneWords() const { return shape_.planes == 1 ? 1 : shape_.nw; }
+  uint64_t FastDistance() const { return static_cast<uint64_t>(tail_fast_unary_) << tail_rice_; }
+  // The body, made when it is missing; null when memory ran out.
+  TBody* Body();
+  // Bytes of the chunks in use.
+  std::size_t HeldBytes() const {
+    return Listed() ? body_->held_bytes : active_ > 0 ? ChunkBytes(0) : 0;
+  }
+
+  // ---- Chunks ----
+  // What is known of chunk k: from the list once there is one, else of the
+  // first chunk, from the history object.
+  bool Listed() const { return body_ && !body_->chunks.empty(); }
+  uint64_t ChunkFirstMark(std::size_t k) const { return Listed() ? body_->chunks[k].first_mark : first_mark_; }
+  std::size_t ChunkFirst(std::size_t k) const { return Listed() ? body_->chunks[k].first : 0; }
+  unsigned char* ChunkMemory(std::size_t k) const { return Listed() ? body_->chunks[k].memory : FirstMemory(); }
+  uint8_t ChunkRice(std::size_t k) const { return Listed() ? body_->chunks[k].rice : first_rice_; }
+  uint8_t ChunkCode(std::size_t k) const { return Listed() ? body_->chunks[k].bit_code : first_code_; }
+  uint8_t ChunkClass(std::size_t k) const { return Listed() ? body_->chunks[k].size_class : first_class_; }
+  // The open chunk's Rice parameter and code, where they are kept.
+  void SetTailRice(uint8_t rice);
+  void SetTailCodeField(uint8_t code);
+  // The memory of the first chunk: the inline bytes, or the arena chunk
+  // whose address they hold when the first record did not fit them.
+  unsigned char* FirstMemory() const {
+    if (first_class_ == kInlineClass) return const_cast<unsigned char*>(inline_);
+    unsigned char* memory;
+    std::memcpy(&memory, inline_, sizeof memory);
+    return memory;
+  }
 
   // ---- Writing ----
   // Appends n bits (at most 56, value without higher bits) to the open
@@ -343,17 +397,17 @@ class alignas(64) TKxDumpBuffer {
     tail_bits_ += n;
   }
   // The distance code of d as the inline paths write it: below
-  // tail_fast_distance_, no escape, one field.
+  // FastDistance(), no escape, one field.
   [[gnu::always_inline]] void TailPutDistance(uint64_t d) {
     const unsigned k = tail_rice_;
     const unsigned q = static_cast<unsigned>(d >> k);
-    TailPut((((((d & tail_rice_mask_) << 1) | 1u) << q) - 1), q + 1 + k);
+    TailPut((((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1), q + 1 + k);
   }
   // Whether a record of distance d and a value of value_bits goes by the
   // inline path, and that path's bookkeeping after it.
-  bool FitsInline(uint64_t d, uint32_t value_bits) const;
+  bool GoesInline(uint64_t d, uint32_t value_bits) const;
   void EndInline(uint64_t mark);
-  // Writes a single bit's record of distance d (below tail_fast_distance_,
+  // Writes a single bit's record of distance d (below FastDistance(),
   // its value A | B << 1 fitting the open chunk's code) when it fits the
   // stream bits up to room; false, nothing written, otherwise.
   [[gnu::always_inline]] bool PutBit(uint64_t mark, uint64_t d, unsigned value, uint32_t room) {
@@ -366,7 +420,7 @@ class alignas(64) TKxDumpBuffer {
     const uint32_t at = tail_bits_;
     if (at + total > room) return false;
     // q ones, a zero and the remainder: ((remainder * 2 + 1) << q) - 1.
-    const uint64_t field = (((((d & tail_rice_mask_) << 1) | 1u) << q) - 1) |
+    const uint64_t field = (((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1) |
                            static_cast<uint64_t>(value & tail_value_mask_) << head;
     const unsigned shift = at & 63;
     unsigned char* word = tail_ + (at >> 6) * 8;
@@ -417,6 +471,8 @@ class alignas(64) TKxDumpBuffer {
   // the next chunk.
   unsigned LeastSizeClass(uint32_t first_bits) const;
   unsigned NextSizeClass(uint32_t first_bits) const;
+  // Whether a first record of first_bits fits the inline bytes.
+  static bool FitsInline(uint32_t first_bits) { return first_bits <= 8 * (kInlineBytes - kDumpBitSlack); }
   void CloseTail();
   // A record before the last one in time ends the ordered run.
   void NoteOrder(uint64_t mark) {
@@ -431,13 +487,12 @@ class alignas(64) TKxDumpBuffer {
   // ---- Reading ----
   // Chunk k's checkpoint c (c at least 1).
   TCheckpoint Checkpoint(std::size_t k, std::size_t c) const;
-  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? chunks_[k].bits : tail_bits_; }
+  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? body_->chunks[k].bits : tail_bits_; }
   // Bits of the value of record `index` of chunk k at stream position pos.
-  uint32_t ValueBits(const TChunk& chunk, std::size_t index, uint32_t pos) const {
-    if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, chunk.memory, pos);
-    if (shape_.layout != TKxDumpLayout::kBits) return DumpValueLength(shape_, chunk.memory, pos, false);
-    return chunk.bit_code == static_cast<uint8_t>(TKxDumpBitCode::kToggle) ? (index == 0 ? 1 : 0)
-                                                                           : chunk.bit_code;
+  uint32_t ValueBits(const unsigned char* memory, uint8_t code, std::size_t index, uint32_t pos) const {
+    if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, memory, pos);
+    if (shape_.layout != TKxDumpLayout::kBits) return DumpValueLength(shape_, memory, pos, false);
+    return code == static_cast<uint8_t>(TKxDumpBitCode::kToggle) ? (index == 0 ? 1 : 0) : code;
   }
   // The place of record `index` of chunk k, read from the record that
   // starts at stream position pos: its mark is `mark` itself (own_mark) or
@@ -445,16 +500,16 @@ class alignas(64) TKxDumpBuffer {
   // chunk's first record, at the chunk's mark).
   [[gnu::always_inline]] TPlace ReadPlace(std::size_t k, std::size_t index, uint32_t pos, uint64_t mark,
                                           bool own_mark) const {
-    const TChunk& chunk = chunks_[k];
+    const unsigned char* memory = ChunkMemory(k);
     TPlace place{k, index, mark, pos, pos};
     if (index == 0) {
-      place.mark = chunk.first_mark;
+      place.mark = ChunkFirstMark(k);
     } else {
       uint64_t d = 0;
-      place.value = pos + DumpGetDistance(chunk.memory, pos, chunk.rice, d);
+      place.value = pos + DumpGetDistance(memory, pos, ChunkRice(k), d);
       if (!own_mark) place.mark = mark + d;
     }
-    place.next = place.value + ValueBits(chunk, index, place.value);
+    place.next = place.value + ValueBits(memory, ChunkCode(k), index, place.value);
     return place;
   }
   // The place of record j of chunk k.
@@ -493,27 +548,29 @@ class alignas(64) TKxDumpBuffer {
   // The place past every record.
   TPlace End() const { return TPlace{active_, 0, 0, 0, 0}; }
 
+  // Cold, in the second cache line.
   TKxDumpShape shape_;
-  int nw_;
-  bool has_strength_;
-  uint32_t top_mask_;
   uint32_t generation_ = 0;
-  // Records in the chunks before the open one.
-  std::size_t closed_ = 0;
-  // Bytes of the chunks in use.
-  std::size_t held_bytes_ = 0;
+  // Chunks in use; those after them are kept from before a Clear.
+  uint32_t active_ = 0;
   // Length of the leading run of records in time order; kAllOrdered while
   // that run is the whole history.
   std::size_t sorted_ = kAllOrdered;
+  TBody* body_ = nullptr;
+  // The first chunk while there is no list: its mark, size class, Rice
+  // parameter and code.
+  uint64_t first_mark_ = 0;
+  uint8_t first_class_ = kInlineClass;
+  uint8_t first_rice_ = kNoRice;
+  uint8_t first_code_ = 0;
   uint8_t next_rice_ = kNoRice;
   // Single bits: the code the next chunk starts with at the least, one
   // below the open chunk's: a signal that keeps needing a code is rewritten
   // once a chunk, early, and one that needed it once is soon back.
   uint8_t next_code_ = 0;
-  std::vector<TChunk> chunks_;
-  // Chunks in use; those after them are kept from before a Clear.
-  std::size_t active_ = 0;
-  std::unique_ptr<TKxDumpStore> own_store_;
+  // The first chunk's bytes while they fit here, else the address of its
+  // arena chunk.
+  alignas(8) unsigned char inline_[kInlineBytes] = {};
 };
 
 // Word count of a history for a value of the given class and width: that

@@ -1,5 +1,7 @@
 #include "kernel/history/kx_dump_control.h"
 
+#include <algorithm>
+
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
@@ -100,10 +102,8 @@ uint64_t TKxDumpControl::Now() const {
 // ---- Recording ------------------------------------------------------------
 
 bool TKxDumpControl::NoMemory() {
-  if (defer_faults_)
-    ++deferred_faults_;
-  else
-    ReportNoMemory();
+  memory_ran_out_ = true;
+  if (!defer_faults_) ReportNoMemory();
   return false;
 }
 
@@ -120,7 +120,7 @@ bool TKxDumpControl::AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, u
     TKxDumpData(planes).Assign(buffer.Nw(), value);
   }
   if (!buffer.Append(now, planes)) return NoMemory();
-  if (buffer.Nw() == kRealWords) buffer.NoteReal(TKxDumpData(planes).Real());
+  if (buffer.Nw() == kRealWords && !buffer.NoteReal(TKxDumpData(planes).Real())) return NoMemory();
   return true;
 }
 
@@ -192,18 +192,19 @@ TKxDumpBuffer* TKxDumpControl::MakeHistory(const TKxVar* var, const TKxData* dat
   const bool is_variable = var && var->Kind() >= kVarKindReg;
   TKxDumpBuffer* made =
       heads_.Make(nw, (data->type & kStrengthTypeBits) != 0, is_variable, MwTopMask(width), &store_);
-  made->scratch = std::make_unique<TKxData>(data->type & kScratchTypeBits, nw == kRealWords ? 0 : width);
-  made->scratch->Reset();
   return made;
 }
 
 void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
   if (!data) return;
   data->type |= kDataHistory;
+  // Watching again without an initial record changes nothing else: a
+  // light history stays light.
+  if (!withInitial && Has(data)) return;
   TKxDumpBuffer* buffer = Find(data);
   if (!buffer) {
     buffer = MakeHistory(var, data);
-    index_.Insert(data, buffer);
+    index_.Insert(data, TKxDumpRef::Of(buffer));
   }
   if (withInitial) StartHistory(buffer, var, data);
 }
@@ -211,24 +212,79 @@ void TKxDumpControl::WatchData(TKxVar* var, TKxData* data, bool withInitial) {
 void TKxDumpControl::WatchWith(TKxVar* var, const TKxData* shared) {
   TKxData* data = var ? var->data : nullptr;
   TKxDumpBuffer* buffer = Find(shared);
-  if (!data || !buffer || Find(data)) {
+  if (!data || !buffer || Has(data)) {
     Watch(var, false);
     return;
   }
   data->type |= kDataHistory;
-  index_.Insert(data, buffer);
+  index_.Insert(data, TKxDumpRef::Of(buffer));
 }
 
 void TKxDumpControl::WatchApart(TKxVar* var) {
   TKxData* data = var ? var->data : nullptr;
-  if (!data || !Find(data)) return;
-  index_.Replace(data, MakeHistory(var, data));
+  if (!data || !Has(data)) return;
+  *index_.Slot(data) = TKxDumpRef::Of(MakeHistory(var, data));
+}
+
+TKxDumpBuffer* TKxDumpControl::MakeBitHistory(TKxDumpLight light) {
+  TKxDumpBuffer* made = heads_.Make(1, false, light.IsVariable(), MwTopMask(1), &store_);
+  for (unsigned i = 0; i < light.Count(); ++i) {
+    if (!made->AppendBitMarked(light.Mark(i), light.Value(i))) NoMemory();
+  }
+  return made;
+}
+
+TKxDumpBuffer* TKxDumpControl::Materialize(TKxDumpRef& ref) {
+  TKxDumpBuffer* made = MakeBitHistory(ref.Light());
+  ref = TKxDumpRef::Of(made);
+  return made;
+}
+
+void TKxDumpControl::Adopt(const std::vector<TKxDumpIndex::TSlot>& entries) {
+  if (!pending_.empty()) IndexPending();
+  index_.InsertMany(entries);
+}
+
+bool TKxDumpControl::Has(const TKxData* data) {
+  if (!pending_.empty()) [[unlikely]]
+    IndexPending();
+  return !index_.Find(data).IsNull();
+}
+
+std::size_t TKxDumpControl::LightCount() const {
+  std::size_t n = 0;
+  const_cast<TKxDumpIndex&>(index_).ForEach([&](TKxDumpRef& ref) { n += ref.IsLight(); });
+  return n;
+}
+
+TKxDumpBuffer* TKxDumpControl::WatchPending(TKxVar* var) {
+  TKxData* data = var ? var->data : nullptr;
+  if (!data) return nullptr;
+  if (pending_.size() == pending_.capacity()) pending_.reserve(2 * pending_.size() + 64);
+  data->type |= kDataHistory;
+  TKxDumpBuffer* buffer = MakeHistory(var, data);
+  pending_.push_back({data, TKxDumpRef::Of(buffer)});
+  return buffer;
+}
+
+TKxDumpBuffer* TKxDumpControl::WatchPendingWith(TKxVar* var, TKxDumpBuffer* shared) {
+  TKxData* data = var ? var->data : nullptr;
+  if (!data || !shared) return WatchPending(var);
+  if (pending_.size() == pending_.capacity()) pending_.reserve(2 * pending_.size() + 64);
+  data->type |= kDataHistory;
+  pending_.push_back({data, TKxDumpRef::Of(shared)});
+  return shared;
+}
+
+void TKxDumpControl::IndexPending() {
+  index_.InsertMany(pending_);
+  std::vector<TKxDumpIndex::TSlot>().swap(pending_);
 }
 
 bool TKxDumpControl::Unwatch(TKxVar* var) { return UnwatchData(var ? var->data : nullptr); }
 
 bool TKxDumpControl::UnwatchData(TKxData* data) {
-  if (!Find(data)) return true;
+  if (!Has(data)) return true;
   data->type &= ~kDataHistory;
   return false;
 }
@@ -242,7 +298,7 @@ void TKxDumpControl::MakeReal(TKxVar* var) {
   sweep_.Forget();
   if (!buffer->ChangeToReal()) NoMemory();
   buffer->is_variable = false;
-  if (buffer->scratch) buffer->scratch->ChangeToReal();
+  if (TKxData* scratch = buffer->Scratch()) scratch->ChangeToReal();
   if (cursor_buffer_ == buffer) {
     // The records were made again: the cursor finds its record anew.
     cursor_words_ = kRealWords;
@@ -257,12 +313,17 @@ void TKxDumpControl::MakeReal(TKxVar* var) {
 void TKxDumpControl::EmptyHistories() {
   Split(0, first_time_);
   Split(0, last_time_);
-  for (TKxDumpBuffer* buffer : heads_.All()) buffer->Clear();
+  for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).Clear();
+  // The light histories' records point into the table of times.
+  index_.ForEach([](TKxDumpRef& ref) {
+    if (ref.IsLight()) ref = TKxDumpRef::Of(ref.Light().Emptied());
+  });
   store_.marks.Clear();
   sweep_.Forget();
   cursor_buffer_ = nullptr;
   cursor_ = kNoRecord;
   first_pending_ = true;
+  memory_ran_out_ = false;
 }
 
 void TKxDumpControl::ClearAll() {
@@ -270,27 +331,33 @@ void TKxDumpControl::ClearAll() {
   cursor_ = kNoRecord;
   if (reader_) reader_->data = nullptr;
   index_.Clear();
+  std::vector<TKxDumpIndex::TSlot>().swap(pending_);
   sweep_.Forget();
   heads_.Clear();
   store_.arena.Release();
-  store_.marks.Clear();
+  store_.marks.Release();
+  std::vector<uint32_t>().swap(staging_);
+  memory_ran_out_ = false;
 }
 
 TKxDumpMemory TKxDumpControl::Memory() const {
   TKxDumpMemory memory;
-  std::size_t chunks = 0;
-  for (const TKxDumpBuffer* buffer : heads_.All()) {
+  std::size_t chunks = 0, in_chunks = 0;
+  for (std::size_t i = 0; i < heads_.Count(); ++i) {
+    const TKxDumpBuffer* buffer = &heads_.At(i);
     memory.records += static_cast<std::size_t>((buffer->StreamBits() + 7) / 8);
+    in_chunks += static_cast<std::size_t>((buffer->StreamBits() - buffer->InlineBits() + 7) / 8);
     memory.checkpoints += buffer->CheckpointBytes();
     chunks += buffer->CapacityBytes();
     memory.chunk_index += buffer->IndexBytes();
-    if (const TKxData* scratch = buffer->scratch.get()) {
+    if (const TKxData* scratch = buffer->Scratch()) {
       memory.scratch += sizeof(TKxData);
       if (scratch->IsLogic() && scratch->Width() > 32)
         memory.scratch += 4 * sizeof(uint32_t) * scratch->Words();
     }
   }
-  memory.chunk_rest = chunks - memory.records - memory.checkpoints;
+  // The records kept in the history objects are part of them.
+  memory.chunk_rest = chunks - std::min(chunks, in_chunks + memory.checkpoints);
   memory.heads = heads_.Bytes();
   memory.lookup = index_.Bytes();
   memory.marks = store_.marks.Bytes();
@@ -300,9 +367,21 @@ TKxDumpMemory TKxDumpControl::Memory() const {
 
 // ---- Reading ------------------------------------------------------------------
 
+TKxData* TKxDumpControl::Scratch(TKxDumpBuffer& buffer, const TKxData* data) {
+  if (TKxData* scratch = buffer.Scratch()) return scratch;
+  // Made when the history is first read: most histories of a dump never are.
+  if (!data) return nullptr;
+  const bool real = buffer.Nw() == kRealWords;
+  auto made = std::make_unique<TKxData>(data->type & kScratchTypeBits, real ? 0 : data->Width());
+  made->Reset();
+  if (real && !made->IsReal()) made->ChangeToReal();
+  TKxData* scratch = made.get();
+  return buffer.SetScratch(std::move(made)) ? scratch : nullptr;
+}
+
 TKxVar* TKxDumpControl::ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer) {
   if (!reader_) reader_ = std::make_unique<TKxVar>();
-  TKxData* scratch = buffer.scratch.get();
+  TKxData* scratch = Scratch(buffer, data);
   if (scratch && data && scratch->Class() == data->Class())
     scratch->type = (scratch->type & ~kScratchTypeBits) | (data->type & kScratchTypeBits);
   TKxVar& reader = *reader_;
@@ -319,12 +398,14 @@ TKxVar* TKxDumpControl::ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuff
 }
 
 void TKxDumpControl::Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place) {
+  TKxData* scratch = buffer.Scratch();
+  if (!scratch) return;
   uint32_t* planes = Staging(buffer);
   buffer.Planes(place, planes);
   if (buffer.HasStrength()) {
-    TKxDumpDataStr(planes).Extract(buffer.Nw(), *buffer.scratch);
+    TKxDumpDataStr(planes).Extract(buffer.Nw(), *scratch);
   } else {
-    TKxDumpData(planes).Extract(buffer.Nw(), *buffer.scratch);
+    TKxDumpData(planes).Extract(buffer.Nw(), *scratch);
   }
 }
 
@@ -451,8 +532,8 @@ const uint32_t* TKxDumpControl::FindValue(TKxVar* var, TKxData* data, uint64_t f
 double TKxDumpControl::RealLimit(TKxVar* var, int which) {
   const TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
   if (!buffer) return 0.0;
-  if (which == kRealLimitMax) return buffer->real_max;
-  if (which == kRealLimitMin) return buffer->real_min;
+  if (which == kRealLimitMax) return buffer->RealMax();
+  if (which == kRealLimitMin) return buffer->RealMin();
   return 0.0;
 }
 

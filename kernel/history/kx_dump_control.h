@@ -12,6 +12,7 @@
 #include "kernel/history/kx_dump_buffer.h"
 #include "kernel/history/kx_dump_heads.h"
 #include "kernel/history/kx_dump_index.h"
+#include "kernel/history/kx_dump_light.h"
 #include "kernel/history/kx_dump_store.h"
 #include "kernel/history/kx_dump_sweep.h"
 #include "kernel/history/kx_row_sweep.h"
@@ -94,6 +95,27 @@ class TKxDumpControl : public TKxDump {
   // Gives var's value object a history of its own again, empty, in place of
   // the one it shares (after a load that recorded nothing in it).
   void WatchApart(TKxVar* var);
+  // A history object of a single bit that holds the records of a light
+  // history (kx_dump_light.h), for a writer that kept the light one itself
+  // and now records more; it is found by no value object until filed with
+  // Adopt.
+  TKxDumpBuffer* MakeBitHistory(TKxDumpLight light);
+  // Files the histories of value objects that have none yet, each a history
+  // object or a light history: a reader that declares a million signals
+  // keeps their histories itself while it reads and files them all at the
+  // end, in one pass over the lookup table.
+  void Adopt(const std::vector<TKxDumpIndex::TSlot>& entries);
+  // Room in the lookup table for that many more histories, which a reader
+  // then files in several Adopt calls without the table growing between.
+  void ReserveHistories(std::size_t more) { index_.Reserve(more + pending_.size()); }
+  // Watch (var, false) and WatchWith for a value object that has no history
+  // yet, answering the history: it is found by the value object once
+  // IndexPending has run, which a reader that declares a million signals
+  // calls once, so that they are filed in the lookup table's order instead
+  // of at a cache miss each. A Find before files them too.
+  TKxDumpBuffer* WatchPending(TKxVar* var);
+  TKxDumpBuffer* WatchPendingWith(TKxVar* var, TKxDumpBuffer* shared);
+  void IndexPending();
   // Unwatch of a value object: true when it has no history.
   bool UnwatchData(TKxData* data);
   // Turns var's history into a real one. Error 0xA2005010 without history.
@@ -106,20 +128,20 @@ class TKxDumpControl : public TKxDump {
   // its own (made without a simulator), whose histories are then joined
   // to these in the order of the parts.
   //
-  // A history of this control's own, of the shape of model (a history of
-  // another control), which no value object finds.
-  TKxDumpBuffer* MakeLike(const TKxDumpBuffer& model);
+  // A history of this control's own of the given shape (TKxDumpBuffer's
+  // constructor), which no value object finds.
+  TKxDumpBuffer* MakeShaped(int nw, bool has_strength, bool is_variable, uint32_t top_mask);
   // Appends what later recorded after this control's records: its table of
   // times, and each of its histories, in the order they were made, to the
   // history into[i] of this control, whose chunks it takes over with their
-  // memory. Later is left without records. False when memory ran out (the
-  // fault is reported; later's records are then partly lost).
-  bool JoinFrom(TKxDumpControl& later, const std::vector<TKxDumpBuffer*>& into);
-  // While set, a record that fails for want of memory is counted instead
-  // of reported: a control that records on another thread must not write
-  // messages. The count says how many failed.
+  // memory (a failure noted by later is reported here). Returns the mark
+  // that later's mark 0 became, kNoMark when memory ran out (the fault is
+  // reported; later's records are then partly lost).
+  uint64_t JoinFrom(TKxDumpControl& later, const std::vector<TKxDumpBuffer*>& into);
+  // While set, a record that fails for want of memory is only noted
+  // (MemoryRanOut), not reported: a control that records on another
+  // thread must not write messages.
   void DeferFaults(bool defer) { defer_faults_ = defer; }
-  uint64_t DeferredFaults() const { return deferred_faults_; }
 
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD
@@ -128,7 +150,7 @@ class TKxDumpControl : public TKxDump {
   // and no read of "now" per change. RecordTo (History (data), *data, now)
   // does what RecordData (data, nullptr) does at time now. A handle stays
   // valid until ClearAll.
-  TKxDumpBuffer* History(const TKxData* data) const { return Find(data); }
+  TKxDumpBuffer* History(const TKxData* data) { return Find(data); }
   void RecordTo(TKxDumpBuffer& history, const TKxData& value, uint64_t now) {
     NoteRecordTime(now);
     AppendValue(history, value, now);
@@ -179,15 +201,32 @@ class TKxDumpControl : public TKxDump {
   }
 
   // ---- Inspection -------------------------------------------------------------------
-  // The history of a value object, or null.
-  TKxDumpBuffer* Find(const TKxData* data) const { return data ? index_.Find(data) : nullptr; }
-  std::size_t HistoryCount() const { return heads_.All().size(); }
+  // The history of a value object, or null. A light history becomes a
+  // history object here.
+  TKxDumpBuffer* Find(const TKxData* data) {
+    if (!pending_.empty()) [[unlikely]]
+      IndexPending();
+    TKxDumpRef* ref = index_.Slot(data);
+    if (!ref) return nullptr;
+    if (ref->IsLight()) [[unlikely]]
+      return Materialize(*ref);
+    return ref->Buffer();
+  }
+  // Whether a value object has a history, of either kind.
+  bool Has(const TKxData* data);
+  // History objects made, and light histories (kx_dump_light.h).
+  std::size_t HistoryCount() const { return heads_.Count(); }
+  std::size_t LightCount() const;
   uint64_t FirstTime() const { return Join(first_time_); }
   uint64_t LastTime() const { return Join(last_time_); }
   // The variable that hands values out.
   TKxVar* Reader() const { return reader_.get(); }
-  // Every history, in the order they were made.
-  const std::vector<TKxDumpBuffer*>& Histories() const { return heads_.All(); }
+  // True when a record could not be made for want of memory since the
+  // histories were last emptied: they then lack changes that were sent to
+  // them, and a reader that fills them must not present them as complete.
+  bool MemoryRanOut() const { return memory_ran_out_; }
+  // Every history, in the order they were made (i below HistoryCount ()).
+  const TKxDumpBuffer& HistoryAt(std::size_t i) const { return heads_.At(i); }
   TKxDumpMemory Memory() const;
   // The memory the histories' chunks come from, and the table of their
   // recorded times.
@@ -218,6 +257,8 @@ class TKxDumpControl : public TKxDump {
   }
   // Every other shape: the value's planes are staged as plane words first.
   bool AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
+  // Reports the failure (unless faults are deferred), notes it
+  // (MemoryRanOut) and answers false.
   bool NoMemory();
   // Plane words for one record of buffer.
   uint32_t* Staging(const TKxDumpBuffer& buffer);
@@ -225,8 +266,14 @@ class TKxDumpControl : public TKxDump {
   // which takes the kind of data, the value object asked about (the value
   // objects of one history may differ in it).
   TKxVar* ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer);
+  // The value records of buffer are read into, made from data's shape the
+  // first time; null when memory ran out.
+  TKxData* Scratch(TKxDumpBuffer& buffer, const TKxData* data);
   // A new history for a value of data's shape; var gives the kind.
   TKxDumpBuffer* MakeHistory(const TKxVar* var, const TKxData* data);
+  // The history object of the light history an entry holds, which then
+  // holds it instead.
+  TKxDumpBuffer* Materialize(TKxDumpRef& ref);
   // Copies the record at place into the buffer's scratch value.
   void Extract(TKxDumpBuffer& buffer, const TKxDumpBuffer::TPlace& place);
   TKxVar* Extracted(TKxVar* var, const TKxData* data, TKxDumpBuffer& buffer,
@@ -254,6 +301,7 @@ class TKxDumpControl : public TKxDump {
   TKxSim* sim_;
   TKxDumpHeads heads_;
   TKxDumpIndex index_;
+  std::vector<TKxDumpIndex::TSlot> pending_;
   uint32_t first_time_[2] = {0, 0};
   uint32_t last_time_[2] = {0, 0};
   uint32_t zero_time_[2] = {0, 0};
@@ -267,7 +315,7 @@ class TKxDumpControl : public TKxDump {
   std::vector<uint32_t> staging_;
   bool first_pending_ = true;
   bool defer_faults_ = false;
-  uint64_t deferred_faults_ = 0;
+  bool memory_ran_out_ = false;
   // The row sweep's summaries of the histories, and its last answer.
   TKxDumpSweep sweep_;
   TKxSweepResult swept_;

@@ -162,6 +162,13 @@ void TKxDumpMarks::Clear() {
   ordered_ = true;
 }
 
+void TKxDumpMarks::Release() {
+  Clear();
+  decltype(blocks_)().swap(blocks_);
+  decltype(bases_)().swap(bases_);
+  decltype(pages_)().swap(pages_);
+}
+
 std::size_t TKxDumpMarks::Bytes() const {
   return pages_.size() * kPageBytes + blocks_.capacity() * sizeof(TBlock) +
          bases_.capacity() * sizeof(uint64_t) + sizeof open_;

@@ -60,8 +60,9 @@ class TKxDumpMarks {
   // Returns base, or kNoMark when memory ran out (nothing changed then).
   uint64_t Append(TKxDumpMarks& later);
 
-  // Forgets every mark.
+  // Forgets every mark; Release gives the table's memory back too.
   void Clear();
+  void Release();
   // Bytes held: the blocks' offsets and headers and the open block.
   std::size_t Bytes() const;
 

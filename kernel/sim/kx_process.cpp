@@ -39,7 +39,7 @@ TKxProcessBase::~TKxProcessBase() {
 
 void TKxProcessBase::JoinModule() {
   if (!module || listed_in_) return;
-  TKxProcessBase** link = &module->process_list;
+  TKxProcessBase** link = &module->ProcessListHead();
   while (*link) link = &(*link)->next_in_module;
   *link = this;
   next_in_module = nullptr;
@@ -50,7 +50,7 @@ void TKxProcessBase::LeaveModule() {
   if (!listed_in_) return;
   TKxModule* holder = listed_in_;
   listed_in_ = nullptr;
-  for (TKxProcessBase** link = &holder->process_list; *link; link = &(*link)->next_in_module) {
+  for (TKxProcessBase** link = &holder->ProcessListHead(); *link; link = &(*link)->next_in_module) {
     if (*link == this) {
       *link = next_in_module;
       next_in_module = nullptr;

@@ -35,8 +35,7 @@ TKxSimData::TKxSimData(uint32_t typeWord, uint32_t width, int /*tag*/) : TKxData
 // design, which may be gone already) are not even looked at.
 TKxSimData::~TKxSimData() {
   if (!gKxSim) return;
-  const std::vector<TKxProcessBase*> held = std::move(attached);
-  attached.clear();
+  const std::vector<TKxProcessBase*> held = attached.Take();
   for (TKxProcessBase* p : held) {
     if (!gKxSim->dynamic_processes.count(p)) continue;
     const uint32_t cls = ProcessClass(p);

@@ -6,7 +6,9 @@
 // the processes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/values/kx_data.h"
@@ -23,6 +25,45 @@ inline constexpr uint32_t kEventRising = 0x2000;
 inline constexpr uint32_t kEventFalling = 0x4000;
 inline constexpr uint32_t kEventRange = 0x8000;
 inline constexpr uint32_t kEventMaskAll = 0xE000;
+
+// The processes attached to a value: a list made when the first one comes.
+// A dump's values have none, and a million empty lists would cost a
+// million times what a pointer does.
+class TKxAttached {
+ public:
+  using TList = std::vector<TKxProcessBase*>;
+  using iterator = TList::iterator;
+  using const_iterator = TList::const_iterator;
+
+  iterator begin() { return list_ ? list_->begin() : None().begin(); }
+  iterator end() { return list_ ? list_->end() : None().end(); }
+  const_iterator begin() const { return list_ ? list_->cbegin() : None().cbegin(); }
+  const_iterator end() const { return list_ ? list_->cend() : None().cend(); }
+  bool empty() const { return !list_ || list_->empty(); }
+  std::size_t size() const { return list_ ? list_->size() : 0; }
+  TKxProcessBase* back() const { return list_->back(); }
+  void push_back(TKxProcessBase* process) {
+    if (!list_) list_ = std::make_unique<TList>();
+    list_->push_back(process);
+  }
+  iterator erase(iterator at) { return list_->erase(at); }
+  // A copy, for a walk during which processes may come and go.
+  operator TList() const { return list_ ? *list_ : TList(); }
+  // Every process, the list left empty.
+  TList Take() {
+    TList taken = list_ ? std::move(*list_) : TList();
+    list_.reset();
+    return taken;
+  }
+
+ private:
+  static TList& None() {
+    static TList none;
+    return none;
+  }
+
+  std::unique_ptr<TList> list_;
+};
 
 class TKxSimData : public TKxData {
  public:
@@ -53,8 +94,7 @@ class TKxSimData : public TKxData {
   const uint32_t* PreviousA() const { return HasStrength() ? nullptr : S0(); }
   const uint32_t* PreviousB() const { return HasStrength() ? nullptr : S1(); }
 
-  std::vector<TKxProcessBase*> attached;
-  uint32_t spare = 0;
+  TKxAttached attached;
   TKxVar* owner = nullptr;
 };
 

@@ -95,11 +95,11 @@ int TKxVcdParser::ReadValueChanges() {
   dump_mode_ = run.DumpMode();
   value_changes_ = run.ValueChanges();
   VarPool().ReleaseNodes();
-  // A break keeps what was read before it: the last time read stands, and
-  // the result says that the dump is not complete.
-  print_message("\nLast dump at %s\n", NowText());
-  // Whatever ended the changes, every variable holds its last value.
-  SyncValues();
+  // Without memory for the histories there is no last dump to speak of.
+  if (MemoryRanOut()) return kLoadOutOfMemory;
+  // Whatever ended the changes, FinishSlots gives every variable its last
+  // value. A break keeps what was read before it: the last time read
+  // stands, and the result says that the dump is not complete.
   return end == TKxVcdReplay::TEnd::kBroken || scanner_.InputFailed() ? kLoadBrokenOff : 0;
 }
 
@@ -107,34 +107,57 @@ inline bool TKxVcdParser::TimeOfMark(std::string_view digits, uint64_t& time) co
   return ParseVcdTime(digits, time) && ScaleVcdTime(time, time_factor_);
 }
 
+void TKxVcdParser::SettleLight(std::size_t slot) {
+  if (slot >= fast_.size()) return;
+  FastTarget& target = fast_[slot];
+  if (target.history.IsLight()) target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
+  // The member records into it too, on the general path.
+  const int32_t head = First(slots_[slot], kVariables);
+  if (head < 0) return;
+  Member& first = members_[static_cast<std::size_t>(head)];
+  if (first.unfiled && !first.history) first.history = target.history.Buffer();
+}
+
 // The fast kind of every slot, from what the definitions made of it: its
 // first member's, when every further member shares that member's history.
 void TKxVcdParser::PrepareFastTargets() {
-  fast_.assign(slots_.size(), FastTarget{});
+  fast_.Assign(slots_.size());
   fast_wide_.clear();
   // The members of the events in declaration order, which ResetEvents
   // takes them in.
   event_members_.clear();
-  for (const Slot& s : slots_)
-    for (int32_t m = s.head[kEvents]; m >= 0; m = members_[static_cast<std::size_t>(m)].next)
-      event_members_.push_back(m);
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    for (int32_t m = First(slots_[i], kEvents); m >= 0; m = Next(m, kEvents)) event_members_.push_back(m);
   std::sort(event_members_.begin(), event_members_.end());
   if (!history_) return;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
+    const int32_t head = First(slots_[i], kVariables);
     if (head < 0) continue;
     FastTarget& target = fast_[i];
     FastWide wide{};
-    const Member& first = members_[static_cast<std::size_t>(head)];
+    Member& first = members_[static_cast<std::size_t>(head)];
     ClassifyFast(first, target, wide);
-    for (int32_t m = first.next; m >= 0 && target.kind != FastKind::kNone;) {
+    for (int32_t m = Next(head, kVariables); m >= 0 && target.kind != FastKind::kNone;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
-      m = member.next;
+      m = Next(m, kVariables);
       if (member.records || member.history != first.history || !WritableLogic(member.variable))
         target.kind = FastKind::kNone;
     }
+    // A light history is the fast path's alone: a slot that changes by
+    // the general path has a history object from the start.
+    if (first.unfiled && target.kind != FastKind::kBit) {
+      first.history = history_->MakeBitHistory(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
+      target.history = TKxDumpRef::Of(first.history);
+    }
     if (target.kind == FastKind::kWide) {
-      target.extra = static_cast<uint32_t>(fast_wide_.size());
+      // Slots of wide values beyond 2^24 take the general path.
+      const std::size_t extra = fast_wide_.size();
+      if (extra >= (std::size_t{1} << 24)) {
+        target.kind = FastKind::kNone;
+        continue;
+      }
+      target.extra_low = static_cast<uint16_t>(extra);
+      target.extra_high = static_cast<uint8_t>(extra >> 16);
       fast_wide_.push_back(wide);
     }
   }
@@ -144,27 +167,38 @@ void TKxVcdParser::PrepareFastTargets() {
 // the planes wide digits go to.
 void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
   TKxVar* variable = member.variable;
+  if (member.unfiled && member.records && WritableLogic(variable) && variable->data->InPlacePlanes()) {
+    target.history = TKxDumpRef::Of(TKxDumpLight::Empty(variable->Kind() >= kVarKindReg));
+    target.width = 1;
+    target.kind = FastKind::kBit;
+    return;
+  }
   if (!member.history || !member.records || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
-  target.history = member.history;
+  target.history = TKxDumpRef::Of(member.history);
   target.width = data->Width();
   const TKxDumpFeed feed = member.history->FeedFor(target.width);
   if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
     if (data->InPlacePlanes()) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
   } else if (feed == TKxDumpFeed::kPlanePair) {
-    target.a = data->A();
-    wide = {data->B(), data};
-    if (target.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
+    wide = {data->A(), data->B(), data, false};
+    if (wide.a && wide.b && data->S0() && data->S1()) target.kind = FastKind::kWide;
   }
 }
 
-void TKxVcdParser::SyncValues() {
-  std::vector<uint32_t> words;
+void TKxVcdParser::FinishSlots(bool changes_read) {
+  if (!history_) return;
+  if (unfiled_) history_->ReserveHistories(unfiled_);
+  // In batches: the table is sized for all of them, and a list of a
+  // million entries would cost as much again.
+  constexpr std::size_t kBatch = 4096;
+  std::vector<TKxDumpIndex::TSlot> entries;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const int32_t head = slots_[i].head[kVariables];
-    for (int32_t m = head; m >= 0; m = members_[m].next) {
+    const int32_t head = First(slots_[i], kVariables);
+    if (head < 0) continue;
+    for (int32_t m = head; m >= 0 && changes_read; m = Next(m, kVariables)) {
       Member& member = members_[static_cast<std::size_t>(m)];
-      if (member.records || !member.history || !member.history->Empty() || !history_) continue;
+      if (member.records || !member.history || !member.history->Empty()) continue;
       // A shared history that nothing was recorded in: each value gets one
       // of its own, which starts unknown by the value's own kind when it is
       // watched.
@@ -172,15 +206,49 @@ void TKxVcdParser::SyncValues() {
       member.history = history_->History(member.variable->data);
       member.records = true;
     }
-    if (i >= fast_.size() || fast_[i].kind == FastKind::kNone || fast_[i].history->Empty()) continue;
-    const TKxDumpBuffer& history = *fast_[i].history;
+    SyncSlotValues(i);
+    Member& first = members_[static_cast<std::size_t>(head)];
+    if (!first.unfiled) continue;
+    // Light while it stayed light, else the history object it became; a
+    // load that ended before the changes leaves it empty.
+    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
+    if (first.history) {
+      ref = TKxDumpRef::Of(first.history);
+    } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
+      ref = fast_[i].history;
+    }
+    if (entries.empty()) entries.reserve(kBatch);
+    entries.push_back({first.variable->data, ref});
+    first.unfiled = false;
+    if (entries.size() == kBatch) {
+      history_->Adopt(entries);
+      entries.clear();
+    }
+  }
+  history_->Adopt(entries);
+  unfiled_ = 0;
+}
+
+void TKxVcdParser::SyncSlotValues(std::size_t slot) {
+  if (slot >= fast_.size() || fast_[slot].kind == FastKind::kNone) return;
+  std::vector<uint32_t>& words = sync_words_;
+  if (fast_[slot].history.IsLight()) {
+    // A single bit: its last light record, if it has one.
+    const TKxDumpLight light = fast_[slot].history.Light();
+    if (light.Count() == 0) return;
+    const unsigned value = light.Value(light.Count() - 1);
+    words.assign({value & 1u, value >> 1});
+  } else {
+    const TKxDumpBuffer& history = *fast_[slot].history.Buffer();
+    if (history.Empty()) return;
     words.resize(history.Stride());
     history.LastPlanes(words.data());
-    for (int32_t m = head; m >= 0; m = members_[m].next) {
-      TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
-      data->SetPlanes(words.data(), words.data() + history.Nw());
-      VcdSetStrong(data);
-    }
+  }
+  const std::size_t nw = words.size() / 2;
+  for (int32_t m = First(slots_[slot], kVariables); m >= 0; m = Next(m, kVariables)) {
+    TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
+    data->SetPlanes(words.data(), words.data() + nw);
+    VcdSetStrong(data);
   }
 }
 
@@ -189,37 +257,36 @@ void TKxVcdParser::SyncValues() {
 // last record (the value a run in place leaves is that one too), an event
 // set to 1 by a run apart the strong drive that ApplyEvent gives it.
 void TKxVcdParser::SyncOtherValues(const std::unordered_set<int32_t>& events_set) {
-  std::vector<uint32_t> words;
+  std::vector<uint32_t>& words = sync_words_;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (i < fast_.size() && fast_[i].kind != FastKind::kNone) continue;
-    for (int list = kVariables; list <= kEvents; ++list) {
-      for (int32_t m = slots_[i].head[list]; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
-        const Member& member = members_[static_cast<std::size_t>(m)];
-        const TKxDumpBuffer* history = member.history;
-        TKxData* data = member.variable->data;
-        if (!history || history->Empty() || !data || (member.variable->flags & kVarCompound)) continue;
-        words.resize(history->Stride());
-        history->LastPlanes(words.data());
-        if (history->Nw() == kRealWords) {
-          double value;
-          std::memcpy(&value, words.data(), sizeof value);
-          if (data->IsReal() && !data->IsTemporary()) data->SetRealSlot(0, value);
-          continue;
-        }
-        if (!data->IsLogic() || data->Words() != static_cast<uint32_t>(history->Nw())) continue;
-        data->SetPlanes(words.data(), words.data() + history->Nw());
-        if (list != kEvents || events_set.count(m)) VcdSetStrong(data);
+    for (int32_t m = slots_[i].first; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
+      const Member& member = members_[static_cast<std::size_t>(m)];
+      const TKxDumpBuffer* history = member.history;
+      TKxData* data = member.variable->data;
+      if (!history || history->Empty() || !data || (member.variable->flags & kVarCompound)) continue;
+      words.resize(history->Stride());
+      history->LastPlanes(words.data());
+      if (history->Nw() == kRealWords) {
+        double value;
+        std::memcpy(&value, words.data(), sizeof value);
+        if (data->IsReal() && !data->IsTemporary()) data->SetRealSlot(0, value);
+        continue;
       }
+      if (!data->IsLogic() || data->Words() != static_cast<uint32_t>(history->Nw())) continue;
+      data->SetPlanes(words.data(), words.data() + history->Nw());
+      if (member.list != kEvents || events_set.count(m)) VcdSetStrong(data);
     }
   }
 }
+
+void TKxVcdParser::PrintLastDump() { print_message("\nLast dump at %s\n", NowText()); }
 
 TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDumpControl* control, bool apart)
     : parser_(parser), scanner_(scanner), control_(control), apart_(apart) {
   backwards_warned_ = !apart_ && parser_.time_backwards_warned_;
   if (!apart_) return;
-  if (parser_.history_) own_.assign(parser_.history_->Histories().size(), nullptr);
-  own_by_slot_.assign(parser_.slots_.size(), nullptr);
+  own_by_slot_.assign(parser_.slots_.size(), TKxDumpRef{});
   wide_.resize(parser_.fast_wide_.size());
 }
 
@@ -235,6 +302,12 @@ void TKxVcdReplay::WatchParts(const std::vector<uint64_t>* starts, std::size_t n
 TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
   if (pending) ApplyValueChange();
   while (end_ == TEnd::kNone) {
+    // A history that could not record a change ends the reading: the load
+    // cannot be complete.
+    if (control_ && control_->MemoryRanOut()) {
+      end_ = TEnd::kSection;
+      break;
+    }
     if (apart_)
       FastChanges<true>();
     else
@@ -354,14 +427,20 @@ bool TKxVcdReplay::NeedsOrder(int slot, bool real) const {
 // The change to every variable of its code: those of the variable list,
 // else the parameters, else the events.
 void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
-  const Slot& s = parser_.slots_[static_cast<std::size_t>(slot)];
-  const std::vector<Member>& members = parser_.members_;
+  if (apart_)
+    SettleOwn(slot);
+  else
+    parser_.SettleLight(static_cast<std::size_t>(slot));
+  const TKxVcdParser& parser = parser_;
+  const Slot& s = parser.slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
-  if (s.head[TKxVcdParser::kVariables] >= 0 || s.head[TKxVcdParser::kParameters] >= 0) {
-    const bool parameters = s.head[TKxVcdParser::kVariables] < 0;
-    for (int32_t m = s.head[parameters ? TKxVcdParser::kParameters : TKxVcdParser::kVariables]; m >= 0;
-         m = members[m].next) {
-      const Member& member = members[static_cast<std::size_t>(m)];
+  const int32_t variables = parser.First(s, TKxVcdParser::kVariables);
+  const int32_t parameters_first = variables < 0 ? parser.First(s, TKxVcdParser::kParameters) : -1;
+  if (variables >= 0 || parameters_first >= 0) {
+    const bool parameters = variables < 0;
+    const TKxVcdParser::List list = parameters ? TKxVcdParser::kParameters : TKxVcdParser::kVariables;
+    for (int32_t m = parameters ? parameters_first : variables; m >= 0; m = parser.Next(m, list)) {
+      const Member& member = parser.members_[static_cast<std::size_t>(m)];
       TKxVar* variable = member.variable;
       if (Mismatched(variable, real, parameters)) {
         WarnMismatch(m, real);
@@ -378,8 +457,9 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
     }
     return;
   }
-  for (int32_t m = s.head[TKxVcdParser::kEvents]; m >= 0; m = members[m].next) {
-    TKxVar* event = members[static_cast<std::size_t>(m)].variable;
+  for (int32_t m = parser.First(s, TKxVcdParser::kEvents); m >= 0;
+       m = parser.Next(m, TKxVcdParser::kEvents)) {
+    TKxVar* event = parser.members_[static_cast<std::size_t>(m)].variable;
     if (dump_mode_ == kDumpModeNone) {
       TKxData* value = ValueOf(m);
       ApplyEvent(m, value, 1);
@@ -392,18 +472,28 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
   }
 }
 
-// A run apart finds its history by the slot, which is known before the
-// target is read: the two loads do not wait for each other.
-template <bool kApart>
-inline TKxDumpBuffer& TKxVcdReplay::HistoryOf(int slot, const FastTarget& target) {
-  if constexpr (kApart) {
-    TKxDumpBuffer*& own = own_by_slot_[static_cast<std::size_t>(slot)];
-    if (!own) [[unlikely]]
-      own = OwnHistory(target.number);
-    return *own;
-  } else {
-    return *target.history;
+// A real value for a logic variable, or a vector for a real one: the value
+// cannot be taken, and the variable keeps its own. A parameter becomes a
+// real parameter with its first real value instead.
+bool TKxVcdReplay::Mismatched(const TKxVar* variable, bool real, bool parameter) {
+  const TKxData* data = variable->data;
+  if (!data) return false;
+  return real ? data->IsLogic() && !parameter : data->IsReal();
+}
+
+// Said once for each variable: a dump may hold millions of such changes.
+void TKxVcdReplay::WarnMismatch(int32_t m, bool real) {
+  const char* format = real ? "VCD Parser (warning): real values for the logic variable %s are not kept\n"
+                            : "VCD Parser (warning): vector values for the real variable %s are not kept\n";
+  if (log_) {
+    if (warned_.insert(m).second) log_->MemberOnce(m, format, kVarFullName);
+    return;
   }
+  Member& member = parser_.members_[static_cast<std::size_t>(m)];
+  if (member.warned) return;
+  member.warned = true;
+  print_message(format, member.variable->GetString(kVarFullName));
+  scanner_.CountWarning();
 }
 
 // Scalar and vector changes and time marks of the usual shape, read
@@ -421,8 +511,8 @@ void TKxVcdReplay::FastChanges() {
   using VcdChars::IsSpace;
   const TKxVcdCodeTable& codes = parser_.codes_;
   // Plain pointers: the stores of every change could be stores into the
-  // vectors as far as the compiler knows, which would reload them.
-  const FastTarget* const fast = parser_.fast_.data();
+  // tables as far as the compiler knows, which would reload them.
+  FastTarget* const fast = parser_.fast_.data();
   TKxDumpControl* const control = control_;
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
@@ -465,13 +555,13 @@ void TKxVcdReplay::FastChanges() {
     if (kind == kLineScalar) [[likely]] {
       slot = codes.FindInBuffer(word, static_cast<std::size_t>(q - word));
       if (slot < 0) break;
-      const FastTarget& target = fast[static_cast<std::size_t>(slot)];
+      FastTarget& target = fast[static_cast<std::size_t>(slot)];
       if (target.kind == FastKind::kBit) [[likely]] {
         if (!marked) [[unlikely]] {
           mark = control->MarkFor(now_);
           marked = true;
         }
-        control->AppendBitMarkedTo(HistoryOf<kApart>(slot, target), VcdDigitCode(c) & 3u, mark);
+        ApplyBit<kApart>(slot, target, VcdDigitCode(c) & 3u, mark);
         bits_pending = true;
         ++changes;
         lines += line_feeds;
@@ -487,7 +577,7 @@ void TKxVcdReplay::FastChanges() {
         break;
       if (!first_known_) [[unlikely]]
         NoteMark(time);
-      if (bits_pending) control_->NoteRecordTime(now_);
+      if (bits_pending) control->NoteRecordTime(now_);
       bits_pending = false;
       marked = false;
       now_ = time;
@@ -522,10 +612,32 @@ void TKxVcdReplay::FastChanges() {
     p = q + 1;
   }
   value_changes_ += changes;
-  if (bits_pending) control_->NoteRecordTime(now_);
+  if (bits_pending) control->NoteRecordTime(now_);
   if (now_pending) SyncSimNow();
   scanner_.NoteLinesRead(lines_from, p, lines);
   scanner_.Advance(p);
+}
+
+// A scalar change of a kBit slot, its value A | B << 1, at the mark of
+// now_, into the slot's history (a run apart's own): a light history while
+// its records fit one. The caller notes the record time (NoteRecordTime),
+// once for all records at one time.
+template <bool kApart>
+inline void TKxVcdReplay::ApplyBit(int slot, FastTarget& target, unsigned value, uint64_t mark) {
+  TKxDumpRef& ref = kApart ? OwnRef(slot) : target.history;
+  if (!ref.IsLight()) [[likely]] {
+    control_->AppendBitMarkedTo(*ref.Buffer(), value, mark);
+    return;
+  }
+  TKxDumpLight light = ref.Light();
+  if (light.Add(mark, value)) [[likely]] {
+    ref = TKxDumpRef::Of(light);
+    return;
+  }
+  TKxDumpBuffer* made = control_->MakeBitHistory(light);
+  if (kApart) own_keys_.push_back(slot);
+  ref = TKxDumpRef::Of(made);
+  control_->AppendBitMarkedTo(*made, value, mark);
 }
 
 // A change the fast targets do not take, through ApplyChange; false when it
@@ -533,7 +645,8 @@ void TKxVcdReplay::FastChanges() {
 // then reads, or when a run apart must leave it to the parts before.
 bool TKxVcdReplay::ApplyGeneral(int slot, std::string_view value, const char* after) {
   const Slot& s = parser_.slots_[static_cast<std::size_t>(slot)];
-  if (s.head[TKxVcdParser::kVariables] < 0 && s.head[TKxVcdParser::kParameters] < 0) return false;
+  if (parser_.First(s, TKxVcdParser::kVariables) < 0 && parser_.First(s, TKxVcdParser::kParameters) < 0)
+    return false;
   if (apart_ && NeedsOrder(slot, false)) {
     end_ = TEnd::kInOrder;
     pending_ = false;
@@ -552,11 +665,11 @@ void TKxVcdReplay::SyncSimNow() {
 }
 
 // What ApplyChange does for the variables of a fast slot, but for the
-// values, which SyncValues sets at the end: one record (the caller counts
+// values, which FinishSlots sets at the end: one record (the caller counts
 // the change). False, nothing done, for a slot of the general path and for
 // digits that are not a value (ApplyChange reports them).
 template <bool kApart>
-inline bool TKxVcdReplay::ApplyFast(int slot, const FastTarget& target, std::string_view value) {
+inline bool TKxVcdReplay::ApplyFast(int slot, FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kBit && target.kind != FastKind::kWord)
     return ApplyWide<kApart>(slot, target, value);
   uint32_t a, b;
@@ -568,47 +681,95 @@ inline bool TKxVcdReplay::ApplyFast(int slot, const FastTarget& target, std::str
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
-  control_->RecordLogicTo(HistoryOf<kApart>(slot, target), a, b, now_);
+  control_->RecordLogicTo(SlotHistory<kApart>(slot, target), a, b, now_);
   return true;
 }
 
 template <bool kApart>
-bool TKxVcdReplay::ApplyWide(int slot, const FastTarget& target, std::string_view value) {
+bool TKxVcdReplay::ApplyWide(int slot, FastTarget& target, std::string_view value) {
   if (target.kind != FastKind::kWide) return false;
-  const TKxVcdParser::FastWide& wide = parser_.fast_wide_[target.extra];
+  TKxVcdParser::FastWide& wide = parser_.fast_wide_[target.Extra()];
   // A run apart reads the digits into planes of its own; the variable's
   // planes get the last value when the parts are joined.
-  uint32_t* a = kApart ? WidePlanes(target) : target.a;
+  uint32_t* a = kApart ? WidePlanes(target) : wide.a;
   uint32_t* b = kApart ? a + MwWordCount(target.width) : wide.b;
   if (!VcdBlockDigitsToPlanes(value, target.width, a, b)) return false;
-  if (!kApart && !target.strong) {
+  if (!kApart && !wide.strong) {
     VcdSetStrong(wide.data);
-    parser_.fast_[static_cast<std::size_t>(&target - parser_.fast_.data())].strong = true;
+    wide.strong = true;
   }
-  control_->RecordPlanePairTo(HistoryOf<kApart>(slot, target), a, b, now_);
+  control_->RecordPlanePairTo(SlotHistory<kApart>(slot, target), a, b, now_);
   return true;
 }
 
+// The history object a fast slot's change records into: a light history
+// becomes one first.
+template <bool kApart>
+inline TKxDumpBuffer& TKxVcdReplay::SlotHistory(int slot, FastTarget& target) {
+  if constexpr (kApart) {
+    return *OwnBuffer(slot);
+  } else {
+    if (target.history.IsLight()) [[unlikely]]
+      parser_.SettleLight(static_cast<std::size_t>(slot));
+    return *target.history.Buffer();
+  }
+}
+
 uint32_t* TKxVcdReplay::WidePlanes(const FastTarget& target) {
-  std::vector<uint32_t>& planes = wide_[target.extra];
+  std::vector<uint32_t>& planes = wide_[target.Extra()];
   if (planes.empty()) planes.assign(2 * MwWordCount(target.width), 0u);
   return planes.data();
 }
 
-TKxDumpBuffer* TKxVcdReplay::OwnHistory(uint32_t number) {
-  TKxDumpBuffer*& own = own_[number];
-  if (!own) {
-    TKxDumpBuffer* kernel = parser_.history_->Histories()[number];
-    own = control_->MakeLike(*kernel);
-    into_.push_back(kernel);
+// A run apart's history of a fast slot: light where the kernel's started
+// light, else a history object of the shape of the slot's first member's.
+TKxDumpRef& TKxVcdReplay::OwnRef(int slot) {
+  TKxDumpRef& ref = own_by_slot_[static_cast<std::size_t>(slot)];
+  if (!ref.IsNull()) [[likely]]
+    return ref;
+  const int32_t head =
+      parser_.First(parser_.slots_[static_cast<std::size_t>(slot)], TKxVcdParser::kVariables);
+  const TKxVcdParser::TPartShape& shape = parser_.member_shapes_[static_cast<std::size_t>(head)];
+  if (parser_.slot_light_[static_cast<std::size_t>(slot)]) {
+    ref = TKxDumpRef::Of(TKxDumpLight::Empty(shape.is_variable));
+    light_slots_.push_back(slot);
+  } else {
+    ref = TKxDumpRef::Of(control_->MakeShaped(shape.nw, shape.strength, shape.is_variable, shape.top_mask));
+    own_keys_.push_back(slot);
   }
-  return own;
+  return ref;
+}
+
+TKxDumpBuffer* TKxVcdReplay::OwnBuffer(int slot) {
+  TKxDumpRef& ref = OwnRef(slot);
+  if (ref.IsLight()) [[unlikely]] {
+    ref = TKxDumpRef::Of(control_->MakeBitHistory(ref.Light()));
+    own_keys_.push_back(slot);
+  }
+  return ref.Buffer();
+}
+
+// Before the general path records into a fast slot's history, a light one
+// of the run's becomes a history object, as SettleLight does the kernel's.
+void TKxVcdReplay::SettleOwn(int slot) {
+  if (parser_.fast_[static_cast<std::size_t>(slot)].kind != FastKind::kNone) OwnBuffer(slot);
 }
 
 TKxDumpBuffer* TKxVcdReplay::MemberHistory(int32_t member) {
-  if (!apart_) return parser_.members_[static_cast<std::size_t>(member)].history;
-  const uint32_t number = parser_.member_numbers_[static_cast<std::size_t>(member)];
-  return number == TKxVcdParser::kNoNumber ? nullptr : OwnHistory(number);
+  const Member& entry = parser_.members_[static_cast<std::size_t>(member)];
+  if (!apart_) return entry.history;
+  // The first member of a fast slot records into the slot's history.
+  const int slot = parser_.member_slots_[static_cast<std::size_t>(member)];
+  if (parser_.fast_[static_cast<std::size_t>(slot)].kind != FastKind::kNone &&
+      parser_.First(parser_.slots_[static_cast<std::size_t>(slot)], TKxVcdParser::kVariables) == member)
+    return OwnBuffer(slot);
+  TKxDumpBuffer*& own = own_by_member_[member];
+  if (!own) {
+    const TKxVcdParser::TPartShape& shape = parser_.member_shapes_[static_cast<std::size_t>(member)];
+    own = control_->MakeShaped(shape.nw, shape.strength, shape.is_variable, shape.top_mask);
+    own_keys_.push_back(-1 - static_cast<int64_t>(member));
+  }
+  return own;
 }
 
 TKxData* TKxVcdReplay::ValueOf(int32_t member) {
@@ -621,30 +782,6 @@ TKxData* TKxVcdReplay::ValueOf(int32_t member) {
     own->Reset();
   }
   return own.get();
-}
-
-// A real value for a logic variable, or a vector for a real one: the value
-// cannot be taken, and the variable keeps its own. A parameter becomes a
-// real parameter with its first real value instead.
-bool TKxVcdReplay::Mismatched(const TKxVar* variable, bool real, bool parameter) {
-  const TKxData* data = variable->data;
-  if (!data) return false;
-  return real ? data->IsLogic() && !parameter : data->IsReal();
-}
-
-// Said once for each variable: a dump may hold millions of such changes.
-void TKxVcdReplay::WarnMismatch(int32_t m, bool real) {
-  const char* format = real ? "VCD Parser (warning): real values for the logic variable %s are not kept\n"
-                            : "VCD Parser (warning): vector values for the real variable %s are not kept\n";
-  if (log_) {
-    if (warned_.insert(m).second) log_->MemberOnce(m, format, kVarFullName);
-    return;
-  }
-  Member& member = parser_.members_[static_cast<std::size_t>(m)];
-  if (member.warned) return;
-  member.warned = true;
-  print_message(format, member.variable->GetString(kVarFullName));
-  scanner_.CountWarning();
 }
 
 // The digits into the planes at the value's width, strong drive.
@@ -715,8 +852,9 @@ void TKxVcdReplay::SkipString(int slot) {
     return;
   }
   const Slot& s = parser_.slots_[static_cast<std::size_t>(slot)];
-  for (int list = TKxVcdParser::kVariables; list <= TKxVcdParser::kEvents; ++list) {
-    for (int32_t m = s.head[list]; m >= 0; m = parser_.members_[m].next) {
+  for (const TKxVcdParser::List list :
+       {TKxVcdParser::kVariables, TKxVcdParser::kParameters, TKxVcdParser::kEvents}) {
+    for (int32_t m = parser_.First(s, list); m >= 0; m = parser_.Next(m, list)) {
       if (log_) {
         // Said where the parts are joined, for the first part that met it.
         if (warned_.insert(m).second) log_->MemberOnce(m, kStringWarning, kVarName);
@@ -739,7 +877,7 @@ void TKxVcdReplay::Record(int32_t m, const TKxData& value) {
   } else if (TKxDumpBuffer* history = MemberHistory(m)) {
     control_->RecordTo(*history, value, now_);
   } else {
-    control_->RecordData(member.variable->data, nullptr);  // reports the missing history
+    control_->RecordData(member.variable->data, nullptr);
   }
 }
 

@@ -9,10 +9,14 @@ TKxVcdCodeTable::TKxVcdCodeTable() : short_(kShortSize, kNone) {}
 
 void TKxVcdCodeTable::Clear() {
   std::fill(short_.begin(), short_.end(), kNone);
-  hashed_.clear();
+  // The memory of a big dump's codes goes back, not only the entries.
+  std::vector<int32_t>().swap(numbered_);
+  numbered_on_ = true;
+  in_order_ = true;
+  std::vector<Entry>().swap(hashed_);
   hashed_count_ = 0;
-  arena_.clear();
-  codes_.clear();
+  std::string().swap(arena_);
+  std::vector<Span>().swap(codes_);
 }
 
 std::string_view TKxVcdCodeTable::Code(int slot) const {
@@ -68,23 +72,50 @@ void TKxVcdCodeTable::Grow() {
   }
 }
 
+bool TKxVcdCodeTable::InsertNumbered(uint64_t number, int slot) {
+  // Dense: the numbers stay within a few times the codes seen, beyond a
+  // first stretch.
+  constexpr uint64_t kStretch = 1 << 20;
+  if (number >= numbered_.size()) {
+    if (number >= 8 * static_cast<uint64_t>(codes_.size()) + kStretch) return false;
+    numbered_.resize(std::max<std::size_t>(number + 1, 2 * numbered_.size()), kNone);
+  }
+  numbered_[number] = slot;
+  return true;
+}
+
+void TKxVcdCodeTable::InsertHashed(std::string_view code, int slot) {
+  if (2 * (hashed_count_ + 1) > hashed_.size()) Grow();
+  const uint64_t key = Key(code);
+  const std::size_t mask = hashed_.size() - 1;
+  std::size_t i = Mix(key, code.size()) & mask;
+  while (hashed_[i].slot != kNone) i = (i + 1) & mask;
+  hashed_[i] = {key, static_cast<uint32_t>(code.size()), slot};
+  ++hashed_count_;
+}
+
 int TKxVcdCodeTable::Insert(std::string_view code) {
   const int found = Find(code);
   if (found != kNone) return found;
   const int slot = static_cast<int>(codes_.size());
   codes_.push_back({static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(code.size())});
+  arena_.append(code);
+  const uint64_t number = code.size() > 2 ? Number(code.data(), code.size()) : kNotNumbered;
+  if (number != kNotNumbered ? number != static_cast<uint64_t>(slot) : static_cast<uint64_t>(slot) >= kFirstNumber)
+    in_order_ = false;
   if (code.size() == 1 || code.size() == 2) {
     short_[ShortIndex(code)] = slot;
-  } else {
-    if (2 * (hashed_count_ + 1) > hashed_.size()) Grow();
-    const uint64_t key = Key(code);
-    const std::size_t mask = hashed_.size() - 1;
-    std::size_t i = Mix(key, code.size()) & mask;
-    while (hashed_[i].slot != kNone) i = (i + 1) & mask;
-    hashed_[i] = {key, static_cast<uint32_t>(code.size()), slot};
-    ++hashed_count_;
+    return slot;
   }
-  arena_.append(code);
+  if (number != kNotNumbered && numbered_on_) {
+    if (InsertNumbered(number, slot)) return slot;
+    // Too sparse: every numbered code moves to the hashed table.
+    numbered_on_ = false;
+    for (std::size_t n = 0; n < numbered_.size(); ++n)
+      if (numbered_[n] != kNone) InsertHashed(Code(numbered_[n]), numbered_[n]);
+    std::vector<int32_t>().swap(numbered_);
+  }
+  InsertHashed(code, slot);
   return slot;
 }
 

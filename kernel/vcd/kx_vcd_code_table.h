@@ -4,7 +4,11 @@
 // which nearly every dump uses, and one probe of an open-addressing hash
 // table for the longer ones, whose entries hold codes of up to eight bytes
 // themselves: a dump of many signals asks it at every change, and a second
-// look into the codes' text would cost a cache miss of its own.
+// look into the codes' text would cost a cache miss of its own. Codes of
+// three and four printable bytes, which simulators number from '!' up as
+// base-94 digits, lowest first, go to a table indexed by their number
+// while they stay that dense: four bytes a code, and their neighbours'
+// entries in the same cache lines.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,8 @@ class TKxVcdCodeTable {
   // The slot of code, or kNone.
   int Find(std::string_view code) const {
     if (code.size() == 1 || code.size() == 2) return short_[ShortIndex(code)];
+    const uint64_t number = Number(code.data(), code.size());
+    if (number != kNotNumbered && numbered_on_) return FindNumbered(number);
     return FindHashed(code);
   }
   // Find for a code of at least one byte that stands in a buffer with one
@@ -33,6 +39,8 @@ class TKxVcdCodeTable {
   // from line to line of a dump.
   int FindInBuffer(const char* code, std::size_t size) const {
     if (size > 2) [[unlikely]] {
+      const uint64_t number = Number(code, size);
+      if (number != kNotNumbered && numbered_on_) return FindNumbered(number);
       // Eight bytes are readable at a code in the reader's blocks.
       if (size <= kInlineCode) {
         uint64_t key;
@@ -54,8 +62,8 @@ class TKxVcdCodeTable {
   std::string_view Code(int slot) const;
   // Bytes held by the table.
   std::size_t Bytes() const {
-    return short_.capacity() * sizeof(int32_t) + hashed_.capacity() * sizeof(Entry) + arena_.capacity() +
-           codes_.capacity() * sizeof(Span);
+    return (short_.capacity() + numbered_.capacity()) * sizeof(int32_t) + hashed_.capacity() * sizeof(Entry) +
+           arena_.capacity() + codes_.capacity() * sizeof(Span);
   }
   void Clear();
 
@@ -73,6 +81,36 @@ class TKxVcdCodeTable {
   // Codes up to this long are their own key.
   static constexpr std::size_t kInlineCode = 8;
 
+  // The number of a code of three or four bytes from '!' to '~' whose last
+  // byte is not '!' (no leading zero): its digits, lowest first; codes of
+  // three bytes take the numbers below 94^3, those of four the ones above.
+  // kNotNumbered for every other code.
+  static constexpr uint64_t kNotNumbered = ~uint64_t{0};
+  static uint64_t Number(const char* code, std::size_t size) {
+    if (size != 3 && size != 4) return kNotNumbered;
+    uint64_t number = 0;
+    for (std::size_t i = size; i-- > 0;) {
+      const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(code[i])) - 33u;
+      if (digit >= 94 || (i == size - 1 && digit == 0)) return kNotNumbered;
+      number = number * 94 + digit;
+    }
+    return number;
+  }
+  // The first number of a code of three bytes.
+  static constexpr uint64_t kFirstNumber = 94 * 94;
+  // The slot of a numbered code. A dump that declares its codes in their
+  // order gives each numbered code its number as its slot: then the answer
+  // needs no look into the table, whose entries a dump of a million
+  // signals reads at a cache miss each.
+  int FindNumbered(uint64_t number) const {
+    if (in_order_) return number < codes_.size() ? static_cast<int>(number) : kNone;
+    return number < numbered_.size() ? numbered_[number] : kNone;
+  }
+  // Takes a numbered code's slot; false when the table would grow sparse,
+  // after which the codes go to the hashed table.
+  bool InsertNumbered(uint64_t number, int slot);
+  void InsertHashed(std::string_view code, int slot);
+
   struct Entry {
     uint64_t key = 0;  // the code's bytes, little-endian, or for a longer code its hash
     uint32_t length = 0;
@@ -86,6 +124,11 @@ class TKxVcdCodeTable {
   void Grow();
 
   std::vector<int32_t> short_;
+  std::vector<int32_t> numbered_;  // by Number, while numbered_on_
+  bool numbered_on_ = true;
+  // Every numbered code's slot is its number, and every slot from
+  // kFirstNumber on is a numbered code's.
+  bool in_order_ = true;
   std::vector<Entry> hashed_;  // capacity a power of two, at most half full
   std::size_t hashed_count_ = 0;
   std::string arena_;  // the text of every code, one after another

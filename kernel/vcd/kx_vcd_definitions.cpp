@@ -31,6 +31,51 @@ void Echo(const char* heading, const std::string& text) {
 
 int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), 1024)); }
 
+// Logic storage that only the replay writes: no strengths, no wired-logic
+// process, not read-only.
+bool Plain(const TKxData* data) {
+  return data && data->IsLogic() && !data->HasStrength() && !(data->type & kDataReadOnly) && !data->IsArray();
+}
+
+// A single bit of plain storage, whose history a light one can be.
+bool LightBit(const TKxVar* variable) {
+  const TKxData* data = variable->data;
+  return Plain(data) && data->Width() == 1 && !(variable->flags & kVarCompound);
+}
+
+// The store the declaring operations take values and names from while a
+// reader declares a dump's variables.
+TKxVcdDeclared* gDeclaring = nullptr;
+
+TKxSimData* DeclaredValue(uint32_t type_word, uint32_t width) {
+  return gDeclaring ? gDeclaring->NewValue(type_word, width) : nullptr;
+}
+char* DeclaredName(const char* text) { return gDeclaring ? gDeclaring->KeepName(text) : nullptr; }
+
+// Installs the store for the time of the definitions, the variables'
+// hooks kept as they were otherwise.
+class TDeclaringInto {
+ public:
+  explicit TDeclaringInto(TKxVcdDeclared& declared)
+      : value_(gKxVarHooks.declared_value), name_(gKxVarHooks.declared_name), previous_(gDeclaring) {
+    gDeclaring = &declared;
+    gKxVarHooks.declared_value = &DeclaredValue;
+    gKxVarHooks.declared_name = &DeclaredName;
+  }
+  ~TDeclaringInto() {
+    gKxVarHooks.declared_value = value_;
+    gKxVarHooks.declared_name = name_;
+    gDeclaring = previous_;
+  }
+  TDeclaringInto(const TDeclaringInto&) = delete;
+  TDeclaringInto& operator=(const TDeclaringInto&) = delete;
+
+ private:
+  TKxSimData* (*value_)(uint32_t, uint32_t);
+  char* (*name_)(const char*);
+  TKxVcdDeclared* previous_;
+};
+
 }  // namespace
 
 int TKxVcdParser::ReadSectionInto(std::string& text, const char* heading, int failure) {
@@ -59,6 +104,15 @@ int TKxVcdParser::ReadTimescale() {
 }
 
 int TKxVcdParser::ReadDefinitions() {
+  const TDeclaringInto declaring(declared_);
+  // The histories of the declarations are filed for lookups at the end,
+  // all at once, whatever ends the definitions.
+  struct TIndexAtEnd {
+    TKxDumpControl* history;
+    ~TIndexAtEnd() {
+      if (history) history->IndexPending();
+    }
+  } const index_at_end{history_};
   std::string comment;
   for (;;) {
     int result = 0;
@@ -156,6 +210,9 @@ int TKxVcdParser::ReadScope() {
   if (const int result = OpenScope(module); result != 0) return result;
   open.push_back(module);
   while (!open.empty()) {
+    // Declarations of the usual shape straight from the buffer; whatever
+    // else comes, and the end of a block, go through the tokenizer.
+    if (FastDeclarations(open) && open.empty()) break;
     switch (scanner_.NextToken(false)) {
       case kVcdComment:
         if (scanner_.ReadSectionText() != 0) return -4;
@@ -227,6 +284,10 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
     scanner_.CountError();
     return -3000;
   }
+  return AddDeclaration(module, kind, decl);
+}
+
+int TKxVcdParser::AddDeclaration(TKxModule* module, TKxVcdVarClass kind, TKxVcdVarDecl& decl) {
   // Wider than any value the kernel holds: refused before any storage is
   // made for it. Types that take no range (real, event, time, ...) ignore
   // whatever range the file gives them.
@@ -254,15 +315,28 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
     zero_width_.insert(variable);
   }
   const int slot = SlotOf(decl.code);
+  TKxDumpBuffer* history = nullptr;
   // A zero-width variable reads an empty value as x, which no other shape
   // of the code would take: it stays apart.
   const Joined joined =
-      list == kVariables && !is_string && !zero_width ? JoinCode(slot, variable) : Joined::kApart;
-  if (joined == Joined::kApart) {
-    if (history_) history_->Watch(variable, false);
+      list == kVariables && !is_string && !zero_width ? JoinCode(slot, variable, history) : Joined::kApart;
+  bool unfiled = false;
+  if (joined == Joined::kApart && history_) {
+    // The single bit that a code declares first keeps a light history of
+    // the reader's until the end of the load; everything else is watched as
+    // it is declared.
+    unfiled = list == kVariables && !is_string && !zero_width &&
+              First(slots_[static_cast<std::size_t>(slot)], kVariables) < 0 && LightBit(variable);
+    if (unfiled) {
+      variable->data->type |= kDataHistory;
+      ++unfiled_;
+    } else {
+      history = history_->WatchPending(variable);
+    }
     if (list == kParameters && variable->data && variable->data->IsReal()) VcdMakeReal(variable);
   }
-  if (joined != Joined::kValue) AddMember(slot, variable, list, is_string, joined == Joined::kApart);
+  if (joined != Joined::kValue)
+    AddMember(slot, variable, history, list, is_string, joined == Joined::kApart, unfiled);
   VcdAddVariable(module, variable);
   // Declaring a parameter may have used evaluation nodes of the pool.
   VarPool().ReleaseNodes();
@@ -271,8 +345,7 @@ int TKxVcdParser::ReadVar(TKxModule* module) {
 
 // A new variable declared by the class of its type word.
 TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string) {
-  auto* v = new TKxVar;
-  variables_.push_back(v);
+  TKxVar* v = declared_.NewVariable();
   const char* name = decl.name.c_str();
   const bool scalar = decl.msb == decl.lsb;
   const int32_t msb = decl.msb, lsb = decl.lsb;
@@ -354,31 +427,23 @@ TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, Li
 
 int TKxVcdParser::SlotOf(std::string_view code) {
   const int slot = codes_.Insert(code);
-  if (slot >= static_cast<int>(slots_.size())) slots_.resize(static_cast<std::size_t>(slot) + 1);
+  // Slots count up from 0: a new one is the next.
+  if (slot == static_cast<int>(slots_.size())) slots_.push_back(Slot{});
   return slot;
 }
 
-namespace {
-
-// Logic storage that only the replay writes: no strengths, no wired-logic
-// process, not read-only.
-bool Plain(const TKxData* data) {
-  return data && data->IsLogic() && !data->HasStrength() && !(data->type & kDataReadOnly) && !data->IsArray();
-}
-
-}  // namespace
 
 // The variables of one code are one signal. A variable whose storage is
 // made like an earlier one's shows that value; one that differs only in
 // kind (a reg and the wires of its ports) keeps its value but joins the
 // earlier one's history. Other shapes keep everything apart.
-TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable) {
+TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history) {
   TKxData* data = variable->data;
   if (!Plain(data) || (variable->flags & kVarCompound)) return Joined::kApart;
-  TKxData* alike = nullptr;  // an earlier value of the same width, for its history
-  for (int32_t m = slots_[static_cast<std::size_t>(slot)].head[kVariables]; m >= 0;) {
-    const Member& member = members_[static_cast<std::size_t>(m)];
-    m = member.next;
+  Member* alike = nullptr;  // an earlier value of the same width, for its history
+  for (int32_t m = First(slots_[static_cast<std::size_t>(slot)], kVariables); m >= 0;) {
+    Member& member = members_[static_cast<std::size_t>(m)];
+    m = Next(m, kVariables);
     TKxVar* earlier = member.variable;
     TKxData* shown = earlier->data;
     if (member.is_string || !Plain(shown) || (earlier->flags & kVarCompound) ||
@@ -387,25 +452,34 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable) {
     // The watch marker and the other status bits say nothing of the shape.
     if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {
       variable->ShareStorage(*earlier);
+      // Netlists declare a net in every scope its ports pass it through:
+      // the value made for this one goes back to the blocks.
+      declared_.GiveBackValue(data);
       return Joined::kValue;
     }
-    if (!alike && history_ && history_->History(shown)) alike = shown;
+    if (!alike && history_ && (member.history || member.unfiled)) alike = &member;
   }
   if (!alike) return Joined::kApart;
-  history_->WatchWith(variable, alike);
+  if (alike->unfiled) {
+    // Two values in one history: it is a history object from the start.
+    alike->unfiled = false;
+    --unfiled_;
+    alike->history = history_->WatchPending(alike->variable);
+  }
+  history = history_->WatchPendingWith(variable, alike->history);
   return Joined::kHistory;
 }
 
-void TKxVcdParser::AddMember(int slot, TKxVar* variable, List list, bool is_string, bool records) {
+void TKxVcdParser::AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string,
+                             bool records, bool unfiled) {
   const int32_t index = static_cast<int32_t>(members_.size());
-  TKxDumpBuffer* history = history_ ? history_->History(variable->data) : nullptr;
-  members_.push_back({variable, history, -1, is_string, false, records});
+  members_.push_back({variable, history, -1, is_string, false, records, unfiled, static_cast<unsigned>(list)});
   Slot& s = slots_[static_cast<std::size_t>(slot)];
-  if (s.tail[list] >= 0)
-    members_[static_cast<std::size_t>(s.tail[list])].next = index;
+  if (s.last >= 0)
+    members_[static_cast<std::size_t>(s.last)].next = index;
   else
-    s.head[list] = index;
-  s.tail[list] = index;
+    s.first = index;
+  s.last = index;
   if (list == kEvents) events_.push_back(variable);
 }
 

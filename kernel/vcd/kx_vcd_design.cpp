@@ -16,17 +16,6 @@ namespace {
 
 TKelvoxModule* Top() { return gKxSim ? gKxSim->top_module : nullptr; }
 
-// The key of a scope among the dump's scopes: its parent, its kind and its
-// name.
-std::string ScopeKey(const TKxModule* parent, const char* name, uint32_t kind_flags, std::string_view kind_text) {
-  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-  key.append(reinterpret_cast<const char*>(&kind_flags), sizeof kind_flags);
-  key.append(kind_text);
-  key.push_back('\0');
-  key.append(name);
-  return key;
-}
-
 }  // namespace
 
 TKxModule* VcdCurrentScope() {
@@ -39,19 +28,23 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
   TKelvoxModule* top = Top();
   if (!top) return nullptr;
   TKxModule* parent = VcdCurrentScope();
-  std::string key = ScopeKey(parent, name, kind_flags, kind_text);
-  if (auto found = top->named_scopes.find(key); found != top->named_scopes.end()) {
-    top->under_construction = found->second;
-    return found->second;
+  const TKxScopeIndex::TPlace place = top->named_scopes.Find(parent, kind_flags, kind_text, name);
+  if (TKxModule* found = place.module) {
+    top->under_construction = found;
+    return found;
   }
   // The named constructor joins the tree below the module under
   // construction and becomes it.
-  auto* module = new TKxModule(name);
+  TKxModule* module = top->named_scopes.Make(name);
   const uint32_t kept = static_cast<uint32_t>(module->GetValue(kModuleKind)) & 0x000FFFFF;
   module->SetValue(kModuleKind, static_cast<int>(kept | kind_flags));
-  module->kind_text.assign(kind_text);
-  top->named_scopes.emplace(std::move(key), module);
+  module->SetKindText(kind_text);
+  top->named_scopes.File(module, place);
   return module;
+}
+
+void VcdPrefetchScope(const TKxModule* parent, std::string_view name, uint32_t kind_flags) {
+  if (TKelvoxModule* top = Top()) top->named_scopes.Prefetch(parent, kind_flags, {}, name);
 }
 
 void VcdCloseScope() {

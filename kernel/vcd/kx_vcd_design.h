@@ -26,6 +26,9 @@ inline constexpr uint32_t kScopeFork = 0x08000000;
 // names the scope kinds of IEEE 1800 producers (kind module); empty for
 // the IEEE 1364 kinds.
 TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view kind_text);
+// Readies the lookup of a scope that VcdOpenScope will open below parent
+// soon; it changes nothing.
+void VcdPrefetchScope(const TKxModule* parent, std::string_view name, uint32_t kind_flags);
 // $upscope: the parent becomes the module under construction.
 void VcdCloseScope();
 // The module under construction.

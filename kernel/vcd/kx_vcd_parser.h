@@ -17,7 +17,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/history/kx_dump_light.h"
+#include "kernel/kx_codes.h"
+#include "kernel/memory/kx_big_array.h"
+#include "kernel/memory/kx_chunked_array.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
+#include "kernel/vcd/kx_vcd_declared.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
@@ -43,6 +48,10 @@ inline constexpr int kDumpModeOff = 8;
 inline constexpr int kLoadBrokenOff = 1;
 // Open's result when the load was cancelled through TKxLoadProgress.
 inline constexpr int kLoadCancelled = 2;
+// Open's result when memory ran out during the load: the load is given up
+// like a cancelled one, and the code is the one of the error reported
+// (0xA200E000, can't allocate memory).
+inline constexpr int kLoadOutOfMemory = static_cast<int>(kFatalCantAllocate);
 
 class TKxVcdParser {
  public:
@@ -54,8 +63,9 @@ class TKxVcdParser {
   // Reads the file completely. 0 success; -1 the file cannot be opened; a
   // negative code of the definition reader (the design is incomplete);
   // kLoadBrokenOff when the value changes could not be read to the end;
-  // kLoadCancelled when a cancel request stopped it (the kernel is then
-  // left without a design).
+  // kLoadCancelled when a cancel request stopped it, kLoadOutOfMemory when
+  // memory ran out (in both cases the kernel is then left without a
+  // design).
   int Open(const char* path);
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
@@ -66,10 +76,22 @@ class TKxVcdParser {
   // variables share its code).
   uint64_t ValueChanges() const { return value_changes_; }
   // Variables the last Open declared.
-  std::size_t VariableCount() const { return variables_.size(); }
+  std::size_t VariableCount() const { return declared_.VariableCount(); }
   // Bytes of the reader's tables of codes and variables (the code table,
-  // the code slots, their members and fast targets, the variable lists).
+  // the code slots, their members and fast targets, the event list), which
+  // it keeps only while it reads, and of its declared variables, values
+  // and names, which stay until the next reset.
   std::size_t TableBytes() const;
+  // TableBytes as the last Open ended, before it gave the tables back.
+  std::size_t TableBytesAtEnd() const { return table_bytes_at_end_; }
+  const TKxVcdDeclared& Declared() const { return declared_; }
+  // The seconds the last Open spent on its steps: the definitions, the
+  // value changes, and the end (the last values set, the histories filed,
+  // the tables given back).
+  struct TLoadTimes {
+    double definitions = 0, changes = 0, filing = 0;
+  };
+  const TLoadTimes& LoadTimes() const { return load_times_; }
 
   // The steps of Open, in the order Open takes them.
   void ResetReader();
@@ -80,6 +102,8 @@ class TKxVcdParser {
   // word of an IEEE 1800 scope type (kind module).
   int8_t ReadScopeKind(std::string& kind_text);
   int ReadVar(TKxModule* module);
+  // A parsed declaration of the type class into the module.
+  int AddDeclaration(TKxModule* module, TKxVcdVarClass kind, TKxVcdVarDecl& decl);
   int ReadValueChanges();
 
  private:
@@ -96,20 +120,37 @@ class TKxVcdParser {
   struct Member {
     TKxVar* variable;
     TKxDumpBuffer* history;  // its value's history, kept to record without a lookup
-    int32_t next;
-    bool is_string;
-    bool warned;
+    int32_t next;            // the code's next member, of any list
+    bool is_string : 1;
+    bool warned : 1;
     // The member records its changes; false for a value that shares the
     // history of an earlier member of its code, which records them.
-    bool records;
+    bool records : 1;
+    // A single bit whose history the reader keeps itself, light until it
+    // needs a history object (its slot's fast target holds it), and files
+    // with the history at the end of the load (FinishSlots).
+    bool unfiled : 1;
+    unsigned list : 2;  // List
   };
+  // A code's members, of all three lists, in declaration order: a code
+  // nearly always has members of one list only, and a million codes keep
+  // one chain each rather than three.
   struct Slot {
-    int32_t head[3] = {-1, -1, -1};
-    int32_t tail[3] = {-1, -1, -1};
+    int32_t first = -1;
+    int32_t last = -1;
   };
+  // The first member of list in slot s, and the member of list after m;
+  // -1 when there is none.
+  int32_t First(const Slot& s, List list) const { return OfList(s.first, list); }
+  int32_t Next(int32_t m, List list) const { return OfList(members_[static_cast<std::size_t>(m)].next, list); }
+  int32_t OfList(int32_t m, List list) const {
+    while (m >= 0 && members_[static_cast<std::size_t>(m)].list != static_cast<unsigned>(list))
+      m = members_[static_cast<std::size_t>(m)].next;
+    return m;
+  }
   // A slot whose changes the fast path records itself: logic values (no
   // parameter, event or compound) of one history. The values are brought
-  // up to date from the history when the changes end (SyncValues), so a
+  // up to date from the history when the changes end (FinishSlots), so a
   // change writes its record alone. Everything else about a change is the
   // same as in ApplyChange. The kind follows from how the history takes a
   // change (TKxDumpFeed).
@@ -119,23 +160,26 @@ class TKxVcdParser {
     kWord,  // 2 to 32 bits, recorded by AppendLogic
     kWide,  // more words per plane: read into the first value's planes, recorded by AppendPlanePair
   };
-  // 32 bytes, two to a cache line: the table is read at every change.
+  // 16 bytes, four to a cache line: the table is read at every change.
   struct FastTarget {
-    uint32_t* a = nullptr;  // kWide: the first value's A plane
-    TKxDumpBuffer* history = nullptr;
+    // The history object, or for an unfiled member's single bit (kBit) the
+    // light history while its records fit one.
+    TKxDumpRef history;
     uint32_t width = 0;
-    uint32_t extra = 0;  // kWide: fast_wide_[extra]
+    // kWide: the entry of fast_wide_ (the value's planes).
+    uint16_t extra_low = 0;
+    uint8_t extra_high = 0;
     FastKind kind = FastKind::kNone;
-    // kWide: the strength planes hold strong drive already. Only this
-    // reader writes the variable while it loads, and every change writes
-    // the same strengths, so they are written once.
-    bool strong = false;
-    // Loads in parts: the history's number among the control's histories.
-    uint32_t number = 0;
+    uint32_t Extra() const { return static_cast<uint32_t>(extra_high) << 16 | extra_low; }
   };
   struct FastWide {
+    uint32_t* a;
     uint32_t* b;
     TKxData* data;
+    // The strength planes hold strong drive already. Only this reader
+    // writes the variable while it loads, and every change writes the same
+    // strengths, so they are written once.
+    bool strong;
   };
   // How a new variable joins the earlier ones of its code.
   enum class Joined : uint8_t {
@@ -144,24 +188,50 @@ class TKxVcdParser {
     kHistory,  // a value of its own, in the history of an earlier one
   };
 
+  // Open's steps after the reset; may throw std::bad_alloc, which Open
+  // turns into a failed load.
+  int Load(const char* path);
+  // A history that could not record a change: the load cannot be complete.
+  bool MemoryRanOut() const;
+  // Throws away what the load built and fails it: kLoadOutOfMemory.
+  // report: the failure is not reported yet (a history reports its own).
+  int AbandonForMemory(bool report);
   int ReadSectionInto(std::string& text, const char* heading, int failure);
   int ReadTimescale();
   int OpenScope(TKxModule*& module);
   TKxVar* Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, List& list, bool& is_string);
   // The slot of a code, made when it is new.
   int SlotOf(std::string_view code);
-  Joined JoinCode(int slot, TKxVar* variable);
-  void AddMember(int slot, TKxVar* variable, List list, bool is_string, bool records);
+  // history: the history joined (kHistory).
+  Joined JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history);
+  void AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string, bool records,
+                 bool unfiled);
 
   // The time of a time mark's digits, in the dump's time steps; false when
   // they are no time. Every time mark of the changes is read here.
   bool TimeOfMark(std::string_view digits, uint64_t& time) const;
   void PrepareFastTargets();
-  // The values of the fast slots from their histories' last records, and
-  // histories of their own for values that shared one without a change.
-  void SyncValues();
+  // At the end of a load, whatever ended it: the values of the fast slots
+  // from their histories' last records, histories of their own for values
+  // that shared one without a change (once the changes were read), and
+  // the unfiled members' histories filed with the value history.
+  void FinishSlots(bool changes_read);
+  // The values of one fast slot from its history's last record.
+  void SyncSlotValues(std::size_t slot);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
+  // The slot's light history as a history object, before a change takes
+  // a path that records into one.
+  void SettleLight(std::size_t slot);
+  // "Last dump at" and the time of the last time mark read.
+  void PrintLastDump();
+  // The tables of codes, slots and members, needed only while reading.
+  void DropTables();
+  // $var, $scope and $upscope lines of the usual shape, read straight from
+  // the buffered lines into the open scopes; false when it read none. It
+  // stops before anything else, which NextToken then reads and reports
+  // exactly.
+  bool FastDeclarations(std::vector<TKxModule*>& open);
   void DeleteVariables();
 
   // ---- Loads in parts (kx_vcd_parts.cpp) --------------------------------------
@@ -169,9 +239,9 @@ class TKxVcdParser {
   // and more threads are allowed; -1 when it is not to be read so (nothing
   // read then), else ReadValueChanges's result.
   int ReadValueChangesInParts();
-  // The tables the runs apart need: the histories' numbers, which slots
-  // need the parts before, the events in order; false when there is no
-  // history to record into.
+  // The tables the runs apart need: each member's slot and history shape,
+  // which slots need the parts before, the events in order; false when
+  // there is no history to record into.
   bool PrepareParts();
   // The values of the variables that the fast path does not record, from
   // their histories' last records (the runs apart kept theirs apart).
@@ -179,20 +249,28 @@ class TKxVcdParser {
 
   TKxVcdScanner scanner_;
   TKxVcdCodeTable codes_;
-  std::vector<Slot> slots_;
-  std::vector<Member> members_;
-  std::vector<FastTarget> fast_;  // by slot, made when the changes begin
+  TKxChunkedArray<Slot> slots_;
+  TKxChunkedArray<Member> members_;
+  TKxBigArray<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastWide> fast_wide_;
-  std::vector<TKxVar*> variables_;  // every variable declared, for its deletion
+  TKxVcdDeclared declared_;  // every variable declared, with its value and name
   std::vector<TKxVar*> events_;     // every event, in declaration order
-  // Loads in parts: each member's history number (kNoNumber: none), what
-  // the changes of each slot need (kOrderLogic, kOrderReal), the members
-  // of the events in declaration order.
-  static constexpr uint32_t kNoNumber = UINT32_MAX;
+  // Loads in parts: each member's slot and the shape of its history (a
+  // run apart makes histories of the same shape), what the changes of each
+  // slot need (kOrderLogic, kOrderReal), whether a slot's fast history
+  // started light, the members of the events in declaration order.
+  struct TPartShape {
+    int32_t nw;
+    uint32_t top_mask;
+    bool strength;
+    bool is_variable;
+  };
   static constexpr uint8_t kOrderLogic = 1;
   static constexpr uint8_t kOrderReal = 2;
-  std::vector<uint32_t> member_numbers_;
+  std::vector<int32_t> member_slots_;
+  std::vector<TPartShape> member_shapes_;
   std::vector<uint8_t> slot_order_;
+  std::vector<bool> slot_light_;
   std::vector<int32_t> event_members_;
   std::string path_;
   TKxDumpControl* history_ = nullptr;
@@ -200,12 +278,15 @@ class TKxVcdParser {
   std::string version_;
   std::string date_;
   uint64_t value_changes_ = 0;
+  TLoadTimes load_times_;
+  std::size_t unfiled_ = 0;  // members whose histories FinishSlots files
+  std::size_t table_bytes_at_end_ = 0;
   uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
   uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
   bool time_backwards_warned_ = false;
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
-  std::string literal_;  // scratch for composed texts
+  std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues
 };
 
 }  // namespace Kelvox

@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -104,30 +100,35 @@ int TKxVcdParser::ReadValueChangesInParts() {
 
 bool TKxVcdParser::PrepareParts() {
   if (!history_) return false;
-  const std::vector<TKxDumpBuffer*>& histories = history_->Histories();
-  std::unordered_map<const TKxDumpBuffer*, uint32_t> numbers;
-  numbers.reserve(histories.size());
-  for (std::size_t i = 0; i < histories.size(); ++i) numbers.emplace(histories[i], static_cast<uint32_t>(i));
-  const auto number_of = [&numbers](const TKxDumpBuffer* history) {
-    const auto found = history ? numbers.find(history) : numbers.end();
-    return found == numbers.end() ? kNoNumber : found->second;
-  };
-  member_numbers_.resize(members_.size());
-  for (std::size_t m = 0; m < members_.size(); ++m) member_numbers_[m] = number_of(members_[m].history);
+  member_slots_.assign(members_.size(), -1);
+  member_shapes_.assign(members_.size(), TPartShape{1, MwTopMask(1), false, false});
   slot_order_.assign(slots_.size(), 0);
+  slot_light_.assign(slots_.size(), false);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    FastTarget& target = fast_[i];
-    if (target.kind != FastKind::kNone) target.number = number_of(target.history);
-    if (target.kind == FastKind::kWide && !target.strong) {
-      // Written now, so that no run writes the target while the others read it.
-      VcdSetStrong(fast_wide_[target.extra].data);
-      target.strong = true;
-    }
     const Slot& s = slots_[i];
+    for (int32_t m = s.first; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
+      const Member& member = members_[static_cast<std::size_t>(m)];
+      member_slots_[static_cast<std::size_t>(m)] = static_cast<int32_t>(i);
+      // A member without a history object yet is a single bit the reader
+      // keeps light.
+      if (const TKxDumpBuffer* history = member.history)
+        member_shapes_[static_cast<std::size_t>(m)] = {history->Nw(), history->TopMask(),
+                                                       history->HasStrength(), history->is_variable};
+      else
+        member_shapes_[static_cast<std::size_t>(m)].is_variable = member.variable->Kind() >= kVarKindReg;
+    }
+    FastTarget& target = fast_[i];
+    slot_light_[i] = target.kind == FastKind::kBit && target.history.IsLight();
+    if (target.kind == FastKind::kWide) {
+      // Written now, so that no run writes the target while the others read it.
+      FastWide& wide = fast_wide_[target.Extra()];
+      if (!wide.strong) VcdSetStrong(wide.data);
+      wide.strong = true;
+    }
     uint8_t& order = slot_order_[i];
     // A parameter's changes depend on the class its value has come to.
-    if (s.head[kVariables] < 0 && s.head[kParameters] >= 0) order = kOrderLogic | kOrderReal;
-    for (int32_t m = s.head[kVariables]; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
+    if (First(s, kVariables) < 0 && First(s, kParameters) >= 0) order = kOrderLogic | kOrderReal;
+    for (int32_t m = First(s, kVariables); m >= 0; m = Next(m, kVariables)) {
       const TKxVar* variable = members_[static_cast<std::size_t>(m)].variable;
       const TKxData* data = variable->data;
       // A value that a change neither writes nor passes by (a mismatch) is
@@ -285,9 +286,10 @@ void TKxVcdParts::Emit(const TKxVcdMessageLog& log, int64_t line_base) {
         scanner.WriteLogged(log, entry, line_base);
         break;
       case TKxVcdLogEntry::TKind::kMemberOnce: {
-        TKxVcdParser::Member& member = parser_.members_[static_cast<std::size_t>(entry.number)];
-        if (member.warned) break;
-        member.warned = true;
+        // The members' flags are written once the runs are over: the runs
+        // apart read the flags beside them.
+        const TKxVcdParser::Member& member = parser_.members_[static_cast<std::size_t>(entry.number)];
+        if (member.warned || !warned_.insert(static_cast<int32_t>(entry.number)).second) break;
         print_message(entry.format, member.variable->GetString(entry.name));
         scanner.CountWarning();
         break;
@@ -319,12 +321,52 @@ void TKxVcdParts::CheckFirstMark(const TKxVcdReplay& run) {
 }
 
 void TKxVcdParts::JoinApart(TPart& part) {
+  const TKxVcdReplay& run = *part.run;
+  std::vector<TKxDumpBuffer*> into;
+  into.reserve(run.OwnKeys().size());
+  for (int64_t key : run.OwnKeys()) into.push_back(KernelHistory(key));
   // A failure is reported by the join; the part's records are then lost,
-  // as they would be on one thread.
-  parser_.history_->JoinFrom(*part.control, part.run->Into());
-  events_set_.insert(part.run->EventsSet().begin(), part.run->EventsSet().end());
-  value_changes_ += part.run->ValueChanges();
+  // and the load with them.
+  const uint64_t base = parser_.history_->JoinFrom(*part.control, into);
+  if (base != TKxDumpMarks::kNoMark)
+    for (int slot : run.LightSlots()) JoinLight(slot, run.OwnRefOf(slot), base);
+  events_set_.insert(run.EventsSet().begin(), run.EventsSet().end());
+  value_changes_ += run.ValueChanges();
   part.control.reset();
+}
+
+// The kernel's history object of what a run apart's history is of: a
+// fast slot's (a light one becomes an object) or a member's.
+TKxDumpBuffer* TKxVcdParts::KernelHistory(int64_t key) {
+  if (key >= 0) {
+    parser_.SettleLight(static_cast<std::size_t>(key));
+    return parser_.fast_[static_cast<std::size_t>(key)].history.Buffer();
+  }
+  return parser_.members_[static_cast<std::size_t>(-1 - key)].history;
+}
+
+// A part's light history of a slot after the kernel's: light still while
+// the records fit one, as the load on one thread keeps it.
+void TKxVcdParts::JoinLight(int slot, TKxDumpRef own, uint64_t base) {
+  if (!own.IsLight()) return;  // it became a history object, joined with those
+  const TKxDumpLight records = own.Light();
+  if (records.Count() == 0) return;
+  TKxDumpRef& kernel = parser_.fast_[static_cast<std::size_t>(slot)].history;
+  if (kernel.IsLight()) {
+    TKxDumpLight joined = kernel.Light();
+    bool fits = true;
+    for (unsigned i = 0; i < records.Count() && fits; ++i)
+      fits = joined.Add(records.Mark(i) + base, records.Value(i));
+    if (fits) {
+      kernel = TKxDumpRef::Of(joined);
+      return;
+    }
+    parser_.SettleLight(static_cast<std::size_t>(slot));
+  }
+  TKxDumpBuffer* history = kernel.Buffer();
+  if (!history) return;
+  for (unsigned i = 0; i < records.Count(); ++i)
+    parser_.history_->AppendBitMarkedTo(*history, records.Value(i), records.Mark(i) + base);
 }
 
 void TKxVcdParts::ReadInPlace(TPart& part, std::size_t k, bool from_start, int64_t line_base) {
@@ -408,7 +450,7 @@ bool TKxVcdParts::JoinParts() {
     dump_mode_ = last.DumpMode();
     if (part.cancelled) return false;
     if (part.read_failed) read_failed_ = true;
-    if (end_ != TEnd::kPart) return true;
+    if (end_ != TEnd::kPart || parser_.MemoryRanOut()) return true;
     line_base += part.lines;
     k = last.EndPart();
     part.run.reset();
@@ -440,21 +482,16 @@ int TKxVcdParts::EndLoad() {
   parser.value_changes_ = value_changes_;
   if (gKxSim) gKxSim->SetNow(now_);
   VarPool().ReleaseNodes();
-  print_message("\nLast dump at %s\n", gKxSim ? gKxSim->NowText() : "0");
-  const int result = end_ == TEnd::kBroken || read_failed_ ? kLoadBrokenOff : 0;
+  for (int32_t m : warned_) parser.members_[static_cast<std::size_t>(m)].warned = true;
   parser.SyncOtherValues(events_set_);
-  parser.SyncValues();
   parts_.clear();
+  if (parser.MemoryRanOut()) return kLoadOutOfMemory;
+  const int result = end_ == TEnd::kBroken || read_failed_ ? kLoadBrokenOff : 0;
   if (result == 0) {
     TKxLoadProgress& progress = VcdLoadProgress();
     progress.bytes_read.store(progress.total_bytes.load(std::memory_order_relaxed),
                               std::memory_order_relaxed);
   }
-#if defined(__GLIBC__)
-  // The runs' tables were made on their threads, whose heaps keep freed
-  // memory until asked.
-  malloc_trim(0);
-#endif
   return result;
 }
 

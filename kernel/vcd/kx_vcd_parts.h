@@ -70,6 +70,8 @@ class TKxVcdParts {
   void Emit(const TKxVcdMessageLog& log, int64_t line_base);
   // Joins a finished run apart: its histories, changes and events set.
   void JoinApart(TPart& part);
+  TKxDumpBuffer* KernelHistory(int64_t key);
+  void JoinLight(int slot, TKxDumpRef own, uint64_t base);
   // The warning of time going back, when the load has not given it.
   void WarnTimeBack(uint64_t from, uint64_t to);
   void CheckFirstMark(const TKxVcdReplay& run);
@@ -90,6 +92,7 @@ class TKxVcdParts {
   std::vector<std::thread> workers_;
   int threads_;
   std::unordered_set<int32_t> events_set_;
+  std::unordered_set<int32_t> warned_;  // members warned about
   std::exception_ptr failure_;
   uint64_t value_changes_ = 0;
   uint64_t now_ = 0;  // where the parts joined so far left the time

@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/history/kx_dump_light.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 
 namespace Kelvox {
@@ -80,9 +81,14 @@ class TKxVcdReplay {
   uint64_t Now() const { return now_; }
   int DumpMode() const { return dump_mode_; }
   uint64_t ValueChanges() const { return value_changes_; }
-  // Apart: the kernel's history of each history the run made, in the order
-  // they were made (TKxDumpControl::JoinFrom), and the events it set.
-  const std::vector<TKxDumpBuffer*>& Into() const { return into_; }
+  // Apart: what each history object the run made is the history of, in
+  // the order they were made: a slot (0 and above; its fast target's
+  // history) or a member m (-1 - m). The slots whose history the run began
+  // light, which it may have kept light; its history of a slot; the events
+  // it set.
+  const std::vector<int64_t>& OwnKeys() const { return own_keys_; }
+  const std::vector<int>& LightSlots() const { return light_slots_; }
+  TKxDumpRef OwnRefOf(int slot) const { return own_by_slot_[static_cast<std::size_t>(slot)]; }
   const std::unordered_set<int32_t>& EventsSet() const { return events_set_; }
   // The time of the run's first time mark; false when it read none.
   bool FirstMark(uint64_t& time) const {
@@ -110,9 +116,11 @@ class TKxVcdReplay {
   template <bool kApart>
   void FastChanges();
   template <bool kApart>
-  bool ApplyFast(int slot, const FastTarget& target, std::string_view value);
+  void ApplyBit(int slot, FastTarget& target, unsigned value, uint64_t mark);
   template <bool kApart>
-  bool ApplyWide(int slot, const FastTarget& target, std::string_view value);
+  bool ApplyFast(int slot, FastTarget& target, std::string_view value);
+  template <bool kApart>
+  bool ApplyWide(int slot, FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
   void SyncSimNow();
   bool ApplyLogic(const TKxVar* variable, TKxData* data, std::string_view digits);
@@ -132,11 +140,13 @@ class TKxVcdReplay {
   // At p, the first character of a line the fast path is about to read:
   // goes past the watched starts before it; true when the run ends here.
   bool AtStart(const char* p, bool time_line);
-  // The history a fast target records into, and the history of a member
-  // (apart: the run's own, made when first needed).
+  // The history object a fast slot's change records into, and the history
+  // of a member (apart: the run's own, made when first needed).
   template <bool kApart>
-  TKxDumpBuffer& HistoryOf(int slot, const FastTarget& target);
-  TKxDumpBuffer* OwnHistory(uint32_t number);
+  TKxDumpBuffer& SlotHistory(int slot, FastTarget& target);
+  TKxDumpRef& OwnRef(int slot);
+  TKxDumpBuffer* OwnBuffer(int slot);
+  void SettleOwn(int slot);
   TKxDumpBuffer* MemberHistory(int32_t member);
   // The value a change of a member is written into.
   TKxData* ValueOf(int32_t member);
@@ -165,14 +175,14 @@ class TKxVcdReplay {
   std::string literal_;  // scratch for composed texts
   char now_text_[24] = {};
 
-  // Apart: the run's histories by the number of the kernel's history and
-  // by the slot of a fast target, the kernel's history of each in the
-  // order made, the run's values by
-  // member, the planes of the wide fast targets, members warned about and
-  // events set to 1.
-  std::vector<TKxDumpBuffer*> own_;
-  std::vector<TKxDumpBuffer*> own_by_slot_;  // of the fast targets
-  std::vector<TKxDumpBuffer*> into_;
+  // Apart: the run's histories by slot (of the fast targets) and by member,
+  // what each history object made is of (OwnKeys), the slots begun light,
+  // the run's values by member, the planes of the wide fast targets,
+  // members warned about and events set to 1.
+  std::vector<TKxDumpRef> own_by_slot_;
+  std::unordered_map<int32_t, TKxDumpBuffer*> own_by_member_;
+  std::vector<int64_t> own_keys_;
+  std::vector<int> light_slots_;
   std::unordered_map<int32_t, std::unique_ptr<TKxData>> values_;
   std::vector<std::vector<uint32_t>> wide_;
   std::unordered_set<int32_t> warned_;

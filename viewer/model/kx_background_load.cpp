@@ -1,5 +1,8 @@
 #include "viewer/model/kx_background_load.h"
 
+#include <new>
+
+#include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
 
 namespace Kelvox {
@@ -25,7 +28,13 @@ bool TKxBackgroundLoad::Start(const THostOps* ops, const std::string& path) {
   done_ = false;
   result_ = 0;
   thread_ = std::thread([this, path] {
-    result_ = host_.LoadVcd(path);
+    // The kernel ends a load that runs out of memory itself; the request
+    // around it must not take the program down either.
+    try {
+      result_ = host_.LoadVcd(path);
+    } catch (const std::bad_alloc&) {
+      result_ = kLoadOutOfMemory;
+    }
     done_.store(true, std::memory_order_release);
   });
   return true;

@@ -52,7 +52,7 @@ class ModuleTest : public ::testing::Test {
 TEST_F(ModuleTest, TopModuleNamesAndFlags) {
   EXPECT_STREQ(top->GetString(kModuleTextPath), "Kelvox");
   EXPECT_STREQ(top->GetString(kModuleTextName), "Kelvox");
-  EXPECT_EQ(top->definition_name, "Kelvox");
+  EXPECT_EQ(top->DefinitionName(), "Kelvox");
   EXPECT_EQ(top->flags & kModuleTop, kModuleTop);
   EXPECT_EQ(top->flags & kModuleStateMask, kModuleElaborated);
   EXPECT_EQ(top->under_construction, top);

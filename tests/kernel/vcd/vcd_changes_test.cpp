@@ -310,6 +310,58 @@ TEST_F(VcdChangesTest, StringVariables) {
   EXPECT_NE(Out().find("VCD Parser (warning): string values are not kept: state\n"), std::string::npos);
 }
 
+// Single bits keep their first records in a light history until a third
+// record, a change by another path or a reader asks for a history object:
+// whichever way, each history reads as its changes, in their order.
+TEST_F(VcdChangesTest, SingleBitsThroughEveryPath) {
+  const std::string dump = InTop(
+      "$var wire 1 ! none $end\n$var wire 1 \" one $end\n$var wire 1 # two $end\n"
+      "$var wire 1 $ four $end\n$var wire 1 % vector $end\n$var wire 1 & real $end\n"
+      "$var wire 1 ' net $end\n$var reg 1 ' port $end\n$var reg 1 ( back $end\n");
+  ASSERT_EQ(Load(dump + "#1\nx\"\nx#\nx$\nx%\n1&\n1'\n#5\n1(\n#2\n1#\n0$\nb1 %\n0(\n"
+                        "#3\n1$\nz%\nr2.5 &\n0'\n#4\n0$\n"),
+            0)
+      << Out();
+  struct TCase {
+    const char* path;
+    const char* history;
+    const char* last;
+  };
+  const TCase cases[] = {
+      {"top.none", "", "z"},
+      {"top.one", "1:x", "x"},
+      {"top.two", "1:x 2:1", "1"},
+      {"top.four", "1:x 2:0 3:1 4:0", "0"},
+      {"top.vector", "1:x 2:1 3:z", "z"},
+      // A real number is not taken by a logic value, which keeps its own.
+      {"top.real", "1:1", "1"},
+      {"top.net", "1:1 3:0", "0"},
+      {"top.port", "1:1 3:0", "0"},
+      // Times that go backwards are recorded as they come.
+      {"top.back", "5:1 2:0", "0"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(History(c.path), c.history) << c.path;
+    EXPECT_EQ(Bits(c.path), c.last) << c.path;
+  }
+  TKxDumpControl* history = kernel_->GetDumpControl();
+  // Watched with an initial record, a net without changes reads z from the
+  // first recorded time; watching again adds nothing.
+  history->Watch(Var("top.none"), true);
+  history->Watch(Var("top.none"), true);
+  EXPECT_EQ(History("top.none"), "1:z");
+  EXPECT_FALSE(history->Unwatch(Var("top.one")));
+  EXPECT_EQ(History("top.one"), "1:x");
+  // Emptied, every history records again from its next change (the port
+  // records in the history of the net of its code).
+  history->EmptyHistories();
+  gKxSim->SetNow(9);
+  for (const TCase& c : cases) {
+    if (std::string(c.path) != "top.port") history->Record(Var(c.path));
+    EXPECT_EQ(History(c.path), std::string("9:") + c.last) << c.path;
+  }
+}
+
 TEST_F(VcdChangesTest, LoadAgainStartsOver) {
   ASSERT_EQ(Load(kBasic + "#7\n1!\n"), 0);
   ASSERT_EQ(Load(InTop("$var wire 1 ! other $end\n") + "#3\n0!\n"), 0);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/vcd_netlist_synth.h"
 
 using namespace Kelvox;
 
@@ -89,6 +92,39 @@ TEST(VcdCodeTableTest, LongCodesStayApartThroughGrowth) {
   EXPECT_EQ(table.Insert(codes.back()), 0);
   EXPECT_EQ(table.Insert(codes.front()), 1);
   EXPECT_EQ(table.Find(codes[1]), TKxVcdCodeTable::kNone);
+}
+
+// Codes numbered from '!' up as simulators write them, declared in the
+// order of their numbers (each numbered code's slot is then its number)
+// and in orders that break it: after a gap, with a short code declared
+// late, or backwards. Every declared code finds its slot, each way, and
+// the codes that were left out find none.
+TEST(VcdCodeTableTest, NumberedCodesInAndOutOfTheirOrder) {
+  constexpr uint64_t kNets = 20000;
+  struct TCase {
+    const char* name;
+    std::vector<uint64_t> order;
+  };
+  std::vector<uint64_t> in_order(kNets);
+  for (uint64_t net = 0; net < kNets; ++net) in_order[net] = net;
+  std::vector<uint64_t> gap = in_order;
+  gap.erase(gap.begin() + 12000);
+  std::vector<uint64_t> late_short = in_order;
+  std::rotate(late_short.begin() + 50, late_short.begin() + 51, late_short.end());
+  std::vector<uint64_t> backwards(in_order.rbegin(), in_order.rend());
+  const TCase cases[] = {
+      {"in order", in_order}, {"a gap", gap}, {"a short code late", late_short}, {"backwards", backwards}};
+  for (const TCase& c : cases) {
+    TKxVcdCodeTable table;
+    std::vector<int> slot_of(kNets + 100, TKxVcdCodeTable::kNone);
+    for (uint64_t net : c.order) slot_of[net] = table.Insert(TKxNetlistSynth::CodeFor(net));
+    for (uint64_t net = 0; net < slot_of.size(); ++net) {
+      const std::string code = TKxNetlistSynth::CodeFor(net);
+      const std::string in_buffer = code + ' ';
+      ASSERT_EQ(table.Find(code), slot_of[net]) << c.name << ", net " << net;
+      ASSERT_EQ(table.FindInBuffer(in_buffer.data(), code.size()), slot_of[net]) << c.name << ", net " << net;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// TKxBlockPool: objects of one type made in place in blocks, for the
+// tables of a dump that has a million of them (history objects, declared
+// variables and values): no allocation and no header per object, and the
+// blocks after the first few are big blocks on huge pages, so that a
+// million objects cost a few page faults and address translations. A
+// small dump keeps to a few small blocks.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "kernel/memory/kx_big_block.h"
+
+namespace Kelvox {
+
+template <class T>
+class TKxBlockPool {
+ public:
+  TKxBlockPool() = default;
+  ~TKxBlockPool() { Clear(); }
+  TKxBlockPool(const TKxBlockPool&) = delete;
+  TKxBlockPool& operator=(const TKxBlockPool&) = delete;
+
+  // A new object made from the arguments; throws std::bad_alloc when
+  // memory ran out.
+  template <class... TArgs>
+  T* Make(TArgs&&... args) {
+    std::size_t block, index;
+    Place(count_, block, index);
+    if (block == blocks_.size()) AddBlock();
+    T* made = new (static_cast<T*>(blocks_[block]) + index) T(std::forward<TArgs>(args)...);
+    ++count_;
+    return made;
+  }
+  // Destroys the object made last (there must be one), whose place the
+  // next one takes.
+  void DestroyLast() {
+    At(count_ - 1)->~T();
+    --count_;
+  }
+  std::size_t Size() const { return count_; }
+  T* At(std::size_t i) const {
+    std::size_t block, index;
+    Place(i, block, index);
+    return static_cast<T*>(blocks_[block]) + index;
+  }
+  // Destroys every object, in the order they were made, and gives the
+  // blocks back.
+  void Clear() {
+    for (std::size_t i = 0; i < count_; ++i) At(i)->~T();
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      if (b < kSmallBlocks) {
+        ::operator delete(blocks_[b], std::align_val_t(alignof(T)));
+      } else {
+        KxUnmapBigBlock(blocks_[b]);
+      }
+    }
+    blocks_.clear();
+    count_ = 0;
+  }
+  std::size_t Bytes() const {
+    const std::size_t small = std::min(blocks_.size(), kSmallBlocks);
+    return small * kSmallObjects * sizeof(T) + (blocks_.size() - small) * kBigBlockBytes;
+  }
+
+ private:
+  static constexpr std::size_t kSmallObjects = 256;
+  static constexpr std::size_t kSmallBlocks = 4;
+  static constexpr std::size_t kBigObjects = kBigBlockBytes / sizeof(T);
+
+  static void Place(std::size_t i, std::size_t& block, std::size_t& index) {
+    if (i < kSmallBlocks * kSmallObjects) {
+      block = i / kSmallObjects;
+      index = i % kSmallObjects;
+      return;
+    }
+    const std::size_t j = i - kSmallBlocks * kSmallObjects;
+    block = kSmallBlocks + j / kBigObjects;
+    index = j % kBigObjects;
+  }
+  void AddBlock() {
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+    void* block = blocks_.size() < kSmallBlocks
+                      ? ::operator new(kSmallObjects * sizeof(T), std::align_val_t(alignof(T)))
+                      : KxMapBigBlock();
+    if (!block) throw std::bad_alloc();
+    blocks_.push_back(block);
+  }
+
+  std::vector<void*> blocks_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace Kelvox

@@ -1,0 +1,147 @@
+// The program under an address-space limit. A dump that needs more memory
+// than the limit leaves fails as a load (status 1, the messages say that
+// memory ran out), and the program ends by itself, not by a signal; small
+// dumps whose memory once grew far past their size load in little. The
+// program runs as a child process, which alone takes the limit on.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The program and its libraries take well under a hundred MB of it.
+constexpr rlim_t kAddressSpaceLimit = rlim_t{256} << 20;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct TRun {
+  int status = -1;  // as waitpid gives it
+  std::string out;
+  std::string err;
+};
+
+// kelvox --console dump < /dev/null, under the limit.
+TRun RunLimited(const std::string& dump) {
+  const std::string out_path = dump + ".out";
+  const std::string err_path = dump + ".err";
+  TRun run;
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (setrlimit(RLIMIT_AS, &limit) != 0 || in < 0 || out < 0 || err < 0) _exit(120);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(KELVOX_BINARY, KELVOX_BINARY, "--console", dump.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  if (child < 0) return run;
+  waitpid(child, &run.status, 0);
+  run.out = ReadAll(out_path);
+  run.err = ReadAll(err_path);
+  std::remove(out_path.c_str());
+  std::remove(err_path.c_str());
+  return run;
+}
+
+// Short changes to a register of 102400 bits (a record once held the whole
+// widened value: 1.3 GB for this 0.5 MB file).
+void WriteWideRegisterDump(const std::string& path) {
+  std::ofstream dump(path);
+  dump << "$timescale 1ns $end\n$scope module top $end\n$var reg 102400 ! r $end\n$upscope $end\n"
+          "$enddefinitions $end\n";
+  for (int t = 0; t < 40000; ++t) dump << '#' << t << "\nb" << (t & 1) << " !\n";
+}
+
+// One code declared by 5000 variables, 10 000 changes (each change was
+// once written to every variable's history: 340 MB).
+void WriteSharedCodeDump(const std::string& path) {
+  std::ofstream dump(path);
+  dump << "$timescale 1ns $end\n$scope module top $end\n";
+  for (int i = 0; i < 5000; ++i) dump << "$var wire 1 ! w" << i << " $end\n";
+  dump << "$upscope $end\n$enddefinitions $end\n";
+  for (int t = 0; t < 10000; ++t) dump << '#' << t << '\n' << (t & 1) << "!\n";
+}
+
+// A million and a half one-bit variables: their declarations alone need
+// more than the limit.
+void WriteManyVariablesDump(const std::string& path) {
+  constexpr int kVariables = 1500000;
+  auto code = [](int i) {
+    std::string text;
+    do {
+      text += static_cast<char>('!' + i % 94);
+      i /= 94;
+    } while (i);
+    return text;
+  };
+  std::ofstream dump(path);
+  dump << "$timescale 1ns $end\n$scope module top $end\n";
+  for (int i = 0; i < kVariables; ++i) dump << "$var wire 1 " << code(i) << " w" << i << " $end\n";
+  dump << "$upscope $end\n$enddefinitions $end\n#0\n";
+}
+
+std::string TempDump(const std::string& name) {
+  return ::testing::TempDir() + "kelvox_oom_" + std::to_string(getpid()) + "_" + name + ".vcd";
+}
+
+TEST(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string path = TempDump("many_variables");
+  WriteManyVariablesDump(path);
+  const TRun run = RunLimited(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
+  // Status 0 with "Last dump at": the dump fits in the limit now, and
+  // must grow for the test to mean anything.
+  EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_NE(run.out.find(" #can't allocate memory\n ##abort\n"), std::string::npos);
+  EXPECT_NE(run.out.find("VCD Parser: loading failed: out of memory\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("Last dump at"), std::string::npos);
+  EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos) << run.err;
+}
+
+class SmallDumpUnderTheLimit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmallDumpUnderTheLimit, LoadsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string name = GetParam();
+  const std::string path = TempDump(name);
+  if (name == "wide_register") {
+    WriteWideRegisterDump(path);
+  } else {
+    WriteSharedCodeDump(path);
+  }
+  const TRun run = RunLimited(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_EQ(run.out.find("can't allocate memory"), std::string::npos);
+  EXPECT_NE(run.out.find(name == "wide_register" ? "Last dump at 39999\n" : "Last dump at 9999\n"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, SmallDumpUnderTheLimit, ::testing::Values("wide_register", "shared_code"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
