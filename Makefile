@@ -3,6 +3,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 # qt6-base-dev brings Qt's offscreen platform too, on which the window's
 # tests run; the DejaVu fonts are the ones they draw with.
@@ -17,8 +18,10 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
+# The tests of loads on several threads, which also run under ThreadSanitizer.
+TSAN_FILTER := VcdParallel*:VcdLoadProgress*
 
-.PHONY: run test deps test-deps install-missing check-includes build build-asan bench package clean
+.PHONY: run test deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
@@ -42,6 +45,10 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVOX_SANITIZE=ON -DKELVOX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(ASAN_TESTS)
 
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOX_TSAN=ON -DKELVOX_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests
+
 # The window; where no display is available the program says so and runs
 # its terminal front-end instead.
 run: build
@@ -51,11 +58,12 @@ run: build
 check-includes:
 	sh tools/check_includes.sh
 
-test: test-deps check-includes build build-asan
+test: test-deps check-includes build build-asan build-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen $(ASAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; \
 	done
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)'
 
 # The Debian package: $(BUILD)/kelvox_VERSION_ARCH.deb
 package: build
@@ -66,4 +74,4 @@ bench: build
 	@echo "see README.md, section Benchmarks"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -14,6 +14,7 @@
 #include "app/kx_export_command.h"
 #include "app/kx_render_command.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "viewer/kx_viewer_start.h"
 
 namespace {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return Kelvox::RenderMain(argc, argv, std::cerr);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  if (line.threads > 0) Kelvox::VcdLoadOptions().threads = line.threads;
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
       std::fputs(Kelvox::UsageText(), stdout);

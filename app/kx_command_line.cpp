@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "kernel/vcd/kx_vcd_load_threads.h"
+
 namespace Kelvox {
 
 namespace {
@@ -33,8 +35,14 @@ bool Set(const char* name) {
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   TCommandLine line;
   bool options_end = false;
-  for (const std::string& arg : args) {
-    if (!options_end && arg == "--") {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options_end && arg == "--threads") {
+      line.threads = i + 1 < args.size() ? VcdParseThreadCount(args[i + 1].c_str()) : 0;
+      if (line.threads == 0)
+        return {TStartMode::kUsageError, {}, {}, "--threads takes 1 to " + std::to_string(kMaxLoadThreads)};
+      ++i;
+    } else if (!options_end && arg == "--") {
       options_end = true;  // what follows is a file name, even "-x"
     } else if (options_end) {
       if (!TakeFile(line, arg)) return {TStartMode::kUsageError, {}, {}, "only one dump can be opened (also given: '" + arg + "')"};
@@ -67,7 +75,9 @@ const char* UsageText() {
          "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--sig LIST.sig] [--cursor T]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
-         "       kelvox --help | --version\n";
+         "       kelvox --help | --version\n"
+         "       --threads N                  with the window or --console: load the dump on N threads\n"
+         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
 }
 
 bool DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }

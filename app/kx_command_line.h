@@ -13,6 +13,7 @@ struct TCommandLine {
   std::string dump;   // the VCD file to open, or empty
   std::string signal_list;  // a signal list applied once the dump is loaded
   std::string error;  // for kUsageError: what was wrong
+  int threads = 0;    // --threads N: threads a load uses (0: the default)
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);

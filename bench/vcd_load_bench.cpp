@@ -1,6 +1,8 @@
 // Loads a VCD file through the kernel facade and prints the load speed and
 // where the memory of the loaded dump goes:
-//   vcd_load_bench <dump.vcd>
+//   vcd_load_bench [--threads N] <dump.vcd>
+// N threads read the dump in parts (1: on one thread; default as the
+// program's, KELVOX_LOAD_THREADS or one a core).
 // Make a dump with vcd_generate first (see README.md, Benchmarks).
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_sim_data.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 
 namespace {
@@ -191,13 +194,25 @@ void PrintMemory(const Kelvox::TKxDumpControl& history, const Kelvox::TKxVcdPars
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <dump.vcd>\n", argv[0]);
+  const char* path = nullptr;
+  bool usage_ok = true;
+  for (int i = 1; i < argc && usage_ok; ++i) {
+    if (std::strcmp(argv[i], "--threads") == 0) {
+      const int threads = i + 1 < argc ? Kelvox::VcdParseThreadCount(argv[++i]) : 0;
+      Kelvox::VcdLoadOptions().threads = threads;
+      usage_ok = threads > 0;
+    } else {
+      usage_ok = !path;
+      path = argv[i];
+    }
+  }
+  if (!usage_ok || !path) {
+    std::fprintf(stderr, "usage: %s [--threads N] <dump.vcd>\n", argv[0]);
     return 2;
   }
   struct stat info {};
-  if (stat(argv[1], &info) != 0) {
-    std::fprintf(stderr, "vcd_load_bench: can't open %s\n", argv[1]);
+  if (stat(path, &info) != 0) {
+    std::fprintf(stderr, "vcd_load_bench: can't open %s\n", path);
     return 1;
   }
   const double bytes = static_cast<double>(info.st_size);
@@ -206,7 +221,7 @@ int main(int argc, char** argv) {
   const long long resident_before = ResidentBytes();
   const double cpu_start = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  const int result = kernel.LoadVcd(argv[1]);
+  const int result = kernel.LoadVcd(path);
   const auto stop = std::chrono::steady_clock::now();
   const double cpu = CpuSeconds() - cpu_start;
   const long long resident_after = ResidentBytes();
@@ -221,6 +236,7 @@ int main(int argc, char** argv) {
   const double held = static_cast<double>(resident_after - resident_before);
   std::printf("file            %.1f MB, %zu variables, %.0f value changes\n", bytes / 1e6,
               reader ? reader->VariableCount() : 0, changes);
+  std::printf("threads         %d\n", Kelvox::VcdLoadThreads());
   std::printf("load            %.3f s (%.3f s of processor time)\n", seconds, cpu);
   if (reader) {
     const Kelvox::TKxVcdParser::TLoadTimes& t = reader->LoadTimes();

@@ -128,6 +128,31 @@ void TKxDumpArena::Give(unsigned char* chunk, unsigned size_class) {
   KX_ARENA_POISON(chunk, std::size_t{1} << size_class);
 }
 
+bool TKxDumpArena::Adopt(TKxDumpArena& other) {
+  if (&other == this || other.blocks_.empty()) return true;
+  try {
+    blocks_.reserve(blocks_.size() + other.blocks_.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // The whole pages past other's last chunk were faulted in ahead for
+  // chunks that will never come.
+  auto* unused = reinterpret_cast<unsigned char*>(RoundUp(reinterpret_cast<uintptr_t>(other.next_), kPageBytes));
+  if (other.populated_ > unused) madvise(unused, static_cast<std::size_t>(other.populated_ - unused), MADV_DONTNEED);
+  blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+  mapped_ += other.mapped_;
+  handed_out_ += other.handed_out_;
+  // Chunks other was given back stay in its blocks, unused: a load's
+  // histories give back next to none.
+  other.blocks_.clear();
+  other.free_.fill(nullptr);
+  other.next_ = other.end_ = other.populated_ = nullptr;
+  other.next_block_bytes_ = 0;
+  other.mapped_ = 0;
+  other.handed_out_ = 0;
+  return true;
+}
+
 void TKxDumpArena::Release() {
   for (const TBlock& block : blocks_) {
     KX_ARENA_UNPOISON(block.start, block.bytes);

@@ -30,6 +30,11 @@ class TKxDumpArena {
   void Give(unsigned char* chunk, unsigned size_class);
   // Every block back to the system; every chunk handed out is gone.
   void Release();
+  // Takes over every block of other, with the chunks handed out of them,
+  // which stay where they are; other is left empty. The pages other
+  // faulted in ahead of its chunks go back to the system. False, nothing
+  // changed, when memory ran out.
+  bool Adopt(TKxDumpArena& other);
 
   // Bytes mapped from the system, and bytes handed out as chunks (given
   // back ones included).

@@ -253,6 +253,14 @@ class alignas(64) TKxDumpBuffer {
   // its own store forgets its time marks too.
   void Clear();
 
+  // Appends the records of later, a history of the same shape recorded
+  // after this one, by taking over its chunks: no record is copied. Later's
+  // marks must be those of this history's table from mark_offset on
+  // (TKxDumpMarks::Append), and its chunks' memory must have passed to this
+  // history's arena (TKxDumpArena::Adopt). Later is left empty. False,
+  // nothing changed, when memory ran out.
+  bool Splice(TKxDumpBuffer& later, uint64_t mark_offset);
+
   // Turns the history into a real one. Earlier records are converted: a
   // record with an x or z bit becomes 0.0, others the unsigned value of
   // their A plane. False when memory ran out (the records are then gone).

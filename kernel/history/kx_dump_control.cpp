@@ -104,7 +104,7 @@ uint64_t TKxDumpControl::Now() const {
 
 bool TKxDumpControl::NoMemory() {
   memory_ran_out_ = true;
-  ReportNoMemory();
+  if (!defer_faults_) ReportNoMemory();
   return false;
 }
 

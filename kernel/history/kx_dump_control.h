@@ -123,6 +123,26 @@ class TKxDumpControl : public TKxDump {
   // Destroys every history.
   void ClearAll();
 
+  // ---- Recording apart ------------------------------------------------------
+  // A part of a dump may be recorded on another thread into a control of
+  // its own (made without a simulator), whose histories are then joined
+  // to these in the order of the parts.
+  //
+  // A history of this control's own of the given shape (TKxDumpBuffer's
+  // constructor), which no value object finds.
+  TKxDumpBuffer* MakeShaped(int nw, bool has_strength, bool is_variable, uint32_t top_mask);
+  // Appends what later recorded after this control's records: its table of
+  // times, and each of its histories, in the order they were made, to the
+  // history into[i] of this control, whose chunks it takes over with their
+  // memory (a failure noted by later is reported here). Returns the mark
+  // that later's mark 0 became, kNoMark when memory ran out (the fault is
+  // reported; later's records are then partly lost).
+  uint64_t JoinFrom(TKxDumpControl& later, const std::vector<TKxDumpBuffer*>& into);
+  // While set, a record that fails for want of memory is only noted
+  // (MemoryRanOut), not reported: a control that records on another
+  // thread must not write messages.
+  void DeferFaults(bool defer) { defer_faults_ = defer; }
+
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD
   // replay) keeps each one's history handle, History (data), beside the
@@ -237,7 +257,8 @@ class TKxDumpControl : public TKxDump {
   }
   // Every other shape: the value's planes are staged as plane words first.
   bool AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, uint64_t now);
-  // Reports the failure, notes it (MemoryRanOut) and answers false.
+  // Reports the failure (unless faults are deferred), notes it
+  // (MemoryRanOut) and answers false.
   bool NoMemory();
   // Plane words for one record of buffer.
   uint32_t* Staging(const TKxDumpBuffer& buffer);
@@ -293,6 +314,7 @@ class TKxDumpControl : public TKxDump {
   std::size_t next_handed_ = 0;
   std::vector<uint32_t> staging_;
   bool first_pending_ = true;
+  bool defer_faults_ = false;
   bool memory_ran_out_ = false;
   // The row sweep's summaries of the histories, and its last answer.
   TKxDumpSweep sweep_;

@@ -69,6 +69,36 @@ unsigned char* TKxDumpMarks::Allocate(std::size_t bytes) {
   return p;
 }
 
+uint64_t TKxDumpMarks::Append(TKxDumpMarks& later) {
+  if (later.count_ == 0) return count_;
+  try {
+    blocks_.reserve(blocks_.size() + later.blocks_.size() + 1);
+    bases_.reserve(bases_.size() + later.bases_.size() + 1);
+    pages_.reserve(pages_.size() + later.pages_.size());
+  } catch (const std::bad_alloc&) {
+    return kNoMark;
+  }
+  // The open block is filled up and packed, so that later's blocks follow
+  // it as they are.
+  if (count_ % kBlock) {
+    const uint64_t last = last_;
+    while (count_ % kBlock) open_[count_++ % kBlock] = last;
+  }
+  if (count_ && blocks_.size() < count_ / kBlock && !CloseBlock()) return kNoMark;
+  const uint64_t base = count_;
+  const bool in_order = ordered_ && later.ordered_ && (count_ == 0 || later.Time(0) >= last_);
+  blocks_.insert(blocks_.end(), later.blocks_.begin(), later.blocks_.end());
+  bases_.insert(bases_.end(), later.bases_.begin(), later.bases_.end());
+  for (auto& page : later.pages_) pages_.push_back(std::move(page));
+  page_used_ = later.pages_.empty() ? page_used_ : later.page_used_;
+  std::memcpy(open_, later.open_, sizeof open_);
+  count_ += later.count_;
+  last_ = later.last_;
+  ordered_ = in_order;
+  later.Clear();
+  return base;
+}
+
 uint64_t TKxDumpMarks::LowerBound(uint64_t t) const { return LowerBoundIn(t, 0, count_); }
 
 uint64_t TKxDumpMarks::LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const {

@@ -53,6 +53,13 @@ class TKxDumpMarks {
   // The same among the marks from .. to - 1 (to when none).
   uint64_t LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const;
 
+  // Appends the marks of later, a table of the times recorded after this
+  // one's, by taking over its packed blocks: later is left empty. This
+  // table's last block is filled up first with marks of its last time,
+  // which no record has; later's mark i is then mark base + i here.
+  // Returns base, or kNoMark when memory ran out (nothing changed then).
+  uint64_t Append(TKxDumpMarks& later);
+
   // Forgets every mark; Release gives the table's memory back too.
   void Clear();
   void Release();

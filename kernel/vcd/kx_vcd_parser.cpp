@@ -75,6 +75,7 @@ int TKxVcdParser::Open(const char* path) {
 
 int TKxVcdParser::Load(const char* path) {
   ResetReader();
+  path_ = path ? path : "";
   if (!scanner_.OpenFile(path)) {
     const int reason = errno;
     print_message("VCD Parser: can't open %s\n", path ? path : "");
@@ -104,7 +105,7 @@ int TKxVcdParser::Load(const char* path) {
   if (MemoryRanOut()) return kLoadOutOfMemory;
   // The last dump is told once every variable holds its last value.
   if (changes_read && (result == 0 || result == kLoadBrokenOff)) PrintLastDump();
-  if (scanner_.Cancelled()) {
+  if (scanner_.Cancelled() || result == kLoadCancelled) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
     ResetReader();
@@ -156,7 +157,9 @@ void TKxVcdParser::ResetReader() {
 std::size_t TKxVcdParser::TableBytes() const {
   return codes_.Bytes() + slots_.Bytes() + members_.Bytes() +
          fast_.Bytes() + fast_wide_.capacity() * sizeof(FastWide) +
-         events_.capacity() * sizeof(TKxVar*);
+         events_.capacity() * sizeof(TKxVar*) + member_slots_.capacity() * sizeof(int32_t) +
+         member_shapes_.capacity() * sizeof(TPartShape) + slot_order_.capacity() + slot_light_.capacity() / 8 +
+         event_members_.capacity() * sizeof(int32_t);
 }
 
 // The memory goes back, not only the entries.
@@ -167,6 +170,11 @@ void TKxVcdParser::DropTables() {
   fast_.Release();
   std::vector<FastWide>().swap(fast_wide_);
   std::vector<TKxVar*>().swap(events_);
+  std::vector<int32_t>().swap(member_slots_);
+  std::vector<TPartShape>().swap(member_shapes_);
+  std::vector<uint8_t>().swap(slot_order_);
+  std::vector<bool>().swap(slot_light_);
+  std::vector<int32_t>().swap(event_members_);
 }
 
 void TKxVcdParser::DeleteVariables() {

@@ -105,10 +105,12 @@ class TKxVcdParser {
   // A parsed declaration of the type class into the module.
   int AddDeclaration(TKxModule* module, TKxVcdVarClass kind, TKxVcdVarDecl& decl);
   int ReadValueChanges();
-  void ApplyValueChange();
-  void ResetEvents();
 
  private:
+  // The runs over the value changes read the definitions' tables.
+  friend class TKxVcdReplay;
+  friend class TKxVcdParts;
+
   // The three lists a code's variables are kept in.
   enum List : int { kVariables = 0, kParameters = 1, kEvents = 2 };
 
@@ -208,11 +210,6 @@ class TKxVcdParser {
   // The time of a time mark's digits, in the dump's time steps; false when
   // they are no time. Every time mark of the changes is read here.
   bool TimeOfMark(std::string_view digits, uint64_t& time) const;
-  bool SetTime(std::string_view digits);
-  void WarnTimeBackwards(uint64_t time);
-  int ReadChangeSection();
-  void ApplyChange(int slot, std::string_view text, bool real);
-  void FastChanges();
   void PrepareFastTargets();
   // At the end of a load, whatever ended it: the values of the fast slots
   // from their histories' last records, histories of their own for values
@@ -221,28 +218,11 @@ class TKxVcdParser {
   void FinishSlots(bool changes_read);
   // The values of one fast slot from its history's last record.
   void SyncSlotValues(std::size_t slot);
-  bool ApplyFast(FastTarget& target, std::string_view value);
-  bool ApplyGeneral(int slot, std::string_view value, const char* after);
-  bool ApplyWide(FastTarget& target, std::string_view value);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
-  void ApplyBit(FastTarget& target, uint8_t code, uint64_t mark);
-  // ApplyBit into a light history, which becomes a history object when the
-  // record does not fit it.
-  void ApplyLightBit(FastTarget& target, unsigned value, uint64_t mark);
   // The slot's light history as a history object, before a change takes
   // a path that records into one.
   void SettleLight(std::size_t slot);
-  void SyncSimNow();
-  bool ApplyLogic(TKxVar* variable, std::string_view digits);
-  static bool Mismatched(const TKxVar* variable, bool real, bool parameter);
-  void WarnMismatch(Member& member, bool real);
-  bool ApplyReal(TKxVar* variable, std::string_view number, bool parameter);
-  void ApplyEvent(TKxVar* event, uint32_t value);
-  void SkipString(int slot);
-  void Record(TKxVar* variable);
-  void Record(const Member& member);
-  void PrintAtNow(const char* what);
   // "Last dump at" and the time of the last time mark read.
   void PrintLastDump();
   // The tables of codes, slots and members, needed only while reading.
@@ -254,6 +234,19 @@ class TKxVcdParser {
   bool FastDeclarations(std::vector<TKxModule*>& open);
   void DeleteVariables();
 
+  // ---- Loads in parts (kx_vcd_parts.cpp) --------------------------------------
+  // The value changes read in parts at once when the file is large enough
+  // and more threads are allowed; -1 when it is not to be read so (nothing
+  // read then), else ReadValueChanges's result.
+  int ReadValueChangesInParts();
+  // The tables the runs apart need: each member's slot and history shape,
+  // which slots need the parts before, the events in order; false when
+  // there is no history to record into.
+  bool PrepareParts();
+  // The values of the variables that the fast path does not record, from
+  // their histories' last records (the runs apart kept theirs apart).
+  void SyncOtherValues(const std::unordered_set<int32_t>& events_set);
+
   TKxVcdScanner scanner_;
   TKxVcdCodeTable codes_;
   TKxChunkedArray<Slot> slots_;
@@ -262,6 +255,24 @@ class TKxVcdParser {
   std::vector<FastWide> fast_wide_;
   TKxVcdDeclared declared_;  // every variable declared, with its value and name
   std::vector<TKxVar*> events_;     // every event, in declaration order
+  // Loads in parts: each member's slot and the shape of its history (a
+  // run apart makes histories of the same shape), what the changes of each
+  // slot need (kOrderLogic, kOrderReal), whether a slot's fast history
+  // started light, the members of the events in declaration order.
+  struct TPartShape {
+    int32_t nw;
+    uint32_t top_mask;
+    bool strength;
+    bool is_variable;
+  };
+  static constexpr uint8_t kOrderLogic = 1;
+  static constexpr uint8_t kOrderReal = 2;
+  std::vector<int32_t> member_slots_;
+  std::vector<TPartShape> member_shapes_;
+  std::vector<uint8_t> slot_order_;
+  std::vector<bool> slot_light_;
+  std::vector<int32_t> event_members_;
+  std::string path_;
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;
@@ -275,7 +286,6 @@ class TKxVcdParser {
   bool time_backwards_warned_ = false;
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
-  std::string literal_;  // scratch for composed texts
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues
 };
 

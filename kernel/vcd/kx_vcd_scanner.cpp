@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_chars.h"
@@ -89,6 +90,11 @@ void TKxVcdScanner::Reset() {
   for (std::string& line : previous_lines_) line.clear();
   for (std::string& line : lines_) line.clear();
   error_count_ = warning_count_ = reported_errors_ = 0;
+  read_offset_ = block_offset_ = first_read_ = 0;
+  progress_until_ = UINT64_MAX;
+  log_ = nullptr;
+  stop_ = nullptr;
+  stopped_ = false;
 }
 
 namespace {
@@ -121,7 +127,96 @@ bool TKxVcdScanner::OpenFile(const char* path) {
   TKxLoadProgress& progress = VcdLoadProgress();
   progress.bytes_read.store(0, std::memory_order_relaxed);
   progress.total_bytes.store(file_ ? RegularFileSize(file_) : 0, std::memory_order_relaxed);
+  read_offset_ = block_offset_ = 0;
   return file_ != nullptr;
+}
+
+bool TKxVcdScanner::OpenPart(const char* path, uint64_t offset, uint64_t first_block_end) {
+  CloseFile();
+  file_ = path ? std::fopen(path, "rb") : nullptr;
+  if (!file_) return false;
+  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    CloseFile();
+    return false;
+  }
+  read_offset_ = block_offset_ = offset;
+  first_read_ = first_block_end > offset ? first_block_end - offset : 0;
+  LoadLinesBefore(offset);
+  return true;
+}
+
+// The two lines that end before offset (the nearer first), as the lines
+// kept from the blocks before; none at the start of the file. Each is at
+// most kMaxLineBytes long, or the reader would have stopped there.
+void TKxVcdScanner::LoadLinesBefore(uint64_t offset) {
+  for (std::string& line : previous_lines_) line.clear();
+  const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(offset, 2 * (kMaxLineBytes + 1)));
+  if (want == 0) return;
+  std::string window(want, '\0');
+  const ssize_t got = pread(fileno(file_), window.data(), want, static_cast<off_t>(offset - want));
+  if (got != static_cast<ssize_t>(want)) return;
+  const char* const floor = window.data();
+  const char* line = floor + want;  // the start of the line after the ones wanted
+  for (std::string& kept : previous_lines_) {
+    if (line == floor) break;
+    const char* start = PreviousLineStart(floor, line);
+    kept = std::string(LineAt(start, line));
+    line = start;
+  }
+}
+
+std::vector<uint64_t> TKxVcdScanner::BlockStarts(const char* path, uint64_t until) const {
+  std::vector<uint64_t> starts{0};
+  std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) return starts;
+  const uint64_t size = RegularFileSize(file);
+  // A full block ends behind its last line feed (FindRest); the next one
+  // starts there. Only the bytes before a block's end are read to find it.
+  std::string tail;
+  for (uint64_t start = 0; start + capacity_ <= size && start <= until;) {
+    const uint64_t end = start + capacity_;
+    uint64_t next = 0;
+    for (uint64_t from = end; from > start && next == 0;) {
+      const std::size_t step = static_cast<std::size_t>(std::min<uint64_t>(from - start, 4096));
+      tail.resize(step);
+      if (pread(fileno(file), tail.data(), step, static_cast<off_t>(from - step)) != static_cast<ssize_t>(step))
+        break;
+      if (const void* lf = memrchr(tail.data(), '\n', step))
+        next = from - step + static_cast<uint64_t>(static_cast<const char*>(lf) - tail.data()) + 1;
+      from -= step;
+    }
+    // A block without a line feed ends the input (a line too long).
+    if (next == 0 || next >= size) break;
+    starts.push_back(next);
+    start = next;
+  }
+  std::fclose(file);
+  return starts;
+}
+
+void TKxVcdScanner::CountProgressUntil(uint64_t offset) {
+  const uint64_t counted_to = std::min(read_offset_, progress_until_);
+  if (counted_to > offset) VcdLoadProgress().bytes_read.fetch_sub(counted_to - offset, std::memory_order_relaxed);
+  progress_until_ = offset;
+}
+
+const char* TKxVcdScanner::PlaceOf(uint64_t offset) const {
+  if (offset < block_offset_) return begin_;
+  const uint64_t in = offset - block_offset_;
+  if (in > static_cast<uint64_t>(end_ - begin_)) return end_ + 1;
+  return begin_ + in;
+}
+
+void TKxVcdScanner::AddCounts(int errors, int warnings) {
+  error_count_ = static_cast<int>(std::min<int64_t>(int64_t{error_count_} + errors, INT_MAX));
+  warning_count_ = static_cast<int>(std::min<int64_t>(int64_t{warning_count_} + warnings, INT_MAX));
+}
+
+void TKxVcdScanner::Say(const char* text) {
+  if (log_)
+    log_->Text(text);
+  else
+    KxOutput().Write(text);
 }
 
 void TKxVcdScanner::CloseFile() {
@@ -158,7 +253,7 @@ bool TKxVcdScanner::Refill() {
     return false;
   }
   if (!file_ || eof_) return false;
-  if (CancelRequested()) return false;
+  if (StopRequested() || CancelRequested()) return false;
   PreserveViews();
   std::size_t rest = 0;
   if (has_rest_) {
@@ -171,7 +266,12 @@ bool TKxVcdScanner::Refill() {
   if (read_any_) SaveLinesBefore(end_);
 
   if (rest) std::memmove(begin_, end_, rest);
-  const std::size_t want = capacity_ - rest;
+  std::size_t want = capacity_ - rest;
+  if (first_read_) {
+    want = static_cast<std::size_t>(std::min<uint64_t>(want, first_read_));
+    first_read_ = 0;
+  }
+  const uint64_t start_offset = read_offset_ - rest;
   const std::size_t got = ReadFully(begin_ + rest, want);
   if (input_failed_) return false;
   if (got == 0 && rest == 0) {
@@ -182,6 +282,7 @@ bool TKxVcdScanner::Refill() {
   }
   if (read_any_) lines_before_ += lines_left;
   read_any_ = true;
+  block_offset_ = start_offset;
   counted_pos_ = begin_;
   counted_lines_ = 0;
   data_end_ = begin_ + rest + got;
@@ -195,11 +296,17 @@ bool TKxVcdScanner::Refill() {
   return true;
 }
 
+bool TKxVcdScanner::StopRequested() {
+  if (!stop_ || !stop_->load(std::memory_order_relaxed)) return false;
+  eof_ = stopped_ = true;
+  return true;
+}
+
 // A cancel request ends the input like a read error: the block is not read,
 // the load fails, and the reader throws away what it built.
 bool TKxVcdScanner::CancelRequested() {
   if (!VcdLoadProgress().cancel.load(std::memory_order_relaxed)) return false;
-  print_message("VCD Parser: loading cancelled\n");
+  Say("VCD Parser: loading cancelled\n");
   CountError();
   input_failed_ = eof_ = cancelled_ = true;
   return true;
@@ -212,10 +319,14 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
     got += n;
     if (n == 0) break;
   }
-  VcdLoadProgress().bytes_read.fetch_add(got, std::memory_order_relaxed);
+  // Scanners that read parts of one file count only their own part.
+  const uint64_t counted =
+      read_offset_ < progress_until_ ? std::min<uint64_t>(got, progress_until_ - read_offset_) : 0;
+  read_offset_ += got;
+  VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
   if (std::ferror(file_)) {
     std::clearerr(file_);
-    print_message("VCD Parser: file read error\n");
+    Say("VCD Parser: file read error\n");
     CountError();
     input_failed_ = eof_ = true;
   }
@@ -265,8 +376,11 @@ bool TKxVcdScanner::CheckLineLengths() {
 
 void TKxVcdScanner::ReportLineTooLong() {
   too_long_pending_ = false;
-  print_message("VCD Parser: line too long\n");
-  print_message("VCD Parser: maximum line length in bytes is %d\n", static_cast<int>(kMaxLineBytes + 1));
+  Say("VCD Parser: line too long\n");
+  char text[80];
+  std::snprintf(text, sizeof text, "VCD Parser: maximum line length in bytes is %d\n",
+                static_cast<int>(kMaxLineBytes + 1));
+  Say(text);
   CountError();
   input_failed_ = eof_ = true;
   cursor_ = end_;
@@ -379,29 +493,50 @@ std::string TKxVcdScanner::Printable(std::string_view text) {
   return out;
 }
 
-void TKxVcdScanner::ReportError(const char* text) {
+bool TKxVcdScanner::AdmitError() {
   if (reported_errors_ >= kMaxReportedErrors) {
     if (reported_errors_ == kMaxReportedErrors)
       KxOutput().Write("VCD Parser: further errors are counted but not shown\n");
     reported_errors_ = kMaxReportedErrors + 1;
-    return;
+    return false;
   }
   ++reported_errors_;
-  NoteLine();
+  return true;
+}
+
+void TKxVcdScanner::WriteError(std::string_view text, int64_t line_number, const std::string_view context[3]) {
   std::string out = "VCD Parser (error): ";
-  out += text ? text : "";
+  out += text;
   out += '\n';
   for (int back = 2; back >= 0; --back) {
     out += "line ";
-    out += std::to_string(line_number_ - back);
+    out += std::to_string(line_number - back);
     out += ": ";
     // A context line is file text and may hold 0 bytes.
-    const std::string& line = lines_[back];
-    out += Printable(std::string_view(line).substr(0, kMaxContextChars));
+    const std::string_view line = context[back];
+    out += Printable(line.substr(0, kMaxContextChars));
     if (line.size() > kMaxContextChars) out += "...";
     out += '\n';
   }
   KxOutput().Write(out.c_str());
+}
+
+void TKxVcdScanner::ReportError(const char* text) {
+  if (log_) {
+    NoteLine();
+    log_->Error(text ? text : "", line_number_, lines_, kMaxContextChars);
+    return;
+  }
+  if (!AdmitError()) return;
+  NoteLine();
+  const std::string_view context[3] = {lines_[0], lines_[1], lines_[2]};
+  WriteError(text ? text : "", line_number_, context);
+}
+
+void TKxVcdScanner::WriteLogged(const TKxVcdMessageLog& log, const TKxVcdLogEntry& entry, int64_t line_base) {
+  if (!AdmitError() || entry.kind != TKxVcdLogEntry::TKind::kError) return;
+  const std::string_view context[3] = {log.ContextOf(entry, 0), log.ContextOf(entry, 1), log.ContextOf(entry, 2)};
+  WriteError(log.TextOf(entry), line_base + entry.number, context);
 }
 
 void TKxVcdScanner::ReportErrorf(const char* format, ...) {

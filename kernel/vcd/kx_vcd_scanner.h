@@ -9,13 +9,16 @@
 // previous block kept at each refill.
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kernel/vcd/kx_vcd_message_log.h"
 #include "kernel/vcd/kx_vcd_token.h"
 
 namespace Kelvox {
@@ -52,6 +55,50 @@ class TKxVcdScanner {
   // Opens the file for reading; false when it cannot be opened.
   bool OpenFile(const char* path);
   void CloseFile();
+
+  // ---- A part of the file ---------------------------------------------------
+  // Opens the file to read it from offset on, as one of the scanners that
+  // read the parts of one dump at once. Line numbers count from the part's
+  // first line as line 1; the two lines before offset are read for the
+  // context of a message on the part's first lines; the load's progress is
+  // not reset. The first read ends at first_block_end, where the block of a
+  // scanner reading the whole file ends (BlockStarts), so that both cut the
+  // file into the same blocks from there on: where a block ends shows in
+  // the context lines of a message.
+  bool OpenPart(const char* path, uint64_t offset, uint64_t first_block_end);
+  // Where a scanner of this block size that reads path from its start
+  // begins its blocks, in order, up to the first one past `until`.
+  std::vector<uint64_t> BlockStarts(const char* path, uint64_t until) const;
+  // The size of one read.
+  std::size_t BlockBytes() const { return capacity_; }
+  // Bytes read at or past this file offset are left out of the progress,
+  // also those already read.
+  void CountProgressUntil(uint64_t offset);
+  // Messages and counts go into log instead of the output (null: the
+  // output). Errors are kept there with their lines as this scanner counts
+  // them; WriteLogged writes them.
+  void SetLog(TKxVcdMessageLog* log) { log_ = log; }
+  // A request of the loader to stop this scanner: the input ends at the
+  // next block, without a message.
+  void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
+  bool Stopped() const { return stopped_; }
+  // Writes a logged error (kError or kMoreErrors) as ReportError would
+  // have, its line numbers counted on from line_base, under this scanner's
+  // limit of shown errors.
+  void WriteLogged(const TKxVcdMessageLog& log, const TKxVcdLogEntry& entry, int64_t line_base);
+  // Adds counts of a log to this scanner's.
+  void AddCounts(int errors, int warnings);
+  // The file offset of a place in the buffer, and the place of a file
+  // offset: in the buffer, Cursor () of the block's start for an offset
+  // before it, End () + 1 for one past it.
+  uint64_t OffsetOf(const char* p) const { return block_offset_ + static_cast<uint64_t>(p - begin_); }
+  const char* PlaceOf(uint64_t offset) const;
+  // Lines read before pos, a place in the buffer (line feeds before it
+  // since the scanner's start).
+  int64_t LinesTo(const char* pos) { return lines_before_ + CountLinesTo(pos); }
+  // Skips white space, reading on into the next blocks: false at the end of
+  // the input. The cursor then stands on the next token's first character.
+  bool SkipBlanks() { return SkipSpace(); }
 
   // Reads the next block into the buffer: 1 and the first character read
   // (current character, cursor behind it), or -1 at the end of the input.
@@ -104,8 +151,18 @@ class TKxVcdScanner {
   int WarningCount() const { return warning_count_; }
   // The counts stop at the largest int: a file of billions of bad lines
   // must not wrap them round to a small or negative number.
-  void CountError() { Saturate(error_count_); }
-  void CountWarning() { Saturate(warning_count_); }
+  void CountError() {
+    if (log_)
+      log_->CountError();
+    else
+      Saturate(error_count_);
+  }
+  void CountWarning() {
+    if (log_)
+      log_->CountWarning();
+    else
+      Saturate(warning_count_);
+  }
   // True when reading stopped early on a read error or a line too long.
   bool InputFailed() const { return input_failed_; }
   // True when reading stopped on a cancel request (see TKxLoadProgress).
@@ -121,7 +178,15 @@ class TKxVcdScanner {
 
  private:
   bool Refill();
+  bool StopRequested();
   bool CancelRequested();
+  // A message of the scanner's own, to the log or the output.
+  void Say(const char* text);
+  // Counts an error message against kMaxReportedErrors: false when it is
+  // not to be shown (the notice that no more are shown goes out once).
+  bool AdmitError();
+  void WriteError(std::string_view text, int64_t line, const std::string_view context[3]);
+  void LoadLinesBefore(uint64_t offset);
   std::size_t ReadFully(char* to, std::size_t want);
   bool FindRest(std::size_t got, std::size_t want);
   bool CheckLineLengths();
@@ -162,6 +227,16 @@ class TKxVcdScanner {
   bool cancelled_ = false;
   std::FILE* file_ = nullptr;
   char current_ = 0;
+  // File offsets: of the next byte to read, of the buffer's first byte, and
+  // past which bytes read are not progress. first_read_: the size of a
+  // part's first read (0: a whole block).
+  uint64_t read_offset_ = 0;
+  uint64_t block_offset_ = 0;
+  uint64_t progress_until_ = UINT64_MAX;
+  uint64_t first_read_ = 0;
+  TKxVcdMessageLog* log_ = nullptr;
+  const std::atomic<bool>* stop_ = nullptr;
+  bool stopped_ = false;
 
   int8_t kind_ = kVcdEndOfFile;
   std::string_view text_;

@@ -40,4 +40,29 @@ TEST(CommandLineTest, ModesAndDumps) {
   }
 }
 
+TEST(CommandLineTest, LoadThreads) {
+  struct Case {
+    std::vector<std::string> args;
+    TStartMode mode;
+    int threads;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {{"a.vcd"}, TStartMode::kWindow, 0, "a.vcd"},
+      {{"--threads", "4", "a.vcd"}, TStartMode::kWindow, 4, "a.vcd"},
+      {{"--console", "a.vcd", "--threads", "1"}, TStartMode::kConsole, 1, "a.vcd"},
+      {{"--threads", "0"}, TStartMode::kUsageError, 0, ""},
+      {{"--threads", "65"}, TStartMode::kUsageError, 0, ""},
+      {{"--threads", "a.vcd"}, TStartMode::kUsageError, 0, ""},
+      {{"a.vcd", "--threads"}, TStartMode::kUsageError, 0, ""},
+      {{"--", "--threads"}, TStartMode::kWindow, 0, "--threads"},
+  };
+  for (const Case& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.mode, c.mode) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.threads, c.threads) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.dump, c.dump) << testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace

@@ -59,4 +59,55 @@ TEST(HistoryMarks, TimesOfEveryBlockWidth) {
   }
 }
 
+// Tables of parts appended one to another: each part's marks keep their
+// times at their base, the marks in between repeat the time before them,
+// the order and the lower bounds are those of all the times, and the
+// table records on afterwards.
+TEST(HistoryMarks, AppendedParts) {
+  struct Case {
+    const char* name;
+    std::vector<int> sizes;  // marks a part
+    bool back_at_the_joint;  // the third part starts before the second's end
+  };
+  const Case cases[] = {
+      {"parts within a block", {3, 5, 7}, false},
+      {"parts of whole blocks", {256, 512, 256}, false},
+      {"parts across blocks", {300, 1, 700, 255, 257}, false},
+      {"an empty part", {10, 0, 10}, false},
+      {"time going back between parts", {100, 300, 50}, true},
+  };
+  for (const Case& c : cases) {
+    TKxDumpMarks all;
+    std::vector<uint64_t> times;  // of every mark of `all`
+    uint64_t t = 100;
+    for (std::size_t p = 0; p < c.sizes.size(); ++p) {
+      TKxDumpMarks part;
+      std::vector<uint64_t> own;
+      if (c.back_at_the_joint && p == 2) t -= 1000;
+      for (int i = 0; i < c.sizes[p]; ++i) {
+        t += 1 + static_cast<uint64_t>(i % 7) * 1000;
+        part.For(t);
+        own.push_back(t);
+      }
+      while (!own.empty() && times.size() % TKxDumpMarks::kBlock) times.push_back(times.back());
+      const uint64_t base = all.Append(part);
+      ASSERT_EQ(base, own.empty() ? all.Count() : times.size()) << c.name;
+      times.insert(times.end(), own.begin(), own.end());
+      EXPECT_EQ(part.Count(), 0u) << c.name;
+    }
+    ASSERT_EQ(all.Count(), times.size()) << c.name;
+    for (std::size_t m = 0; m < times.size(); ++m)
+      ASSERT_EQ(all.Time(m), times[m]) << c.name << " mark " << m;
+    EXPECT_EQ(all.Ordered(), std::is_sorted(times.begin(), times.end())) << c.name;
+    if (all.Ordered()) {
+      for (std::size_t m = 0; m < times.size(); m += 37) {
+        const auto want = std::lower_bound(times.begin(), times.end(), times[m]) - times.begin();
+        ASSERT_EQ(all.LowerBound(times[m]), static_cast<uint64_t>(want)) << c.name;
+      }
+    }
+    EXPECT_EQ(all.For(t + 5), times.size()) << c.name;
+    EXPECT_EQ(all.Time(times.size()), t + 5) << c.name;
+  }
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // A load on its own thread: progress, cancel in the middle, and a good
 // load after it.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_background_load.h"
 #include "viewer/model/kx_module_tree.h"
@@ -42,6 +44,29 @@ TEST_F(BackgroundLoadTest, LoadsAndReportsProgress) {
   EXPECT_EQ(load.TotalBytes(), text.size());
   EXPECT_FALSE(load.Running());
   EXPECT_FALSE(load.Finished());  // true only once
+  EXPECT_NE(host_.FindVar("top.d"), nullptr);
+}
+
+// The parts' threads count what they read into one progress, which never
+// passes the file's size and reaches it at the end.
+TEST_F(BackgroundLoadTest, ProgressOfALoadOnSeveralThreads) {
+  const TKxVcdLoadOptions kept = VcdLoadOptions();
+  VcdLoadOptions().threads = 4;
+  VcdLoadOptions().min_parallel_bytes = 0;
+  VcdLoadOptions().part_bytes = 100000;  // parts smaller than a block
+  const std::string text = LargeDump(200000);
+  TKxBackgroundLoad load;
+  ASSERT_TRUE(load.Start(&HostOps(), WriteDump(text)));
+  uint64_t seen = 0;
+  while (!load.Finished()) {
+    const uint64_t read = load.BytesRead();
+    EXPECT_LE(read, text.size());
+    seen = std::max(seen, read);
+    std::this_thread::yield();
+  }
+  VcdLoadOptions() = kept;
+  EXPECT_EQ(load.Result(), 0);
+  EXPECT_EQ(load.BytesRead(), text.size());
   EXPECT_NE(host_.FindVar("top.d"), nullptr);
 }
 
