@@ -788,6 +788,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
     if (limit == n || near.chunk != k || !before(near.mark)) return near;
     from = &near;
   }
+  const auto checkpoint_mark = [&](std::size_t c) { return first_mark + Checkpoint(k, c).mark_offset; };
   const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
   // The last checkpoint among the n records that lies before t. From a
   // place given, steps of doubling length find the stretch to bisect.
@@ -796,22 +797,31 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   if (from) {
     for (std::size_t step = 1; lo < hi; step *= 2) {
       const std::size_t probe = std::min(hi, lo + step) - 1;
-      if (!before(first_mark + Checkpoint(k, probe).mark_offset)) {
+      if (!before(checkpoint_mark(probe))) {
         hi = probe;
         break;
       }
       lo = probe + 1;
     }
   }
-  if (bound != TKxDumpMarks::kNoMark) {
-    // The checkpoints' marks are numbers that ascend about evenly: guessed.
-    lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
-      return first_mark + Checkpoint(k, c).mark_offset;
-    });
+  if (bound != TKxDumpMarks::kNoMark && !from) {
+    // The checkpoints' marks are numbers that ascend about evenly: guessed,
+    // between the chunk's first mark and the one past its last, which are
+    // known without reading the checkpoints at either end.
+    const uint64_t past = (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1;
+    if (bound <= first_mark) {
+      lo = hi = 1;
+    } else if (bound >= past) {
+      lo = hi = checkpoints + 1;
+    } else {
+      lo = hi = FirstNotBefore(0, first_mark, checkpoints + 1, past, bound, checkpoint_mark);
+    }
+  } else if (bound != TKxDumpMarks::kNoMark) {
+    lo = hi = GuidedLowerBound(lo, hi, bound, checkpoint_mark);
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (before(first_mark + Checkpoint(k, mid).mark_offset)) {
+    if (before(checkpoint_mark(mid))) {
       lo = mid + 1;
     } else {
       hi = mid;
