@@ -885,7 +885,9 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& 
   // t bounds the answer; the chunk before it holds it unless all of that
   // chunk's ordered records lie before t.
   const std::size_t last = sorted == Count() ? active_ - 1 : ChunkOf(sorted - 1);
-  std::size_t lo = 0, hi = last + 1;
+  // A time not after the first record's, as a view that starts before a
+  // signal's first change asks for, needs no bisection of the chunks.
+  std::size_t lo = 0, hi = ChunkFirstTime(0) < t ? last + 1 : 0;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (ChunkFirstTime(mid) < t) {
@@ -939,7 +941,10 @@ std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
   const TPlace first = ReadPlace(0, 0, 0, 0, true);
-  if (Time(first) == t) {
+  // Before the first record of an ordered run of two or more, the first
+  // is the nearer one of any two around t.
+  const uint64_t first_time = Time(first);
+  if (first_time == t || (first_time > t && Sorted() > 1)) {
     if (found) *found = first;
     return 0;
   }
