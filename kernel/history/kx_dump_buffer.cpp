@@ -788,6 +788,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
     if (limit == n || near.chunk != k || !before(near.mark)) return near;
     from = &near;
   }
+  const auto checkpoint_mark = [&](std::size_t c) { return first_mark + Checkpoint(k, c).mark_offset; };
   const std::size_t from_checkpoint = from ? from->index / kCheckpointRecords : 0;
   // The last checkpoint among the n records that lies before t. From a
   // place given, steps of doubling length find the stretch to bisect.
@@ -796,22 +797,31 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   if (from) {
     for (std::size_t step = 1; lo < hi; step *= 2) {
       const std::size_t probe = std::min(hi, lo + step) - 1;
-      if (!before(first_mark + Checkpoint(k, probe).mark_offset)) {
+      if (!before(checkpoint_mark(probe))) {
         hi = probe;
         break;
       }
       lo = probe + 1;
     }
   }
-  if (bound != TKxDumpMarks::kNoMark) {
-    // The checkpoints' marks are numbers that ascend about evenly: guessed.
-    lo = hi = GuidedLowerBound(lo, hi, bound, [&](std::size_t c) {
-      return first_mark + Checkpoint(k, c).mark_offset;
-    });
+  if (bound != TKxDumpMarks::kNoMark && !from) {
+    // The checkpoints' marks are numbers that ascend about evenly: guessed,
+    // between the chunk's first mark and the one past its last, which are
+    // known without reading the checkpoints at either end.
+    const uint64_t past = (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1;
+    if (bound <= first_mark) {
+      lo = hi = 1;
+    } else if (bound >= past) {
+      lo = hi = checkpoints + 1;
+    } else {
+      lo = hi = FirstNotBefore(0, first_mark, checkpoints + 1, past, bound, checkpoint_mark);
+    }
+  } else if (bound != TKxDumpMarks::kNoMark) {
+    lo = hi = GuidedLowerBound(lo, hi, bound, checkpoint_mark);
   }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (before(first_mark + Checkpoint(k, mid).mark_offset)) {
+    if (before(checkpoint_mark(mid))) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -875,7 +885,9 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& 
   // t bounds the answer; the chunk before it holds it unless all of that
   // chunk's ordered records lie before t.
   const std::size_t last = sorted == Count() ? active_ - 1 : ChunkOf(sorted - 1);
-  std::size_t lo = 0, hi = last + 1;
+  // A time not after the first record's, as a view that starts before a
+  // signal's first change asks for, needs no bisection of the chunks.
+  std::size_t lo = 0, hi = ChunkFirstTime(0) < t ? last + 1 : 0;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (ChunkFirstTime(mid) < t) {
@@ -929,7 +941,10 @@ std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
   const TPlace first = ReadPlace(0, 0, 0, 0, true);
-  if (Time(first) == t) {
+  // Before the first record of an ordered run of two or more, the first
+  // is the nearer one of any two around t.
+  const uint64_t first_time = Time(first);
+  if (first_time == t || (first_time > t && Sorted() > 1)) {
     if (found) *found = first;
     return 0;
   }

@@ -26,7 +26,7 @@ bool TKxDumpMarks::CloseBlock() {
   unsigned char* offsets = Allocate(kBlock * width);
   if (!offsets || !RoomForOneMore(blocks_) || !RoomForOneMore(bases_)) return false;
   Pack(offsets, base, width);
-  blocks_.push_back({offsets, width});
+  blocks_.push_back({offsets, width, width <= 4 ? static_cast<uint32_t>(widest) : 0});
   bases_.push_back(base);
   return true;
 }
@@ -133,6 +133,17 @@ std::size_t LowerOffset(const unsigned char* offsets, std::size_t first, std::si
   });
 }
 
+// The same over a whole block of n offsets in time order, the first 0 and
+// the last `widest`, for 0 < offset <= widest.
+template <class T>
+std::size_t LowerOffsetWhole(const unsigned char* offsets, std::size_t n, uint64_t widest, uint64_t offset) {
+  return FirstNotBefore(0, 0, n - 1, widest, offset, [offsets](std::size_t i) {
+    T value;
+    std::memcpy(&value, offsets + sizeof(T) * i, sizeof value);
+    return static_cast<uint64_t>(value);
+  });
+}
+
 }  // namespace
 
 std::size_t TKxDumpMarks::InBlock(const TBlock& block, uint64_t base, uint64_t t, std::size_t first,
@@ -140,6 +151,17 @@ std::size_t TKxDumpMarks::InBlock(const TBlock& block, uint64_t base, uint64_t t
   // Every time of a block in time order lies at or after its base.
   if (t <= base) return first;
   const uint64_t offset = t - base;
+  if (first == 0 && last == kBlock && block.width <= 4) {
+    if (offset > block.widest) return kBlock;
+    switch (block.width) {
+      case 1:
+        return LowerOffsetWhole<uint8_t>(block.offsets, kBlock, block.widest, offset);
+      case 2:
+        return LowerOffsetWhole<uint16_t>(block.offsets, kBlock, block.widest, offset);
+      default:
+        return LowerOffsetWhole<uint32_t>(block.offsets, kBlock, block.widest, offset);
+    }
+  }
   switch (block.width) {
     case 1:
       return LowerOffset<uint8_t>(block.offsets, first, last, offset);

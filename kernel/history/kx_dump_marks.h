@@ -72,6 +72,10 @@ class TKxDumpMarks {
   struct TBlock {
     const unsigned char* offsets;
     uint32_t width;  // bytes per offset: 1, 2, 4 or 8
+    // The largest offset where it fits (width 1 to 4): a search of a whole
+    // block then knows both ends without reading them, which in a large
+    // table are two cache misses.
+    uint32_t widest;
   };
 
   static uint64_t Offset(const TBlock& block, std::size_t i) {
