@@ -496,6 +496,15 @@ void TKxVcdReplay::WarnMismatch(int32_t m, bool real) {
   scanner_.CountWarning();
 }
 
+// A run apart's history of a fast slot: light where the kernel's started
+// light, else a history object of the shape of the slot's first member's.
+inline TKxDumpRef& TKxVcdReplay::OwnRef(int slot) {
+  TKxDumpRef& ref = own_by_slot_[static_cast<std::size_t>(slot)];
+  if (ref.IsNull()) [[unlikely]]
+    MakeOwnRef(slot, ref);
+  return ref;
+}
+
 // Scalar and vector changes and time marks of the usual shape, read
 // straight from the buffered lines: a value and its code with nothing or
 // one blank between, a line feed or blank after. Anything else (other
@@ -721,12 +730,8 @@ uint32_t* TKxVcdReplay::WidePlanes(const FastTarget& target) {
   return planes.data();
 }
 
-// A run apart's history of a fast slot: light where the kernel's started
-// light, else a history object of the shape of the slot's first member's.
-TKxDumpRef& TKxVcdReplay::OwnRef(int slot) {
-  TKxDumpRef& ref = own_by_slot_[static_cast<std::size_t>(slot)];
-  if (!ref.IsNull()) [[likely]]
-    return ref;
+// The history a run apart makes for a fast slot when the slot first changes.
+void TKxVcdReplay::MakeOwnRef(int slot, TKxDumpRef& ref) {
   const int32_t head =
       parser_.First(parser_.slots_[static_cast<std::size_t>(slot)], TKxVcdParser::kVariables);
   const TKxVcdParser::TPartShape& shape = parser_.member_shapes_[static_cast<std::size_t>(head)];
@@ -737,7 +742,6 @@ TKxDumpRef& TKxVcdReplay::OwnRef(int slot) {
     ref = TKxDumpRef::Of(control_->MakeShaped(shape.nw, shape.strength, shape.is_variable, shape.top_mask));
     own_keys_.push_back(slot);
   }
-  return ref;
 }
 
 TKxDumpBuffer* TKxVcdReplay::OwnBuffer(int slot) {

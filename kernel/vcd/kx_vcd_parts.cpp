@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_multiword.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_message_log.h"
 #include "kernel/vcd/kx_vcd_parser.h"

@@ -145,6 +145,7 @@ class TKxVcdReplay {
   template <bool kApart>
   TKxDumpBuffer& SlotHistory(int slot, FastTarget& target);
   TKxDumpRef& OwnRef(int slot);
+  void MakeOwnRef(int slot, TKxDumpRef& ref);
   TKxDumpBuffer* OwnBuffer(int slot);
   void SettleOwn(int slot);
   TKxDumpBuffer* MemberHistory(int32_t member);
