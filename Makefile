@@ -21,7 +21,7 @@ ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests k
 # The tests of loads on several threads, which also run under ThreadSanitizer.
 TSAN_FILTER := VcdParallel*:VcdLoadProgress*
 
-.PHONY: run test deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
+.PHONY: run test test-tsan deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
@@ -58,12 +58,18 @@ run: build
 check-includes:
 	sh tools/check_includes.sh
 
-test: test-deps check-includes build build-asan build-tsan
+test: test-deps check-includes build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen $(ASAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; \
 	done
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)'
+
+# The loads on several threads under ThreadSanitizer: a third full build,
+# kept out of `make test` so that it stays quick on two cores. setarch -R
+# turns off the address randomisation that some kernels' layouts need for
+# ThreadSanitizer to start.
+test-tsan: build-tsan
+	TSAN_OPTIONS=halt_on_error=1 setarch $$(uname -m) -R $(TSAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)'
 
 # The Debian package: $(BUILD)/kelvox_VERSION_ARCH.deb
 package: build

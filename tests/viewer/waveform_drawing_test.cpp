@@ -82,6 +82,13 @@ TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
 
 TEST_F(WaveformDrawingTest, UpdateRepaintsOnlyWhatChanged) {
   Show({"top.clk", "top.core.data"});
+  // The paints that showing the rows asked for come first (a slow build,
+  // as under a sanitizer, may not have had them yet), then the counting.
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+  }
   TPaintCounter paints(Grid()->viewport());
   const uint64_t generation = Grid()->CellImages().Generation();
   ColourDialog([](TFormWfSettings&) {});
