@@ -122,6 +122,8 @@ struct TBigDump {
   void (*write)(const std::string& path);
 };
 
+void PrintTo(const TBigDump& dump, std::ostream* out) { *out << dump.name; }
+
 class ConsoleOutOfMemory : public ::testing::TestWithParam<TBigDump> {};
 
 TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
