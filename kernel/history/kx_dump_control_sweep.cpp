@@ -41,17 +41,17 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
                                                   const TKxRowSweepRequest& request) {
   TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
   if (!var || !buffer) return nullptr;
-  TKxSweepSpec spec;
-  spec.start = request.start;
-  spec.end = std::max(request.end, request.start);
-  spec.column_starts = request.column_starts.data();
-  spec.column_count = request.column_starts.size();
-  spec.bit = request.bit_row && buffer->Nw() != kRealWords && !data ? PlaneBit(*var, request.bit_index) : -1;
-  spec.limits = (request.reads & kSweepLimits) != 0;
+  TKxSweepAsk ask;
+  ask.start = request.start;
+  ask.end = std::max(request.end, request.start);
+  ask.column_starts = request.column_starts.data();
+  ask.column_count = request.column_starts.size();
+  ask.bit = request.bit_row && buffer->Nw() != kRealWords && !data ? PlaneBit(*var, request.bit_index) : -1;
+  ask.limits = (request.reads & kSweepLimits) != 0;
   // Columns whose values skip_covered leaves unread need no record read.
   const bool skip = request.skip_covered && !buffer->HasStrength();
-  spec.coarse = skip && spec.bit < 0 && !spec.limits;
-  sweep_.Sweep(*buffer, spec, swept_);
+  ask.coarse = skip && ask.bit < 0 && !ask.limits;
+  sweep_.Sweep(*buffer, ask, swept_);
 
   TKxRowSweepAnswer& answer = sweep_answer_;
   answer.texts.clear();
@@ -63,7 +63,7 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   answer.has_after = swept_.has_after;
   if (swept_.has_after)
     answer.after = SweptValue(reader, *buffer, swept_.after, swept_.after_time, request, false);
-  const std::size_t last_column = spec.column_count;
+  const std::size_t last_column = ask.column_count;
   for (std::size_t i = 0; i < swept_.entries.size(); ++i) {
     const TKxSweepEntry& entry = swept_.entries[i];
     const TKxSweepEntry* after = i + 1 < swept_.entries.size() ? &swept_.entries[i + 1] : nullptr;

@@ -138,14 +138,14 @@ class TBitChanges {
 // One sweep: the history, the question, the answer and the summaries.
 class TKxDumpSweep::TSweeper {
  public:
-  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepSpec& spec,
+  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepAsk& ask,
            TKxSweepResult& result)
       : owner_(owner),
         history_(history),
-        spec_(spec),
+        ask_(ask),
         result_(result),
-        shape_(history, spec.bit),
-        column_marks_(history.Marks().Ordered() && history.Ordered() ? owner.ColumnMarks(history.Marks(), spec)
+        shape_(history, ask.bit),
+        column_marks_(history.Marks().Ordered() && history.Ordered() ? owner.ColumnMarks(history.Marks(), ask)
                                                                      : nullptr),
         times_(history.Marks()),
         words_(history.Stride() * kRun),
@@ -186,8 +186,8 @@ class TKxDumpSweep::TSweeper {
   // The column of t, at or after column `from`: the records come in time
   // order, so the next one nearly always lies in one of the next columns.
   std::size_t ColumnOf(uint64_t t, std::size_t from = 0) const {
-    const uint64_t* starts = spec_.column_starts;
-    const std::size_t n = spec_.column_count;
+    const uint64_t* starts = ask_.column_starts;
+    const std::size_t n = ask_.column_count;
     for (std::size_t c = from, near = std::min(n, from + 8); c < near; ++c) {
       if (t < starts[c]) return c;
     }
@@ -198,14 +198,14 @@ class TKxDumpSweep::TSweeper {
   // `from` (p before the end): by its mark where the columns' marks are
   // known, which saves looking up its time.
   bool AtOrAfterEnd(const TPlace& p) {
-    if (column_marks_) return history_.Mark(p) >= (*column_marks_)[spec_.column_count];
-    return TimeOf(p) >= spec_.end;
+    if (column_marks_) return history_.Mark(p) >= (*column_marks_)[ask_.column_count];
+    return TimeOf(p) >= ask_.end;
   }
   std::size_t ColumnOfPlace(const TPlace& p, std::size_t from) {
     if (!column_marks_) return ColumnOf(TimeOf(p), from);
     const uint64_t mark = history_.Mark(p);
     const uint64_t* bounds = column_marks_->data();
-    const std::size_t n = spec_.column_count;
+    const std::size_t n = ask_.column_count;
     for (std::size_t c = from, near = std::min(n, from + 8); c < near; ++c) {
       if (mark < bounds[c]) return c;
     }
@@ -213,15 +213,15 @@ class TKxDumpSweep::TSweeper {
     return static_cast<std::size_t>(std::upper_bound(bounds + from, bounds + n, mark) - bounds);
   }
   uint64_t ColumnEnd(std::size_t column) const {
-    return column < spec_.column_count ? spec_.column_starts[column] : spec_.end;
+    return column < ask_.column_count ? ask_.column_starts[column] : ask_.end;
   }
   // The first mark at or after ColumnEnd (column); kNoMark when only times
   // are compared.
   uint64_t ColumnEndMark(std::size_t column) const {
-    return column_marks_ ? (*column_marks_)[std::min(column, spec_.column_count)] : TKxDumpMarks::kNoMark;
+    return column_marks_ ? (*column_marks_)[std::min(column, ask_.column_count)] : TKxDumpMarks::kNoMark;
   }
   uint64_t ColumnStart(std::size_t column) const {
-    return column == 0 ? spec_.start + 1 : spec_.column_starts[column - 1];
+    return column == 0 ? ask_.start + 1 : ask_.column_starts[column - 1];
   }
 
   // From p (a record before t) to the first record at or after t, past the
@@ -261,21 +261,21 @@ class TKxDumpSweep::TSweeper {
   // ---- Ordered histories: seek column by column ------------------------------
   void Seeking() {
     TPlace p;
-    history_.WalkStart(spec_.start, &p);
-    if (TimeOf(p) < spec_.start) {
+    history_.WalkStart(ask_.start, &p);
+    if (TimeOf(p) < ask_.start) {
       Note(result_.has_before, result_.before, result_.before_time, p);
       history_.Advance(p);
     }
-    if (!Past(p) && TimeOf(p) == spec_.start) {
+    if (!Past(p) && TimeOf(p) == ask_.start) {
       TPlace q = p, last = p;
       const std::size_t records =
-          spec_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, spec_.start + 1, TKxDumpMarks::kNoMark, last);
+          ask_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, ask_.start + 1, TKxDumpMarks::kNoMark, last);
       AddEntry(0, true, p, q, last, records);
       p = q;
     }
     // Columns are tried from the summaries while the last one read held as
     // many records as a sample stands for.
-    bool try_coarse = spec_.coarse;
+    bool try_coarse = ask_.coarse;
     std::size_t column = 0;
     while (!Past(p)) {
       if (AtOrAfterEnd(p)) {
@@ -283,7 +283,7 @@ class TKxDumpSweep::TSweeper {
         return;
       }
       column = ColumnOfPlace(p, column);
-      if (try_coarse && column < spec_.column_count) {
+      if (try_coarse && column < ask_.column_count) {
         const std::size_t exact = CoarseRun(column, p.chunk);
         if (exact > column) {
           TPlace passed;
@@ -300,7 +300,7 @@ class TKxDumpSweep::TSweeper {
         last = p;
       }
       AddEntry(column, false, p, q, last, records);
-      try_coarse = spec_.coarse && records >= Step();
+      try_coarse = ask_.coarse && records >= Step();
       p = q;
     }
   }
@@ -326,13 +326,13 @@ class TKxDumpSweep::TSweeper {
     TKxSweepEntry entry;
     entry.column = column;
     entry.at_start = at_start;
-    entry.records = spec_.bit >= 0 ? Changes(p, q) : records;
+    entry.records = ask_.bit >= 0 ? Changes(p, q) : records;
     if (entry.records == 0) return;  // the bit stayed as it was
-    entry.last = spec_.bit >= 0 ? LastChange(p, q, last) : last;
+    entry.last = ask_.bit >= 0 ? LastChange(p, q, last) : last;
     entry.time = TimeOf(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
-      if (spec_.limits && shape_.Real()) Range(p, q, entry.low, entry.high);
+      if (ask_.limits && shape_.Real()) Range(p, q, entry.low, entry.high);
     }
     result_.entries.push_back(entry);
   }
@@ -500,7 +500,7 @@ class TKxDumpSweep::TSweeper {
     TSampled b = SampleAt(ColumnEnd(c), a);
     TPlace last;
     if (!SurelyDense(a, b, last)) return c;
-    while (c < spec_.column_count) {
+    while (c < ask_.column_count) {
       const TSampled next = SampleAt(ColumnEnd(c + 1), b);
       TPlace next_last;
       if (!SurelyDense(b, next, next_last)) break;
@@ -529,7 +529,7 @@ class TKxDumpSweep::TSweeper {
   // ---- Summaries ------------------------------------------------------------------
   TSummary& Summary() {
     if (summary_) return *summary_;
-    summary_ = &owner_.SummaryOf(history_, spec_.bit);
+    summary_ = &owner_.SummaryOf(history_, ask_.bit);
     if (summary_->chunks.size() < history_.Chunks()) {
       summary_->chunks.resize(history_.Chunks());
       summary_->details.resize(history_.Chunks());
@@ -590,21 +590,21 @@ class TKxDumpSweep::TSweeper {
     samples.resize(s.sample_at + s.samples);
     blocks.resize(WordsFor(samples.size()), 0);
     std::vector<uint64_t> unknown(WordsFor(n));
-    if (spec_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
+    if (ask_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
     if (shape_.Real()) {
       d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
       d.high.assign(d.low.size(), kRealMaxStart);
     }
     // The state before the chunk's first record: that of the chunk before.
     TBitChanges changes;
-    if (spec_.bit >= 0 && k > 0) {
+    if (ask_.bit >= 0 && k > 0) {
       history_.Planes(LastOf(k - 1), words_.data());
       changes.Counts(shape_.State(words_.data()));
     }
     TPlace at{k, 0};
     // A whole value's x is all that is asked of a logic value, which the
     // history tells without reading most values.
-    if (spec_.bit < 0 && !shape_.Real()) {
+    if (ask_.bit < 0 && !shape_.Real()) {
       for (std::size_t i = 0; i < n;) {
         const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
         if (got == 0) break;
@@ -627,8 +627,8 @@ class TKxDumpSweep::TSweeper {
         const uint32_t* w = &words_[r * history_.Stride()];
         if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
         // With a bit only its changes count, the x among them too.
-        const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
-        if (spec_.bit >= 0 && counts) {
+        const bool counts = ask_.bit < 0 || changes.Counts(shape_.State(w));
+        if (ask_.bit >= 0 && counts) {
           SetBit(d.change_bits, i);
           ++s.changes;
         }
@@ -645,7 +645,7 @@ class TKxDumpSweep::TSweeper {
       }
     }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
-    if (spec_.bit >= 0) CountWords(d);
+    if (ask_.bit >= 0) CountWords(d);
   }
 
   // The changes before each word of the change bits.
@@ -675,18 +675,18 @@ class TKxDumpSweep::TSweeper {
   // that column.
   void Walking() {
     TPlace p;
-    history_.WalkStart(spec_.start, &p);
+    history_.WalkStart(ask_.start, &p);
     TBitChanges changes;
     for (; !Past(p); history_.Advance(p)) {
       const uint64_t t = history_.Time(p);
-      if (t >= spec_.end && t != spec_.start) {
+      if (t >= ask_.end && t != ask_.start) {
         Note(result_.has_after, result_.after, result_.after_time, p);
         return;
       }
       history_.Planes(p, words_.data());
       const uint32_t* w = words_.data();
-      const bool counts = spec_.bit < 0 || changes.Counts(shape_.State(w));
-      if (result_.entries.empty() && t < spec_.start) {
+      const bool counts = ask_.bit < 0 || changes.Counts(shape_.State(w));
+      if (result_.entries.empty() && t < ask_.start) {
         Note(result_.has_before, result_.before, result_.before_time, p);
       } else if (counts) {
         WalkRecord(p, t, w);
@@ -696,7 +696,7 @@ class TKxDumpSweep::TSweeper {
 
   void WalkRecord(const TPlace& p, uint64_t t, const uint32_t* w) {
     std::vector<TKxSweepEntry>& entries = result_.entries;
-    if (t <= spec_.start) {
+    if (t <= ask_.start) {
       if (entries.empty()) NewEntry(0, true);
       Extend(entries.back(), p, t, w);
       return;
@@ -728,7 +728,7 @@ class TKxDumpSweep::TSweeper {
 
   TKxDumpSweep& owner_;
   const TKxDumpBuffer& history_;
-  const TKxSweepSpec& spec_;
+  const TKxSweepAsk& ask_;
   TKxSweepResult& result_;
   TRecordShape shape_;
   const std::vector<uint64_t>* column_marks_;
@@ -740,21 +740,21 @@ class TKxDumpSweep::TSweeper {
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
 };
 
-const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec) {
+const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepAsk& ask) {
   TColumnMarks& c = column_marks_;
-  const uint64_t* starts = spec.column_starts;
-  const std::size_t n = spec.column_count;
-  if (c.marks != &marks || c.count != marks.Count() || c.end != spec.end || c.starts.size() != n ||
+  const uint64_t* starts = ask.column_starts;
+  const std::size_t n = ask.column_count;
+  if (c.marks != &marks || c.count != marks.Count() || c.end != ask.end || c.starts.size() != n ||
       !std::equal(starts, starts + n, c.starts.begin())) {
     c.marks = &marks;
     c.count = marks.Count();
-    c.end = spec.end;
+    c.end = ask.end;
     c.starts.assign(starts, starts + n);
     c.bounds.resize(n + 1);
     c.ascending = true;
     uint64_t from = 0, last = 0;
     for (std::size_t i = 0; i <= n && c.ascending; ++i) {
-      const uint64_t t = i < n ? starts[i] : spec.end;
+      const uint64_t t = i < n ? starts[i] : ask.end;
       c.ascending = t >= last;
       from = c.bounds[i] = MarkNotBefore(marks, from, t);
       last = t;
@@ -764,8 +764,8 @@ const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks
   return c.ascending ? &c.bounds : nullptr;
 }
 
-void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result) {
-  TSweeper(*this, history, spec, result).Run();
+void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result) {
+  TSweeper(*this, history, ask, result).Run();
 }
 
 }  // namespace Kelvox

@@ -28,7 +28,7 @@ namespace Kelvox {
 // Records at `start` itself are reported apart (TKxSweepEntry::at_start),
 // those before it as the value in force, the first at or after `end` as
 // the record after the view.
-struct TKxSweepSpec {
+struct TKxSweepAsk {
   uint64_t start = 0;
   uint64_t end = 0;
   const uint64_t* column_starts = nullptr;
@@ -52,7 +52,7 @@ struct TKxSweepEntry {
   bool at_start = false;         // the records at the view's start time
   std::size_t records = 0;       // records in the column (with a bit: changes of it)
   bool unknown = false;          // any of them x (only made for more than one)
-  bool coarse = false;           // answered from the summaries (TKxSweepSpec::coarse)
+  bool coarse = false;           // answered from the summaries (TKxSweepAsk::coarse)
   // The column's last record; of a coarse entry only its chunk and its
   // number (PlaceIn makes a place to read from them).
   TKxDumpBuffer::TPlace last;
@@ -77,7 +77,7 @@ struct TKxSweepResult {
 
 class TKxDumpSweep {
  public:
-  void Sweep(const TKxDumpBuffer& history, const TKxSweepSpec& spec, TKxSweepResult& result);
+  void Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result);
   // Drops every summary.
   void Forget() {
     summaries_.clear();
@@ -135,7 +135,7 @@ class TKxDumpSweep {
     bool ascending = true;  // the starts, and the end after them
   };
   // Null for a view whose column starts go back somewhere.
-  const std::vector<uint64_t>* ColumnMarks(const TKxDumpMarks& marks, const TKxSweepSpec& spec);
+  const std::vector<uint64_t>* ColumnMarks(const TKxDumpMarks& marks, const TKxSweepAsk& ask);
 
   std::map<std::pair<const TKxDumpBuffer*, int>, TSummary> summaries_;
   TColumnMarks column_marks_;

@@ -104,43 +104,43 @@ struct TExpected {
 
 // The plain walk from the record a walk may start with: every record
 // until the first at or after the end, each in the column of its time.
-TExpected Walk(const TRecords& r, const TKxSweepSpec& spec) {
+TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
   TExpected e;
-  const std::size_t first = LinearWalkStart(r.times, spec.start);
+  const std::size_t first = LinearWalkStart(r.times, ask.start);
   bool has_previous = false;
   unsigned previous = 0;
   for (std::size_t i = first; i < r.times.size(); ++i) {
     const uint64_t t = r.times[i];
     // A view of one time: its records lie at the start.
-    if (t >= spec.end && t != spec.start) {
+    if (t >= ask.end && t != ask.start) {
       e.after = i;
       break;
     }
     bool counts = true;
-    if (spec.bit >= 0) {
-      const unsigned state = r.State(i, spec.bit);
+    if (ask.bit >= 0) {
+      const unsigned state = r.State(i, ask.bit);
       counts = !has_previous || state != previous;
       previous = state;
       has_previous = true;
     }
-    if (e.entries.empty() && t < spec.start) {
+    if (e.entries.empty() && t < ask.start) {
       e.before = i;
       continue;
     }
     if (!counts) continue;
-    if (t <= spec.start) {
+    if (t <= ask.start) {
       if (e.entries.empty()) e.entries.push_back({0, true});
     } else {
       const std::size_t column = static_cast<std::size_t>(
-          std::upper_bound(spec.column_starts, spec.column_starts + spec.column_count, t) -
-          spec.column_starts);
+          std::upper_bound(ask.column_starts, ask.column_starts + ask.column_count, t) -
+          ask.column_starts);
       if (e.entries.empty() || e.entries.back().at_start || column > e.entries.back().column)
         e.entries.push_back({column, false});
     }
     TExpected::TEntry& entry = e.entries.back();
     ++entry.records;
     entry.last = i;
-    entry.unknown = entry.unknown || r.Unknown(i, spec.bit);
+    entry.unknown = entry.unknown || r.Unknown(i, ask.bit);
     if (r.shape.nw == kRealWords) {
       entry.low = std::min(entry.low, r.Real(i));
       entry.high = std::max(entry.high, r.Real(i));
@@ -156,11 +156,11 @@ void ExpectPlace(const TRecords& r, const TKxDumpBuffer::TPlace& got, std::size_
   EXPECT_EQ(got.index, place.index) << what;
 }
 
-void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSweepSpec& spec,
+void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSweepAsk& ask,
                             const std::string& what) {
   TKxSweepResult got;
-  sweep.Sweep(*r.buffer, spec, got);
-  const TExpected want = Walk(r, spec);
+  sweep.Sweep(*r.buffer, ask, got);
+  const TExpected want = Walk(r, ask);
   ASSERT_EQ(got.has_before, want.before != kNoRecord) << what;
   if (got.has_before) ExpectPlace(r, got.before, want.before, what + " before");
   ASSERT_EQ(got.has_after, want.after != kNoRecord) << what;
@@ -177,7 +177,7 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     EXPECT_EQ(g.time, r.times[w.last]) << at;
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
-    if (spec.limits && r.shape.nw == kRealWords) {
+    if (ask.limits && r.shape.nw == kRealWords) {
       EXPECT_EQ(g.low, w.low) << at;
       EXPECT_EQ(g.high, w.high) << at;
     }
@@ -211,17 +211,17 @@ void ExpectViewsMatch(TKxDumpSweep& sweep, const TRecords& r, std::mt19937_64& r
   for (const TView& view : views) {
     const std::vector<uint64_t> starts = ColumnStarts(view.start, view.end, view.columns);
     for (int b = -1; b < bits; ++b) {
-      TKxSweepSpec spec;
-      spec.start = view.start;
-      spec.end = view.end;
-      spec.column_starts = starts.data();
-      spec.column_count = starts.size();
+      TKxSweepAsk ask;
+      ask.start = view.start;
+      ask.end = view.end;
+      ask.column_starts = starts.data();
+      ask.column_count = starts.size();
       const unsigned width = 32u * static_cast<unsigned>(r.shape.nw - 1) + std::popcount(r.shape.top_mask);
-      spec.bit = b < 0 ? -1 : b == 0 ? 0 : static_cast<int>(rng() % width);
-      spec.limits = true;
-      ExpectSweepMatchesWalk(sweep, r, spec,
+      ask.bit = b < 0 ? -1 : b == 0 ? 0 : static_cast<int>(rng() % width);
+      ask.limits = true;
+      ExpectSweepMatchesWalk(sweep, r, ask,
                              what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) +
-                                 " in " + std::to_string(view.columns) + " bit " + std::to_string(spec.bit));
+                                 " in " + std::to_string(view.columns) + " bit " + std::to_string(ask.bit));
     }
   }
 }
@@ -269,15 +269,15 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
     for (const std::size_t columns : {std::size_t{3}, std::size_t{40}, std::size_t{200}, std::size_t{700}}) {
       const uint64_t start = rng() % 300, end = t + 1;
       const std::vector<uint64_t> starts = ColumnStarts(start, end, columns);
-      TKxSweepSpec spec;
-      spec.start = start;
-      spec.end = end;
-      spec.column_starts = starts.data();
-      spec.column_count = starts.size();
-      spec.coarse = true;
+      TKxSweepAsk ask;
+      ask.start = start;
+      ask.end = end;
+      ask.column_starts = starts.data();
+      ask.column_count = starts.size();
+      ask.coarse = true;
       TKxSweepResult got;
-      sweep.Sweep(*r.buffer, spec, got);
-      const TExpected want = Walk(r, spec);
+      sweep.Sweep(*r.buffer, ask, got);
+      const TExpected want = Walk(r, ask);
       const std::string what = std::string(shape.name) + " in " + std::to_string(columns);
       ASSERT_EQ(got.entries.size(), want.entries.size()) << what;
       for (std::size_t i = 0; i < want.entries.size(); ++i) {
@@ -364,23 +364,23 @@ TEST(DumpSweepTest, EdgesOfTheTimeRangeAndEmptyHistories) {
   TRecords r(kShapes[1]);
   TKxDumpSweep sweep;
   TKxSweepResult got;
-  TKxSweepSpec spec;
-  spec.end = 10;
-  sweep.Sweep(*r.buffer, spec, got);
+  TKxSweepAsk ask;
+  ask.end = 10;
+  sweep.Sweep(*r.buffer, ask, got);
   EXPECT_TRUE(got.entries.empty());
   EXPECT_FALSE(got.has_before || got.has_after);
 
   const uint64_t top = ~uint64_t{0};
   for (uint64_t t : {top - 3, top - 2, top, top}) r.Add(t, rng);
   const std::vector<uint64_t> starts = ColumnStarts(top - 3, top, 5);
-  spec.start = top - 3;
-  spec.end = top;
-  spec.column_starts = starts.data();
-  spec.column_count = starts.size();
-  ExpectSweepMatchesWalk(sweep, r, spec, "to the last time");
-  spec.start = spec.end = top;
-  spec.column_count = 0;
-  ExpectSweepMatchesWalk(sweep, r, spec, "at the last time");
+  ask.start = top - 3;
+  ask.end = top;
+  ask.column_starts = starts.data();
+  ask.column_count = starts.size();
+  ExpectSweepMatchesWalk(sweep, r, ask, "to the last time");
+  ask.start = ask.end = top;
+  ask.column_count = 0;
+  ExpectSweepMatchesWalk(sweep, r, ask, "at the last time");
 }
 
 // ---- Through the history control ---------------------------------------------
