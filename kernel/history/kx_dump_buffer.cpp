@@ -208,6 +208,7 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
       std::memcpy(inline_, &memory, sizeof memory);
     }
     first_mark_ = mark;
+    first_time_ = store_->marks.Time(mark);
     first_rice_ = next_rice_;
     active_ = 1;
   } else {
@@ -910,6 +911,9 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& 
 }
 
 std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
+  // A walk from the first record stops at once when that one lies after t
+  // (asked before anything that reads past the history object).
+  if (active_ == 0 || first_time_ > t) return kNoRecord;
   const std::size_t n = Count();
   const std::size_t sorted = Sorted();
   TPlace place, prev;
@@ -980,6 +984,19 @@ std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
   return i;
 }
 
+std::size_t TKxDumpBuffer::NearestTime(uint64_t t, uint64_t& time) const {
+  // Before the first record of an ordered run of two or more, as NearestTo
+  // decides it, without a look into the chunks.
+  if (active_ > 0 && (first_time_ == t || (first_time_ > t && OrderedPastFirst()))) {
+    time = first_time_;
+    return 0;
+  }
+  TPlace place;
+  const std::size_t i = NearestTo(t, &place);
+  if (i != kNoRecord) time = Time(place);
+  return i;
+}
+
 std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
   const std::size_t n = Count();
   if (n == 0) return kNoRecord;
@@ -1016,6 +1033,7 @@ void TKxDumpBuffer::ForgetRecords() {
   first_rice_ = kNoRice;
   first_code_ = 0;
   first_mark_ = 0;
+  first_time_ = 0;
   sorted_ = kAllOrdered;
   last_mark_ = 0;
   active_ = 0;

@@ -234,6 +234,10 @@ class alignas(64) TKxDumpBuffer {
   // around t (the earlier on a tie), else the last record; kNoRecord when
   // the history is empty.
   std::size_t NearestTo(uint64_t t, TPlace* place = nullptr) const;
+  // NearestTo with the found record's time.
+  std::size_t NearestTime(uint64_t t, uint64_t& time) const;
+  // The first record's time (the history must not be empty).
+  uint64_t FirstTime() const { return first_time_; }
   // Where a walk that only needs what is visible from t on may start: the
   // last record of the leading run of records before t, or the first record
   // when that one is not before t; kNoRecord when the history is empty. A
@@ -480,6 +484,11 @@ class alignas(64) TKxDumpBuffer {
       NoteOrderSlow(mark);
   }
   void NoteOrderSlow(uint64_t mark);
+  // Whether the ordered run holds two records or more, from the history
+  // object alone.
+  bool OrderedPastFirst() const {
+    return sorted_ == kAllOrdered ? active_ > 1 || tail_used_ > 1 : sorted_ > 1;
+  }
   // Length of the ordered run.
   std::size_t Sorted() const { return sorted_ == kAllOrdered ? Count() : sorted_; }
   void ForgetRecords();
@@ -560,6 +569,9 @@ class alignas(64) TKxDumpBuffer {
   // The first chunk while there is no list: its mark, size class, Rice
   // parameter and code.
   uint64_t first_mark_ = 0;
+  // The first record's time, which lookups before a history's first change
+  // (most lookups of a signal that starts late) answer from alone.
+  uint64_t first_time_ = 0;
   uint8_t first_class_ = kInlineClass;
   uint8_t first_rice_ = kNoRice;
   uint8_t first_code_ = 0;

@@ -524,9 +524,9 @@ TKxVar* TKxDumpControl::ValueAt(TKxVar* var, uint64_t t) {
 const uint32_t* TKxDumpControl::NearestChange(TKxVar* var, uint64_t t) {
   TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
   if (!buffer) return nullptr;
-  TKxDumpBuffer::TPlace place;
-  if (buffer->NearestTo(t, &place) == kNoRecord) return nullptr;
-  return HandOut(buffer->Time(place));
+  uint64_t time = 0;
+  if (buffer->NearestTime(t, time) == kNoRecord) return nullptr;
+  return HandOut(time);
 }
 
 const uint32_t* TKxDumpControl::FindValue(TKxVar* var, TKxData* data, uint64_t from, uint64_t to,

@@ -45,6 +45,7 @@ bool TKxDumpBuffer::Splice(TKxDumpBuffer& later, uint64_t mark_offset) {
   const std::size_t before = Count();
   if (before == 0) {
     sorted_ = later.sorted_;
+    first_time_ = store_->marks.Time(first.first_mark + mark_offset);
   } else if (sorted_ == kAllOrdered) {
     // The parts are in order each; where they meet the times may go back.
     if (store_->marks.Time(first.first_mark + mark_offset) < store_->marks.Time(last_mark_))

@@ -25,6 +25,8 @@ void ExpectMatchesWalk(const TKxDumpBuffer& buffer, const std::vector<uint64_t>&
   EXPECT_EQ(buffer.RecordAt(t), LinearRecordAt(times, t)) << "RecordAt " << t;
   EXPECT_EQ(buffer.NearestTo(t), LinearNearest(times, t)) << "NearestTo " << t;
   EXPECT_EQ(buffer.WalkStart(t), LinearWalkStart(times, t)) << "WalkStart " << t;
+  uint64_t time = 0;
+  EXPECT_EQ(buffer.NearestTime(t, time), LinearNearest(times, t)) << "NearestTime " << t;
 }
 
 TEST(HistoryBuffer, LookupsOnSmallHistories) {

@@ -88,6 +88,10 @@ void ExpectLookupsMatchWalk(const TRecorded& r, uint64_t t, const std::string& c
   ExpectFound(r, r.buffer->RecordAt(t, &place), LinearRecordAt(r.times, t), place, what + " RecordAt");
   ExpectFound(r, r.buffer->NearestTo(t, &place), LinearNearest(r.times, t), place, what + " NearestTo");
   ExpectFound(r, r.buffer->WalkStart(t, &place), LinearWalkStart(r.times, t), place, what + " WalkStart");
+  uint64_t time = 0;
+  const std::size_t nearest = r.buffer->NearestTime(t, time);
+  ASSERT_EQ(nearest, LinearNearest(r.times, t)) << what << " NearestTime";
+  if (nearest != kNoRecord) EXPECT_EQ(time, r.times[nearest]) << what << " NearestTime";
 }
 
 // A walk through every record from the first, and Locate of each record.
