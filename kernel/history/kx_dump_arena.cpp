@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -151,6 +152,39 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
   other.mapped_ = 0;
   other.handed_out_ = 0;
   return true;
+}
+
+unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  // Plain pages here too: huge ones took longer to clear than the copy
+  // into them saved.
+  const std::size_t mapped = RoundUp(bytes, kPageBytes);
+  void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return nullptr;
+  try {
+    blocks_.push_back({start, mapped});
+  } catch (const std::bad_alloc&) {
+    munmap(start, mapped);
+    return nullptr;
+  }
+#if defined(MADV_POPULATE_WRITE)
+  madvise(start, mapped, MADV_POPULATE_WRITE);
+#endif
+  mapped_ += mapped;
+  handed_out_ += bytes;
+  return static_cast<unsigned char*>(start);
+}
+
+void TKxDumpArena::ReplaceWith(TKxDumpArena& other) noexcept {
+  Release();
+  blocks_.swap(other.blocks_);
+  free_.swap(other.free_);
+  std::swap(next_, other.next_);
+  std::swap(end_, other.end_);
+  std::swap(populated_, other.populated_);
+  std::swap(next_block_bytes_, other.next_block_bytes_);
+  std::swap(mapped_, other.mapped_);
+  std::swap(handed_out_, other.handed_out_);
 }
 
 void TKxDumpArena::Release() {

@@ -36,6 +36,13 @@ class TKxDumpArena {
   // changed, when memory ran out.
   bool Adopt(TKxDumpArena& other);
 
+  // A block of its own of `bytes`, its pages faulted in, handed out whole:
+  // no later Take carves from it. Null when memory ran out.
+  unsigned char* TakeBlock(std::size_t bytes);
+  // Every block back to the system, then every block of other, which is
+  // left empty; never fails.
+  void ReplaceWith(TKxDumpArena& other) noexcept;
+
   // Bytes mapped from the system, and bytes handed out as chunks (given
   // back ones included).
   std::size_t MappedBytes() const { return mapped_; }

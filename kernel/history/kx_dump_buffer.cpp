@@ -88,7 +88,9 @@ std::size_t TKxDumpBuffer::IndexBytes() const {
 
 std::size_t TKxDumpBuffer::ChunkBytes(std::size_t k) const {
   const uint8_t size_class = ChunkClass(k);
-  return size_class == kInlineClass ? kInlineBytes : std::size_t{1} << size_class;
+  if (size_class == kInlineClass) return kInlineBytes;
+  if (size_class == kSealedClass) return SealedChunkBytes(ChunkBits(k), ChunkRecords(k));
+  return std::size_t{1} << size_class;
 }
 
 void TKxDumpBuffer::SetTailRice(uint8_t rice) {
@@ -119,6 +121,8 @@ TKxDumpFeed TKxDumpBuffer::FeedFor(uint32_t width) const {
 // ---- Chunks -------------------------------------------------------------------
 
 uint32_t TKxDumpBuffer::RoomFor(uint32_t checkpoints) const {
+  // A sealed chunk ends where its records end.
+  if (ChunkClass(active_ - 1) == kSealedClass) return 0;
   const std::size_t bytes = ChunkBytes(active_ - 1);
   const std::size_t reserved = kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
   return bytes > reserved ? static_cast<uint32_t>(8 * (bytes - reserved)) : 0;
@@ -494,12 +498,8 @@ void TKxDumpBuffer::NoteOrderSlow(uint64_t mark) {
 
 std::size_t TKxDumpBuffer::CapacityBytes() const {
   std::size_t bytes = 0;
-  if (Listed()) {
-    for (const TChunk& chunk : body_->chunks)
-      if (chunk.size_class != kInlineClass) bytes += std::size_t{1} << chunk.size_class;
-  } else if (active_ > 0 && first_class_ != kInlineClass) {
-    bytes += std::size_t{1} << first_class_;
-  }
+  for (std::size_t k = 0; k < active_; ++k)
+    if (ChunkClass(k) != kInlineClass) bytes += ChunkBytes(k);
   return bytes;
 }
 
@@ -1022,11 +1022,12 @@ std::size_t TKxDumpBuffer::WalkStart(uint64_t t, TPlace* found) const {
 void TKxDumpBuffer::ForgetRecords() {
   // The arena chunks go back to the arena, which hands them out again.
   if (Listed()) {
+    // Sealed chunks stay in their block until the arena lets go of it.
     for (const TChunk& chunk : body_->chunks)
-      if (chunk.size_class != kInlineClass) store_->arena.Give(chunk.memory, chunk.size_class);
+      if (Pooled(chunk.size_class)) store_->arena.Give(chunk.memory, chunk.size_class);
     body_->chunks.clear();
     body_->held_bytes = 0;
-  } else if (active_ > 0 && first_class_ != kInlineClass) {
+  } else if (active_ > 0 && Pooled(first_class_)) {
     store_->arena.Give(FirstMemory(), first_class_);
   }
   first_class_ = kInlineClass;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "kernel/history/kx_dump_bits.h"
+#include "kernel/history/kx_dump_chunk_list.h"
 #include "kernel/history/kx_dump_layout.h"
 #include "kernel/history/kx_dump_store.h"
 #include "kernel/text/kx_multiword.h"
@@ -270,6 +271,18 @@ class alignas(64) TKxDumpBuffer {
   // their A plane. False when memory ran out (the records are then gone).
   bool ChangeToReal();
 
+  // Sealing, when recording is over (the end of a load): every chunk of
+  // the arena is copied to memory as long as its records and checkpoints
+  // need, one after the other, so that neither the open chunk's room nor
+  // the gap before a closed chunk's checkpoints stays resident. A sealed
+  // chunk takes no more records: a later record opens a new chunk.
+  //
+  // The bytes the history's arena chunks take once sealed.
+  std::size_t SealedBytes() const;
+  // Copies them to `to` on (SealedBytes() bytes, 8-byte aligned), which
+  // moves past them; the chunks they came from are no longer used.
+  void SealInto(unsigned char*& to);
+
   // Changes whenever records already made move in their chunk, after which
   // a place kept from before must be located anew.
   uint32_t Generation() const { return generation_; }
@@ -329,7 +342,7 @@ class alignas(64) TKxDumpBuffer {
   // too) once it has two, the value records are read into, the real
   // limits, and a store of its own when it was made without one.
   struct TBody {
-    std::vector<TChunk> chunks;
+    TKxDumpChunkList<TChunk> chunks;
     std::unique_ptr<TKxData> scratch;
     double real_max = kRealMaxStart;
     double real_min = kRealMinStart;
@@ -338,6 +351,16 @@ class alignas(64) TKxDumpBuffer {
   };
   // The first chunk kept in the history object.
   static constexpr uint8_t kInlineClass = 0xFF;
+  // A sealed chunk: as long as SealedChunkBytes says.
+  static constexpr uint8_t kSealedClass = 0xFE;
+  // The bytes of a sealed chunk of the stream bits and records: the stream
+  // in whole words and the readers' slack, then the checkpoints.
+  static std::size_t SealedChunkBytes(uint64_t bits, std::size_t records) {
+    const std::size_t checkpoints = records > 0 ? (records - 1) / kCheckpointRecords : 0;
+    return static_cast<std::size_t>((bits + 63) / 64 * 8) + kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
+  }
+  // Whether a chunk's memory came from the arena's free lists' classes.
+  static bool Pooled(uint8_t size_class) { return size_class != kInlineClass && size_class != kSealedClass; }
   static constexpr std::size_t kInlineBytes = 16;
   // A checkpoint: the stream position of record c * kCheckpointRecords of
   // its chunk and the distance of its mark from the chunk's first.

@@ -122,6 +122,10 @@ class TKxDumpControl : public TKxDump {
   void MakeReal(TKxVar* var);
   // Destroys every history.
   void ClearAll();
+  // Seals every history (TKxDumpBuffer::SealInto) when recording is over,
+  // the arena's memory then one block of what the records need; false,
+  // nothing changed, when the memory for the copy is not there.
+  bool Seal();
 
   // ---- Recording apart ------------------------------------------------------
   // A part of a dump may be recorded on another thread into a control of

@@ -9,9 +9,10 @@
 
 namespace Kelvox {
 
-// False when memory ran out; the vector is then unchanged.
-template <class T>
-bool RoomForOneMore(std::vector<T>& v) noexcept {
+// False when memory ran out; the vector (or a list of the same members,
+// kx_dump_chunk_list.h) is then unchanged.
+template <class TList>
+bool RoomForOneMore(TList& v) noexcept {
   if (v.size() < v.capacity()) return true;
   try {
     v.reserve(v.empty() ? 4 : 2 * v.size());

@@ -95,6 +95,7 @@ int TKxVcdParser::Load(const char* path) {
   if (changes_read) result = ReadValueChanges();
   load_times_.changes = watch.Lap();
   FinishSlots(changes_read);
+  if (history_ && !MemoryRanOut()) history_->Seal();
   table_bytes_at_end_ = TableBytes();
   DropTables();
   scanner_.CloseFile();

@@ -91,7 +91,9 @@ void ExpectLookupsMatchWalk(const TRecorded& r, uint64_t t, const std::string& c
   uint64_t time = 0;
   const std::size_t nearest = r.buffer->NearestTime(t, time);
   ASSERT_EQ(nearest, LinearNearest(r.times, t)) << what << " NearestTime";
-  if (nearest != kNoRecord) EXPECT_EQ(time, r.times[nearest]) << what << " NearestTime";
+  if (nearest != kNoRecord) {
+    EXPECT_EQ(time, r.times[nearest]) << what << " NearestTime";
+  }
 }
 
 // A walk through every record from the first, and Locate of each record.
@@ -397,3 +399,40 @@ TEST(HistoryChunks, ChangeToRealConvertsTheRecordsOfEveryChunk) {
 }
 
 }  // namespace
+
+// A sealed history answers as before, in every layout and with times that
+// go back; records after the seal go into new chunks, and a Clear starts
+// it over, the sealed chunks left where they are.
+TEST(HistoryChunks, SealedHistoriesAnswerAsBeforeAndGrowOn) {
+  std::mt19937_64 rng(1958);
+  for (const TShape& shape : kShapes) {
+    for (const int records : {1, 5, 3000}) {
+      TRecorded r(shape);
+      uint64_t t = 100;
+      for (int i = 0; i < records; ++i) {
+        t = i % 700 == 699 ? t - 40 : t + rng() % 5;
+        r.Add(t, rng, 30);
+      }
+      const std::string context = std::string(shape.name) + ", " + std::to_string(records) + " records";
+      const std::size_t bytes = r.buffer->SealedBytes();
+      ASSERT_LE(bytes, r.buffer->CapacityBytes() + r.buffer->IndexBytes()) << context;
+      std::vector<uint64_t> block(bytes / 8 + 1, ~uint64_t{0});
+      auto* to = reinterpret_cast<unsigned char*>(block.data());
+      r.buffer->SealInto(to);
+      ASSERT_EQ(to, reinterpret_cast<unsigned char*>(block.data()) + bytes) << context;
+      EXPECT_EQ(block.back(), ~uint64_t{0}) << context << ": written past the sealed bytes";
+      ExpectAllLookupsMatch(r, rng, t + 10, context + ", sealed");
+      const std::size_t chunks = r.buffer->Chunks();
+      for (int i = 0; i < 200; ++i) r.Add(t += rng() % 3, rng, 30);
+      if (bytes > 0) {
+        EXPECT_GT(r.buffer->Chunks(), chunks) << context;
+      }
+      ExpectAllLookupsMatch(r, rng, t + 10, context + ", sealed and grown");
+      r.buffer->Clear();
+      r.times.clear();
+      r.values.clear();
+      for (int i = 0; i < 300; ++i) r.Add(t += rng() % 3, rng, 30);
+      ExpectAllLookupsMatch(r, rng, t + 10, context + ", sealed and cleared");
+    }
+  }
+}

@@ -482,3 +482,48 @@ TEST_F(HistoryTest, MakeRealDuringAWalkKeepsTheCursor) {
 }
 
 }  // namespace
+
+// Many short histories, as a dump of many signals leaves them: sealing
+// gives back the chunks' room and every answer stays; records after it,
+// a reset and a replay work as before.
+TEST_F(HistoryTest, SealGivesBackTheRoomAndKeepsEveryAnswer) {
+  std::vector<TKxVar*> vars;
+  for (int i = 0; i < 400; ++i) {
+    vars.push_back(i % 4 == 3 ? Reg(("v" + std::to_string(i)).c_str(), 11, 0) : Reg(("b" + std::to_string(i)).c_str()));
+    dump_->Watch(vars.back(), true);
+  }
+  std::mt19937 rng(5);
+  const auto replay = [&](uint64_t from, uint64_t to) {
+    for (uint64_t t = from; t < to; ++t) {
+      TKxVar* v = vars[rng() % vars.size()];
+      Change(v, 3 * t, v->width > 1 ? (rng() % 9 ? "'h5a3" : "'hx0z") : rng() % 2 ? "'b1" : rng() % 40 ? "'b0" : "'bx");
+    }
+  };
+  // From the first times on, or from the middle on (a reset forgets the
+  // records of unknown values made at the first recorded time).
+  const auto answers = [&](bool from_start = true) {
+    std::vector<std::string> all;
+    for (TKxVar* v : vars) {
+      for (uint64_t t : {uint64_t{0}, uint64_t{2999}, uint64_t{30001}, uint64_t{45000}, uint64_t{89999}, uint64_t{200000}})
+        if (from_start || t > 30000) all.push_back(ValueText(v, t) + "@" + std::to_string(Nearest(v, t)));
+    }
+    return all;
+  };
+  replay(1000, 30000);
+  const std::vector<std::string> before = answers();
+  const std::size_t mapped = dump_->Arena().MappedBytes();
+  ASSERT_TRUE(dump_->Seal());
+  EXPECT_LT(dump_->Arena().MappedBytes(), mapped);
+  EXPECT_EQ(answers(), before);
+  // The next records go into new chunks.
+  rng.seed(9);
+  replay(30000, 40000);
+  EXPECT_NE(answers(), before);
+  const std::vector<std::string> grown = answers(false);
+  dump_->EmptyHistories();
+  rng.seed(5);
+  replay(1000, 30000);
+  rng.seed(9);
+  replay(30000, 40000);
+  EXPECT_EQ(answers(false), grown);
+}
