@@ -25,6 +25,9 @@ constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
 constexpr unsigned kLargestGrownClass = 10;
 constexpr unsigned kLargestClass = 15;
 constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
+// Records a chunk of single bits holds at the least before an x or z may
+// end it: a signal that is x most of the time keeps to chunks of both bits.
+constexpr uint32_t kRecordsBeforeUnknownEnd = 16;
 // The longest code of a distance (escaped, 64 bits).
 constexpr uint32_t kMaxDistanceBits = kDumpUnaryLimit + 6 + 64;
 
@@ -122,7 +125,7 @@ TKxDumpFeed TKxDumpBuffer::FeedFor(uint32_t width) const {
 
 uint32_t TKxDumpBuffer::RoomFor(uint32_t checkpoints) const {
   // A sealed chunk ends where its records end.
-  if (ChunkClass(active_ - 1) == kSealedClass) return 0;
+  if (ChunkClass(active_ - 1) == kSealedClass || TailEnded()) return 0;
   const std::size_t bytes = ChunkBytes(active_ - 1);
   const std::size_t reserved = kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
   return bytes > reserved ? static_cast<uint32_t>(8 * (bytes - reserved)) : 0;
@@ -155,7 +158,8 @@ void TKxDumpBuffer::CloseTail() {
   // The next chunk codes its distances for the size these had.
   next_rice_ =
       tail_used_ >= 2 ? static_cast<uint8_t>(DumpRiceFor((last_mark_ - tail.first_mark) / (tail_used_ - 1))) : kNoRice;
-  next_code_ = tail.bit_code > 0 ? tail.bit_code - 1 : 0;
+  const uint8_t code = tail.bit_code & 3u;
+  next_code_ = code > 0 ? code - 1 : 0;
   tail_used_ = 0;
 }
 
@@ -317,10 +321,14 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   if (mark == TKxDumpMarks::kNoMark) return false;
   if (active_ == 0) return OpenChunk(mark, words, words + 1);
   // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
-  if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX) return OpenChunk(mark, words, words + 1);
+  if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX || TailEnded()) return OpenChunk(mark, words, words + 1);
   const uint8_t code = ChunkCode(active_ - 1);
   uint8_t need = code;
-  if (b) {
+  // An x or z after a few records of a chunk that has no B bits ends it.
+  const bool ends = b && code != Code(TKxDumpBitCode::kFour) && tail_used_ >= kRecordsBeforeUnknownEnd;
+  if (ends) {
+    // Written in the chunk's code; the chunk says the value.
+  } else if (b) {
     need = Code(TKxDumpBitCode::kFour);
   } else if (need == Code(TKxDumpBitCode::kToggle) && a != tail_expect_) {
     need = Code(TKxDumpBitCode::kKnown);
@@ -350,6 +358,11 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   last_mark_ = mark;
   ++tail_used_;
   NoteTail();
+  if (ends) {
+    SetTailCodeField(static_cast<uint8_t>(code | kDumpEndsUnknown | (a ? kDumpEndsHigh : 0)));
+    tail_room_ = 0;
+    tail_fast_left_ = 0;
+  }
   return true;
 }
 
@@ -574,6 +587,12 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
     DumpGetValue(shape_, memory, place.value, false, words);
     return;
   }
+  if (EndsUnknownAt(place.chunk, place.index)) {
+    const unsigned value = ChunkEndValue(place.chunk);
+    words[0] = value & 1u;
+    words[1] = value >> 1;
+    return;
+  }
   switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
     case TKxDumpBitCode::kToggle:
       // The first record's A bit opens the chunk's stream; the values
@@ -645,20 +664,25 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
   if (shape_.layout == TKxDumpLayout::kBits && place.chunk < active_) {
     // Single bits by their chunk's code, without a look at the code for each.
     const unsigned char* memory = ChunkMemory(place.chunk);
+    // The record the chunk says the value of, if any.
+    const std::size_t said = ChunkEndValue(place.chunk) ? ChunkRecords(place.chunk) - 1 : kNoRecord;
+    const uint32_t said_a = ChunkEndValue(place.chunk) & 1u;
     switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
       case TKxDumpBitCode::kToggle: {
         const uint32_t first = static_cast<uint32_t>(DumpGetBits(memory, 0, 1));
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
-          words[2 * j] = first ^ static_cast<uint32_t>(at.index & 1);
-          words[2 * j + 1] = 0;
+          const bool unknown = at.index == said;
+          words[2 * j] = unknown ? said_a : first ^ static_cast<uint32_t>(at.index & 1);
+          words[2 * j + 1] = unknown;
         });
       }
       case TKxDumpBitCode::kKnown:
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
-          words[2 * j] = static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
-          words[2 * j + 1] = 0;
+          const bool unknown = at.index == said;
+          words[2 * j] = unknown ? said_a : static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
+          words[2 * j + 1] = unknown;
         });
       case TKxDumpBitCode::kFour:
         break;
@@ -712,10 +736,13 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
     });
   };
   switch (shape_.layout) {
-    case TKxDumpLayout::kBits:
+    case TKxDumpLayout::kBits: {
       if (bit_code == Code(TKxDumpBitCode::kFour))
         return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
-      return each([](const TPlace&) { return false; });
+      // Only the last record of the chunk may be x, when the chunk says so.
+      const std::size_t x = ChunkEndValue(place.chunk) == 2 ? ChunkRecords(place.chunk) - 1 : kNoRecord;
+      return each([x](const TPlace& at) { return at.index == x; });
+    }
     case TKxDumpLayout::kLogic:
       return each([&](const TPlace& at) { return (DumpPeekBits(memory, at.value) & 1u) && has_x(at); });
     case TKxDumpLayout::kReal:

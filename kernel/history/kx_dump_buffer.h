@@ -71,6 +71,14 @@ enum class TKxDumpBitCode : uint8_t {
   kFour = 2,    // the A and B bits
 };
 
+// A chunk of toggling or known single bits may end with one x or z: the
+// record is written in the chunk's code, and its value is said by the
+// chunk, which then takes no more records. A net that goes x now and then
+// costs a chunk for each time, not the A and B bits for every record
+// around it.
+inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
+inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
+
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
   // reads and writes nothing else of the history.
@@ -306,6 +314,12 @@ class alignas(64) TKxDumpBuffer {
   std::size_t ChunkBytes(std::size_t k) const;
   // How chunk k codes its single bits.
   TKxDumpBitCode ChunkBitCode(std::size_t k) const { return static_cast<TKxDumpBitCode>(ChunkCode(k)); }
+  // The value A | B << 1 of chunk k's last record when the chunk says it
+  // (an x or z that ended it, kDumpEndsUnknown), else 0.
+  unsigned ChunkEndValue(std::size_t k) const {
+    const uint8_t byte = ChunkCodeByte(k);
+    return byte & kDumpEndsUnknown ? (byte & kDumpEndsHigh ? 3u : 2u) : 0u;
+  }
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const {
     return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);
@@ -391,7 +405,15 @@ class alignas(64) TKxDumpBuffer {
   std::size_t ChunkFirst(std::size_t k) const { return Listed() ? body_->chunks[k].first : 0; }
   unsigned char* ChunkMemory(std::size_t k) const { return Listed() ? body_->chunks[k].memory : FirstMemory(); }
   uint8_t ChunkRice(std::size_t k) const { return Listed() ? body_->chunks[k].rice : first_rice_; }
-  uint8_t ChunkCode(std::size_t k) const { return Listed() ? body_->chunks[k].bit_code : first_code_; }
+  uint8_t ChunkCode(std::size_t k) const { return ChunkCodeByte(k) & 3u; }
+  // The code with the flags of an x or z at the chunk's end.
+  uint8_t ChunkCodeByte(std::size_t k) const { return Listed() ? body_->chunks[k].bit_code : first_code_; }
+  // Whether record `index` of chunk k has the value its chunk says.
+  bool EndsUnknownAt(std::size_t k, std::size_t index) const {
+    return (ChunkCodeByte(k) & kDumpEndsUnknown) && index + 1 == ChunkRecords(k);
+  }
+  // The open chunk ended with an x or z and takes no more records.
+  bool TailEnded() const { return active_ > 0 && (ChunkCodeByte(active_ - 1) & kDumpEndsUnknown); }
   uint8_t ChunkClass(std::size_t k) const { return Listed() ? body_->chunks[k].size_class : first_class_; }
   // The open chunk's Rice parameter and code, where they are kept.
   void SetTailRice(uint8_t rice);

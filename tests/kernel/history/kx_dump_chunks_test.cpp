@@ -128,6 +128,23 @@ void ExpectWalkMatches(const TRecorded& r, const std::string& context) {
       EXPECT_EQ(i, r.times.size()) << context << " runs of " << longest;
     }
   }
+  // The runs of marks and of whether a value holds an x.
+  const bool real = r.buffer->Nw() == kRealWords;
+  const std::size_t nw = real ? 2 : static_cast<std::size_t>(r.buffer->Nw());
+  TKxDumpBuffer::TPlace at;
+  std::vector<uint64_t> marks(16);
+  std::vector<uint8_t> unknown(16);
+  std::size_t i = 0;
+  while (const std::size_t n = r.buffer->ReadRunUnknown(at, 16, marks.data(), unknown.data())) {
+    for (std::size_t j = 0; j < n; ++j, ++i) {
+      ASSERT_LT(i, r.times.size()) << context;
+      ASSERT_EQ(r.buffer->Marks().Time(marks[j]), r.times[i]) << context << " unknown run record " << i;
+      bool x = false;
+      for (std::size_t w = 0; w < nw && !real; ++w) x = x || (r.values[i][nw + w] & ~r.values[i][w]) != 0;
+      ASSERT_EQ(unknown[j] != 0, x) << context << " unknown run record " << i;
+    }
+  }
+  EXPECT_EQ(i, r.times.size()) << context << " unknown runs";
 }
 
 // Times around the first and the last record of the chunks: of every
@@ -249,8 +266,9 @@ TEST(HistoryChunks, DistancesOfEverySizeAroundTheEscape) {
 
 // A chunk of single bits that only toggle keeps its first value alone, one
 // without x or z their A bits: the first value that needs more (a repeat,
-// an x) rewrites the chunk, or, when the rewritten records do not fit,
-// starts the next one; every record reads as it went in.
+// an x in the first records of a chunk) rewrites the chunk, or, when the
+// rewritten records do not fit, starts the next one; a later x or z ends
+// the chunk, which says its value; every record reads as it went in.
 TEST(HistoryChunks, BitCodesTakeWhatTheValuesNeed) {
   struct Case {
     int toggles;    // records that toggle first
@@ -280,8 +298,12 @@ TEST(HistoryChunks, BitCodesTakeWhatTheValuesNeed) {
     EXPECT_EQ(r.buffer->ChunkBitCode(r.buffer->Chunks() - 1), c.before) << context;
     const std::size_t chunks = r.buffer->Chunks();
     add(c.a == 2 ? a : c.a, c.b);
-    // Rewritten, or the first record of the next chunk.
-    if (r.buffer->Chunks() == chunks) {
+    // Rewritten, ended by the x, or the first record of the next chunk.
+    if (r.buffer->Chunks() == chunks && r.buffer->ChunkEndValue(chunks - 1)) {
+      EXPECT_TRUE(c.b && r.buffer->ChunkRecords(chunks - 1) > 16) << context;
+      EXPECT_EQ(r.buffer->ChunkBitCode(chunks - 1), c.before) << context;
+      EXPECT_EQ(r.buffer->ChunkEndValue(chunks - 1), 2u) << context;
+    } else if (r.buffer->Chunks() == chunks) {
       EXPECT_EQ(r.buffer->ChunkBitCode(chunks - 1), c.after) << context;
     } else {
       EXPECT_EQ(r.buffer->ChunkRecords(chunks), 1u) << context;
