@@ -104,8 +104,12 @@ class alignas(64) TKxDumpBuffer {
   uint8_t tail_fast_unary_ = 0;
 
  public:
-  // Records between two checkpoints of a chunk.
-  static constexpr uint32_t kCheckpointRecords = 64;
+  // Records between two checkpoints of a chunk. A checkpoint takes 8
+  // bytes: at one every 64 records it was an eighth of a dump of 1-bit nets
+  // (half a bit a record now), while a lookup reading on up to 127 records
+  // from one measured no slower, its time going to the cache misses that
+  // reach the chunk.
+  static constexpr uint32_t kCheckpointRecords = 128;
   // Records a seek from a place reads on before it looks at a checkpoint.
   static constexpr std::size_t kNearRecords = 8;
 
