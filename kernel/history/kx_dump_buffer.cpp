@@ -25,6 +25,9 @@ constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
 constexpr unsigned kLargestGrownClass = 10;
 constexpr unsigned kLargestClass = 15;
 constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
+// Marks of the table a chunk spans per record, from which its records count
+// as far apart (see ChunkLowerBound).
+constexpr uint64_t kSparseMarks = 1024;
 // Records a chunk of single bits holds at the least before an x or z may
 // end it: a signal that is x most of the time keeps to chunks of both bits.
 constexpr uint32_t kRecordsBeforeUnknownEnd = 16;
@@ -775,8 +778,20 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
         k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
   }
   const uint64_t from_mark = from && from->index > 0 ? from->mark : ChunkFirstMark(k);
-  const uint64_t bound =
-      marks.LowerBoundIn(t, from_mark, (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1);
+  const uint64_t to_mark = (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1;
+  // A chunk whose records lie far apart in the table, as a signal's
+  // unknown start and its first change much later: the first record after
+  // the one t follows is looked at by its time first, which spares the
+  // search of the marks between them.
+  if (!from && n >= 2 && to_mark - from_mark > kSparseMarks * n && ChunkFirstTime(k) < t) {
+    const TPlace first = ReadPlace(k, 0, 0, 0, true);
+    const TPlace second = ReadPlace(k, 1, first.next, first.mark, false);
+    if (marks.Time(second.mark) >= t) {
+      prev = first;
+      return second;
+    }
+  }
+  const uint64_t bound = marks.LowerBoundIn(t, from_mark, to_mark);
   return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
 }
 

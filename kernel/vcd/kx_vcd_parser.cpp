@@ -95,7 +95,8 @@ int TKxVcdParser::Load(const char* path) {
   if (changes_read) result = ReadValueChanges();
   load_times_.changes = watch.Lap();
   FinishSlots(changes_read);
-  if (history_ && !MemoryRanOut()) history_->Seal();
+  // The histories of what was read are done: a cancelled load keeps none.
+  if (history_ && !MemoryRanOut() && !scanner_.Cancelled() && result != kLoadCancelled) history_->Seal();
   table_bytes_at_end_ = TableBytes();
   DropTables();
   scanner_.CloseFile();

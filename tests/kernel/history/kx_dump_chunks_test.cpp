@@ -458,3 +458,23 @@ TEST(HistoryChunks, SealedHistoriesAnswerAsBeforeAndGrowOn) {
     }
   }
 }
+
+// A history whose records lie far apart among the marks of a busy one that
+// shares its table (a signal's start and its first change much later):
+// lookups between them, and everywhere else, answer as the walk does.
+TEST(HistoryChunks, RecordsFarApartInASharedTableOfTimes) {
+  std::mt19937_64 rng(31);
+  for (const TShape& shape : {kShapes[0], kShapes[1], kShapes[5]}) {
+    TKxDumpStore store;
+    TRecorded busy(kShapes[0], &store), sparse(shape, &store);
+    sparse.Add(0, rng);
+    for (uint64_t t = 1; t < 40000; ++t) {
+      busy.Add(t, rng);
+      if (t > 30000 && t % 7 == 0) sparse.Add(t, rng, 20);
+    }
+    const std::string context = std::string(shape.name) + " among the marks of a busy bit";
+    ExpectAllLookupsMatch(sparse, rng, 40010, context);
+    for (uint64_t t : {uint64_t{1}, uint64_t{15000}, uint64_t{30000}, uint64_t{30006}, uint64_t{30007}})
+      ExpectLookupsMatchWalk(sparse, t, context);
+  }
+}
