@@ -65,7 +65,13 @@ TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t m
 }
 
 // The chunks belong to the arena, which gives them back as a whole.
-TKxDumpBuffer::~TKxDumpBuffer() { delete body_; }
+TKxDumpBuffer::~TKxDumpBuffer() {
+  if (body_sealed_) {
+    body_->~TBody();
+  } else {
+    delete body_;
+  }
+}
 
 TKxDumpBuffer::TBody* TKxDumpBuffer::Body() {
   if (!body_) body_ = new (std::nothrow) TBody;

@@ -291,8 +291,9 @@ class alignas(64) TKxDumpBuffer {
   //
   // The bytes the history's arena chunks take once sealed.
   std::size_t SealedBytes() const;
-  // Copies them to `to` on (SealedBytes() bytes, 8-byte aligned), which
-  // moves past them; the chunks they came from are no longer used.
+  // Copies them to `to` on (SealedBytes() bytes, and kDumpBitSlack bytes
+  // after them that may be read, not written), which moves past them; the
+  // chunks they came from are no longer used.
   void SealInto(unsigned char*& to);
 
   // Changes whenever records already made move in their chunk, after which
@@ -372,10 +373,12 @@ class alignas(64) TKxDumpBuffer {
   // A sealed chunk: as long as SealedChunkBytes says.
   static constexpr uint8_t kSealedClass = 0xFE;
   // The bytes of a sealed chunk of the stream bits and records: the stream
-  // in whole words and the readers' slack, then the checkpoints.
+  // in whole bytes, then the checkpoints. The readers' slack behind a
+  // chunk's last field is the chunks after it, and behind the last chunk
+  // the block's own (TKxDumpControl::Seal).
   static std::size_t SealedChunkBytes(uint64_t bits, std::size_t records) {
     const std::size_t checkpoints = records > 0 ? (records - 1) / kCheckpointRecords : 0;
-    return static_cast<std::size_t>((bits + 63) / 64 * 8) + kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
+    return static_cast<std::size_t>((bits + 7) / 8) + sizeof(TCheckpoint) * checkpoints;
   }
   // Whether a chunk's memory came from the arena's free lists' classes.
   static bool Pooled(uint8_t size_class) { return size_class != kInlineClass && size_class != kSealedClass; }
@@ -629,6 +632,8 @@ class alignas(64) TKxDumpBuffer {
   // below the open chunk's: a signal that keeps needing a code is rewritten
   // once a chunk, early, and one that needed it once is soon back.
   uint8_t next_code_ = 0;
+  // The body lies in the block of sealed histories, not on the heap.
+  bool body_sealed_ = false;
   // The first chunk's bytes while they fit here, else the address of its
   // arena chunk.
   alignas(8) unsigned char inline_[kInlineBytes] = {};

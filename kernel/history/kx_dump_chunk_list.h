@@ -50,6 +50,18 @@ class TKxDumpChunkList {
   // Forgets the entries; the memory stays for the next ones.
   void clear() { size_ = 0; }
 
+  // Takes over other's entries and memory; other is left empty.
+  void TakeFrom(TKxDumpChunkList& other) {
+    Free();
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    owned_ = other.owned_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+    other.owned_ = false;
+  }
+
   // Bytes the entries take, and moves them to `to` on (8-byte aligned),
   // which moves past them: the list's memory is then to's owner's, and
   // must outlive the list or its next growth.

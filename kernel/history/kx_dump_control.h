@@ -126,6 +126,9 @@ class TKxDumpControl : public TKxDump {
   // the arena's memory then one block of what the records need; false,
   // nothing changed, when the memory for the copy is not there.
   bool Seal();
+  // The pages of the history objects' blocks that no history uses back to
+  // the system, when a load has made all of its histories.
+  void ReleaseUnused() { heads_.ReleaseUnused(); }
 
   // ---- Recording apart ------------------------------------------------------
   // A part of a dump may be recorded on another thread into a control of

@@ -25,6 +25,8 @@ class TKxDumpHeads {
   std::size_t Count() const { return pool_.Size(); }
   TKxDumpBuffer& At(std::size_t i) const { return *pool_.At(i); }
   std::size_t Bytes() const { return pool_.Bytes(); }
+  // The pool's pages that no history uses back to the system.
+  void ReleaseUnused() { pool_.ReleaseUnused(); }
 
  private:
   TKxBlockPool<TKxDumpBuffer> pool_;

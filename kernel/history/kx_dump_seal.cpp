@@ -8,34 +8,65 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "kernel/history/kx_dump_buffer.h"
 #include "kernel/history/kx_dump_control.h"
 
 namespace Kelvox {
 
+namespace {
+
+constexpr std::size_t RoundUp8(std::size_t n) { return (n + 7) / 8 * 8; }
+
+}  // namespace
+
 std::size_t TKxDumpBuffer::SealedBytes() const {
+  // The body and the chunk list first, each a multiple of 8 bytes, then
+  // the chunks, byte after byte; the whole a multiple of 8 bytes, so that
+  // the next history's body is aligned too.
   std::size_t bytes = 0;
+  if (Listed()) bytes += RoundUp8(sizeof(TBody)) + body_->chunks.Bytes();
   for (std::size_t k = 0; k < active_; ++k)
     if (ChunkClass(k) != kInlineClass) bytes += SealedChunkBytes(ChunkBits(k), ChunkRecords(k));
-  if (Listed()) bytes += body_->chunks.Bytes();
-  return bytes;
+  return RoundUp8(bytes);
 }
 
 void TKxDumpBuffer::SealInto(unsigned char*& to) {
+  unsigned char* const start = to;
+  // A history that keeps a list keeps a body, which moves here from the
+  // heap: bodies made one by one during a load lie between the lists'
+  // memory there, and would keep its pages.
+  if (Listed()) {
+    TBody* moved = new (to) TBody;
+    moved->chunks.TakeFrom(body_->chunks);
+    moved->scratch = std::move(body_->scratch);
+    moved->real_max = body_->real_max;
+    moved->real_min = body_->real_min;
+    moved->own_store = std::move(body_->own_store);
+    if (body_sealed_) {
+      body_->~TBody();
+    } else {
+      delete body_;
+    }
+    body_ = moved;
+    body_sealed_ = true;
+    to += RoundUp8(sizeof(TBody));
+    body_->chunks.MoveTo(to);
+  }
   for (std::size_t k = 0; k < active_; ++k) {
     if (ChunkClass(k) == kInlineClass) continue;
     const unsigned char* from = ChunkMemory(k);
     const std::size_t from_bytes = ChunkBytes(k);
     const uint64_t bits = ChunkBits(k);
     const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k));
-    // The stream in whole words, zeros behind it for the readers' slack,
-    // and the checkpoints at the end, where they are read from.
-    const std::size_t stream = static_cast<std::size_t>((bits + 63) / 64 * 8);
-    const std::size_t checkpoints = bytes - stream - kDumpBitSlack;
+    // The stream in whole bytes, and the checkpoints at the end, where
+    // they are read from.
+    const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);
+    const std::size_t checkpoints = bytes - stream;
     std::memcpy(to, from, stream);
-    std::memset(to + stream, 0, kDumpBitSlack);
-    std::memcpy(to + bytes - checkpoints, from + from_bytes - checkpoints, checkpoints);
+    std::memcpy(to + stream, from + from_bytes - checkpoints, checkpoints);
     if (Listed()) {
       body_->chunks[k].memory = to;
       body_->chunks[k].size_class = kSealedClass;
@@ -54,8 +85,8 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
   if (Listed()) {
     body_->held_bytes = 0;
     for (std::size_t k = 0; k < active_; ++k) body_->held_bytes += ChunkBytes(k);
-    body_->chunks.MoveTo(to);
   }
+  to = start + RoundUp8(static_cast<std::size_t>(to - start));
   ++generation_;
 }
 
@@ -81,7 +112,7 @@ bool TKxDumpControl::Seal() {
     if (bytes > free_bytes / 2) return false;
   }
   TKxDumpArena sealed;
-  unsigned char* to = sealed.TakeBlock(bytes);
+  unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack);
   if (!to) return false;
   for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).SealInto(to);
   // Nothing points into the old blocks now.

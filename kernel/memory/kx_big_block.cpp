@@ -1,6 +1,7 @@
 #include "kernel/memory/kx_big_block.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -22,6 +23,16 @@ void* KxMapBig(std::size_t bytes) {
   madvise(block, bytes, MADV_HUGEPAGE);
 #endif
   return block;
+}
+
+std::size_t KxReleasePages(void* from, void* to) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+  if (end <= start) return 0;
+  // A huge page in part given back is split into small ones first.
+  if (madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) != 0) return 0;
+  return end - start;
 }
 
 void KxUnmapBig(void* block, std::size_t bytes) {

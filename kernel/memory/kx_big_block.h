@@ -18,6 +18,11 @@ void* KxMapBig(std::size_t bytes);
 // Gives a mapping of KxMapBig back, with its size.
 void KxUnmapBig(void* block, std::size_t bytes);
 
+// Gives the whole pages between from and to (inside one mapping of
+// KxMapBig) back to the system; they read as zeros again, and a write
+// faults a page in anew. Returns the bytes given back.
+std::size_t KxReleasePages(void* from, void* to);
+
 // A zero-filled block of kBigBlockBytes; null when the system refused.
 inline void* KxMapBigBlock() { return KxMapBig(kBigBlockBytes); }
 // Gives a block of KxMapBigBlock back.

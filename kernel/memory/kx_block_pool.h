@@ -60,10 +60,22 @@ class TKxBlockPool {
     }
     blocks_.clear();
     count_ = 0;
+    released_ = 0;
   }
   std::size_t Bytes() const {
     const std::size_t small = std::min(blocks_.size(), kSmallBlocks);
-    return small * kSmallObjects * sizeof(T) + (blocks_.size() - small) * kBigBlockBytes;
+    return small * kSmallObjects * sizeof(T) + (blocks_.size() - small) * kBigBlockBytes - released_;
+  }
+  // Gives the pages of the last big block that no object uses yet back to
+  // the system, as a load does when it has made all of its objects: a big
+  // block lies in huge pages, which are resident whole once touched.
+  // Objects made later fault their pages in again.
+  void ReleaseUnused() {
+    std::size_t block, index;
+    Place(count_, block, index);
+    if (block < kSmallBlocks || block >= blocks_.size() || released_) return;
+    char* start = static_cast<char*>(blocks_[block]);
+    released_ = KxReleasePages(start + index * sizeof(T), start + kBigBlockBytes);
   }
 
  private:
@@ -83,6 +95,8 @@ class TKxBlockPool {
   }
   void AddBlock() {
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+    // Only the last block has pages given back, which its objects fill.
+    released_ = 0;
     void* block = blocks_.size() < kSmallBlocks
                       ? ::operator new(kSmallObjects * sizeof(T), std::align_val_t(alignof(T)))
                       : KxMapBigBlock();
@@ -92,6 +106,7 @@ class TKxBlockPool {
 
   std::vector<void*> blocks_;
   std::size_t count_ = 0;
+  std::size_t released_ = 0;  // bytes of the last block given back
 };
 
 }  // namespace Kelvox

@@ -38,6 +38,12 @@ class TKxVcdDeclared {
   TKxVar* Variable(std::size_t i) const { return variables_.At(i); }
   // Destroys every variable, then every value, and gives the memory back.
   void Clear();
+  // The pages of the blocks that no variable or value uses back to the
+  // system, when a load has declared all of its variables.
+  void ReleaseUnused() {
+    variables_.ReleaseUnused();
+    values_.ReleaseUnused();
+  }
   // Bytes of the blocks: all of them, and those of the variables, of the
   // values and of the names.
   std::size_t Bytes() const;

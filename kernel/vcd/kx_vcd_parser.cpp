@@ -96,7 +96,11 @@ int TKxVcdParser::Load(const char* path) {
   load_times_.changes = watch.Lap();
   FinishSlots(changes_read);
   // The histories of what was read are done: a cancelled load keeps none.
-  if (history_ && !MemoryRanOut() && !scanner_.Cancelled() && result != kLoadCancelled) history_->Seal();
+  if (history_ && !MemoryRanOut() && !scanner_.Cancelled() && result != kLoadCancelled) {
+    history_->Seal();
+    history_->ReleaseUnused();
+    declared_.ReleaseUnused();
+  }
   table_bytes_at_end_ = TableBytes();
   DropTables();
   scanner_.CloseFile();

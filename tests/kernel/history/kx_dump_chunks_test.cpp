@@ -429,6 +429,8 @@ TEST(HistoryChunks, SealedHistoriesAnswerAsBeforeAndGrowOn) {
   std::mt19937_64 rng(1958);
   for (const TShape& shape : kShapes) {
     for (const int records : {1, 5, 3000}) {
+      // The sealed memory outlives the history, whose body it holds.
+      std::vector<unsigned char> block;
       TRecorded r(shape);
       uint64_t t = 100;
       for (int i = 0; i < records; ++i) {
@@ -438,11 +440,13 @@ TEST(HistoryChunks, SealedHistoriesAnswerAsBeforeAndGrowOn) {
       const std::string context = std::string(shape.name) + ", " + std::to_string(records) + " records";
       const std::size_t bytes = r.buffer->SealedBytes();
       ASSERT_LE(bytes, r.buffer->CapacityBytes() + r.buffer->IndexBytes()) << context;
-      std::vector<uint64_t> block(bytes / 8 + 1, ~uint64_t{0});
-      auto* to = reinterpret_cast<unsigned char*>(block.data());
+      // The bytes and the readers' slack behind them.
+      block.assign(bytes + kDumpBitSlack, 0xA5);
+      unsigned char* to = block.data();
       r.buffer->SealInto(to);
-      ASSERT_EQ(to, reinterpret_cast<unsigned char*>(block.data()) + bytes) << context;
-      EXPECT_EQ(block.back(), ~uint64_t{0}) << context << ": written past the sealed bytes";
+      ASSERT_EQ(to, block.data() + bytes) << context;
+      for (std::size_t i = bytes; i < block.size(); ++i)
+        ASSERT_EQ(block[i], 0xA5) << context << ": written past the sealed bytes";
       ExpectAllLookupsMatch(r, rng, t + 10, context + ", sealed");
       const std::size_t chunks = r.buffer->Chunks();
       for (int i = 0; i < 200; ++i) r.Add(t += rng() % 3, rng, 30);
