@@ -2,6 +2,7 @@
 // NearestChange at random times, and resident bytes per record, for one
 // 1-bit history of 10^7 changes and for 1000 histories of 8-bit values
 // with 10^7 changes in total.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@ namespace {
 constexpr std::size_t kChanges = 10'000'000;
 constexpr std::size_t kWideHistories = 1000;
 constexpr std::size_t kQueries = 1'000'000;
+constexpr int kRounds = 5;
 
 void Discard(const char*) {}
 
@@ -63,28 +65,33 @@ struct TLookupFigures {
   double nearest_ns;
 };
 
-// Random lookups over the recorded span; the checksum keeps the compiler
-// from dropping the calls.
+// Random lookups over the recorded span, in several rounds of fresh
+// times, each kind's figure the best round: on a shared machine a round
+// now and then runs at half speed. The checksum keeps the compiler from
+// dropping the calls.
 TLookupFigures MeasureLookups(TKxDumpControl& dump, std::vector<TKxVar*>& vars, uint64_t span) {
   std::mt19937_64 rng(7);
   std::vector<uint64_t> times(kQueries);
   std::vector<TKxVar*> which(kQueries);
-  for (std::size_t i = 0; i < kQueries; ++i) {
-    times[i] = rng() % span;
-    which[i] = vars[rng() % vars.size()];
-  }
   uintptr_t checksum = 0;
-  auto start = TClock::now();
-  for (std::size_t i = 0; i < kQueries; ++i) checksum += reinterpret_cast<uintptr_t>(dump.ValueAt(which[i], times[i]));
-  const double value_at = NsSince(start, kQueries);
-  start = TClock::now();
-  for (std::size_t i = 0; i < kQueries; ++i) {
-    const uint32_t* t = dump.NearestChange(which[i], times[i]);
-    checksum += t ? t[0] : 0;
+  TLookupFigures best{1e300, 1e300};
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < kQueries; ++i) {
+      times[i] = rng() % span;
+      which[i] = vars[rng() % vars.size()];
+    }
+    auto start = TClock::now();
+    for (std::size_t i = 0; i < kQueries; ++i) checksum += reinterpret_cast<uintptr_t>(dump.ValueAt(which[i], times[i]));
+    best.value_at_ns = std::min(best.value_at_ns, NsSince(start, kQueries));
+    start = TClock::now();
+    for (std::size_t i = 0; i < kQueries; ++i) {
+      const uint32_t* t = dump.NearestChange(which[i], times[i]);
+      checksum += t ? t[0] : 0;
+    }
+    best.nearest_ns = std::min(best.nearest_ns, NsSince(start, kQueries));
   }
-  const double nearest = NsSince(start, kQueries);
   if (checksum == 1) std::printf(" ");
-  return {value_at, nearest};
+  return best;
 }
 
 // Records the 1-bit history's 10^7 changes, one per time step; the time
@@ -114,8 +121,8 @@ void Report(const char* title, double record_ns, double again_ns, long bytes, st
   std::printf("  Record:        %8.2f ns per change (fresh memory)\n", record_ns);
   if (again_ns > 0) std::printf("  Record again:  %8.2f ns per change (after EmptyHistories, capacity kept)\n", again_ns);
   std::printf("  resident:      %8.2f bytes per record\n", static_cast<double>(bytes) / records);
-  std::printf("  ValueAt:       %8.2f ns per lookup (random time)\n", lookups.value_at_ns);
-  std::printf("  NearestChange: %8.2f ns per lookup (random time)\n", lookups.nearest_ns);
+  std::printf("  ValueAt:       %8.2f ns per lookup (random time, best of 5 rounds)\n", lookups.value_at_ns);
+  std::printf("  NearestChange: %8.2f ns per lookup (random time, best of 5 rounds)\n", lookups.nearest_ns);
 }
 
 }  // namespace

@@ -775,6 +775,14 @@ double TKxDumpBuffer::Real(std::size_t i) const {
 TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t n, uint64_t t, TPlace& prev,
                                                      const TPlace* from) const {
   const TKxDumpMarks& marks = store_->marks;
+  // A chunk of one record, as a history's unknown start that stands alone
+  // before a change far later: that record lies before t, and the answer
+  // is the place after it.
+  if (!from && n == 1 && ChunkFirstTime(k) < t) {
+    prev = ReadPlace(k, 0, 0, 0, true);
+    if (ChunkRecords(k) > 1) return ReadPlace(k, 1, prev.next, prev.mark, false);
+    return k + 1 < active_ ? ReadPlace(k + 1, 0, 0, 0, true) : End();
+  }
   // In a table in time order a mark lies before t exactly when it lies
   // below the first mark at or after t, which is searched among the
   // chunk's marks once; the checkpoints and records then compare marks.
@@ -797,7 +805,13 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
       return second;
     }
   }
-  const uint64_t bound = marks.LowerBoundIn(t, from_mark, to_mark);
+  // Between the chunk's first time and the next chunk's, which a search
+  // from the chunks knows to lie before t and not.
+  const bool between = (!from || from->index == 0) && k + 1 < active_ && ChunkFirstTime(k) < t &&
+                       ChunkFirstTime(k + 1) >= t;
+  const uint64_t bound = between ? marks.LowerBoundBetween(t, from_mark, ChunkFirstTime(k), to_mark - 1,
+                                                           ChunkFirstTime(k + 1))
+                                 : marks.LowerBoundIn(t, from_mark, to_mark);
   return LowerBoundBy(k, n, [bound](uint64_t mark) { return mark < bound; }, bound, prev, from);
 }
 
@@ -820,7 +834,11 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
                       [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
       case TKxDumpLayout::kBits: {
         const uint32_t bits = ChunkCode(k);  // after the first record: toggle 0, known 1, four 2
-        return ScanTo(place, limit, before, prev, [bits](uint64_t) { return bits; });
+        // A clock's records: whole words of them at a time first.
+        const TPlace start = bits == 0 && ChunkRice(k) == 0 && bound != TKxDumpMarks::kNoMark
+                                 ? SkipUnitRun(place, limit, bound)
+                                 : place;
+        return ScanTo(start, limit, before, prev, [bits](uint64_t) { return bits; });
       }
       default: {
         const uint32_t bits = DumpValueLength(shape_, ChunkMemory(k), 0, false);
@@ -883,6 +901,35 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
   return scan(place, n);
 }
 
+TKxDumpBuffer::TPlace TKxDumpBuffer::SkipUnitRun(const TPlace& place, std::size_t n, uint64_t bound) const {
+  // Each record is its distance in unary, d ones and a zero, and no value
+  // bits: in 56 bits of the stream the zeros count the records that end
+  // there and the ones add up their distances. Runs of 8 ones or more (a
+  // long distance, perhaps escaped) are left to the record by record scan,
+  // and so is the word in which a mark reaches the bound.
+  constexpr uint64_t kField = (uint64_t{1} << kDumpMaxField) - 1;
+  const unsigned char* memory = ChunkMemory(place.chunk);
+  TPlace at = place;
+  while (at.index + 2 < n) {
+    const uint64_t bits = DumpPeekBits(memory, at.next) & kField;
+    const uint64_t zeros = ~bits & kField;
+    if (!zeros) break;
+    const unsigned length = 64 - static_cast<unsigned>(__builtin_clzll(zeros));
+    uint64_t run = bits & (bits >> 1);
+    run &= run >> 2;
+    run &= run >> 4;
+    if (run & ((uint64_t{1} << length) - 1)) break;
+    const unsigned records = static_cast<unsigned>(__builtin_popcountll(zeros));
+    const unsigned ones = length - records;
+    if (at.index + records + 1 >= n || at.mark + ones >= bound) break;
+    at.index += records;
+    at.mark += ones;
+    at.next += length;
+    at.value = at.next;
+  }
+  return at;
+}
+
 template <class TBefore, class TLength>
 TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev,
                                             TLength length) const {
@@ -927,22 +974,32 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, 
 
 std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& prev) const {
   place = {};
-  const std::size_t sorted = Sorted();
-  if (sorted == 0) return 0;
+  // A history in time order throughout needs neither its count nor the
+  // chunk of its run's end, which are reads of the chunk list's far end.
+  const bool all = sorted_ == kAllOrdered;
+  if (active_ == 0 || (!all && sorted_ == 0)) return 0;
   // The ordered run covers chunks 0 .. last, the last one perhaps in part;
   // their first times are in order. The first chunk that starts at or after
   // t bounds the answer; the chunk before it holds it unless all of that
-  // chunk's ordered records lie before t.
-  const std::size_t last = sorted == Count() ? active_ - 1 : ChunkOf(sorted - 1);
-  // A time not after the first record's, as a view that starts before a
-  // signal's first change asks for, needs no bisection of the chunks.
-  std::size_t lo = 0, hi = ChunkFirstTime(0) < t ? last + 1 : 0;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (ChunkFirstTime(mid) < t) {
-      lo = mid + 1;
+  // chunk's ordered records lie before t. A time not after the first
+  // record's, as a view that starts before a signal's first change asks
+  // for, needs no search of the chunks; the others guess by the chunks'
+  // first times, which run about evenly.
+  const std::size_t last = all ? active_ - 1 : ChunkOf(sorted_ - 1);
+  // The second chunk is asked first, beside the first in the list: a
+  // history whose unknown start stands long before its first change keeps
+  // that record alone in its first chunk, and times between are asked for
+  // often.
+  std::size_t lo = 0;
+  if (first_time_ < t) {
+    const auto first_time = [this](std::size_t k) { return ChunkFirstTime(k); };
+    if (last == 0) {
+      lo = 1;
+    } else if (const uint64_t second = ChunkFirstTime(1); second >= t) {
+      lo = 1;
     } else {
-      hi = mid;
+      const uint64_t end = ChunkFirstTime(last);
+      lo = end < t ? last + 1 : FirstNotBefore(1, second, last, end, t, first_time);
     }
   }
   if (lo == 0) {
@@ -951,7 +1008,7 @@ std::size_t TKxDumpBuffer::OrderedLowerBound(uint64_t t, TPlace& place, TPlace& 
   }
   const std::size_t k = lo - 1;
   const std::size_t first = ChunkFirst(k);
-  const std::size_t n = std::min(ChunkRecords(k), sorted - first);
+  const std::size_t n = all ? ChunkRecords(k) : std::min(ChunkRecords(k), sorted_ - first);
   place = ChunkLowerBound(k, n, t, prev);
   // A place past the run's records of chunk k counts on from there.
   if (place.chunk == k) return first + place.index;
@@ -962,11 +1019,12 @@ std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
   // A walk from the first record stops at once when that one lies after t
   // (asked before anything that reads past the history object).
   if (active_ == 0 || first_time_ > t) return kNoRecord;
-  const std::size_t n = Count();
-  const std::size_t sorted = Sorted();
   TPlace place, prev;
   const std::size_t j = OrderedLowerBound(t, place, prev);
-  if (j < sorted) {
+  // A record of the ordered run not before t: in a history in order
+  // throughout, any record the place names.
+  const bool all = sorted_ == kAllOrdered;
+  if (all ? place.chunk < active_ : j < sorted_) {
     if (Time(place) == t) {
       if (found) *found = place;
       return j;
@@ -976,6 +1034,8 @@ std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
     return j - 1;
   }
   // Every ordered record lies before t; the walk goes on through the rest.
+  const std::size_t n = Count();
+  const std::size_t sorted = Sorted();
   std::size_t candidate = sorted > 0 ? sorted - 1 : kNoRecord;
   TPlace candidate_place = prev;
   for (std::size_t i = sorted; i < n; ++i, Advance(place)) {
@@ -990,34 +1050,57 @@ std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
 }
 
 std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
-  const std::size_t n = Count();
-  if (n == 0) return kNoRecord;
-  const TPlace first = ReadPlace(0, 0, 0, 0, true);
+  uint64_t time = 0;
+  return NearestFound(t, found, time);
+}
+
+std::size_t TKxDumpBuffer::NearestTime(uint64_t t, uint64_t& time) const { return NearestFound(t, nullptr, time); }
+
+std::size_t TKxDumpBuffer::NearestFound(uint64_t t, TPlace* found, uint64_t& time) const {
+  if (active_ == 0) return kNoRecord;
   // Before the first record of an ordered run of two or more, the first
-  // is the nearer one of any two around t.
-  const uint64_t first_time = Time(first);
-  if (first_time == t || (first_time > t && Sorted() > 1)) {
-    if (found) *found = first;
+  // is the nearer one of any two around t; the history object knows it.
+  if (first_time_ == t || (first_time_ > t && OrderedPastFirst())) {
+    if (found) *found = ReadPlace(0, 0, 0, 0, true);
+    time = first_time_;
     return 0;
   }
   // The walk compares each later record with its predecessor; in the
   // ordered run the first record not before t is where it decides.
   TPlace place, prev;
-  std::size_t i = Sorted() > 1 ? OrderedLowerBound(t, place, prev) : 0;
+  std::size_t i = OrderedPastFirst() ? OrderedLowerBound(t, place, prev) : 0;
+  if (i > 0 && sorted_ == kAllOrdered && place.chunk < active_) {
+    // A record not before t, after one before it, in a history in order
+    // throughout: one of the two, without the count.
+    const uint64_t ti = Time(place);
+    const uint64_t before = Time(prev);
+    const bool later = ti == t || Distance(ti, t) < Distance(before, t);
+    if (found) *found = later ? place : prev;
+    time = later ? ti : before;
+    return later ? i : i - 1;
+  }
+  const std::size_t n = Count();
   if (i == 0) {
     i = 1;
-    prev = first;
-    place = first;
+    prev = ReadPlace(0, 0, 0, 0, true);
+    place = prev;
     Advance(place);
   }
   for (; i < n; ++i) {
     const uint64_t ti = Time(place);
-    if (ti == t) break;
+    if (ti == t) {
+      time = ti;
+      break;
+    }
     if (ti > t) {
       // The earlier record on a tie.
-      if (!(Distance(ti, t) < Distance(Time(prev), t))) {
+      const uint64_t before = Time(prev);
+      if (!(Distance(ti, t) < Distance(before, t))) {
         place = prev;
         --i;
+        time = before;
+      } else {
+        time = ti;
       }
       break;
     }
@@ -1026,22 +1109,10 @@ std::size_t TKxDumpBuffer::NearestTo(uint64_t t, TPlace* found) const {
   }
   if (i >= n) {
     i = n - 1;
-    place = LocateIn(active_ - 1, tail_used_ - 1u);
+    time = store_->marks.Time(last_mark_);
+    if (found) place = LocateIn(active_ - 1, tail_used_ - 1u);
   }
   if (found) *found = place;
-  return i;
-}
-
-std::size_t TKxDumpBuffer::NearestTime(uint64_t t, uint64_t& time) const {
-  // Before the first record of an ordered run of two or more, as NearestTo
-  // decides it, without a look into the chunks.
-  if (active_ > 0 && (first_time_ == t || (first_time_ > t && OrderedPastFirst()))) {
-    time = first_time_;
-    return 0;
-  }
-  TPlace place;
-  const std::size_t i = NearestTo(t, &place);
-  if (i != kNoRecord) time = Time(place);
   return i;
 }
 

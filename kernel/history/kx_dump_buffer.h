@@ -541,6 +541,9 @@ class alignas(64) TKxDumpBuffer {
   bool OrderedPastFirst() const {
     return sorted_ == kAllOrdered ? active_ > 1 || tail_used_ > 1 : sorted_ > 1;
   }
+  // NearestTo and NearestTime: the found record's time, and its place when
+  // found is given.
+  std::size_t NearestFound(uint64_t t, TPlace* found, uint64_t& time) const;
   // Length of the ordered run.
   std::size_t Sorted() const { return sorted_ == kAllOrdered ? Count() : sorted_; }
   void ForgetRecords();
@@ -598,6 +601,11 @@ class alignas(64) TKxDumpBuffer {
   template <class TBefore>
   TPlace LowerBoundBy(std::size_t k, std::size_t n, TBefore before, uint64_t bound, TPlace& prev,
                       const TPlace* from) const;
+  // From place on (in chunk place.chunk of toggling single bits whose
+  // distances have Rice parameter 0), past every record whose mark lies
+  // below bound, in whole words of the stream while that is sure; the
+  // last of the chunk's first n records is not passed.
+  TPlace SkipUnitRun(const TPlace& place, std::size_t n, uint64_t bound) const;
   template <class TBefore, class TLength>
   TPlace ScanTo(const TPlace& place, std::size_t n, TBefore before, TPlace& prev, TLength length) const;
   // First record of the ordered run whose time is not before t, the run's

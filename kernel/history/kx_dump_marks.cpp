@@ -26,7 +26,7 @@ bool TKxDumpMarks::CloseBlock() {
   unsigned char* offsets = Allocate(kBlock * width);
   if (!offsets || !RoomForOneMore(blocks_) || !RoomForOneMore(bases_)) return false;
   Pack(offsets, base, width);
-  blocks_.push_back({offsets, width, width <= 4 ? static_cast<uint32_t>(widest) : 0});
+  blocks_.push_back({base, offsets, width, width <= 4 ? static_cast<uint32_t>(widest) : 0});
   bases_.push_back(base);
   return true;
 }
@@ -114,6 +114,22 @@ uint64_t TKxDumpMarks::LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) cons
   const std::size_t last = static_cast<std::size_t>(std::min(to, start + kBlock) - start);
   if (b == blocks_.size()) return start + InOpenBlock(t, first, last);
   return start + InBlock(blocks_[b], bases_[b], t, first, last);
+}
+
+uint64_t TKxDumpMarks::LowerBoundBetween(uint64_t t, uint64_t from, uint64_t t_from, uint64_t last,
+                                         uint64_t t_last) const {
+  // The last block from from's to last's whose first mark lies before t
+  // holds the answer, or it is that block's end; from's block counts as
+  // before t, and the block past last's as not, with the times known of
+  // from and last standing in for their bases.
+  const uint64_t lo = from / kBlock, hi = last / kBlock;
+  const uint64_t b =
+      hi > lo ? FirstNotBefore(lo, t_from, hi + 1, t_last, t, [this](std::size_t i) { return Base(i); }) - 1 : lo;
+  const uint64_t start = b * kBlock;
+  const std::size_t first = static_cast<std::size_t>(std::max(from, start) - start);
+  const std::size_t end = static_cast<std::size_t>(std::min(last + 1, start + kBlock) - start);
+  if (b == blocks_.size()) return start + InOpenBlock(t, first, end);
+  return start + InBlock(blocks_[b], blocks_[b].base, t, first, end);
 }
 
 std::size_t TKxDumpMarks::InOpenBlock(uint64_t t, std::size_t first, std::size_t last) const {

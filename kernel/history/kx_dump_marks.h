@@ -42,7 +42,8 @@ class TKxDumpMarks {
     const uint64_t b = mark / kBlock;
     const std::size_t i = static_cast<std::size_t>(mark % kBlock);
     if (b == blocks_.size()) return open_[i];
-    return bases_[b] + Offset(blocks_[b], i);
+    const TBlock& block = blocks_[b];
+    return block.base + Offset(block, i);
   }
   // True while every mark's time lies after the one before.
   bool Ordered() const { return ordered_; }
@@ -52,6 +53,11 @@ class TKxDumpMarks {
   uint64_t LowerBound(uint64_t t) const;
   // The same among the marks from .. to - 1 (to when none).
   uint64_t LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) const;
+  // LowerBoundIn among the marks from .. last where their times are known
+  // and Time (from) = t_from < t <= t_last = Time (last): a search that
+  // starts from them, as a history's chunk knows its first time and the
+  // next chunk's, reads no more of the table than it must.
+  uint64_t LowerBoundBetween(uint64_t t, uint64_t from, uint64_t t_from, uint64_t last, uint64_t t_last) const;
 
   // Appends the marks of later, a table of the times recorded after this
   // one's, by taking over its packed blocks: later is left empty. This
@@ -70,6 +76,9 @@ class TKxDumpMarks {
   // A packed block; its base time is kept apart (bases_), so that a
   // search by time reads the bases of many blocks in a few cache lines.
   struct TBlock {
+    // The base time once more, beside the offsets' address: a time looked
+    // up then costs a read of the block and one of its offsets.
+    uint64_t base;
     const unsigned char* offsets;
     uint32_t width;  // bytes per offset: 1, 2, 4 or 8
     // The largest offset where it fits (width 1 to 4): a search of a whole
@@ -147,7 +156,7 @@ class TKxDumpMarks {
       block_ = b;
       packed_ = true;
       packed_block_ = marks_.blocks_[b];
-      base_ = marks_.bases_[b];
+      base_ = packed_block_.base;
       return base_ + Offset(packed_block_, static_cast<std::size_t>(mark % kBlock));
     }
 

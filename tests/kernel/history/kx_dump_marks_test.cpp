@@ -51,6 +51,14 @@ TEST(HistoryMarks, TimesOfEveryBlockWidth) {
       const auto want =
           static_cast<uint64_t>(std::lower_bound(times.begin(), times.end(), probe) - times.begin());
       ASSERT_EQ(marks.LowerBound(probe), want) << c.name << " t " << probe;
+      // Within a stretch whose end times are known, as the chunks know
+      // them: from a mark before the answer to one at or after it.
+      if (want > 0 && want < times.size()) {
+        const uint64_t from = rng() % want;
+        const uint64_t last = want + rng() % (times.size() - want);
+        ASSERT_EQ(marks.LowerBoundBetween(probe, from, times[from], last, times[last]), want)
+            << c.name << " t " << probe << " from " << from << " to " << last;
+      }
     }
     EXPECT_EQ(marks.LowerBound(times.back() + 1), times.size());
     marks.Clear();
