@@ -205,7 +205,11 @@ class alignas(64) TKxDumpBuffer {
   };
   TPlace Locate(std::size_t i) const;
   void Advance(TPlace& place) const;
-  uint64_t Time(const TPlace& place) const { return store_->marks.Time(Mark(place)); }
+  // A chunk's first record has its time in the chunk list, which the
+  // lookups that found it have just read: no look into the table of times.
+  uint64_t Time(const TPlace& place) const {
+    return place.index == 0 ? ChunkFirstTime(place.chunk) : store_->marks.Time(place.mark);
+  }
   // The record's mark in the table of times (Marks()).
   uint64_t Mark(const TPlace& place) const {
     return place.index == 0 ? ChunkFirstMark(place.chunk) : place.mark;
