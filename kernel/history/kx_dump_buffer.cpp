@@ -101,7 +101,7 @@ std::size_t TKxDumpBuffer::IndexBytes() const {
 std::size_t TKxDumpBuffer::ChunkBytes(std::size_t k) const {
   const uint8_t size_class = ChunkClass(k);
   if (size_class == kInlineClass) return kInlineBytes;
-  if (size_class == kSealedClass) return SealedChunkBytes(ChunkBits(k), ChunkRecords(k));
+  if (size_class == kSealedClass) return SealedChunkBytes(ChunkBits(k), ChunkRecords(k), SlotBytes(k));
   return std::size_t{1} << size_class;
 }
 
@@ -136,7 +136,7 @@ uint32_t TKxDumpBuffer::RoomFor(uint32_t checkpoints) const {
   // A sealed chunk ends where its records end.
   if (ChunkClass(active_ - 1) == kSealedClass || TailEnded()) return 0;
   const std::size_t bytes = ChunkBytes(active_ - 1);
-  const std::size_t reserved = kDumpBitSlack + sizeof(TCheckpoint) * checkpoints;
+  const std::size_t reserved = kDumpBitSlack + sizeof(TCheckpoint) * checkpoints + SlotBytes(active_ - 1);
   return bytes > reserved ? static_cast<uint32_t>(8 * (bytes - reserved)) : 0;
 }
 
@@ -204,7 +204,37 @@ void TKxDumpBuffer::NoteTail() {
 
 void TKxDumpBuffer::PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark) {
   const TCheckpoint entry{pos, static_cast<uint32_t>(mark - ChunkFirstMark(active_ - 1))};
-  std::memcpy(tail_ + ChunkBytes(active_ - 1) - sizeof entry * c, &entry, sizeof entry);
+  std::memcpy(tail_ + ChunkBytes(active_ - 1) - SlotBytes(active_ - 1) - sizeof entry * c, &entry, sizeof entry);
+}
+
+void TKxDumpBuffer::InstallUnknown(uint32_t j, uint32_t a) {
+  const std::size_t k = active_ - 1;
+  const std::size_t written = (j - 1) / kCheckpointRecords;
+  unsigned char* end = tail_ + ChunkBytes(k);
+  std::memmove(end - kSlotBytes - sizeof(TCheckpoint) * written, end - sizeof(TCheckpoint) * written,
+               sizeof(TCheckpoint) * written);
+  const uint32_t slot[2] = {j, 0};
+  std::memcpy(end - kSlotBytes, slot, sizeof slot);
+  const uint8_t code = ChunkCode(k);
+  SetTailCodeField(static_cast<uint8_t>(code | kDumpHasUnknown | (a ? kDumpUnknownHigh : 0) |
+                                        (code == Code(TKxDumpBitCode::kToggle) ? kDumpShiftPending : 0)));
+}
+
+TKxDumpBuffer::TBitSpecials TKxDumpBuffer::BitSpecials(std::size_t k) const {
+  TBitSpecials specials;
+  const uint8_t byte = ChunkCodeByte(k);
+  if (byte & kDumpHasUnknown) {
+    uint32_t slot[2];
+    std::memcpy(slot, ChunkMemory(k) + ChunkBytes(k) - kSlotBytes, sizeof slot);
+    specials.unknown = slot[0];
+    specials.unknown_value = byte & kDumpUnknownHigh ? 3u : 2u;
+    specials.shift = (byte & kDumpShiftAfter) != 0;
+  }
+  if (byte & kDumpEndsUnknown) {
+    specials.end = ChunkRecords(k) - 1;
+    specials.end_value = byte & kDumpEndsHigh ? 3u : 2u;
+  }
+  return specials;
 }
 
 bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* b) {
@@ -304,7 +334,11 @@ bool TKxDumpBuffer::RecodeTail(TKxDumpBitCode code) {
     bits += BitValueBits(c, j == 0);
   }
   if (bits > RoomFor(n > 0 ? (n - 1) / kCheckpointRecords : 0)) return false;
+  // Known bits keep the chunk's unknown; with both bits a record holds it.
+  const uint8_t keep =
+      code == TKxDumpBitCode::kFour ? 0 : ChunkCodeByte(active_ - 1) & (kDumpHasUnknown | kDumpUnknownHigh);
   SetTailCode(code);
+  if (keep) SetTailCodeField(static_cast<uint8_t>(c | keep));
   tail_bits_ = 0;
   tail_word_ = 0;
   for (uint32_t j = 0; j < n; ++j) {
@@ -331,12 +365,24 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   if (active_ == 0) return OpenChunk(mark, words, words + 1);
   // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
   if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX || TailEnded()) return OpenChunk(mark, words, words + 1);
-  const uint8_t code = ChunkCode(active_ - 1);
+  const uint8_t byte = ChunkCodeByte(active_ - 1);
+  const uint8_t code = byte & 3u;
+  if ((byte & kDumpShiftPending) && !b) {
+    // The first value after the chunk's unknown: toggling goes on from it.
+    const uint32_t first = static_cast<uint32_t>(DumpGetBits(tail_, 0, 1));
+    const bool shift = ((a ^ first ^ tail_used_) & 1u) != 0;
+    SetTailCodeField(static_cast<uint8_t>((byte & ~kDumpShiftPending) | (shift ? kDumpShiftAfter : 0)));
+    tail_expect_ = static_cast<uint8_t>(a);
+  }
   uint8_t need = code;
-  // An x or z after a few records of a chunk that has no B bits ends it.
-  const bool ends = b && code != Code(TKxDumpBitCode::kFour) && tail_used_ >= kRecordsBeforeUnknownEnd;
-  if (ends) {
-    // Written in the chunk's code; the chunk says the value.
+  // An x or z in a chunk that has no B bits: the chunk's one unknown, or,
+  // when it has one, the end of the chunk after a few records. Both are
+  // written in the chunk's code; the chunk says the value.
+  const bool slot = b && code != Code(TKxDumpBitCode::kFour) && !(byte & kDumpHasUnknown) &&
+                    Pooled(ChunkClass(active_ - 1));
+  const bool ends = b && !slot && code != Code(TKxDumpBitCode::kFour) && tail_used_ >= kRecordsBeforeUnknownEnd;
+  if (slot || ends) {
+    // Nothing to rewrite.
   } else if (b) {
     need = Code(TKxDumpBitCode::kFour);
   } else if (need == Code(TKxDumpBitCode::kToggle) && a != tail_expect_) {
@@ -350,9 +396,15 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   if (j == 1 && ChunkRice(active_ - 1) == kNoRice) SetTailRice(static_cast<uint8_t>(DumpRiceFor(d)));
   const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
   const bool checkpoint = j % kCheckpointRecords == 0;
-  const uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
+  uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
+  // The unknown's number takes 8 bytes off the room.
+  if (slot) room = room > 8 * kSlotBytes ? room - static_cast<uint32_t>(8 * kSlotBytes) : 0;
   if (static_cast<uint64_t>(tail_bits_) + distance_bits + tail_value_bits_ > room)
     return OpenChunk(mark, words, words + 1);
+  if (slot) {
+    InstallUnknown(j, a);
+    tail_room_ = room;
+  }
   if (checkpoint) {
     PutCheckpoint(j / kCheckpointRecords, tail_bits_, mark);
     tail_room_ = room;
@@ -368,10 +420,12 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   ++tail_used_;
   NoteTail();
   if (ends) {
-    SetTailCodeField(static_cast<uint8_t>(code | kDumpEndsUnknown | (a ? kDumpEndsHigh : 0)));
+    SetTailCodeField(static_cast<uint8_t>(ChunkCodeByte(active_ - 1) | kDumpEndsUnknown | (a ? kDumpEndsHigh : 0)));
     tail_room_ = 0;
     tail_fast_left_ = 0;
   }
+  // The record after a toggling chunk's unknown takes this path.
+  if (ChunkCodeByte(active_ - 1) & kDumpShiftPending) tail_fast_left_ = 0;
   return true;
 }
 
@@ -381,7 +435,7 @@ bool TKxDumpBuffer::AppendBitSlow(uint64_t mark, unsigned value) {
   const uint32_t n = tail_used_;
   const uint64_t d = mark - last_mark_;
   if (n >= 2 && n % kCheckpointRecords == 0 && d < FastDistance() && !((value ^ tail_expect_) & tail_check_) &&
-      mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX) {
+      mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX && !(ChunkCodeByte(active_ - 1) & kDumpShiftPending)) {
     const uint32_t room = RoomFor(n / kCheckpointRecords);
     const uint32_t pos = tail_bits_;
     if (PutBit(mark, d, value, room)) {
@@ -544,7 +598,7 @@ std::size_t TKxDumpBuffer::CheckpointBytes() const {
 
 TKxDumpBuffer::TCheckpoint TKxDumpBuffer::Checkpoint(std::size_t k, std::size_t c) const {
   TCheckpoint checkpoint;
-  std::memcpy(&checkpoint, ChunkMemory(k) + ChunkBytes(k) - sizeof checkpoint * c, sizeof checkpoint);
+  std::memcpy(&checkpoint, ChunkMemory(k) + ChunkBytes(k) - SlotBytes(k) - sizeof checkpoint * c, sizeof checkpoint);
   return checkpoint;
 }
 
@@ -596,30 +650,35 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
     DumpGetValue(shape_, memory, place.value, false, words);
     return;
   }
-  if (EndsUnknownAt(place.chunk, place.index)) {
-    const unsigned value = ChunkEndValue(place.chunk);
-    words[0] = value & 1u;
-    words[1] = value >> 1;
+  const uint8_t byte = ChunkCodeByte(place.chunk);
+  const uint8_t code = byte & 3u;
+  if (code == Code(TKxDumpBitCode::kFour)) {
+    const uint64_t bits = DumpGetBits(memory, place.value, 2);
+    words[0] = static_cast<uint32_t>(bits & 1u);
+    words[1] = static_cast<uint32_t>(bits >> 1);
     return;
   }
-  switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
-    case TKxDumpBitCode::kToggle:
-      // The first record's A bit opens the chunk's stream; the values
-      // after it take turns.
-      words[0] = static_cast<uint32_t>(DumpGetBits(memory, 0, 1) ^ (place.index & 1));
-      words[1] = 0;
-      return;
-    case TKxDumpBitCode::kKnown:
-      words[0] = static_cast<uint32_t>(DumpGetBits(memory, place.value, 1));
-      words[1] = 0;
-      return;
-    case TKxDumpBitCode::kFour: {
-      const uint64_t bits = DumpGetBits(memory, place.value, 2);
-      words[0] = static_cast<uint32_t>(bits & 1u);
-      words[1] = static_cast<uint32_t>(bits >> 1);
-      return;
+  unsigned value;
+  if (!(byte & (kDumpHasUnknown | kDumpEndsUnknown))) {
+    // The first record's A bit opens the chunk's stream; toggling values
+    // after it take turns.
+    value = code == Code(TKxDumpBitCode::kToggle)
+                ? static_cast<unsigned>(DumpGetBits(memory, 0, 1) ^ (place.index & 1))
+                : static_cast<unsigned>(DumpGetBits(memory, place.value, 1));
+  } else {
+    const TBitSpecials specials = BitSpecials(place.chunk);
+    if (code == Code(TKxDumpBitCode::kToggle)) {
+      value = ToggleValue(specials, static_cast<unsigned>(DumpGetBits(memory, 0, 1)), place.index);
+    } else if (place.index == specials.end) {
+      value = specials.end_value;
+    } else if (place.index == specials.unknown) {
+      value = specials.unknown_value;
+    } else {
+      value = static_cast<unsigned>(DumpGetBits(memory, place.value, 1));
     }
   }
+  words[0] = value & 1u;
+  words[1] = value >> 1;
 }
 
 void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
@@ -673,25 +732,26 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
   if (shape_.layout == TKxDumpLayout::kBits && place.chunk < active_) {
     // Single bits by their chunk's code, without a look at the code for each.
     const unsigned char* memory = ChunkMemory(place.chunk);
-    // The record the chunk says the value of, if any.
-    const std::size_t said = ChunkEndValue(place.chunk) ? ChunkRecords(place.chunk) - 1 : kNoRecord;
-    const uint32_t said_a = ChunkEndValue(place.chunk) & 1u;
+    // The records whose values the chunk says, if any.
+    const TBitSpecials specials = BitSpecials(place.chunk);
     switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
       case TKxDumpBitCode::kToggle: {
-        const uint32_t first = static_cast<uint32_t>(DumpGetBits(memory, 0, 1));
+        const unsigned first = static_cast<unsigned>(DumpGetBits(memory, 0, 1));
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
-          const bool unknown = at.index == said;
-          words[2 * j] = unknown ? said_a : first ^ static_cast<uint32_t>(at.index & 1);
-          words[2 * j + 1] = unknown;
+          const unsigned value = ToggleValue(specials, first, at.index);
+          words[2 * j] = value & 1u;
+          words[2 * j + 1] = value >> 1;
         });
       }
       case TKxDumpBitCode::kKnown:
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
-          const bool unknown = at.index == said;
-          words[2 * j] = unknown ? said_a : static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
-          words[2 * j + 1] = unknown;
+          const unsigned value = at.index == specials.end       ? specials.end_value
+                                 : at.index == specials.unknown ? specials.unknown_value
+                                                                : static_cast<unsigned>(DumpGetBits(memory, at.value, 1));
+          words[2 * j] = value & 1u;
+          words[2 * j + 1] = value >> 1;
         });
       case TKxDumpBitCode::kFour:
         break;
@@ -748,9 +808,11 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
     case TKxDumpLayout::kBits: {
       if (bit_code == Code(TKxDumpBitCode::kFour))
         return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
-      // Only the last record of the chunk may be x, when the chunk says so.
-      const std::size_t x = ChunkEndValue(place.chunk) == 2 ? ChunkRecords(place.chunk) - 1 : kNoRecord;
-      return each([x](const TPlace& at) { return at.index == x; });
+      // Only the records whose values the chunk says may be x.
+      const TBitSpecials specials = BitSpecials(place.chunk);
+      const std::size_t x_end = specials.end_value == 2 ? specials.end : kNoRecord;
+      const std::size_t x_among = specials.unknown_value == 2 ? specials.unknown : kNoRecord;
+      return each([x_end, x_among](const TPlace& at) { return at.index == x_end || at.index == x_among; });
     }
     case TKxDumpLayout::kLogic:
       return each([&](const TPlace& at) { return (DumpPeekBits(memory, at.value) & 1u) && has_x(at); });

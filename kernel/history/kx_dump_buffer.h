@@ -78,6 +78,14 @@ enum class TKxDumpBitCode : uint8_t {
 // around it.
 inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
 inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
+// Such a chunk may also hold one x or z among its records: the record is
+// written in the chunk's code, its number stands in the last 8 bytes of
+// the chunk, below which the checkpoints then go, and the chunk goes on.
+// Toggling values after it take turns from the first value after it.
+inline constexpr uint8_t kDumpHasUnknown = 16;     // record UnknownIndex is x
+inline constexpr uint8_t kDumpUnknownHigh = 32;    // and z instead
+inline constexpr uint8_t kDumpShiftAfter = 64;     // toggling after it: the other turn
+inline constexpr uint8_t kDumpShiftPending = 128;  // the record after it, not made yet, says which
 
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
@@ -323,6 +331,9 @@ class alignas(64) TKxDumpBuffer {
   std::size_t ChunkBytes(std::size_t k) const;
   // How chunk k codes its single bits.
   TKxDumpBitCode ChunkBitCode(std::size_t k) const { return static_cast<TKxDumpBitCode>(ChunkCode(k)); }
+  // The record of chunk k of single bits whose x or z the chunk says among
+  // its others (kDumpHasUnknown), kNoRecord when none.
+  std::size_t ChunkUnknownRecord(std::size_t k) const { return BitSpecials(k).unknown; }
   // The value A | B << 1 of chunk k's last record when the chunk says it
   // (an x or z that ended it, kDumpEndsUnknown), else 0.
   unsigned ChunkEndValue(std::size_t k) const {
@@ -380,10 +391,37 @@ class alignas(64) TKxDumpBuffer {
   // in whole bytes, then the checkpoints. The readers' slack behind a
   // chunk's last field is the chunks after it, and behind the last chunk
   // the block's own (TKxDumpControl::Seal).
-  static std::size_t SealedChunkBytes(uint64_t bits, std::size_t records) {
+  static std::size_t SealedChunkBytes(uint64_t bits, std::size_t records, std::size_t slot) {
     const std::size_t checkpoints = records > 0 ? (records - 1) / kCheckpointRecords : 0;
-    return static_cast<std::size_t>((bits + 7) / 8) + sizeof(TCheckpoint) * checkpoints;
+    return static_cast<std::size_t>((bits + 7) / 8) + sizeof(TCheckpoint) * checkpoints + slot;
   }
+  // The bytes at chunk k's end before its checkpoints: its unknown's number.
+  std::size_t SlotBytes(std::size_t k) const { return ChunkCodeByte(k) & kDumpHasUnknown ? kSlotBytes : 0; }
+  static constexpr std::size_t kSlotBytes = 8;
+  // What a chunk of single bits holds apart from its code: the record of
+  // its unknown among the others and its value (A | B << 1), whether
+  // toggling values take the other turn after it, and the record of an
+  // unknown that ended the chunk and its value; kNoRecord where none.
+  struct TBitSpecials {
+    std::size_t unknown = kNoRecord;
+    unsigned unknown_value = 0;
+    bool shift = false;
+    std::size_t end = kNoRecord;
+    unsigned end_value = 0;
+  };
+  TBitSpecials BitSpecials(std::size_t k) const;
+  // The value A | B << 1 of record `index` of chunk k of toggling bits
+  // whose first value is `first`.
+  static unsigned ToggleValue(const TBitSpecials& specials, unsigned first, std::size_t index) {
+    if (index == specials.end) return specials.end_value;
+    if (index == specials.unknown) return specials.unknown_value;
+    const std::size_t turn = index + (specials.shift && index > specials.unknown ? 1 : 0);
+    return first ^ static_cast<unsigned>(turn & 1);
+  }
+  // Makes the record about to be made, number j of the open chunk, the
+  // chunk's unknown (A bit a): its number below the chunk's end, the
+  // checkpoints moved below it.
+  void InstallUnknown(uint32_t j, uint32_t a);
   // Whether a chunk's memory came from the arena's free lists' classes.
   static bool Pooled(uint8_t size_class) { return size_class != kInlineClass && size_class != kSealedClass; }
   static constexpr std::size_t kInlineBytes = 16;

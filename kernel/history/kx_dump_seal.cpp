@@ -29,7 +29,7 @@ std::size_t TKxDumpBuffer::SealedBytes() const {
   std::size_t bytes = 0;
   if (Listed()) bytes += RoundUp8(sizeof(TBody)) + body_->chunks.Bytes();
   for (std::size_t k = 0; k < active_; ++k)
-    if (ChunkClass(k) != kInlineClass) bytes += SealedChunkBytes(ChunkBits(k), ChunkRecords(k));
+    if (ChunkClass(k) != kInlineClass) bytes += SealedChunkBytes(ChunkBits(k), ChunkRecords(k), SlotBytes(k));
   return RoundUp8(bytes);
 }
 
@@ -60,7 +60,7 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
     const unsigned char* from = ChunkMemory(k);
     const std::size_t from_bytes = ChunkBytes(k);
     const uint64_t bits = ChunkBits(k);
-    const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k));
+    const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k), SlotBytes(k));
     // The stream in whole bytes, and the checkpoints at the end, where
     // they are read from.
     const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);

@@ -265,10 +265,11 @@ TEST(HistoryChunks, DistancesOfEverySizeAroundTheEscape) {
 }
 
 // A chunk of single bits that only toggle keeps its first value alone, one
-// without x or z their A bits: the first value that needs more (a repeat,
-// an x in the first records of a chunk) rewrites the chunk, or, when the
-// rewritten records do not fit, starts the next one; a later x or z ends
-// the chunk, which says its value; every record reads as it went in.
+// without x or z their A bits: a repeat rewrites the chunk, or, when the
+// rewritten records do not fit, starts the next one; an x or z becomes the
+// chunk's one unknown, which the chunk says (the first chunk, kept in the
+// history object, is rewritten instead), and a second one ends the chunk;
+// every record reads as it went in.
 TEST(HistoryChunks, BitCodesTakeWhatTheValuesNeed) {
   struct Case {
     int toggles;    // records that toggle first
@@ -298,11 +299,11 @@ TEST(HistoryChunks, BitCodesTakeWhatTheValuesNeed) {
     EXPECT_EQ(r.buffer->ChunkBitCode(r.buffer->Chunks() - 1), c.before) << context;
     const std::size_t chunks = r.buffer->Chunks();
     add(c.a == 2 ? a : c.a, c.b);
-    // Rewritten, ended by the x, or the first record of the next chunk.
-    if (r.buffer->Chunks() == chunks && r.buffer->ChunkEndValue(chunks - 1)) {
-      EXPECT_TRUE(c.b && r.buffer->ChunkRecords(chunks - 1) > 16) << context;
+    // Rewritten, the x kept apart, or the first record of the next chunk.
+    const std::size_t last = r.buffer->ChunkRecords(chunks - 1) - 1;
+    if (r.buffer->Chunks() == chunks && r.buffer->ChunkUnknownRecord(chunks - 1) == last) {
+      EXPECT_TRUE(c.b) << context;
       EXPECT_EQ(r.buffer->ChunkBitCode(chunks - 1), c.before) << context;
-      EXPECT_EQ(r.buffer->ChunkEndValue(chunks - 1), 2u) << context;
     } else if (r.buffer->Chunks() == chunks) {
       EXPECT_EQ(r.buffer->ChunkBitCode(chunks - 1), c.after) << context;
     } else {
@@ -480,5 +481,52 @@ TEST(HistoryChunks, RecordsFarApartInASharedTableOfTimes) {
     ExpectAllLookupsMatch(sparse, rng, 40010, context);
     for (uint64_t t : {uint64_t{1}, uint64_t{15000}, uint64_t{30000}, uint64_t{30006}, uint64_t{30007}})
       ExpectLookupsMatchWalk(sparse, t, context);
+  }
+}
+
+// An x or z among toggling bits, at every kind of place (around the
+// checkpoints too), followed by either value, by toggles, repeats and a
+// second unknown: every record reads as it went in, before and after the
+// history is sealed.
+TEST(HistoryChunks, AnUnknownAmongTogglingBits) {
+  std::mt19937_64 rng(12);
+  for (const int at : {3, 40, 127, 128, 129, 300, 1000}) {
+    for (const uint32_t unknown_a : {0u, 1u}) {
+      for (const int after : {0, 1}) {
+        std::vector<unsigned char> block;
+        TRecorded r(kShapes[0]);
+        uint64_t t = 0;
+        uint32_t a = 0;
+        const auto add = [&](uint32_t value_a, uint32_t value_b) {
+          t += 1 + rng() % 2;
+          ASSERT_TRUE(r.buffer->AppendBit(t, value_a, value_b));
+          r.times.push_back(t);
+          r.values.push_back({value_a, value_b});
+        };
+        for (int i = 0; i < at; ++i) add(a ^= 1, 0);
+        add(unknown_a, 1);
+        add(after ? a ^ 1 : a, 0);
+        a = after ? a ^ 1 : a;
+        for (int i = 0; i < 400; ++i) add(a ^= 1, 0);
+        const std::string context = "unknown after " + std::to_string(at) + " toggles, " +
+                                    (unknown_a ? "z" : "x") + ", then " + (after ? "the other" : "the same");
+        bool kept = false;
+        for (std::size_t k = 0; k < r.buffer->Chunks(); ++k) kept = kept || r.buffer->ChunkUnknownRecord(k) != kNoRecord;
+        if (at >= 40) {
+          EXPECT_TRUE(kept) << context;
+        }
+        ExpectAllLookupsMatch(r, rng, t + 10, context);
+        // Repeats, a second unknown and more toggles.
+        for (int i = 0; i < 600; ++i) {
+          a = rng() % 50 ? a ^ 1 : a;
+          add(rng() % 150 ? a : static_cast<uint32_t>(rng() % 2), rng() % 150 ? 0 : 1);
+        }
+        ExpectAllLookupsMatch(r, rng, t + 10, context + ", and more");
+        block.assign(r.buffer->SealedBytes() + kDumpBitSlack, 0);
+        unsigned char* to = block.data();
+        r.buffer->SealInto(to);
+        ExpectAllLookupsMatch(r, rng, t + 10, context + ", sealed");
+      }
+    }
   }
 }
