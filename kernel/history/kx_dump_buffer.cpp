@@ -14,15 +14,19 @@ namespace Kelvox {
 
 namespace {
 
-// Chunks start at 64 bytes (a history of a few changes costs little) and
-// double up to 1 KB: the open chunk of every history is half empty on
-// average, which in a dump of many signals is memory of its own. A long
-// history goes on with chunks of about a sixteenth of what it holds, up to
-// 32 KB, so that its open chunk stays small in proportion while its chunks
-// stay few for the walks that pass over them; the checkpoints keep a
-// lookup in a bigger chunk no slower.
+// A first chunk that does not fit the history object takes 64 bytes at
+// the least (a history of a few changes costs little); after the one in
+// the object, chunks start at 128 bytes and double up to 4 KB. The open
+// chunk of every history is half empty on average, which in a dump of many
+// signals is memory of its own until the load seals the histories; each
+// chunk is an entry of the chunk list, which stays. A long history goes on
+// with chunks of about a sixteenth of what it holds, up to 32 KB, so that
+// its open chunk stays small in proportion while its chunks stay few for
+// the walks that pass over them; the checkpoints keep a lookup in a bigger
+// chunk no slower.
 constexpr unsigned kFirstSizeClass = TKxDumpArena::kMinClass;
-constexpr unsigned kLargestGrownClass = 10;
+constexpr unsigned kFirstGrownClass = kFirstSizeClass + 1;
+constexpr unsigned kLargestGrownClass = 12;
 constexpr unsigned kLargestClass = 15;
 constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
 // Marks of the table a chunk spans per record, from which its records count
@@ -155,7 +159,7 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   if (active_ == 0) return least;
   // After the inline bytes, chunks grow from the smallest.
   const uint8_t last = ChunkClass(active_ - 1);
-  const unsigned grown = last == kInlineClass ? kFirstSizeClass : std::min<unsigned>(last + 1u, kLargestGrownClass);
+  const unsigned grown = last == kInlineClass ? kFirstGrownClass : std::min<unsigned>(last + 1u, kLargestGrownClass);
   const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
   return std::max({least, grown, proportional});
@@ -209,15 +213,32 @@ void TKxDumpBuffer::PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark) {
 
 void TKxDumpBuffer::InstallUnknown(uint32_t j, uint32_t a) {
   const std::size_t k = active_ - 1;
-  const std::size_t written = (j - 1) / kCheckpointRecords;
+  const uint8_t byte = ChunkCodeByte(k);
+  const uint8_t code = byte & 3u;
+  const uint8_t pending = code == Code(TKxDumpBitCode::kToggle) ? kDumpShiftPending : 0;
   unsigned char* end = tail_ + ChunkBytes(k);
+  if (byte & kDumpHasUnknown) {
+    const uint32_t second = (j + 1) | (a ? kDumpSecondHigh : 0);
+    std::memcpy(end - kSlotBytes + 4, &second, sizeof second);
+    SetTailCodeField(static_cast<uint8_t>(byte | pending));
+    return;
+  }
+  const std::size_t written = (j - 1) / kCheckpointRecords;
   std::memmove(end - kSlotBytes - sizeof(TCheckpoint) * written, end - sizeof(TCheckpoint) * written,
                sizeof(TCheckpoint) * written);
   const uint32_t slot[2] = {j, 0};
   std::memcpy(end - kSlotBytes, slot, sizeof slot);
-  const uint8_t code = ChunkCode(k);
-  SetTailCodeField(static_cast<uint8_t>(code | kDumpHasUnknown | (a ? kDumpUnknownHigh : 0) |
-                                        (code == Code(TKxDumpBitCode::kToggle) ? kDumpShiftPending : 0)));
+  SetTailCodeField(static_cast<uint8_t>(code | kDumpHasUnknown | (a ? kDumpUnknownHigh : 0) | pending));
+}
+
+bool TKxDumpBuffer::TakesUnknown() const {
+  const std::size_t k = active_ - 1;
+  const uint8_t byte = ChunkCodeByte(k);
+  if ((byte & 3u) == Code(TKxDumpBitCode::kFour) || !Pooled(ChunkClass(k))) return false;
+  if (!(byte & kDumpHasUnknown)) return true;
+  uint32_t second;
+  std::memcpy(&second, tail_ + ChunkBytes(k) - kSlotBytes + 4, sizeof second);
+  return second == 0;
 }
 
 TKxDumpBuffer::TBitSpecials TKxDumpBuffer::BitSpecials(std::size_t k) const {
@@ -229,6 +250,11 @@ TKxDumpBuffer::TBitSpecials TKxDumpBuffer::BitSpecials(std::size_t k) const {
     specials.unknown = slot[0];
     specials.unknown_value = byte & kDumpUnknownHigh ? 3u : 2u;
     specials.shift = (byte & kDumpShiftAfter) != 0;
+    if (const uint32_t second = slot[1] & ~kDumpSecondFlags) {
+      specials.second = second - 1;
+      specials.second_value = slot[1] & kDumpSecondHigh ? 3u : 2u;
+      specials.second_shift = (slot[1] & kDumpSecondShift) != 0;
+    }
   }
   if (byte & kDumpEndsUnknown) {
     specials.end = ChunkRecords(k) - 1;
@@ -368,18 +394,29 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   const uint8_t byte = ChunkCodeByte(active_ - 1);
   const uint8_t code = byte & 3u;
   if ((byte & kDumpShiftPending) && !b) {
-    // The first value after the chunk's unknown: toggling goes on from it.
+    // The first value after the chunk's last unknown: toggling goes on
+    // from it, the other turn from where the turns before it led or not.
     const uint32_t first = static_cast<uint32_t>(DumpGetBits(tail_, 0, 1));
-    const bool shift = ((a ^ first ^ tail_used_) & 1u) != 0;
-    SetTailCodeField(static_cast<uint8_t>((byte & ~kDumpShiftPending) | (shift ? kDumpShiftAfter : 0)));
+    unsigned char* slot = tail_ + ChunkBytes(active_ - 1) - kSlotBytes;
+    uint32_t second;
+    std::memcpy(&second, slot + 4, sizeof second);
+    const uint32_t shifts = (byte & kDumpShiftAfter ? 1u : 0u) + (second & kDumpSecondShift ? 1u : 0u);
+    const bool shift = ((a ^ first ^ tail_used_ ^ shifts) & 1u) != 0;
+    uint8_t updated = static_cast<uint8_t>(byte & ~kDumpShiftPending);
+    if (second & ~kDumpSecondFlags) {
+      second |= shift ? kDumpSecondShift : 0;
+      std::memcpy(slot + 4, &second, sizeof second);
+    } else if (shift) {
+      updated |= kDumpShiftAfter;
+    }
+    SetTailCodeField(updated);
     tail_expect_ = static_cast<uint8_t>(a);
   }
   uint8_t need = code;
   // An x or z in a chunk that has no B bits: the chunk's one unknown, or,
   // when it has one, the end of the chunk after a few records. Both are
   // written in the chunk's code; the chunk says the value.
-  const bool slot = b && code != Code(TKxDumpBitCode::kFour) && !(byte & kDumpHasUnknown) &&
-                    Pooled(ChunkClass(active_ - 1));
+  const bool slot = b && TakesUnknown();
   const bool ends = b && !slot && code != Code(TKxDumpBitCode::kFour) && tail_used_ >= kRecordsBeforeUnknownEnd;
   if (slot || ends) {
     // Nothing to rewrite.
@@ -397,8 +434,9 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
   const bool checkpoint = j % kCheckpointRecords == 0;
   uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
-  // The unknown's number takes 8 bytes off the room.
-  if (slot) room = room > 8 * kSlotBytes ? room - static_cast<uint32_t>(8 * kSlotBytes) : 0;
+  // The first unknown's number takes 8 bytes off the room.
+  const bool new_slot = slot && !(ChunkCodeByte(active_ - 1) & kDumpHasUnknown);
+  if (new_slot) room = room > 8 * kSlotBytes ? room - static_cast<uint32_t>(8 * kSlotBytes) : 0;
   if (static_cast<uint64_t>(tail_bits_) + distance_bits + tail_value_bits_ > room)
     return OpenChunk(mark, words, words + 1);
   if (slot) {
@@ -669,10 +707,8 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
     const TBitSpecials specials = BitSpecials(place.chunk);
     if (code == Code(TKxDumpBitCode::kToggle)) {
       value = ToggleValue(specials, static_cast<unsigned>(DumpGetBits(memory, 0, 1)), place.index);
-    } else if (place.index == specials.end) {
-      value = specials.end_value;
-    } else if (place.index == specials.unknown) {
-      value = specials.unknown_value;
+    } else if (const unsigned said = specials.Said(place.index)) {
+      value = said;
     } else {
       value = static_cast<unsigned>(DumpGetBits(memory, place.value, 1));
     }
@@ -747,9 +783,8 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
       case TKxDumpBitCode::kKnown:
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
-          const unsigned value = at.index == specials.end       ? specials.end_value
-                                 : at.index == specials.unknown ? specials.unknown_value
-                                                                : static_cast<unsigned>(DumpGetBits(memory, at.value, 1));
+          const unsigned said = specials.Said(at.index);
+          const unsigned value = said ? said : static_cast<unsigned>(DumpGetBits(memory, at.value, 1));
           words[2 * j] = value & 1u;
           words[2 * j + 1] = value >> 1;
         });
@@ -810,9 +845,7 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
         return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
       // Only the records whose values the chunk says may be x.
       const TBitSpecials specials = BitSpecials(place.chunk);
-      const std::size_t x_end = specials.end_value == 2 ? specials.end : kNoRecord;
-      const std::size_t x_among = specials.unknown_value == 2 ? specials.unknown : kNoRecord;
-      return each([x_end, x_among](const TPlace& at) { return at.index == x_end || at.index == x_among; });
+      return each([specials](const TPlace& at) { return specials.Said(at.index) == 2; });
     }
     case TKxDumpLayout::kLogic:
       return each([&](const TPlace& at) { return (DumpPeekBits(memory, at.value) & 1u) && has_x(at); });

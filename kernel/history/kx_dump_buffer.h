@@ -78,14 +78,19 @@ enum class TKxDumpBitCode : uint8_t {
 // around it.
 inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
 inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
-// Such a chunk may also hold one x or z among its records: the record is
-// written in the chunk's code, its number stands in the last 8 bytes of
+// Such a chunk may also hold two x or z among its records: each record is
+// written in the chunk's code, their numbers stand in the last 8 bytes of
 // the chunk, below which the checkpoints then go, and the chunk goes on.
-// Toggling values after it take turns from the first value after it.
-inline constexpr uint8_t kDumpHasUnknown = 16;     // record UnknownIndex is x
+// Toggling values after each take turns from the first value after it.
+// The first one's number is the slot's first word; the second word holds
+// the second one's number plus one (0 for none) below kDumpSecondFlags.
+inline constexpr uint8_t kDumpHasUnknown = 16;     // the slot holds an x
 inline constexpr uint8_t kDumpUnknownHigh = 32;    // and z instead
 inline constexpr uint8_t kDumpShiftAfter = 64;     // toggling after it: the other turn
-inline constexpr uint8_t kDumpShiftPending = 128;  // the record after it, not made yet, says which
+inline constexpr uint8_t kDumpShiftPending = 128;  // the record after the last one, not made yet, says which
+inline constexpr uint32_t kDumpSecondHigh = 1u << 31;   // the second is z
+inline constexpr uint32_t kDumpSecondShift = 1u << 30;  // the other turn after the second
+inline constexpr uint32_t kDumpSecondFlags = kDumpSecondHigh | kDumpSecondShift;
 
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
@@ -406,22 +411,31 @@ class alignas(64) TKxDumpBuffer {
     std::size_t unknown = kNoRecord;
     unsigned unknown_value = 0;
     bool shift = false;
+    std::size_t second = kNoRecord;
+    unsigned second_value = 0;
+    bool second_shift = false;
     std::size_t end = kNoRecord;
     unsigned end_value = 0;
+    // The value the chunk says of record index, if it says one (else 0).
+    unsigned Said(std::size_t index) const {
+      return index == end ? end_value : index == unknown ? unknown_value : index == second ? second_value : 0;
+    }
   };
   TBitSpecials BitSpecials(std::size_t k) const;
   // The value A | B << 1 of record `index` of chunk k of toggling bits
   // whose first value is `first`.
   static unsigned ToggleValue(const TBitSpecials& specials, unsigned first, std::size_t index) {
-    if (index == specials.end) return specials.end_value;
-    if (index == specials.unknown) return specials.unknown_value;
-    const std::size_t turn = index + (specials.shift && index > specials.unknown ? 1 : 0);
+    if (const unsigned said = specials.Said(index)) return said;
+    const std::size_t turn = index + (specials.shift && index > specials.unknown ? 1 : 0) +
+                             (specials.second_shift && index > specials.second ? 1 : 0);
     return first ^ static_cast<unsigned>(turn & 1);
   }
-  // Makes the record about to be made, number j of the open chunk, the
-  // chunk's unknown (A bit a): its number below the chunk's end, the
-  // checkpoints moved below it.
+  // Makes the record about to be made, number j of the open chunk, an
+  // unknown the chunk says (A bit a): the first one's number below the
+  // chunk's end, the checkpoints moved below it; the second one's beside.
   void InstallUnknown(uint32_t j, uint32_t a);
+  // Whether the open chunk can take one more unknown among its records.
+  bool TakesUnknown() const;
   // Whether a chunk's memory came from the arena's free lists' classes.
   static bool Pooled(uint8_t size_class) { return size_class != kInlineClass && size_class != kSealedClass; }
   static constexpr std::size_t kInlineBytes = 16;

@@ -484,10 +484,10 @@ TEST(HistoryChunks, RecordsFarApartInASharedTableOfTimes) {
   }
 }
 
-// An x or z among toggling bits, at every kind of place (around the
-// checkpoints too), followed by either value, by toggles, repeats and a
-// second unknown: every record reads as it went in, before and after the
-// history is sealed.
+// Two x or z among toggling bits, at every kind of place (around the
+// checkpoints too), each followed by either value, then toggles, repeats
+// and more unknowns: every record reads as it went in, before and after
+// the history is sealed.
 TEST(HistoryChunks, AnUnknownAmongTogglingBits) {
   std::mt19937_64 rng(12);
   for (const int at : {3, 40, 127, 128, 129, 300, 1000}) {
@@ -507,6 +507,11 @@ TEST(HistoryChunks, AnUnknownAmongTogglingBits) {
         add(unknown_a, 1);
         add(after ? a ^ 1 : a, 0);
         a = after ? a ^ 1 : a;
+        for (int i = 0; i < 40; ++i) add(a ^= 1, 0);
+        // A second one, the other way round.
+        add(unknown_a ^ 1, 1);
+        add(after ? a : a ^ 1, 0);
+        a = after ? a : a ^ 1;
         for (int i = 0; i < 400; ++i) add(a ^= 1, 0);
         const std::string context = "unknown after " + std::to_string(at) + " toggles, " +
                                     (unknown_a ? "z" : "x") + ", then " + (after ? "the other" : "the same");
