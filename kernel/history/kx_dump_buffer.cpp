@@ -876,7 +876,9 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
   if (!from && n == 1 && ChunkFirstTime(k) < t) {
     prev = ReadPlace(k, 0, 0, 0, true);
     if (ChunkRecords(k) > 1) return ReadPlace(k, 1, prev.next, prev.mark, false);
-    return k + 1 < active_ ? ReadPlace(k + 1, 0, 0, 0, true) : End();
+    // The next chunk's first record by its number alone: its time is in
+    // the chunk list, and its chunk is read only if it is read.
+    return k + 1 < active_ ? TPlace{k + 1, 0, ChunkFirstMark(k + 1), 0, 0} : End();
   }
   // In a table in time order a mark lies before t exactly when it lies
   // below the first mark at or after t, which is searched among the
