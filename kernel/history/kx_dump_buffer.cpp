@@ -516,52 +516,9 @@ bool TKxDumpBuffer::AppendAtMark(uint64_t mark, const uint32_t* a, const uint32_
   return true;
 }
 
-// DumpPutValue of a kLogic value of one word into the open chunk's stream.
-void TKxDumpBuffer::PutWordTo(const TKxDumpValueCode& code, uint32_t a, uint32_t b) {
-  const uint64_t flags = (code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u);
-  const uint32_t width = code.trimmed ? code.length : shape_.width;
-  const uint64_t mask = (uint64_t{1} << width) - 1;
-  unsigned head = 2;
-  uint64_t field = flags;
-  if (code.trimmed) {
-    const uint32_t top = shape_.width - 1;
-    const uint64_t fill = ((a >> top) & 1u) | (code.four ? ((b >> top) & 1u) << 1 : 0u);
-    field |= fill << 2;
-    head += code.four ? 2 : 1;
-    field |= static_cast<uint64_t>(code.length) << head;
-    head += shape_.length_bits;
-  }
-  TailPut(field | (a & mask) << head, head + width);
-  if (code.four) TailPut(b & mask, width);
-}
-
-bool TKxDumpBuffer::GoesInline(uint64_t d, uint32_t value_bits) const {
-  const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_rice_) + 1 + tail_rice_;
-  return tail_fast_left_ != 0 && d < FastDistance() &&
-         static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits <= tail_room_;
-}
-
-void TKxDumpBuffer::EndInline(uint64_t mark) {
-  NoteOrder(mark);
-  last_mark_ = mark;
-  ++tail_used_;
-  --tail_fast_left_;
-}
-
-bool TKxDumpBuffer::AppendWord(uint64_t time, uint32_t a, uint32_t b) {
-  const uint64_t mark = store_->marks.For(time);
-  const uint64_t d = mark - last_mark_;
-  const TKxDumpValueCode code = DumpMeasureWord(shape_, a, b);
-  // As in AppendBit: the first records of a chunk, checkpoints, escapes
-  // and a chunk's end take the general path.
-  if (!GoesInline(d, code.bits)) [[unlikely]] {
-    const uint32_t words[2] = {a, b};
-    return AppendAtMark(mark, words, words + 1);
-  }
-  TailPutDistance(d);
-  PutWordTo(code, a, b);
-  EndInline(mark);
-  return true;
+bool TKxDumpBuffer::AppendWordSlow(uint64_t mark, uint32_t a, uint32_t b) {
+  const uint32_t words[2] = {a, b};
+  return AppendAtMark(mark, words, words + 1);
 }
 
 bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b) {
