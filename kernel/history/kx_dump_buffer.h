@@ -200,6 +200,14 @@ class alignas(64) TKxDumpBuffer {
     tail_fast_left_ = static_cast<uint8_t>(left - 1);
     return true;
   }
+  // AppendLogic at the time of a mark of the store's table, as
+  // AppendBitMarked.
+  [[gnu::always_inline]] bool AppendLogicMarked(uint64_t mark, uint32_t a, uint32_t b) {
+    if (shape_.layout == TKxDumpLayout::kBits) return AppendBitMarked(mark, (a & 1u) | (b & 1u) << 1);
+    if (shape_.layout == TKxDumpLayout::kLogic) return AppendWordMarked(mark, a, b);
+    const uint32_t words[2] = {a, b};
+    return AppendAtMark(mark, words, words + 1);
+  }
   // The same for a value of several words per plane without strengths
   // (layout kLogic, two planes), from its nw A and nw B words.
   bool AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b);
@@ -565,37 +573,57 @@ class alignas(64) TKxDumpBuffer {
   // AppendLogic for layout kLogic: the path of one-word vectors.
   // Inline like AppendBit: the path of most vector changes.
   [[gnu::always_inline]] bool AppendWord(uint64_t time, uint32_t a, uint32_t b) {
-    const uint64_t mark = store_->marks.For(time);
+    return AppendWordMarked(store_->marks.For(time), a, b);
+  }
+  [[gnu::always_inline]] bool AppendWordMarked(uint64_t mark, uint32_t a, uint32_t b) {
     const uint64_t d = mark - last_mark_;
     const TKxDumpValueCode code = DumpMeasureWord(shape_, a, b);
     // As in AppendBit: the first records of a chunk, checkpoints, escapes
     // and a chunk's end take the general path.
     if (!GoesInline(d, code.bits)) [[unlikely]]
       return AppendWordSlow(mark, a, b);
-    TailPutDistance(d);
-    PutWordTo(code, a, b);
+    // The distance and the value's A part in one field where they fit it,
+    // as they do for most values of a few bits.
+    const unsigned k = tail_rice_;
+    const unsigned q = static_cast<unsigned>(d >> k);
+    const unsigned distance_bits = q + 1 + k;
+    uint64_t field;
+    unsigned field_bits;
+    WordField(code, a, b, field, field_bits);
+    if (distance_bits + field_bits <= kDumpMaxField) {
+      TailPut((((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1) | field << distance_bits,
+              distance_bits + field_bits);
+    } else {
+      TailPutDistance(d);
+      TailPut(field, field_bits);
+    }
+    if (code.four) {
+      const uint32_t width = code.trimmed ? code.length : shape_.width;
+      TailPut(b & ((uint64_t{1} << width) - 1), width);
+    }
     EndInline(mark);
     return true;
   }
-  bool AppendWordSlow(uint64_t mark, uint32_t a, uint32_t b);
-  // DumpPutValue of a kLogic value of one word into the open chunk's stream.
-  [[gnu::always_inline]] void PutWordTo(const TKxDumpValueCode& code, uint32_t a, uint32_t b) {
-    const uint64_t flags = (code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u);
+  // The flags, the fill and length of a trimmed value and the A bits of a
+  // kLogic value of one word (from its A and B words), as DumpPutValue
+  // writes them: field_bits bits.
+  [[gnu::always_inline]] void WordField(const TKxDumpValueCode& code, uint32_t a, uint32_t b, uint64_t& field,
+                                        unsigned& field_bits) const {
     const uint32_t width = code.trimmed ? code.length : shape_.width;
     const uint64_t mask = (uint64_t{1} << width) - 1;
     unsigned head = 2;
-    uint64_t field = flags;
+    field = (code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u);
     if (code.trimmed) {
       const uint32_t top = shape_.width - 1;
-      const uint64_t fill = ((a >> top) & 1u) | (code.four ? ((b >> top) & 1u) << 1 : 0u);
-      field |= fill << 2;
+      field |= static_cast<uint64_t>(((a >> top) & 1u) | (code.four ? ((b >> top) & 1u) << 1 : 0u)) << 2;
       head += code.four ? 2 : 1;
       field |= static_cast<uint64_t>(code.length) << head;
       head += shape_.length_bits;
     }
-    TailPut(field | (a & mask) << head, head + width);
-    if (code.four) TailPut(b & mask, width);
+    field |= (a & mask) << head;
+    field_bits = head + width;
   }
+  bool AppendWordSlow(uint64_t mark, uint32_t a, uint32_t b);
   void PutLogicTo(const TKxDumpValueCode& code, const uint32_t* a, const uint32_t* b);
   void PutPlaneTo(const uint32_t* plane, uint32_t bits);
   // A record at a mark, by the general path, from the value's A and B

@@ -194,6 +194,11 @@ class TKxDumpControl : public TKxDump {
   // and AppendBitTo of the value A | B << 1 at a mark of it: a reader that
   // records many single bits at one time asks for the mark once.
   uint64_t MarkFor(uint64_t now) { return store_.marks.For(now); }
+  // RecordLogicTo at a mark, likewise.
+  void AppendLogicMarkedTo(TKxDumpBuffer& history, uint32_t a, uint32_t b, uint64_t mark) {
+    if (!history.AppendLogicMarked(mark, a, b)) [[unlikely]]
+      NoMemory();
+  }
   void AppendBitMarkedTo(TKxDumpBuffer& history, unsigned value, uint64_t mark) {
     if (!history.AppendBitMarked(mark, value)) [[unlikely]]
       NoMemory();

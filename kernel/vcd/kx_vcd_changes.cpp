@@ -528,12 +528,13 @@ void TKxVcdReplay::FastChanges() {
   // The next watched part's start: where a line is first looked at for it.
   const char* next_start = NextStart();
   bool now_pending = false;
-  // Single bits recorded at now_ whose time is not noted yet. Every record
-  // between two marks has the same time, so one note does for all of them,
-  // also in between records that note it themselves.
+  // Single bits and one-word vectors recorded at now_ whose time is not
+  // noted yet. Every record between two marks has the same time, so one
+  // note does for all of them, also in between records that note it
+  // themselves.
   bool bits_pending = false;
   // The mark of now_ in the histories' table of times, asked for at the
-  // first single bit after a time mark.
+  // first change after a time mark.
   uint64_t mark = 0;
   bool marked = false;
   // Counted here and added once: the count is a member, which the stores
@@ -605,7 +606,13 @@ void TKxVcdReplay::FastChanges() {
     } else {
       break;
     }
-    if (ApplyFast<kApart>(slot, fast[static_cast<std::size_t>(slot)], value)) {
+    if (!marked) [[unlikely]] {
+      mark = control->MarkFor(now_);
+      marked = true;
+    }
+    if (ApplyFast<kApart>(slot, fast[static_cast<std::size_t>(slot)], value, mark)) {
+      // Its record time noted with the bits'.
+      bits_pending = true;
       ++changes;
     } else {
       // As if NextToken had read the change: the simulator's time and the
@@ -678,7 +685,7 @@ void TKxVcdReplay::SyncSimNow() {
 // the change). False, nothing done, for a slot of the general path and for
 // digits that are not a value (ApplyChange reports them).
 template <bool kApart>
-inline bool TKxVcdReplay::ApplyFast(int slot, FastTarget& target, std::string_view value) {
+inline bool TKxVcdReplay::ApplyFast(int slot, FastTarget& target, std::string_view value, uint64_t mark) {
   if (target.kind != FastKind::kBit && target.kind != FastKind::kWord)
     return ApplyWide<kApart>(slot, target, value);
   uint32_t a, b;
@@ -690,7 +697,7 @@ inline bool TKxVcdReplay::ApplyFast(int slot, FastTarget& target, std::string_vi
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }
-  control_->RecordLogicTo(SlotHistory<kApart>(slot, target), a, b, now_);
+  control_->AppendLogicMarkedTo(SlotHistory<kApart>(slot, target), a, b, mark);
   return true;
 }
 

@@ -118,7 +118,7 @@ class TKxVcdReplay {
   template <bool kApart>
   void ApplyBit(int slot, FastTarget& target, unsigned value, uint64_t mark);
   template <bool kApart>
-  bool ApplyFast(int slot, FastTarget& target, std::string_view value);
+  bool ApplyFast(int slot, FastTarget& target, std::string_view value, uint64_t mark);
   template <bool kApart>
   bool ApplyWide(int slot, FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
