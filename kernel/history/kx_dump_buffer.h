@@ -577,6 +577,8 @@ class alignas(64) TKxDumpBuffer {
   }
   [[gnu::always_inline]] bool AppendWordMarked(uint64_t mark, uint32_t a, uint32_t b) {
     const uint64_t d = mark - last_mark_;
+    if (b == 0) [[likely]]
+      return AppendKnownWord(mark, d, a);
     const TKxDumpValueCode code = DumpMeasureWord(shape_, a, b);
     // As in AppendBit: the first records of a chunk, checkpoints, escapes
     // and a chunk's end take the general path.
@@ -600,6 +602,42 @@ class alignas(64) TKxDumpBuffer {
     if (code.four) {
       const uint32_t width = code.trimmed ? code.length : shape_.width;
       TailPut(b & ((uint64_t{1} << width) - 1), width);
+    }
+    EndInline(mark);
+    return true;
+  }
+  // AppendWordMarked of a value without x or z, the most common of all,
+  // at distance d: measured and written as DumpMeasureWord and
+  // DumpPutValue do, in fewer steps.
+  [[gnu::always_inline]] bool AppendKnownWord(uint64_t mark, uint64_t d, uint32_t a) {
+    const uint32_t top = shape_.width - 1;
+    const uint32_t mask = 0xFFFFFFFFu >> (31 - top);
+    const uint32_t high = (a >> top) & 1u;
+    // The bits kept below the run of the top bit's copies.
+    const uint32_t length = DumpBitLength((a ^ (0u - high)) & mask);
+    const unsigned length_bits = shape_.length_bits;
+    const uint32_t trimmed_bits = 3 + length_bits + length;
+    const uint32_t flat_bits = 3 + top;
+    const bool trimmed = trimmed_bits < flat_bits;
+    const uint32_t value_bits = trimmed ? trimmed_bits : flat_bits;
+    const unsigned k = tail_rice_;
+    const uint64_t q = d >> k;
+    const unsigned distance_bits = static_cast<unsigned>(q) + 1 + k;
+    if (tail_fast_left_ == 0 || d >= FastDistance() ||
+        static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits > tail_room_) [[unlikely]]
+      return AppendWordSlow(mark, a, 0);
+    // Flags (bit 1: trimmed), then the top bit, the length and the bits
+    // below the run; or the whole value.
+    const uint64_t field =
+        trimmed ? (2u | high << 2 | uint64_t{length} << 3 |
+                   static_cast<uint64_t>(a & ((uint64_t{1} << length) - 1)) << (3 + length_bits))
+                : static_cast<uint64_t>(a & mask) << 2;
+    const uint64_t distance = (((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1);
+    if (distance_bits + value_bits <= kDumpMaxField) {
+      TailPut(distance | field << distance_bits, distance_bits + value_bits);
+    } else {
+      TailPutDistance(d);
+      TailPut(field, value_bits);
     }
     EndInline(mark);
     return true;
