@@ -171,13 +171,50 @@ bool DigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32
 }
 
 // VcdDigitsToWord, and with kPadded its form for digits in a block.
+// The used (1 to 32) digits before end as one word, in one or two steps of
+// sixteen, where the block's slack lets them be read whole and each is 0,
+// 1, x or z: the path of nearly every vector of a dump. False otherwise
+// (nothing written), for DigitsFromRight to take them.
+template <bool kPadded>
+[[gnu::always_inline]] inline bool WordFromBlock(const char* end, unsigned used, uint32_t& wa, uint32_t& wb) {
+#if defined(__SSE2__)
+  if constexpr (kPadded) {
+    const unsigned low = used < 16 ? used : 16;
+    uint32_t a_bits, b_bits;
+    if (!SixteenDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - low)), (1u << low) - 1, a_bits,
+                       b_bits))
+      return false;
+    uint32_t a_word = Reverse16(a_bits) >> (16 - low);
+    uint32_t b_word = Reverse16(b_bits) >> (16 - low);
+    if (used > 16) {
+      const unsigned high = used - 16;
+      if (!SixteenDigits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - used)), (1u << high) - 1, a_bits,
+                         b_bits))
+        return false;
+      a_word |= (Reverse16(a_bits) >> (16 - high)) << 16;
+      b_word |= (Reverse16(b_bits) >> (16 - high)) << 16;
+    }
+    wa = a_word;
+    wb = b_word;
+    return true;
+  }
+#endif
+  (void)end;
+  (void)used;
+  (void)wa;
+  (void)wb;
+  return false;
+}
+
 template <bool kPadded>
 bool DigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b) {
   if (digits.empty() || width == 0 || width > 32) return false;
   const std::size_t used = std::min<std::size_t>(digits.size(), width);
   const char* const end = digits.data() + digits.size();
   uint32_t wa = 0, wb = 0;
-  if (!DigitsFromRight<kPadded>(end - used, end, &wa, &wb)) return false;
+  if (!WordFromBlock<kPadded>(end, static_cast<unsigned>(used), wa, wb) &&
+      !DigitsFromRight<kPadded>(end - used, end, &wa, &wb))
+    return false;
   if (used < width) {
     // Extension above the digits by the leftmost one, as VcdDigitsToPlanes.
     const uint8_t lead = Code(digits.front());
