@@ -694,6 +694,8 @@ inline bool TKxVcdReplay::ApplyFast(int slot, FastTarget& target, std::string_vi
     if (code & 4) return false;
     a = code & 1u;
     b = code >> 1;
+  } else if (VcdBlockPlainWord(value, target.width, a)) {
+    b = 0;
   } else if (!VcdBlockDigitsToWord(value, target.width, a, b)) {
     return false;
   }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kelvox {
 
 // Per character: bit 0 the A plane, bit 1 the B plane, bit 2 not a digit.
@@ -52,5 +56,34 @@ bool VcdDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint3
 inline constexpr std::size_t kVcdBlockSlack = 16;
 bool VcdBlockDigitsToPlanes(std::string_view digits, uint32_t width, uint32_t* a, uint32_t* b);
 bool VcdBlockDigitsToWord(std::string_view digits, uint32_t width, uint32_t& a, uint32_t& b);
+
+// The value of exactly `width` (1 to 16) plain 0 and 1 digits in a block, as
+// VcdBlockDigitsToWord reads them (its B word 0): most vector changes of a
+// dump, inline. False, a untouched, for anything else.
+inline bool VcdBlockPlainWord(std::string_view digits, uint32_t width, uint32_t& a) {
+#if defined(__SSE2__)
+  if (digits.size() != width || width == 0 || width > 16) return false;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits.data()));
+  const __m128i one = _mm_set1_epi8('1');
+  const uint32_t keep = (1u << width) - 1;
+  // '0' | 1 == '1', and no other byte.
+  const uint32_t plain =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), one)));
+  if ((plain & keep) != keep) return false;
+  // Digit i at bit i; the first digit is the most significant.
+  uint32_t x = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, one))) & keep;
+  x = ((x >> 1) & 0x5555u) | ((x & 0x5555u) << 1);
+  x = ((x >> 2) & 0x3333u) | ((x & 0x3333u) << 2);
+  x = ((x >> 4) & 0x0F0Fu) | ((x & 0x0F0Fu) << 4);
+  x = ((x >> 8) & 0x00FFu) | ((x & 0x00FFu) << 8);
+  a = x >> (16 - width);
+  return true;
+#else
+  (void)digits;
+  (void)width;
+  (void)a;
+  return false;
+#endif
+}
 
 }  // namespace Kelvox

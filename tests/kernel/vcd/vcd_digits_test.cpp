@@ -120,6 +120,16 @@ TEST(VcdDigitsTest, DigitsToWordAsPlanes) {
         << digits << " in a block";
     EXPECT_EQ(ba, a) << digits << " at " << width << " in a block";
     EXPECT_EQ(bb, b) << digits << " at " << width << " in a block";
+    // The inline reading of plain digits of the full width agrees, and
+    // takes every such value of up to 16 bits.
+    uint32_t plain_a = 0xDEADBEEF;
+    const bool all_plain = digits.find_first_not_of("01") == std::string::npos;
+    const bool takes = VcdBlockPlainWord({block.data(), digits.size()}, width, plain_a);
+    ASSERT_EQ(takes, all_plain && digits.size() == width && width >= 1 && width <= 16) << digits << " at " << width;
+    if (takes) {
+      EXPECT_EQ(plain_a, a) << digits << " at " << width << " read inline";
+      EXPECT_EQ(b, 0u) << digits << " at " << width << " read inline";
+    }
   }
 }
 
