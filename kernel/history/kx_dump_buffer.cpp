@@ -290,6 +290,19 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
     const unsigned size_class = NextSizeClass(value.bits);
     TBody* body = Body();
     if (!body) return false;
+    // A first chunk kept in the history object, its list made now: the
+    // history's second record's time goes where the first chunk's mark
+    // was (the list holds that now), for the lookups before it.
+    const bool second_known = body->chunks.empty() && first_class_ == kInlineClass;
+    uint64_t second_time = 0;
+    if (second_known) {
+      if (tail_used_ >= 2) {
+        const TPlace first = ReadPlace(0, 0, 0, 0, true);
+        second_time = store_->marks.Time(ReadPlace(0, 1, first.next, first.mark, false).mark);
+      } else {
+        second_time = store_->marks.Time(mark);
+      }
+    }
     if (body->chunks.empty()) {
       if (!RoomForOneMore(body->chunks)) return false;
       body->held_bytes = ChunkBytes(0);
@@ -306,6 +319,10 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
         {store_->marks.Time(mark), mark, first, memory, 0, static_cast<uint8_t>(size_class), next_rice_, 0});
     body->held_bytes += std::size_t{1} << size_class;
     ++active_;
+    if (second_known) {
+      first_mark_ = second_time;
+      second_known_ = true;
+    }
   }
   tail_ = memory;
   tail_rice_ = next_rice_ == kNoRice ? 0 : next_rice_;
@@ -640,7 +657,9 @@ void TKxDumpBuffer::Advance(TPlace& place) const {
 }
 
 void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
-  const unsigned char* memory = ChunkMemory(place.chunk);
+  // The first chunk in the history object is known to be there without a
+  // look at the list.
+  const unsigned char* memory = place.chunk == 0 && second_known_ ? inline_ : ChunkMemory(place.chunk);
   if (shape_.layout != TKxDumpLayout::kBits) {
     DumpGetValue(shape_, memory, place.value, false, words);
     return;
@@ -1073,6 +1092,11 @@ std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
   // A walk from the first record stops at once when that one lies after t
   // (asked before anything that reads past the history object).
   if (active_ == 0 || first_time_ > t) return kNoRecord;
+  // Before the second record the first is in force, whatever comes after.
+  if (second_known_ && t < first_mark_ && shape_.layout != TKxDumpLayout::kBits) {
+    if (found) *found = TPlace{};
+    return 0;
+  }
   TPlace place, prev;
   const std::size_t j = OrderedLowerBound(t, place, prev);
   // A record of the ordered run not before t: in a history in order
@@ -1118,6 +1142,13 @@ std::size_t TKxDumpBuffer::NearestFound(uint64_t t, TPlace* found, uint64_t& tim
     if (found) *found = ReadPlace(0, 0, 0, 0, true);
     time = first_time_;
     return 0;
+  }
+  // Between the first record and the second, the nearer of the two (the
+  // earlier on a tie), when only the time is asked for.
+  if (!found && second_known_ && first_time_ < t && t < first_mark_ && OrderedPastFirst()) {
+    const bool first = t - first_time_ <= first_mark_ - t;
+    time = first ? first_time_ : first_mark_;
+    return first ? 0 : 1;
   }
   // The walk compares each later record with its predecessor; in the
   // ordered run the first record not before t is where it decides.
@@ -1208,6 +1239,7 @@ void TKxDumpBuffer::ForgetRecords() {
   first_code_ = 0;
   first_mark_ = 0;
   first_time_ = 0;
+  second_known_ = false;
   sorted_ = kAllOrdered;
   last_mark_ = 0;
   active_ = 0;

@@ -804,6 +804,10 @@ class alignas(64) TKxDumpBuffer {
   uint8_t next_code_ = 0;
   // The body lies in the block of sealed histories, not on the heap.
   bool body_sealed_ = false;
+  // The first chunk lies in the history object and the list holds it, and
+  // first_mark_ holds the second record's time instead of that chunk's
+  // mark: a lookup before the second record needs no look at the list.
+  bool second_known_ = false;
   // The first chunk's bytes while they fit here, else the address of its
   // arena chunk.
   alignas(8) unsigned char inline_[kInlineBytes] = {};

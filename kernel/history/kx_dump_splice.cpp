@@ -43,6 +43,8 @@ bool TKxDumpBuffer::Splice(TKxDumpBuffer& later, uint64_t mark_offset) {
     first.size_class = static_cast<uint8_t>(TKxDumpArena::kMinClass);
   }
   const std::size_t before = Count();
+  // The second record's time is kept only for a list made by OpenChunk.
+  if (second_known_ && before == 0) second_known_ = false;
   if (before == 0) {
     sorted_ = later.sorted_;
     first_time_ = store_->marks.Time(first.first_mark + mark_offset);
