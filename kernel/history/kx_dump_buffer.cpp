@@ -749,6 +749,14 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
     switch (static_cast<TKxDumpBitCode>(ChunkCode(place.chunk))) {
       case TKxDumpBitCode::kToggle: {
         const unsigned first = static_cast<unsigned>(DumpGetBits(memory, 0, 1));
+        // Most chunks say no value of their own: the turns alone.
+        if (specials.unknown == kNoRecord && specials.end == kNoRecord) {
+          return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+            mark(j, at.mark);
+            words[2 * j] = first ^ static_cast<uint32_t>(at.index & 1);
+            words[2 * j + 1] = 0;
+          });
+        }
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
           const unsigned value = ToggleValue(specials, first, at.index);
@@ -757,6 +765,13 @@ std::size_t TKxDumpBuffer::ReadPlanes(TPlace& place, std::size_t max, uint32_t* 
         });
       }
       case TKxDumpBitCode::kKnown:
+        if (specials.unknown == kNoRecord && specials.end == kNoRecord) {
+          return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+            mark(j, at.mark);
+            words[2 * j] = static_cast<uint32_t>(DumpGetBits(memory, at.value, 1));
+            words[2 * j + 1] = 0;
+          });
+        }
         return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
           mark(j, at.mark);
           const unsigned said = specials.Said(at.index);
@@ -821,6 +836,7 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
         return each([memory](const TPlace& at) { return DumpGetBits(memory, at.value, 2) == 2; });
       // Only the records whose values the chunk says may be x.
       const TBitSpecials specials = BitSpecials(place.chunk);
+      if (specials.unknown == kNoRecord && specials.end == kNoRecord) return each([](const TPlace&) { return false; });
       return each([specials](const TPlace& at) { return specials.Said(at.index) == 2; });
     }
     case TKxDumpLayout::kLogic:
