@@ -45,19 +45,25 @@ unsigned char* NextFree(unsigned char* chunk) {
 
 TKxDumpArena::~TKxDumpArena() { Release(); }
 
-bool TKxDumpArena::MapBlock(std::size_t bytes) {
+void* TKxDumpArena::MapListed(std::size_t bytes) {
   // Plain pages: they are faulted in as the chunks fill, so a block costs
   // only what is written. (Huge pages made filling slower where measured:
   // each fault clears 2 MB at once.)
   void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) return false;
+  if (start == MAP_FAILED) return nullptr;
   try {
     blocks_.push_back({start, bytes});
   } catch (const std::bad_alloc&) {
     // A block the arena cannot list it could never give back.
     munmap(start, bytes);
-    return false;
+    return nullptr;
   }
+  return start;
+}
+
+bool TKxDumpArena::MapBlock(std::size_t bytes) {
+  void* start = MapListed(bytes);
+  if (!start) return false;
   KX_ARENA_POISON(start, bytes);
   mapped_ += bytes;
   next_ = static_cast<unsigned char*>(start);
@@ -159,14 +165,8 @@ unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
   // Plain pages here too: huge ones took longer to clear than the copy
   // into them saved.
   const std::size_t mapped = RoundUp(bytes, kPageBytes);
-  void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) return nullptr;
-  try {
-    blocks_.push_back({start, mapped});
-  } catch (const std::bad_alloc&) {
-    munmap(start, mapped);
-    return nullptr;
-  }
+  void* start = MapListed(mapped);
+  if (!start) return nullptr;
 #if defined(MADV_POPULATE_WRITE)
   madvise(start, mapped, MADV_POPULATE_WRITE);
 #endif

@@ -57,6 +57,9 @@ class TKxDumpArena {
     void* start;
     std::size_t bytes;
   };
+  // Maps `bytes` and lists them among the blocks; null when the system
+  // refused or the list could not grow.
+  void* MapListed(std::size_t bytes);
   // Maps a block of at least `bytes`; false when the system refused.
   bool MapBlock(std::size_t bytes);
 
