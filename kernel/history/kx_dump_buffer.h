@@ -347,12 +347,6 @@ class alignas(64) TKxDumpBuffer {
   // The record of chunk k of single bits whose x or z the chunk says among
   // its others (kDumpHasUnknown), kNoRecord when none.
   std::size_t ChunkUnknownRecord(std::size_t k) const { return BitSpecials(k).unknown; }
-  // The value A | B << 1 of chunk k's last record when the chunk says it
-  // (an x or z that ended it, kDumpEndsUnknown), else 0.
-  unsigned ChunkEndValue(std::size_t k) const {
-    const uint8_t byte = ChunkCodeByte(k);
-    return byte & kDumpEndsUnknown ? (byte & kDumpEndsHigh ? 3u : 2u) : 0u;
-  }
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const {
     return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);
@@ -516,12 +510,18 @@ class alignas(64) TKxDumpBuffer {
     tail_word_ = bits;
     tail_bits_ += n;
   }
+  // The Rice code of a distance d below FastDistance() with parameter k:
+  // q = d >> k ones, a zero and the remainder, ((remainder * 2 + 1) << q)
+  // - 1, q + 1 + k bits.
+  static uint64_t DistanceField(uint64_t d, unsigned k, unsigned q) {
+    return ((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1;
+  }
   // The distance code of d as the inline paths write it: below
   // FastDistance(), no escape, one field.
   [[gnu::always_inline]] void TailPutDistance(uint64_t d) {
     const unsigned k = tail_rice_;
     const unsigned q = static_cast<unsigned>(d >> k);
-    TailPut((((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1), q + 1 + k);
+    TailPut(DistanceField(d, k, q), q + 1 + k);
   }
   // Whether a record of distance d and a value of value_bits goes by the
   // inline path, and that path's bookkeeping after it.
@@ -548,9 +548,7 @@ class alignas(64) TKxDumpBuffer {
     const unsigned total = head + tail_value_bits_;
     const uint32_t at = tail_bits_;
     if (at + total > room) return false;
-    // q ones, a zero and the remainder: ((remainder * 2 + 1) << q) - 1.
-    const uint64_t field = (((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1) |
-                           static_cast<uint64_t>(value & tail_value_mask_) << head;
+    const uint64_t field = DistanceField(d, k, q) | static_cast<uint64_t>(value & tail_value_mask_) << head;
     const unsigned shift = at & 63;
     unsigned char* word = tail_ + (at >> 6) * 8;
     uint64_t bits = tail_word_ | field << shift;
@@ -575,40 +573,16 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool AppendWord(uint64_t time, uint32_t a, uint32_t b) {
     return AppendWordMarked(store_->marks.For(time), a, b);
   }
+  // A value with x or z bits, rare among vectors, takes the general path.
   [[gnu::always_inline]] bool AppendWordMarked(uint64_t mark, uint32_t a, uint32_t b) {
-    const uint64_t d = mark - last_mark_;
-    if (b == 0) [[likely]]
-      return AppendKnownWord(mark, d, a);
-    const TKxDumpValueCode code = DumpMeasureWord(shape_, a, b);
-    // As in AppendBit: the first records of a chunk, checkpoints, escapes
-    // and a chunk's end take the general path.
-    if (!GoesInline(d, code.bits)) [[unlikely]]
+    if (b != 0) [[unlikely]]
       return AppendWordSlow(mark, a, b);
-    // The distance and the value's A part in one field where they fit it,
-    // as they do for most values of a few bits.
-    const unsigned k = tail_rice_;
-    const unsigned q = static_cast<unsigned>(d >> k);
-    const unsigned distance_bits = q + 1 + k;
-    uint64_t field;
-    unsigned field_bits;
-    WordField(code, a, b, field, field_bits);
-    if (distance_bits + field_bits <= kDumpMaxField) {
-      TailPut((((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1) | field << distance_bits,
-              distance_bits + field_bits);
-    } else {
-      TailPutDistance(d);
-      TailPut(field, field_bits);
-    }
-    if (code.four) {
-      const uint32_t width = code.trimmed ? code.length : shape_.width;
-      TailPut(b & ((uint64_t{1} << width) - 1), width);
-    }
-    EndInline(mark);
-    return true;
+    return AppendKnownWord(mark, mark - last_mark_, a);
   }
   // AppendWordMarked of a value without x or z, the most common of all,
-  // at distance d: measured and written as DumpMeasureWord and
-  // DumpPutValue do, in fewer steps.
+  // at distance d: measured and written as DumpMeasureValue and
+  // DumpPutValue do, in fewer steps. As in AppendBit, the first records of
+  // a chunk, checkpoints, escapes and a chunk's end take the general path.
   [[gnu::always_inline]] bool AppendKnownWord(uint64_t mark, uint64_t d, uint32_t a) {
     const uint32_t top = shape_.width - 1;
     const uint32_t mask = 0xFFFFFFFFu >> (31 - top);
@@ -620,46 +594,25 @@ class alignas(64) TKxDumpBuffer {
     const uint32_t flat_bits = 3 + top;
     const bool trimmed = trimmed_bits < flat_bits;
     const uint32_t value_bits = trimmed ? trimmed_bits : flat_bits;
-    const unsigned k = tail_rice_;
-    const uint64_t q = d >> k;
-    const unsigned distance_bits = static_cast<unsigned>(q) + 1 + k;
-    if (tail_fast_left_ == 0 || d >= FastDistance() ||
-        static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits > tail_room_) [[unlikely]]
+    if (!GoesInline(d, value_bits)) [[unlikely]]
       return AppendWordSlow(mark, a, 0);
+    const unsigned k = tail_rice_;
+    const unsigned q = static_cast<unsigned>(d >> k);
+    const unsigned distance_bits = q + 1 + k;
     // Flags (bit 1: trimmed), then the top bit, the length and the bits
     // below the run; or the whole value.
     const uint64_t field =
         trimmed ? (2u | high << 2 | uint64_t{length} << 3 |
                    static_cast<uint64_t>(a & ((uint64_t{1} << length) - 1)) << (3 + length_bits))
                 : static_cast<uint64_t>(a & mask) << 2;
-    const uint64_t distance = (((((d & ((uint64_t{1} << k) - 1)) << 1) | 1u) << q) - 1);
     if (distance_bits + value_bits <= kDumpMaxField) {
-      TailPut(distance | field << distance_bits, distance_bits + value_bits);
+      TailPut(DistanceField(d, k, q) | field << distance_bits, distance_bits + value_bits);
     } else {
       TailPutDistance(d);
       TailPut(field, value_bits);
     }
     EndInline(mark);
     return true;
-  }
-  // The flags, the fill and length of a trimmed value and the A bits of a
-  // kLogic value of one word (from its A and B words), as DumpPutValue
-  // writes them: field_bits bits.
-  [[gnu::always_inline]] void WordField(const TKxDumpValueCode& code, uint32_t a, uint32_t b, uint64_t& field,
-                                        unsigned& field_bits) const {
-    const uint32_t width = code.trimmed ? code.length : shape_.width;
-    const uint64_t mask = (uint64_t{1} << width) - 1;
-    unsigned head = 2;
-    field = (code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u);
-    if (code.trimmed) {
-      const uint32_t top = shape_.width - 1;
-      field |= static_cast<uint64_t>(((a >> top) & 1u) | (code.four ? ((b >> top) & 1u) << 1 : 0u)) << 2;
-      head += code.four ? 2 : 1;
-      field |= static_cast<uint64_t>(code.length) << head;
-      head += shape_.length_bits;
-    }
-    field |= (a & mask) << head;
-    field_bits = head + width;
   }
   bool AppendWordSlow(uint64_t mark, uint32_t a, uint32_t b);
   void PutLogicTo(const TKxDumpValueCode& code, const uint32_t* a, const uint32_t* b);

@@ -87,23 +87,4 @@ inline uint32_t DumpLogicLength(const TKxDumpShape& shape, const unsigned char* 
   return DumpLogicLengthOf(shape, DumpPeekBits(area, pos));
 }
 
-// DumpMeasureValue for a kLogic value of one word, from its A and B
-// words: the path of most vector changes, inline.
-inline TKxDumpValueCode DumpMeasureWord(const TKxDumpShape& shape, uint32_t a, uint32_t b) {
-  const uint32_t width = shape.width;
-  const uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-  const uint32_t top = width - 1;
-  TKxDumpValueCode code;
-  code.four = b != 0;
-  const uint32_t planes = code.four ? 2 : 1;
-  const uint32_t fill_a = (a >> top) & 1u ? mask : 0;
-  const uint32_t fill_b = (b >> top) & 1u ? mask : 0;
-  code.length = DumpBitLength(((a ^ fill_a) | (b ^ fill_b)) & mask);
-  const uint32_t flat = 2 + planes * width;
-  const uint32_t trimmed = 2 + planes + shape.length_bits + planes * code.length;
-  code.trimmed = trimmed < flat;
-  code.bits = code.trimmed ? trimmed : flat;
-  return code;
-}
-
 }  // namespace Kelvox

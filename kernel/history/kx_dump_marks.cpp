@@ -109,11 +109,15 @@ uint64_t TKxDumpMarks::LowerBoundIn(uint64_t t, uint64_t from, uint64_t to) cons
   const uint64_t b = GuidedLowerBound(from / kBlock + 1, (to - 1) / kBlock + 1, t,
                                       [this](std::size_t i) { return Base(i); }) -
                      1;
+  return InBlockOf(b, t, from, to);
+}
+
+uint64_t TKxDumpMarks::InBlockOf(uint64_t b, uint64_t t, uint64_t from, uint64_t to) const {
   const uint64_t start = b * kBlock;
   const std::size_t first = static_cast<std::size_t>(std::max(from, start) - start);
   const std::size_t last = static_cast<std::size_t>(std::min(to, start + kBlock) - start);
   if (b == blocks_.size()) return start + InOpenBlock(t, first, last);
-  return start + InBlock(blocks_[b], bases_[b], t, first, last);
+  return start + InBlock(blocks_[b], t, first, last);
 }
 
 uint64_t TKxDumpMarks::LowerBoundBetween(uint64_t t, uint64_t from, uint64_t t_from, uint64_t last,
@@ -125,11 +129,7 @@ uint64_t TKxDumpMarks::LowerBoundBetween(uint64_t t, uint64_t from, uint64_t t_f
   const uint64_t lo = from / kBlock, hi = last / kBlock;
   const uint64_t b =
       hi > lo ? FirstNotBefore(lo, t_from, hi + 1, t_last, t, [this](std::size_t i) { return Base(i); }) - 1 : lo;
-  const uint64_t start = b * kBlock;
-  const std::size_t first = static_cast<std::size_t>(std::max(from, start) - start);
-  const std::size_t end = static_cast<std::size_t>(std::min(last + 1, start + kBlock) - start);
-  if (b == blocks_.size()) return start + InOpenBlock(t, first, end);
-  return start + InBlock(blocks_[b], blocks_[b].base, t, first, end);
+  return InBlockOf(b, t, from, last + 1);
 }
 
 std::size_t TKxDumpMarks::InOpenBlock(uint64_t t, std::size_t first, std::size_t last) const {
@@ -162,11 +162,11 @@ std::size_t LowerOffsetWhole(const unsigned char* offsets, std::size_t n, uint64
 
 }  // namespace
 
-std::size_t TKxDumpMarks::InBlock(const TBlock& block, uint64_t base, uint64_t t, std::size_t first,
+std::size_t TKxDumpMarks::InBlock(const TBlock& block, uint64_t t, std::size_t first,
                                   std::size_t last) const {
   // Every time of a block in time order lies at or after its base.
-  if (t <= base) return first;
-  const uint64_t offset = t - base;
+  if (t <= block.base) return first;
+  const uint64_t offset = t - block.base;
   if (first == 0 && last == kBlock && block.width <= 4) {
     if (offset > block.widest) return kBlock;
     switch (block.width) {

@@ -108,9 +108,11 @@ class TKxDumpMarks {
       }
     }
   }
+  // LowerBoundIn among the marks from .. to - 1 that lie in block b.
+  uint64_t InBlockOf(uint64_t b, uint64_t t, uint64_t from, uint64_t to) const;
   // LowerBoundIn within one block, marks first .. last - 1 of it.
   std::size_t InOpenBlock(uint64_t t, std::size_t first, std::size_t last) const;
-  std::size_t InBlock(const TBlock& block, uint64_t base, uint64_t t, std::size_t first,
+  std::size_t InBlock(const TBlock& block, uint64_t t, std::size_t first,
                       std::size_t last) const;
   // The first time of block b (the open one too).
   uint64_t Base(uint64_t b) const { return b == blocks_.size() ? open_[0] : bases_[b]; }
