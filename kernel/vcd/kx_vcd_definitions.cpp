@@ -121,7 +121,7 @@ int TKxVcdParser::ReadDefinitions() {
         result = ReadSectionInto(comment, "$comment\n", -4);
         break;
       case kVcdDate:
-        result = ReadSectionInto(date_, "$data\n", -5);
+        result = ReadSectionInto(date_, "$date\n", -5);
         break;
       case kVcdVersion:
         result = ReadSectionInto(version_, "$version\n", -6);

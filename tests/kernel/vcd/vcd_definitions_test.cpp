@@ -72,7 +72,7 @@ TEST_F(VcdDefinitionsTest, HeaderSections) {
             0);
   EXPECT_EQ(kernel_->QueryState(kQueryStatePrecision), -9);
   const std::string out = Out();
-  EXPECT_NE(out.find("$data\n  today\n\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("$date\n  today\n\n"), std::string::npos) << out;
   EXPECT_NE(out.find("$version\nv1 \n"), std::string::npos);
   EXPECT_NE(out.find("$comment\nc \n"), std::string::npos);
   EXPECT_NE(out.find("$timescale\n1 ns \n"), std::string::npos);
