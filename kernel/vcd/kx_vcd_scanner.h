@@ -189,6 +189,8 @@ class TKxVcdScanner {
   void LoadLinesBefore(uint64_t offset);
   std::size_t ReadFully(char* to, std::size_t want);
   bool FindRest(std::size_t got, std::size_t want);
+  void DropCutLastLine();
+  void ReportCutLastLine();
   bool CheckLineLengths();
   void ReportLineTooLong();
   void SaveLinesBefore(const char* end);
@@ -224,6 +226,7 @@ class TKxVcdScanner {
   bool read_any_ = false;
   bool too_long_pending_ = false;
   bool input_failed_ = false;
+  bool cut_pending_ = false;  // the input's last line had no line feed
   bool cancelled_ = false;
   std::FILE* file_ = nullptr;
   char current_ = 0;

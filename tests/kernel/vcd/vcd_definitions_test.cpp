@@ -35,7 +35,7 @@ TEST_F(VcdDefinitionsTest, ResultsAndMessages) {
       {"$timescale 0 ns $end\n", -8, 0, "VCD Parser (error): failed to parse time scale\n"},
       {"$timescale ns $end\n", -8, 0, "VCD Parser (error): failed to parse time scale\n"},
       {"$enddefinitions\n", -12, 0, "can't find $end"},
-      {"$scope module", -100, 2, "VCD Parser (error): missing name of the module scope\n"},
+      {"$scope module\n", -100, 2, "VCD Parser (error): missing name of the module scope\n"},
       {"$scope module top $end\n$enddefinitions $end\n", -100, 2,
        "VCD Parser (error): can't parse 'enddefinitions'\n"},
       {"", -11, 1, "unexpected end of file"},
