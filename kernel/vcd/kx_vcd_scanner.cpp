@@ -678,6 +678,7 @@ int8_t TKxVcdScanner::Fail(const char* text) {
 int8_t TKxVcdScanner::NextToken(bool value_section) {
   for (;;) {
     if (!SkipSpace()) return kind_ = kVcdEndOfFile;
+    token_start_ = cursor_;
     const char c = *cursor_;
     if (kScalar[static_cast<unsigned char>(c)]) return ScanScalar(c);
     switch (c) {

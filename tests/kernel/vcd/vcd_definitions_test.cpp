@@ -24,7 +24,9 @@ TEST_F(VcdDefinitionsTest, ResultsAndMessages) {
       {"$scope module top $end\n$var wire 8 # $end\n", -100, 2, "VCD Parser (error): can't parse var '8 # '\n"},
       {"$scope module top $end\n$upscope $end\n", -11, 1, "VCD Parser (error): unexpected end of file\n"},
       {"$upscope $end\n", -1, 1, "VCD Parser (error): unknown identifier 'upscope'\n"},
-      {"#5\n$enddefinitions $end\n", -1, 1, "VCD Parser (error): unknown identifier '5'\n"},
+      // A time mark ends the definitions, as $enddefinitions would.
+      {"#5\n$enddefinitions $end\n", 0, 0,
+       "VCD Parser (warning): a time mark before $enddefinitions ends the definitions\n"},
       {"$end\n", -2, 1, "VCD Parser (error): unexpected '$end'\n"},
       {"$foo\n", -3, 1, "VCD Parser (error): can't parse '$foo'\n"},
       {"$comment never closed\n", -4, 0, "VCD Parser (error): can't find $end\n"},
