@@ -29,12 +29,22 @@ int RunConsole(const std::string& dump) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const Kelvox::TThreadsOption threads = Kelvox::TakeThreadsOption(args);
+  if (!threads.error.empty()) {
+    std::fprintf(stderr, "kelvox: %s\n%s", threads.error.c_str(), Kelvox::UsageText());
+    return 2;
+  }
+  if (threads.threads > 0) Kelvox::VcdLoadOptions().threads = threads.threads;
   // The commands that need no window take their own arguments.
-  if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
-  if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return Kelvox::RenderMain(argc, argv, std::cerr);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--export" || args[0] == "--render")) {
+    std::vector<const char*> command{argv[0]};
+    for (const std::string& arg : args) command.push_back(arg.c_str());
+    const int count = static_cast<int>(command.size());
+    return args[0] == "--export" ? Kelvox::ExportMain(count, command.data(), std::cerr)
+                                 : Kelvox::RenderMain(count, command.data(), std::cerr);
+  }
   const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
-  if (line.threads > 0) Kelvox::VcdLoadOptions().threads = line.threads;
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
       std::fputs(Kelvox::UsageText(), stdout);

@@ -66,6 +66,23 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
+  TThreadsOption option;
+  for (std::size_t i = 0; i < args.size() && args[i] != "--";) {
+    if (args[i] != "--threads") {
+      ++i;
+      continue;
+    }
+    option.threads = i + 1 < args.size() ? VcdParseThreadCount(args[i + 1].c_str()) : 0;
+    if (option.threads == 0) {
+      option.error = "--threads takes 1 to " + std::to_string(kMaxLoadThreads);
+      return option;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+  }
+  return option;
+}
+
 const char* UsageText() {
   return "usage: kelvox [DUMP.vcd [LIST.sig]] open the viewer window (with the dump loaded and the\n"
          "                                    signal list's rows on the waveform page)\n"
@@ -76,7 +93,7 @@ const char* UsageText() {
          "              [--sig LIST.sig] [--cursor T]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
          "       kelvox --help | --version\n"
-         "       --threads N                  with the window or --console: load the dump on N threads\n"
+         "       --threads N                  with any of the above: load the dump on N threads\n"
          "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
 }
 

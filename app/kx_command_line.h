@@ -17,6 +17,14 @@ struct TCommandLine {
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// "--threads N" before any "--", taken out of the arguments, so that every
+// command (the window, --console, --render and --export) loads on N threads.
+struct TThreadsOption {
+  int threads = 0;    // 0: not given
+  std::string error;  // a bad count
+};
+TThreadsOption TakeThreadsOption(std::vector<std::string>& args);
 // The text of --help.
 const char* UsageText();
 // True when a window can be shown: an X or Wayland display, or a Qt

@@ -96,6 +96,7 @@ class TKxVcdParser {
   // The steps of Open, in the order Open takes them.
   void ResetReader();
   int ReadDefinitions();
+  int EndDefinitionsWithout();
   int ReadScope();
   // The scope type word after $scope: its token kind (kVcdModule ..
   // kVcdFork), or kVcdError after a reported error. kind_text receives the
@@ -284,6 +285,7 @@ class TKxVcdParser {
   uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
   uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
   bool time_backwards_warned_ = false;
+  bool fraction_warned_ = false;
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues

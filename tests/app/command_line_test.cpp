@@ -65,4 +65,31 @@ TEST(CommandLineTest, LoadThreads) {
   }
 }
 
+// --threads is a general option: taken out of the arguments before the
+// command is chosen, so that --render and --export take it too.
+TEST(CommandLineTest, ThreadsTakenBeforeEveryCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    int threads;
+    std::vector<std::string> rest;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"--render", "o.png", "a.vcd", "--threads", "4"}, 4, {"--render", "o.png", "a.vcd"}, false},
+      {{"--threads", "2", "--export", "o.vcd", "a.vcd"}, 2, {"--export", "o.vcd", "a.vcd"}, false},
+      {{"--export", "o.vcd", "a.vcd"}, 0, {"--export", "o.vcd", "a.vcd"}, false},
+      {{"--export", "o.vcd", "a.vcd", "--threads"}, 0, {}, true},
+      {{"--render", "--threads", "99"}, 0, {}, true},
+      {{"--render", "o.png", "--", "--threads", "4"}, 0, {"--render", "o.png", "--", "--threads", "4"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    const TThreadsOption option = TakeThreadsOption(args);
+    EXPECT_EQ(!option.error.empty(), c.error) << testing::PrintToString(c.args);
+    if (c.error) continue;
+    EXPECT_EQ(option.threads, c.threads) << testing::PrintToString(c.args);
+    EXPECT_EQ(args, c.rest) << testing::PrintToString(c.args);
+  }
+}
+
 }  // namespace
