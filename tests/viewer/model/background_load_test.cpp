@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "tests/support/load_options_guard.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_background_load.h"
 #include "viewer/model/kx_module_tree.h"
@@ -50,7 +51,7 @@ TEST_F(BackgroundLoadTest, LoadsAndReportsProgress) {
 // The parts' threads count what they read into one progress, which never
 // passes the file's size and reaches it at the end.
 TEST_F(BackgroundLoadTest, ProgressOfALoadOnSeveralThreads) {
-  const TKxVcdLoadOptions kept = VcdLoadOptions();
+  const TLoadOptionsGuard kept;
   VcdLoadOptions().threads = 4;
   VcdLoadOptions().min_parallel_bytes = 0;
   VcdLoadOptions().part_bytes = 100000;  // parts smaller than a block
@@ -64,7 +65,6 @@ TEST_F(BackgroundLoadTest, ProgressOfALoadOnSeveralThreads) {
     seen = std::max(seen, read);
     std::this_thread::yield();
   }
-  VcdLoadOptions() = kept;
   EXPECT_EQ(load.Result(), 0);
   EXPECT_EQ(load.BytesRead(), text.size());
   EXPECT_NE(host_.FindVar("top.d"), nullptr);
