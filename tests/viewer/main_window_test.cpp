@@ -116,13 +116,17 @@ TEST_F(MainWindowTest, CancelInTheMiddleThenAGoodLoad) {
 TEST_F(MainWindowTest, ProgressMovesWhileTheWindowStaysAlive) {
   const std::string big = WriteDump(LargeDump());
   ASSERT_TRUE(window_->OpenVcdFile(QString::fromStdString(big)));
+  // The event loop keeps running during the load: the wait's rounds see
+  // the window loading, with its progress bar.
   int events = 0;
   int seen_progress = -1;
-  while (window_->Loading()) {
-    QTest::qWait(5);  // the event loop keeps running during the load
-    ++events;
-    if (window_->Loading()) seen_progress = std::max(seen_progress, window_->LoadProgressBar()->value());
-  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        ++events;
+        if (window_->Loading()) seen_progress = std::max(seen_progress, window_->LoadProgressBar()->value());
+        return !window_->Loading();
+      },
+      60000));
   EXPECT_GT(events, 1);
   EXPECT_EQ(Panel(2), " Ready");
   EXPECT_GE(seen_progress, 0);
