@@ -24,7 +24,6 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
-#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"

@@ -2,9 +2,6 @@
 
 #include <new>
 
-#include "kernel/vcd/kx_vcd_parser.h"
-#include "kernel/vcd/kx_vcd_progress.h"
-
 namespace Kelvox {
 
 TKxBackgroundLoad::~TKxBackgroundLoad() {
