@@ -100,7 +100,6 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
-  delete printer_;
   // A load still running owns the kernel: it stops before the window goes.
   if (load_.Running()) {
     load_.Cancel();
