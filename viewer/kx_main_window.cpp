@@ -264,7 +264,13 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
-  if (!load_.Start(host_.Ops(), path.toStdString())) return false;
+  if (!load_.Start(host_.Ops(), path.toStdString())) {
+    // The load never began: the console says why, and the window is left
+    // as after a load that failed.
+    AddConsoleLine(QString::fromStdString(load_.StartError()));
+    FinishLoad(-1);
+    return false;
+  }
   SetBusy(true);
   load_timer_.start();
   return true;

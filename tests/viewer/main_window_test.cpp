@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
+#include "tests/support/no_new_threads.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_run_state.h"
@@ -66,6 +68,25 @@ TEST_F(MainWindowTest, FailedLoadShowsNoDesignAndTheReadersMessage) {
   ASSERT_TRUE(Open(WriteDump("$scope module top $end\n$var wire 1 ! a $end\n$enddefinitions")));
   EXPECT_EQ(Panel(2), " No Design");
   // The window goes on working: a good load after it.
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(Panel(2), " Ready");
+}
+
+// A process at its limit of threads: the console says the load could not
+// start, and the window goes on as after a failed load.
+TEST_F(MainWindowTest, ALoadWithoutAThreadIsAMessage) {
+  ASSERT_TRUE(Open(ExampleDump()));
+  {
+    const TNoNewThreads no_threads;
+    EXPECT_FALSE(window_->OpenVcdFile(QString::fromStdString(ExampleDump())));
+  }
+  EXPECT_FALSE(window_->Loading());
+  EXPECT_EQ(Panel(2), " No Design");
+  const QString said = "Can't start loading " + QString::fromStdString(ExampleDump()) + ": no thread for the load (";
+  const QStringList lines = Console();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(said); }))
+      << lines.join("\n").toStdString();
+  EXPECT_TRUE(window_->ToolButton(0)->isEnabled());
   ASSERT_TRUE(Open(ExampleDump()));
   EXPECT_EQ(Panel(2), " Ready");
 }

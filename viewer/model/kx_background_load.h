@@ -23,8 +23,12 @@ class TKxBackgroundLoad {
   TKxBackgroundLoad& operator=(const TKxBackgroundLoad&) = delete;
 
   // Starts loading `path` through its own host request record. False when
-  // a load is already running.
+  // a load is already running, or when no thread could be started for it
+  // (StartError says so).
   bool Start(const THostOps* ops, const std::string& path);
+  // Why the last Start could not start a thread, as a line for the user;
+  // empty when it could.
+  const std::string& StartError() const { return start_error_; }
   bool Running() const { return thread_.joinable(); }
   // True once, when a started load has ended: the thread is joined and
   // Result() holds the load's result.
@@ -45,6 +49,7 @@ class TKxBackgroundLoad {
   std::thread thread_;
   std::atomic<bool> done_{false};
   int result_ = 0;
+  std::string start_error_;
 };
 
 }  // namespace Kelvox

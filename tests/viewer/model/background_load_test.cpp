@@ -7,6 +7,7 @@
 
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "tests/support/load_options_guard.h"
+#include "tests/support/no_new_threads.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_background_load.h"
 #include "viewer/model/kx_module_tree.h"
@@ -97,6 +98,26 @@ TEST_F(BackgroundLoadTest, DestroyingARunningLoadCancelsAndWaits) {
     ASSERT_TRUE(load.Start(&HostOps(), big));
   }
   EXPECT_EQ(host_.FindVar("top.d") == nullptr, ConsoleText().find("loading cancelled") != std::string::npos);
+}
+
+// A process at its limit of threads: the load does not begin, says why,
+// and the next start with threads to be had loads.
+TEST_F(BackgroundLoadTest, AThreadThatCannotStartIsAMessage) {
+  const std::string path = WriteDump(LargeDump(10));
+  TKxBackgroundLoad load;
+  {
+    const TNoNewThreads no_threads;
+    EXPECT_FALSE(load.Start(&HostOps(), path));
+  }
+  EXPECT_FALSE(load.Running());
+  EXPECT_FALSE(load.Finished());
+  EXPECT_EQ(load.StartError().rfind("Can't start loading " + path + ": no thread for the load (", 0), 0u)
+      << load.StartError();
+  ASSERT_TRUE(load.Start(&HostOps(), path));
+  EXPECT_EQ(load.StartError(), "");
+  ASSERT_TRUE(WaitFinished(load));
+  EXPECT_EQ(load.Result(), 0);
+  EXPECT_NE(host_.FindVar("top.d"), nullptr);
 }
 
 TEST_F(BackgroundLoadTest, MissingFileFails) {
