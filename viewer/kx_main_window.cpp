@@ -291,7 +291,7 @@ void TFormKelvoxDLL::PollLoad() {
   } else {
     progress_bar_->setRange(0, 0);  // a pipe: no end to measure against
   }
-  if (load_.Finished()) FinishLoad(load_.Result());
+  if (load_.JoinIfDone()) FinishLoad(load_.Result());
 }
 
 void TFormKelvoxDLL::FinishLoad(int result) {

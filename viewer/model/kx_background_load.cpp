@@ -49,7 +49,7 @@ bool TKxBackgroundLoad::Start(const THostOps* ops, const std::string& path) {
   return true;
 }
 
-bool TKxBackgroundLoad::Finished() {
+bool TKxBackgroundLoad::JoinIfDone() {
   if (!Running() || !done_.load(std::memory_order_acquire)) return false;
   thread_.join();
   return true;

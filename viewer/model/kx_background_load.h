@@ -1,8 +1,9 @@
 // TKxBackgroundLoad: a VCD load on a thread of its own, so the window
 // stays alive while a dump of gigabytes is read. The window starts it,
-// polls Finished() and the progress a few times a second, and may cancel
-// it; it must not send any other request to the kernel until Finished()
-// has answered true, since the load owns the kernel while it runs.
+// polls JoinIfDone() and the progress a few times a second, and may
+// cancel it; it must not send any other request to the kernel until
+// JoinIfDone() has answered true, since the load owns the kernel while it
+// runs.
 #pragma once
 
 #include <atomic>
@@ -30,9 +31,9 @@ class TKxBackgroundLoad {
   // empty when it could.
   const std::string& StartError() const { return start_error_; }
   bool Running() const { return thread_.joinable(); }
-  // True once, when a started load has ended: the thread is joined and
-  // Result() holds the load's result.
-  bool Finished();
+  // When a started load has ended, joins its thread and answers true, once;
+  // Result() then holds the load's result. False while it runs, and after.
+  bool JoinIfDone();
   int Result() const { return result_; }
   // Asks the reader to stop at its next block.
   void Cancel();
