@@ -24,7 +24,6 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
-#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
@@ -101,7 +100,6 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
-  delete printer_;
   // A load still running owns the kernel: it stops before the window goes.
   if (load_.Running()) {
     load_.Cancel();
@@ -266,7 +264,13 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
-  if (!load_.Start(host_.Ops(), path.toStdString())) return false;
+  if (!load_.Start(host_.Ops(), path.toStdString())) {
+    // The load never began: the console says why, and the window is left
+    // as after a load that failed.
+    AddConsoleLine(QString::fromStdString(load_.StartError()));
+    FinishLoad(-1);
+    return false;
+  }
   SetBusy(true);
   load_timer_.start();
   return true;
@@ -287,7 +291,7 @@ void TFormKelvoxDLL::PollLoad() {
   } else {
     progress_bar_->setRange(0, 0);  // a pipe: no end to measure against
   }
-  if (load_.Finished()) FinishLoad(load_.Result());
+  if (load_.JoinIfDone()) FinishLoad(load_.Result());
 }
 
 void TFormKelvoxDLL::FinishLoad(int result) {

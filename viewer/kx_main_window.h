@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,7 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
   TKxHelpPage* help_page_ = nullptr;
-  QPrinter* printer_ = nullptr;  // kept, so the printer setup lasts
+  std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
   int print_scaling_ = 1;        // proportional
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;

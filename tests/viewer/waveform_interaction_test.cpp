@@ -69,14 +69,7 @@ class WaveformInteractionTest : public ViewerFixture {
   QWidget* Viewport() { return Grid()->viewport(); }
 
   void Show(std::initializer_list<const char*> names) {
-    ASSERT_TRUE(Open(WriteDump(kDump)));
-    std::vector<TKxVar*> vars;
-    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
-    Page()->AddSignals(vars);
-    window_->resize(900, 600);
-    window_->show();
-    window_->PageControl()->setCurrentIndex(2);
-    QTest::qWait(20);
+    ViewerFixture::Show(WriteDump(kDump), names);
     Grid()->setFocus();
   }
   QPoint Cell(int column, int row, double fraction = 0.5) {
@@ -104,7 +97,7 @@ class WaveformInteractionTest : public ViewerFixture {
   uint64_t C(int c) { return Model().cursors[c].time.Value(); }
   // Runs the event loop until a find has ended.
   void WaitSearch() {
-    for (int i = 0; i < 1000 && Model().search.Running(); ++i) QTest::qWait(1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Model().search.Running(); }));
   }
   QToolButton* Button(TKxWaveButtonsPanel::Button b) { return Page()->Buttons()->Get(b); }
 
@@ -364,7 +357,7 @@ TEST_F(WaveformInteractionTest, TheRowMenuAndTheHints) {
   Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Names(), (std::vector<std::string>{"data", "clk", "data"}));
   // The hint of a row is its name.
-  QTest::qWait(20);  // the names are drawn
+  Settle();  // the names are drawn
   QHelpEvent tip(QEvent::ToolTip, Cell(kColWave, 2), Viewport()->mapToGlobal(Cell(kColWave, 2)));
   QApplication::sendEvent(Viewport(), &tip);
   EXPECT_EQ(QToolTip::text(), "clk");

@@ -289,18 +289,11 @@ void TKxWaveformPage::WheelZoom(int x, bool in) {
   if (model_.view.ZoomAt(anchor, in)) RangeChanged(true);
 }
 
-void TKxWaveformPage::GridCommand(TKxGridCommand command) {
+void TKxWaveformPage::GridCommand(TKxGridAction action) { DoAction(action, ActionRow(), 0, 0); }
+
+void TKxWaveformPage::MoveByLine(bool later) {
   TKxWaveView& view = model_.view;
-  switch (command) {
-    case TKxGridCommand::ZoomIn: SpeedButtonZoomInClick(); return;
-    case TKxGridCommand::ZoomOut: SpeedButtonZoomOutClick(); return;
-    case TKxGridCommand::ZoomFull: SpeedButtonZoomFullClick(); return;
-    case TKxGridCommand::Earlier:
-    case TKxGridCommand::Later:
-      if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), command == TKxGridCommand::Later)) RangeChanged(true);
-      return;
-    default: RowCommand(command); return;
-  }
+  if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), later)) RangeChanged(true);
 }
 
 void TKxWaveformPage::ButtonClicked(int button, int modifiers) {

@@ -97,12 +97,16 @@ class TKxWaveformPage : public QWidget {
 
  private:
   void ButtonClicked(int button, int modifiers);
-  void GridCommand(TKxGridCommand command);
-  // The keys that work on rows, selections and finding.
-  void RowCommand(TKxGridCommand command);
+  // A key's or the wheel's action, on the row ActionRow gives.
+  void GridCommand(TKxGridAction action);
+  // The first selected row, else the chosen cell's row.
+  int ActionRow() const;
   void PlaceCursorAt(int row, int x, int modifiers);
-  // An action of a click or of the row menu on grid row `row`.
+  // An action of a click, a key or the row menu on grid row `row`.
   void DoAction(TKxGridAction action, int row, int modifiers, int x);
+  // The view a line earlier or later.
+  void MoveByLine(bool later);
+  void Deselect();
   void DoHeaderAction(TKxGridAction action);
   void DoRowAction(TKxGridAction action, int row);
   void RowCellsChanged(int row);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/waveform/model/kx_grid_action.h"
+
 namespace Kelvox {
 
 struct TKxWaveWire;
@@ -14,31 +16,6 @@ struct TKxWaveWire;
 inline constexpr int kButtonLeft = 0;
 inline constexpr int kButtonRight = 1;
 inline constexpr int kButtonMiddle = 2;
-
-enum class TKxGridAction {
-  None,
-  ToggleTypeWidth,     // the type column narrow or wide
-  ToggleAllTypeModes,  // every row's type cell: kind or value class
-  ToggleTypeMode,
-  AskDefaultHeights,  // every row back to the default height, if confirmed
-  CycleAllNameModes,
-  CycleNameMode,
-  NextValueCursor,  // the Value column shows the next active cursor
-  CycleAllFormats,
-  CycleFormat,
-  AskArrayRanges,
-  AskBitRows,
-  AskDigits,
-  PlaceCursor,
-  ZoomRange,
-  // The row menu's own.
-  FindValue,
-  CutRows,
-  CopyRows,
-  PasteRows,
-  DeleteRows,
-  SelectAll,
-};
 
 // The action of a mouse-up in (column, grid row) with `button`; `row` is
 // the list row for grid rows 1..n, else null.
