@@ -4,6 +4,7 @@
 
 #include "app/kx_load_messages.h"
 #include "app/kx_option_values.h"
+#include "app/kx_write_signals.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
@@ -78,6 +79,7 @@ int RunExportCommand(const TExportOptions& options, std::ostream& messages) {
 }
 
 int ExportMain(int argc, const char* const* argv, std::ostream& messages) {
+  FailWritesInsteadOfSignals();
   TExportOptions options;
   std::string error;
   if (!ParseExportArguments(argc, argv, 1, options, error)) {

@@ -10,6 +10,7 @@
 #include "app/kx_headless.h"
 #include "app/kx_load_messages.h"
 #include "app/kx_option_values.h"
+#include "app/kx_write_signals.h"
 #include "host/kx_host.h"
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_viewer_host.h"
@@ -115,6 +116,7 @@ int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
 }
 
 int RenderMain(int argc, const char* const* argv, std::ostream& messages) {
+  FailWritesInsteadOfSignals();
   TRenderOptions options;
   std::string error;
   if (!ParseRenderArguments(argc, argv, 1, options, error)) {
