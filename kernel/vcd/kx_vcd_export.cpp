@@ -65,10 +65,21 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
     result.message = "there are no signals to export";
     return result;
   }
-  result.from = request.from.value_or(history.FirstTime());
-  result.to = request.to.value_or(history.LastTime());
+  // The recorded span; a dump whose time went backwards ends before its
+  // first time, and its span is then from the earlier to the later.
+  const uint64_t first = std::min(history.FirstTime(), history.LastTime());
+  const uint64_t last = std::max(history.FirstTime(), history.LastTime());
+  result.from = request.from.value_or(first);
+  result.to = request.to.value_or(last);
   if (result.from > result.to) {
-    result.message = "the window starts after its end";
+    if (request.from && request.to)
+      result.message = "the window starts after its end";
+    else if (request.from)
+      result.message = "the window starts at " + std::to_string(result.from) +
+                       ", after the dump's last time " + std::to_string(last);
+    else
+      result.message = "the window ends at " + std::to_string(result.to) + ", before the dump's first time " +
+                       std::to_string(first);
     return result;
   }
   TKxTargetFile target(request.path);
