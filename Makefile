@@ -21,7 +21,7 @@ ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests k
 # The tests of loads on several threads, which also run under ThreadSanitizer.
 TSAN_FILTER := VcdParallel*:VcdLoadProgress*
 
-.PHONY: run test test-tsan deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
+.PHONY: run test fuzz-build test-tsan deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
 
 deps:
 	@$(MAKE) --no-print-directory install-missing WANTED="$(PACKAGES)"
@@ -58,7 +58,17 @@ run: build
 check-includes:
 	sh tools/check_includes.sh
 
-test: test-deps check-includes build build-asan
+# Every fuzz target (tests/fuzz/NAME_fuzz.cpp) is built once, not run,
+# where clang is installed, so that a harness cannot rot unnoticed.
+FUZZ_TARGETS := $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
+fuzz-build:
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  for t in $(FUZZ_TARGETS); do \
+	    echo "fuzz target $$t"; FUZZ_TARGET=$$t FUZZ_BUILD_JOBS=$(JOBS) sh tests/fuzz/build_and_run.sh build || exit 1; \
+	  done; \
+	else echo "clang++ is not installed: the fuzz targets are not built"; fi
+
+test: test-deps check-includes build build-asan fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	for t in $(ASAN_TESTS); do \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen $(ASAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; \

@@ -1,5 +1,6 @@
 #include "viewer/waveform/kx_wave_render.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,10 +9,11 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
+#include <new>
 
 #include "kernel/history/kx_dump.h"
+#include "kernel/kx_target_file.h"
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
@@ -118,29 +120,58 @@ bool EndsWithPdf(const std::string& path) {
   return QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive);
 }
 
-std::string Write(TKxWaveformModel& model, const TKxRenderRequest& request,
-                  const TKxDisplaySettings& settings) {
-  QSaveFile file(QString::fromStdString(request.out_path));
-  const std::string cannot = "can't write " + request.out_path;
-  if (!file.open(QIODevice::WriteOnly)) return cannot + ": " + file.errorString().toStdString();
-  if (EndsWithPdf(request.out_path)) {
-    QPdfWriter writer(&file);
+std::string Size(const TKxRenderRequest& request) {
+  return std::to_string(request.width) + "x" + std::to_string(request.height);
+}
+
+// The PDF's bytes; empty when Qt could not make one.
+QByteArray PdfBytes(TKxWaveformModel& model, const TKxRenderRequest& request,
+                    const TKxDisplaySettings& settings) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
     writer.setResolution(72);  // a pixel of the page is a point of the PDF
     writer.setPageSize(
         QPageSize(QSizeF(request.width, request.height), QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
-    if (!painter.isActive()) return cannot;
+    if (!painter.isActive()) return {};
     Paint(painter, model, settings, request.width, request.height);
-  } else {
-    QImage image(request.width, request.height, QImage::Format_RGB32);
-    {
-      QPainter painter(&image);
-      Paint(painter, model, settings, request.width, request.height);
-    }
-    if (!image.save(&file, "PNG")) return cannot;
   }
-  if (!file.commit()) return cannot + ": " + file.errorString().toStdString();
+  return buffer.data();
+}
+
+// The picture is made and encoded in memory, and the file written from
+// there, each write checked (kx_target_file.h): a full disk or a size
+// limit half way is a failure, not a cut picture.
+std::string Write(TKxWaveformModel& model, const TKxRenderRequest& request,
+                  const TKxDisplaySettings& settings) {
+  QByteArray bytes;
+  try {
+    if (EndsWithPdf(request.out_path)) {
+      bytes = PdfBytes(model, request, settings);
+      if (bytes.isEmpty()) return "can't make the PDF of " + Size(request) + " points";
+    } else {
+      QImage image(request.width, request.height, QImage::Format_RGB32);
+      if (image.isNull()) return "a picture of " + Size(request) + " pixels is too large to allocate";
+      {
+        QPainter painter(&image);
+        Paint(painter, model, settings, request.width, request.height);
+      }
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG"))
+        return "can't encode the picture of " + Size(request) + " pixels as PNG";
+    }
+  } catch (const std::bad_alloc&) {
+    return "a picture of " + Size(request) + " pixels is too large to allocate";
+  }
+  TKxTargetFile file(request.out_path);
+  std::string error;
+  if (!file.Open(error) || !file.Write({bytes.constData(), static_cast<std::size_t>(bytes.size())}, error) ||
+      !file.Commit(error))
+    return error;
   return {};
 }
 
