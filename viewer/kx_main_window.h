@@ -137,7 +137,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void MakeMenus();
   void MakeStatusBar();
   void SetBusy(bool busy);
+  void PlaceFirstTime();
   void FinishLoad(int result);
+  void ShowPageAfterLoad(bool loaded);
   void DrainConsole();
   void SendToWaveform(const std::vector<TKxVar*>& chosen);
   void ApplyRunControls(const struct TKxRunStateView& view);
@@ -157,6 +159,8 @@ class TFormKelvoxDLL : public QMainWindow {
   QString saved_dir_;
   QString current_dump_;
   QString pending_signal_list_;
+  // The load running (or last finished) reads the shown dump again.
+  bool load_is_reload_ = false;
   // The page a reload keeps, until a load succeeds.
   TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.

@@ -138,7 +138,7 @@ void TFormKelvoxDLL::FillRecentMenu() {
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
   if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = KeepPage(waveform_->Model());
-  OpenVcdFile(current_dump_);
+  if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
 }
 
 // After a good load: the kept page, then a signal list named on the

@@ -45,7 +45,6 @@ int RunViewer(int argc, char** argv, const std::string& dump, const std::string&
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("kelvox");
   QApplication::setOrganizationName("kelvox");
-  QApplication::setApplicationDisplayName("Kelvox Waveform Viewer");
   // Ties the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName("kelvox");
   QApplication::setWindowIcon(QIcon::fromTheme("kelvox", QIcon(":/kelvox/icon.png")));
