@@ -55,5 +55,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
     return RunConsole(line.dump);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list, line.view);
 }

@@ -5,7 +5,6 @@ Saved by the Kelvox viewer; the data begins after the empty line.
 Kelvox.top.clk 18
 Kelvox.top.rst_n 18
 Kelvox.top.enable 18
-Kelvox.top.cycles 18
 Kelvox.top.core.state 18
 Kelvox.top.core.data 18
 Kelvox.top.core.addr 18

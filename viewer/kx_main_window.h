@@ -18,6 +18,7 @@
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 
 class QAction;
 class QComboBox;
@@ -61,6 +62,9 @@ class TFormKelvoxDLL : public QMainWindow {
   // A signal list applied once the next load has succeeded (the command
   // line's second file).
   void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
+  // A range and cursors shown once the next load has succeeded (after
+  // its signal list).
+  void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
   TKxConfiguration CurrentConfiguration() const;
@@ -159,6 +163,7 @@ class TFormKelvoxDLL : public QMainWindow {
   QString saved_dir_;
   QString current_dump_;
   QString pending_signal_list_;
+  TKxViewChoice pending_view_;
   // The load running (or last finished) reads the shown dump again.
   bool load_is_reload_ = false;
   // The page a reload keeps, until a load succeeds.

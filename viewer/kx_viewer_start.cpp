@@ -38,7 +38,8 @@ TFormKelvoxDLL* StartViewer() {
 
 void StopViewer() { HostStop(); }
 
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list) {
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list,
+              const TKxViewChoice& view) {
   QApplication app(argc, argv);
   // Qt takes the numeric locale from the environment; the kernel reads and
   // writes reals with the C library, which must keep the decimal point.
@@ -56,6 +57,7 @@ int RunViewer(int argc, char** argv, const std::string& dump, const std::string&
   }
   window->RestoreSession();
   if (!signal_list.empty()) window->SetPendingSignalList(QString::fromLocal8Bit(signal_list.c_str()));
+  window->SetPendingView(view);
   if (!dump.empty()) window->OpenVcdFile(QString::fromLocal8Bit(dump.c_str()));
   const int status = QApplication::exec();
   StopViewer();

@@ -81,5 +81,30 @@ TEST_F(WindowStartTest, EachStartShowsThePageThatFitsIt) {
   EXPECT_EQ(Page(), 3);
 }
 
+TEST_F(WindowStartTest, TheExampleOpensWithItsRowsRangeAndCursors) {
+  TKxViewChoice view;
+  view.from = 0;
+  view.to = 200;
+  view.cursors = {45, 95};
+  window_->SetPendingSignalList(QString::fromStdString(ExampleList()));
+  window_->SetPendingView(view);
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(Page(), 2);
+  const TKxWaveformModel& model = window_->WaveformPage()->Model();
+  EXPECT_EQ(model.view.ViewStart().Value(), 0u);
+  EXPECT_EQ(model.view.ViewEnd().Value(), 200u);
+  EXPECT_TRUE(model.cursors[0].active);
+  EXPECT_EQ(model.cursors[1].time.Value(), 95u);
+
+  // A range the dump does not hold says so and leaves the full view.
+  view.from = 5000;
+  view.to = 6000;
+  window_->SetPendingView(view);
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(model.view.ViewStart().Value(), model.view.FullStart().Value());
+  EXPECT_TRUE(Console().last().startsWith("Can't show the range and cursors asked for: the range 5000 to 6000"))
+      << Console().last().toStdString();
+}
+
 }  // namespace
 }  // namespace KelvoxTest
