@@ -53,10 +53,6 @@ bool ReadViewOption(const std::string& arg, const std::string* value, TKxViewCho
   return true;
 }
 
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
 
 }  // namespace
 
@@ -116,6 +112,5 @@ const char* UsageText() {
          "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
 }
 
-bool DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
 
 }  // namespace Kelvox

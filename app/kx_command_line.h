@@ -24,8 +24,5 @@ struct TCommandLine {
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The text of --help.
 const char* UsageText();
-// True when a window can be shown: an X or Wayland display, or a Qt
-// platform chosen by hand (offscreen, say).
-bool DisplayAvailable();
 
 }  // namespace Kelvox
