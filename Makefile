@@ -16,6 +16,9 @@ TEST_PACKAGES := iverilog verilator ghdl $(PACKAGE_PACKAGES) desktop-file-utils 
                  libglib2.0-bin groff-base file gzip
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
+# The example's first sight: its signal list, a range where the values
+# can be read, and two cursors.
+EXAMPLE_ARGS := $(EXAMPLE) examples/example.sig --from 0 --to 150 --cursor 45 --cursor 95
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
 # The tests of loads on several threads, which also run under ThreadSanitizer.
@@ -52,7 +55,7 @@ build-tsan: deps
 # The window; where no display is available the program says so and runs
 # its terminal front-end instead.
 run: build
-	./$(BUILD)/app/kelvox $(if $(FILE),$(FILE),$(wildcard $(EXAMPLE)))
+	./$(BUILD)/app/kelvox $(if $(FILE),$(FILE),$(if $(wildcard $(EXAMPLE)),$(EXAMPLE_ARGS)))
 
 # The include order of the layers (CONTRIBUTING.md), before anything is built.
 check-includes:

@@ -1,6 +1,6 @@
 // Program start: the viewer window, or the terminal front-end with
-// "--console" (and where no display is available); "--export" and
-// "--render" work without a window.
+// "--console" (and where no display is available, or the one named does
+// not answer); "--export" and "--render" work without a window.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +11,7 @@
 
 #include "app/console_front_end.h"
 #include "app/kx_command_line.h"
+#include "app/kx_display_check.h"
 #include "app/kx_export_command.h"
 #include "app/kx_render_command.h"
 #include "kernel/sim/kx_sim.h"
@@ -61,9 +62,11 @@ int main(int argc, char** argv) {
     case Kelvox::TStartMode::kWindow:
       break;
   }
-  if (!Kelvox::DisplayAvailable()) {
-    std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
+  const Kelvox::TDisplayEnvironment display = Kelvox::DisplayEnvironment();
+  const Kelvox::TDisplayVerdict verdict = Kelvox::JudgeDisplay(display, Kelvox::XDisplayOpens);
+  if (verdict != Kelvox::TDisplayVerdict::kWindow) {
+    std::fprintf(stderr, "%s\n", Kelvox::DisplayMessage(verdict, display).c_str());
     return RunConsole(line.dump);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list, line.view);
 }

@@ -113,11 +113,13 @@ TEST_F(WaveformInteractionTest, CursorsByModifiersAndTheStripsChoice) {
   // The strip's legend picks the cursor a plain click places: C1, as Alt
   // would (a window manager may keep Alt+click for itself).
   TKxCursorStrip* strip = Page()->CursorStrip();
-  const QFontMetrics metrics(strip->font());
-  int x = 0;
-  for (int i = 0; i < 2; ++i) x += metrics.horizontalAdvance(QString::fromStdString(CursorStripTexts()[i]));
-  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x + 3, kStripTextTop + 3));
+  ASSERT_TRUE(strip->LegendButton(0)->isChecked());
+  QTest::mouseClick(strip->LegendButton(1), Qt::LeftButton);
   EXPECT_EQ(Model().plainCursor, 1);
+  // A row of toggle buttons: the chosen one alone stays pressed.
+  EXPECT_TRUE(strip->LegendButton(1)->isCheckable());
+  EXPECT_TRUE(strip->LegendButton(1)->isChecked());
+  EXPECT_FALSE(strip->LegendButton(0)->isChecked());
   Click(kColWave, 2, Qt::LeftButton, {}, 0.75);
   ASSERT_TRUE(Model().cursors[1].active);
   EXPECT_GT(C(1), C(0));
@@ -186,7 +188,7 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColSignal, 0, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
   EXPECT_EQ(Model().rows[0].nameMode, kNameFull);
-  Click(kColSignal, 2, Qt::RightButton);
+  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
   // Value header: the next value cursor; right: every row's format.
   Click(kColWave, 1, Qt::LeftButton, {}, 0.2);
@@ -197,7 +199,7 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColValue, 0, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].format, kFormatBinary);
   EXPECT_EQ(Model().rows[1].cursorText[2].substr(0, 2), "'b");
-  Click(kColValue, 2, Qt::RightButton);
+  Click(kColValue, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].format, kFormatOctal);
   // A vector's value cell asks for bits; a real's for its digits.
   asker_.answers = {"(1,0)"};
@@ -339,22 +341,25 @@ TEST_F(WaveformInteractionTest, TheRowMenuAndTheHints) {
       QTest::keyClick(&menu, pick ? Qt::Key_Return : Qt::Key_Escape);
     });
   };
-  // Ctrl with the right button on a name: the menu; the plain right
-  // button keeps its quick action.
-  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
+  // The right button on a name: the menu, its quick actions first; with
+  // Ctrl the quick action itself.
+  Click(kColSignal, 2, Qt::RightButton);
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts[0], "Next name mode");
+  EXPECT_EQ(texts[1], "Next format");
   EXPECT_TRUE(texts.contains("Find value..."));
   EXPECT_TRUE(texts.contains("Bit rows..."));
   EXPECT_TRUE(texts.contains("Paste"));
   EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
   EXPECT_TRUE(Model().rows[1].selected);
-  Click(kColSignal, 2, Qt::RightButton);
+  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
   // Shift+F10 on the selected row; the menu's Copy, then its Paste.
   chosen = "Copy";
   Key(Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_EQ(Model().rows.Clipboard().size(), 1u);
   chosen = "Paste";
-  Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
+  Click(kColValue, 1, Qt::RightButton);
   EXPECT_EQ(Names(), (std::vector<std::string>{"data", "clk", "data"}));
   // The hint of a row is its name.
   Settle();  // the names are drawn

@@ -20,6 +20,7 @@
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -27,8 +28,6 @@ namespace Kelvox {
 namespace {
 
 constexpr int kRenderFontPixels = 12;
-
-std::string Number(uint64_t t) { return std::to_string(t); }
 
 // The signals of a module, in the dump's order (a module lists its
 // variables last declared first).
@@ -67,31 +66,6 @@ std::string FindSignals(TKxViewerHost& host, const TKxRenderRequest& request, st
     if (!v) return "no signal " + name + " in the dump";
     found.push_back(v);
   }
-  return {};
-}
-
-// The view and the cursors the request asks for, within the recorded span.
-std::string PlaceView(TKxWaveformModel& model, const TKxRenderRequest& request) {
-  const TKxWaveView& view = model.view;
-  const uint64_t first = view.FullStart().Value(), end = view.FullEnd().Value();
-  const std::string span = Number(first) + " to " + Number(end);
-  if (request.from || request.to) {
-    if (!view.HasSpan()) return "the dump records no span to show a range of";
-    const uint64_t from = request.from.value_or(first), to = request.to.value_or(end);
-    if (from >= to) return "--from " + Number(from) + " does not lie before --to " + Number(to);
-    if (from < first || to > end)
-      return "the range " + Number(from) + " to " + Number(to) + " lies outside the dump's span " + span;
-    model.view.Set(view.FullStart(), view.FullEnd(), Time(from), Time(to));
-  }
-  if (request.cursors.size() > static_cast<std::size_t>(kCursorCount)) return "at most 4 cursors (C0 to C3)";
-  for (std::size_t c = 0; c < request.cursors.size(); ++c) {
-    const uint64_t t = request.cursors[c];
-    if (t < first || t > end)
-      return "cursor C" + std::to_string(c) + " at " + Number(t) + " lies outside the dump's span " + span;
-    model.cursors.Place(static_cast<int>(c), Time(t));
-  }
-  model.rows.UpdateAllCursorTexts(model.Host(), model.cursors);
-  model.UpdateButtons();
   return {};
 }
 
@@ -197,7 +171,8 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
-  if (std::string error = PlaceView(model, request); !error.empty()) return error;
+  if (std::string error = PlaceView(model, TKxViewChoice{request.from, request.to, request.cursors}); !error.empty())
+    return error;
   return Write(model, request, settings);
 }
 

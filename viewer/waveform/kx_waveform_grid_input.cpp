@@ -177,9 +177,8 @@ bool TKxWaveformGrid::viewportEvent(QEvent* event) {
 }
 
 void TKxWaveformGrid::contextMenuEvent(QContextMenuEvent* event) {
-  // The mouse's own menu is Ctrl with the right button (the right button
-  // alone keeps its quick actions); the keyboard's opens on the first
-  // selected row, or on the chosen one.
+  // The mouse's menu opens at the button's release (mouseReleaseEvent);
+  // the keyboard's opens on the first selected row, or on the chosen one.
   if (event->reason() != QContextMenuEvent::Keyboard) return;
   const std::vector<std::size_t> chosen = SelectedRows(model_.rows);
   int row = chosen.empty() ? model_.grid.Selection().top : static_cast<int>(chosen.front()) + 1;
@@ -248,12 +247,11 @@ void TKxWaveformGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (!model_.grid.CellAt(at.x(), at.y(), column, row)) return;
   const int modifiers = ModifierBits(event->modifiers());
   const bool list_row = row >= 1 && static_cast<std::size_t>(row) <= model_.rows.Count();
-  if (event->button() == Qt::RightButton && modifiers == kModCtrl && list_row &&
-      (column == kColSignal || column == kColValue)) {
+  const int button = ButtonCode(event->button());
+  if (OpensRowMenu(column, row, button, modifiers, list_row ? &model_.rows[static_cast<std::size_t>(row - 1)] : nullptr)) {
     emit MenuAsked(row, viewport()->mapToGlobal(at));
     return;
   }
-  const int button = ButtonCode(event->button());
   if (button >= 0) emit Clicked(column, row, button, modifiers, at.x());
 }
 

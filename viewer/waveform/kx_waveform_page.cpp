@@ -13,6 +13,7 @@
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
 namespace Kelvox {
@@ -119,6 +120,19 @@ std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kep
   UpdateButtons();
   grid_->RepaintGrid();
   return missing;
+}
+
+std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
+  std::string error = PlaceView(model_, choice);
+  if (!error.empty()) return error;
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  ShowCursorValues();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+  return {};
 }
 
 void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {

@@ -56,6 +56,9 @@ class TKxWaveformPage : public QWidget {
   // A reloaded dump: the kept rows, view and cursors back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
+  // A range and cursors asked for on the command line: empty, or what
+  // is wrong with them (and nothing changed).
+  std::string ShowChosenView(const struct TKxViewChoice& choice);
   // A signal list's rows replace the page's, with their heights.
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.

@@ -21,6 +21,11 @@ inline constexpr int kButtonMiddle = 2;
 // the list row for grid rows 1..n, else null.
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row);
 
+// A right click on a row's name or value opens the row menu, as in every
+// Linux viewer; with a modifier held (Ctrl) it keeps its quick action
+// (the next name mode, the next format) instead.
+bool OpensRowMenu(int column, int grid_row, int button, int modifiers, const TKxWaveWire* row);
+
 // What a left click on the row's value cell asks for, by the row's kind.
 TKxGridAction ValueClickAction(const TKxWaveWire& row);
 // Find value works on logic values: not on arrays and reals.
@@ -33,7 +38,8 @@ struct TKxMenuItem {
   bool enabled = true;
 };
 
-// The menu of a row's name and value cells.
+// The menu of a row's name and value cells: first the quick actions of
+// a right click with Ctrl.
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled);
 
 }  // namespace Kelvox
