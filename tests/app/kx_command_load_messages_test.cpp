@@ -36,8 +36,13 @@ std::vector<TCase> Cases() {
        "kelvox: DUMP broke off at line 16 (VCD Parser (error): can't parse 'q!'); what was read before the "
        "break, "
        "up to time 20, is used\n"},
-      {"cut inside a vector", h + "#0\n0!\nb0 \"\n#10\nb101", true, "broke off at line 11 ("},
+      {"cut inside a vector", h + "#0\n0!\nb0 \"\n#10\nb101", true,
+       "broke off (VCD Parser: the last line has no line feed (the dump was cut there); it is not read)"},
+      {"cut inside a vector's line", h + "#0\n0!\nb0 \"\n#10\nb101\n", true, "broke off at line 11 ("},
       {"cut in the header", "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a", false,
+       "kelvox: can't load DUMP: VCD Parser: the last line has no line feed (the dump was cut there); it is not "
+       "read\n"},
+      {"cut in the header's line", "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a\n", false,
        "kelvox: can't load DUMP: VCD Parser (error): can't find $end (line 3)\n"},
       {"errors, read to the end", h + "#0\n0!\n1?\n#10\n1!\n", true,
        "kelvox: loading DUMP reported 1 error, the first: VCD Parser (error): unknown code ? (line 10)\n"},
