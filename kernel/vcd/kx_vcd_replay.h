@@ -46,6 +46,8 @@ class TKxVcdReplay {
   // The warning, once a load, for a time mark before the one before it.
   static constexpr const char* kTimeBackWarning =
       "VCD Parser (warning): time goes backwards, from %llu to %llu; later ones are not reported\n";
+  // The simulator's time as text, for messages ("0" without a simulator).
+  static const char* SimNowText();
 
   // apart: control is the run's own, and the run keeps its own values of
   // the variables; otherwise control is the kernel's and the run writes
