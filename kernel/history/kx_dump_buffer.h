@@ -606,6 +606,10 @@ class alignas(64) TKxDumpBuffer {
   // the start of a chunk needs the general one, and the distances they
   // take without an escape, after a record of the general path.
   void NoteTail();
+  // Whether a record at mark may go into the open chunk as far as its
+  // checkpoints go: they keep a mark's distance from the chunk's first in
+  // 32 bits.
+  bool FitsOpenChunk(uint64_t mark) const { return mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX; }
   // Writes checkpoint c of the open chunk for a record at pos and mark.
   void PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark);
   // The stream bits of the open chunk that checkpoints leave free, with
@@ -649,7 +653,7 @@ class alignas(64) TKxDumpBuffer {
   uint32_t ValueBits(const unsigned char* memory, uint8_t code, std::size_t index, uint32_t pos) const {
     if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, memory, pos);
     if (shape_.layout != TKxDumpLayout::kBits) return DumpValueLength(shape_, memory, pos, false);
-    return code == static_cast<uint8_t>(TKxDumpBitCode::kToggle) ? (index == 0 ? 1 : 0) : code;
+    return DumpBitValueBits(code, index == 0);
   }
   // The place of record `index` of chunk k, read from the record that
   // starts at stream position pos: its mark is `mark` itself (own_mark) or
