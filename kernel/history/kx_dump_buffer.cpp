@@ -424,18 +424,16 @@ bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint
 
 // DumpPutValue of a kLogic value into the open chunk's stream.
 void TKxDumpBuffer::PutLogicTo(const TKxDumpValueCode& code, const uint32_t* a, const uint32_t* b) {
-  TailPut((code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u), 2);
-  uint32_t width = shape_.width;
-  if (code.trimmed) {
-    const uint32_t top = width - 1;
-    const uint64_t fill =
-        ((a[top / 32] >> (top % 32)) & 1u) | (code.four ? ((b[top / 32] >> (top % 32)) & 1u) << 1 : 0u);
-    TailPut(fill, code.four ? 2 : 1);
-    TailPut(code.length, shape_.length_bits);
-    width = code.length;
-  }
-  PutPlaneTo(a, width);
-  if (code.four) PutPlaneTo(b, width);
+  const uint32_t top = shape_.width - 1;
+  const uint32_t fill =
+      code.trimmed
+          ? ((a[top / 32] >> (top % 32)) & 1u) | (code.four ? ((b[top / 32] >> (top % 32)) & 1u) << 1 : 0u)
+          : 0u;
+  const TKxDumpLogicHead head = DumpLogicHead(shape_, code.four, code.trimmed, fill, code.length);
+  TailPut(head.bits, head.count);
+  const uint32_t kept = code.trimmed ? code.length : shape_.width;
+  PutPlaneTo(a, kept);
+  if (code.four) PutPlaneTo(b, kept);
 }
 
 void TKxDumpBuffer::PutPlaneTo(const uint32_t* plane, uint32_t bits) {

@@ -315,6 +315,13 @@ class alignas(64) TKxDumpBuffer {
     return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_used_;
   }
   std::size_t ChunkBytes(std::size_t k) const;
+  // The bits of chunk k's record stream in use, and n of them (at most 56)
+  // from bit position pos: the coding itself, for a look at what a writer
+  // wrote.
+  std::size_t ChunkStreamBits(std::size_t k) const { return ChunkBits(k); }
+  uint64_t ChunkStream(std::size_t k, uint64_t pos, unsigned n) const {
+    return DumpGetBits(ChunkMemory(k), pos, n);
+  }
   // How chunk k codes its single bits.
   TKxDumpBitCode ChunkBitCode(std::size_t k) const { return static_cast<TKxDumpBitCode>(ChunkCode(k)); }
   // The record of chunk k of single bits whose x or z the chunk says among
@@ -572,12 +579,10 @@ class alignas(64) TKxDumpBuffer {
     const unsigned k = tail_rice_;
     const unsigned q = static_cast<unsigned>(d >> k);
     const unsigned distance_bits = q + 1 + k;
-    // Flags (bit 1: trimmed), then the top bit, the length and the bits
-    // below the run; or the whole value.
-    const uint64_t field =
-        trimmed ? (2u | high << 2 | uint64_t{length} << 3 |
-                   static_cast<uint64_t>(a & ((uint64_t{1} << length) - 1)) << (3 + length_bits))
-                : static_cast<uint64_t>(a & mask) << 2;
+    // The head of a value without a B plane, then its kept bits.
+    const TKxDumpLogicHead head = DumpLogicHead(shape_, false, trimmed, high, length);
+    const uint32_t kept = trimmed ? length : top + 1;
+    const uint64_t field = head.bits | (a & ((uint64_t{1} << kept) - 1)) << head.count;
     if (distance_bits + value_bits <= kDumpMaxField) {
       TailPut(DistanceField(d, k, q) | field << distance_bits, distance_bits + value_bits);
     } else {
