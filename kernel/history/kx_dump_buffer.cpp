@@ -279,8 +279,7 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   const uint32_t words[2] = {a, b};
   if (mark == TKxDumpMarks::kNoMark) return false;
   if (active_ == 0) return OpenChunk(mark, words, words + 1);
-  // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
-  if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX || TailEnded()) return OpenChunk(mark, words, words + 1);
+  if (!FitsOpenChunk(mark) || TailEnded()) return OpenChunk(mark, words, words + 1);
   const uint8_t byte = ChunkCodeByte(active_ - 1);
   const uint8_t code = byte & 3u;
   if ((byte & kDumpShiftPending) && !b) {
@@ -363,7 +362,7 @@ bool TKxDumpBuffer::AppendBitSlow(uint64_t mark, unsigned value) {
   const uint32_t n = tail_used_;
   const uint64_t d = mark - last_mark_;
   if (n >= 2 && n % kCheckpointRecords == 0 && d < FastDistance() && !((value ^ tail_expect_) & tail_check_) &&
-      mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX && !(ChunkCodeByte(active_ - 1) & kDumpShiftPending)) {
+      FitsOpenChunk(mark) && !(ChunkCodeByte(active_ - 1) & kDumpShiftPending)) {
     const uint32_t room = RoomFor(n / kCheckpointRecords);
     const uint32_t pos = tail_bits_;
     if (PutBit(mark, d, value, room)) {
@@ -381,8 +380,7 @@ bool TKxDumpBuffer::AppendAtMark(uint64_t mark, const uint32_t* a, const uint32_
   if (mark == TKxDumpMarks::kNoMark) return false;
   if (active_ == 0) return OpenChunk(mark, a, b);
   const uint32_t j = tail_used_;
-  // Checkpoints keep a mark's distance from the chunk's first in 32 bits.
-  if (mark - ChunkFirstMark(active_ - 1) > UINT32_MAX) return OpenChunk(mark, a, b);
+  if (!FitsOpenChunk(mark)) return OpenChunk(mark, a, b);
   const uint64_t d = mark - last_mark_;
   if (j == 1 && ChunkRice(active_ - 1) == kNoRice) SetTailRice(static_cast<uint8_t>(DumpRiceFor(d)));
   const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
@@ -426,18 +424,16 @@ bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint
 
 // DumpPutValue of a kLogic value into the open chunk's stream.
 void TKxDumpBuffer::PutLogicTo(const TKxDumpValueCode& code, const uint32_t* a, const uint32_t* b) {
-  TailPut((code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u), 2);
-  uint32_t width = shape_.width;
-  if (code.trimmed) {
-    const uint32_t top = width - 1;
-    const uint64_t fill =
-        ((a[top / 32] >> (top % 32)) & 1u) | (code.four ? ((b[top / 32] >> (top % 32)) & 1u) << 1 : 0u);
-    TailPut(fill, code.four ? 2 : 1);
-    TailPut(code.length, shape_.length_bits);
-    width = code.length;
-  }
-  PutPlaneTo(a, width);
-  if (code.four) PutPlaneTo(b, width);
+  const uint32_t top = shape_.width - 1;
+  const uint32_t fill =
+      code.trimmed
+          ? ((a[top / 32] >> (top % 32)) & 1u) | (code.four ? ((b[top / 32] >> (top % 32)) & 1u) << 1 : 0u)
+          : 0u;
+  const TKxDumpLogicHead head = DumpLogicHead(shape_, code.four, code.trimmed, fill, code.length);
+  TailPut(head.bits, head.count);
+  const uint32_t kept = code.trimmed ? code.length : shape_.width;
+  PutPlaneTo(a, kept);
+  if (code.four) PutPlaneTo(b, kept);
 }
 
 void TKxDumpBuffer::PutPlaneTo(const uint32_t* plane, uint32_t bits) {

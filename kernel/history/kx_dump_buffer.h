@@ -315,6 +315,13 @@ class alignas(64) TKxDumpBuffer {
     return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_used_;
   }
   std::size_t ChunkBytes(std::size_t k) const;
+  // The bits of chunk k's record stream in use, and n of them (at most 56)
+  // from bit position pos: the coding itself, for a look at what a writer
+  // wrote.
+  std::size_t ChunkStreamBits(std::size_t k) const { return ChunkBits(k); }
+  uint64_t ChunkStream(std::size_t k, uint64_t pos, unsigned n) const {
+    return DumpGetBits(ChunkMemory(k), pos, n);
+  }
   // How chunk k codes its single bits.
   TKxDumpBitCode ChunkBitCode(std::size_t k) const { return static_cast<TKxDumpBitCode>(ChunkCode(k)); }
   // The record of chunk k of single bits whose x or z the chunk says among
@@ -572,12 +579,10 @@ class alignas(64) TKxDumpBuffer {
     const unsigned k = tail_rice_;
     const unsigned q = static_cast<unsigned>(d >> k);
     const unsigned distance_bits = q + 1 + k;
-    // Flags (bit 1: trimmed), then the top bit, the length and the bits
-    // below the run; or the whole value.
-    const uint64_t field =
-        trimmed ? (2u | high << 2 | uint64_t{length} << 3 |
-                   static_cast<uint64_t>(a & ((uint64_t{1} << length) - 1)) << (3 + length_bits))
-                : static_cast<uint64_t>(a & mask) << 2;
+    // The head of a value without a B plane, then its kept bits.
+    const TKxDumpLogicHead head = DumpLogicHead(shape_, false, trimmed, high, length);
+    const uint32_t kept = trimmed ? length : top + 1;
+    const uint64_t field = head.bits | (a & ((uint64_t{1} << kept) - 1)) << head.count;
     if (distance_bits + value_bits <= kDumpMaxField) {
       TailPut(DistanceField(d, k, q) | field << distance_bits, distance_bits + value_bits);
     } else {
@@ -606,6 +611,10 @@ class alignas(64) TKxDumpBuffer {
   // the start of a chunk needs the general one, and the distances they
   // take without an escape, after a record of the general path.
   void NoteTail();
+  // Whether a record at mark may go into the open chunk as far as its
+  // checkpoints go: they keep a mark's distance from the chunk's first in
+  // 32 bits.
+  bool FitsOpenChunk(uint64_t mark) const { return mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX; }
   // Writes checkpoint c of the open chunk for a record at pos and mark.
   void PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark);
   // The stream bits of the open chunk that checkpoints leave free, with
@@ -649,7 +658,7 @@ class alignas(64) TKxDumpBuffer {
   uint32_t ValueBits(const unsigned char* memory, uint8_t code, std::size_t index, uint32_t pos) const {
     if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, memory, pos);
     if (shape_.layout != TKxDumpLayout::kBits) return DumpValueLength(shape_, memory, pos, false);
-    return code == static_cast<uint8_t>(TKxDumpBitCode::kToggle) ? (index == 0 ? 1 : 0) : code;
+    return DumpBitValueBits(code, index == 0);
   }
   // The place of record `index` of chunk k, read from the record that
   // starts at stream position pos: its mark is `mark` itself (own_mark) or

@@ -81,7 +81,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
         return ScanTo(place, limit, before, prev,
                       [this](uint64_t head) { return DumpLogicLengthOf(shape_, head); });
       case TKxDumpLayout::kBits: {
-        const uint32_t bits = ChunkCode(k);  // after the first record: toggle 0, known 1, four 2
+        const uint32_t bits = DumpBitValueBits(ChunkCode(k), false);
         // A clock's records: whole words of them at a time first.
         const TPlace start = bits == 0 && ChunkRice(k) == 0 && bound != TKxDumpMarks::kNoMark
                                  ? SkipUnitRun(place, limit, bound)

@@ -210,6 +210,9 @@ class TKxVcdParser {
   void SyncSlotValues(std::size_t slot);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
+  // Whether a variable's value is a plain logic value the changes may
+  // write in place (not a part of a compound one).
+  static bool WritableLogic(const TKxVar* variable);
   // The slot's light history as a history object, before a change takes
   // a path that records into one.
   void SettleLight(std::size_t slot);

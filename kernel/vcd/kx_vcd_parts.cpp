@@ -74,10 +74,6 @@ class TWindowedFile {
   std::size_t size_ = 0;
 };
 
-bool WritableLogic(const TKxVar* variable) {
-  return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
-}
-
 }  // namespace
 
 int TKxVcdParser::ReadValueChangesInParts() {
@@ -133,7 +129,7 @@ bool TKxVcdParser::PrepareParts() {
       // A value that a change neither writes nor passes by (a mismatch) is
       // recorded as it was.
       const bool real = data && data->IsReal();
-      if (!real && !WritableLogic(variable)) order |= kOrderLogic;
+      if (!real && !TKxVcdParser::WritableLogic(variable)) order |= kOrderLogic;
       if (!real && !(data && data->IsLogic())) order |= kOrderReal;
       if (variable->flags & kVarCompound) order = kOrderLogic | kOrderReal;
     }
