@@ -10,6 +10,9 @@
 
 namespace Kelvox {
 
+// The depth "expand all" stops at.
+inline constexpr int kExpandAllDepth = 1000;
+
 class TKxModuleTree {
  public:
   explicit TKxModuleTree(TKxViewerHost& host) : host_(host) {}
@@ -31,6 +34,13 @@ class TKxModuleTree {
   // name, or name(kind) for scopes other than modules: blk(begin).
   const std::string& Text(int node);
   TKxModule* Module(int node) const { return nodes_[node].module; }
+
+  // What "expand all" (the tree's "*" key) opens below `node`: node and
+  // every node with children at most `depth_limit` levels below it, parents
+  // first. A chain of tens of thousands of scopes is more than the tree
+  // view's own layout can take: below the limit nodes stay closed (and
+  // `cut` says so), to be opened by hand.
+  std::vector<int> ExpandAllNodes(int node, int depth_limit, bool& cut);
 
   // For the status bar: a blank and the design's top modules, joined by
   // ", " (the children of the kernel's own root "Kelvox").
