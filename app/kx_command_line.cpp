@@ -124,6 +124,7 @@ const char* UsageText() {
          "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--sig LIST.sig] [--cursor T]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
+         "                                    OUT may be - (standard output), a pipe or a device\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
          "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "viewer/kx_hierarchy_tree_view.h"
 #include "viewer/kx_module_tree_model.h"
 #include "viewer/kx_signal_grid_model.h"
 
@@ -40,7 +41,15 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   tree_model_ = new TKxModuleTreeModel(tree_, this);
   grid_model_ = new TKxSignalGridModel(list_, this);
 
-  tree_view_ = new QTreeView;
+  auto* tree_view = new TKxHierarchyTreeView;
+  tree_view->expand_all = [this](const QModelIndex& current) {
+    bool cut = false;
+    std::vector<QModelIndex> indexes;
+    for (const int node : tree_.ExpandAllNodes(tree_model_->Node(current), kExpandAllDepth, cut))
+      indexes.push_back(tree_model_->IndexOf(node));
+    return indexes;
+  };
+  tree_view_ = tree_view;
   tree_view_->setObjectName("TreeViewHierarchy");
   tree_view_->setModel(tree_model_);
   tree_view_->setHeaderHidden(true);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 
@@ -80,8 +81,13 @@ void TFormKelvoxDLL::ReadConfiguration(const QString& path) {
   const TKxConfigRead read = ReadConfigurationFile(path.toStdString(), saved_dir_.toStdString(), CurrentConfiguration());
   AddConsoleLines(read.messages);
   if (read.status != TKxConfigStatus::kCannotOpen) QDir::setCurrent(saved_dir_);
-  const TKxConfiguration& c = read.configuration;
+  TKxConfiguration c = read.configuration;
   if (read.window_size) {
+    // A window larger than the screen takes memory for pixels nobody sees.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, kWindowSideMax, kWindowSideMax);
+    if (FitWindowToScreen(c.window, area.width(), area.height()))
+      AddConsoleLines({"The window is larger than the screen: it takes " + std::to_string(c.window.width) + "x" +
+                       std::to_string(c.window.height) + " pixels"});
     resize(c.window.width, c.window.height);
     QList<int> sizes = hierarchy_->Splitter()->sizes();
     if (sizes.size() == 2 && c.window.tree_width > 0) {

@@ -89,16 +89,13 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
 
   TKxVcdDump writer;
   writer.SetDefinitions(TKxVcdDefinitions::kLoadedDump);
+  writer.SetShortestValues(true);
   writer.Attach(stream);
   writer.active = true;
   uint64_t clock = result.from;
   writer.SetClock(&clock);
   TKxVcdExportWalk walk(writer, history, clock);
-  for (std::size_t i = 0; i < variables.size(); ++i) {
-    std::string code = VcdIdentifierCode(i);
-    walk.Add(variables[i], code);
-    writer.codes.emplace(variables[i], std::move(code));
-  }
+  for (TKxVar* variable : variables) writer.codes.emplace(variable, walk.Add(variable));
   writer.WriteHeader();
   walk.WriteDumpvars(result.from);
   result.changes = walk.WriteChanges(result.to);

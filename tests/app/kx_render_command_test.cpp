@@ -188,3 +188,20 @@ TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
   EXPECT_NE(message.find("1 warning(s)"), std::string::npos) << message;
   EXPECT_TRUE(Exists(options.request.out_path));
 }
+
+// The first module with signals was looked for by recursion, which 60000
+// nested scopes overflowed.
+TEST_F(RenderRun, TheSignalsOfADeepDesignAreFound) {
+  std::string dump = "$timescale 1ns $end\n$scope module empty $end\n$upscope $end\n";
+  for (int i = 0; i < 60000; ++i) dump += "$scope module m" + std::to_string(i) + " $end\n";
+  dump += "$var wire 1 ! deep $end\n";
+  for (int i = 0; i < 60000; ++i) dump += "$upscope $end\n";
+  std::ofstream(dump_) << dump << "$enddefinitions $end\n#0\n0!\n#10\n1!\n";
+  TRenderOptions options;
+  options.request.out_path = Output(".png");
+  options.request.width = 200;
+  options.request.height = 60;
+  std::string message;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  EXPECT_TRUE(Exists(options.request.out_path));
+}

@@ -147,5 +147,34 @@ TEST_F(HierarchyPageTest, AHundredThousandModulesOpenFast) {
   EXPECT_EQ(Page()->TreeModel()->rowCount(top), 100000);
 }
 
+// "*" on a chain of 60000 nested scopes crashed the window in Qt's own
+// recursion: it opens 1000 levels, laid out once; the rest opens by hand.
+TEST_F(HierarchyPageTest, ExpandAllStopsAtAThousandLevels) {
+  constexpr int kDepth = 60000;
+  std::string dump = "$timescale 1ns $end\n";
+  for (int i = 0; i < kDepth; ++i) dump += "$scope module m" + std::to_string(i) + " $end\n";
+  dump += "$var wire 1 ! w $end\n";
+  for (int i = 0; i < kDepth; ++i) dump += "$upscope $end\n";
+  dump += "$enddefinitions $end\n#0\n0!\n";
+  ASSERT_TRUE(Open(WriteDump(dump)));
+  window_->PageControl()->setCurrentIndex(1);
+  QTreeView* tree = Page()->TreeViewHierarchy();
+  TKxModuleTreeModel* model = Page()->TreeModel();
+  tree->setFocus();
+  tree->setCurrentIndex(model->index(0, 0));
+  QTest::keyClick(tree, Qt::Key_Asterisk);
+  QModelIndex index = model->index(0, 0);
+  int opened = 0;
+  while (index.isValid() && tree->isExpanded(index)) {
+    ++opened;
+    index = model->index(0, 0, index);
+  }
+  EXPECT_EQ(opened, kExpandAllDepth + 1);  // the root and 1000 levels below it
+  tree->expand(index);  // by hand, one more
+  EXPECT_TRUE(tree->isExpanded(index));
+  QTest::qWait(1);
+  EXPECT_EQ(model->index(0, 0, index).data().toString(), "m" + QString::number(kExpandAllDepth + 1));
+}
+
 }  // namespace
 }  // namespace KelvoxTest

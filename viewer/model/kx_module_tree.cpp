@@ -54,6 +54,26 @@ void TKxModuleTree::LoadChildren(int node) {
   nodes_[node].children = std::move(children);
 }
 
+std::vector<int> TKxModuleTree::ExpandAllNodes(int node, int depth_limit, bool& cut) {
+  cut = false;
+  std::vector<int> opened;
+  if (node < 0 || node >= static_cast<int>(nodes_.size())) return opened;
+  // Depth first with a list of the nodes still to visit and their depths.
+  std::vector<std::pair<int, int>> pending{{node, 0}};
+  while (!pending.empty()) {
+    const auto [n, depth] = pending.back();
+    pending.pop_back();
+    if (!HasChildren(n)) continue;
+    if (depth > depth_limit) {
+      cut = true;
+      continue;
+    }
+    opened.push_back(n);
+    for (int row = ChildCount(n) - 1; row >= 0; --row) pending.emplace_back(Child(n, row), depth + 1);
+  }
+  return opened;
+}
+
 int TKxModuleTree::ChildCount(int node) {
   LoadChildren(node);
   return static_cast<int>(nodes_[node].children.size());

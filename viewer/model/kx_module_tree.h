@@ -10,6 +10,9 @@
 
 namespace Kelvox {
 
+// The depth "expand all" stops at.
+inline constexpr int kExpandAllDepth = 1000;
+
 class TKxModuleTree {
  public:
   explicit TKxModuleTree(TKxViewerHost& host) : host_(host) {}
@@ -35,6 +38,14 @@ class TKxModuleTree {
   // The node of the design's first top module: the root's first child
   // when the root is the kernel's own "Kelvox"; -1 without a design.
   int DesignTopNode();
+
+  // What "expand all" (the tree's "*" key) opens below `node`: node and
+  // every node with children at most `depth_limit` levels below it, parents
+  // first. A chain of tens of thousands of scopes is more than the tree
+  // view's own layout can take: below the limit nodes stay closed (and
+  // `cut` says so), to be opened by hand.
+  std::vector<int> ExpandAllNodes(int node, int depth_limit, bool& cut);
+
   // For the status bar: a blank and the design's top modules, joined by
   // ", " (the children of the kernel's own root "Kelvox").
   std::string TopModuleNames();

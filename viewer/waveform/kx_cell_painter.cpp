@@ -181,31 +181,44 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
     DrawRowOnto(p_, row, GridRect(rect));
     return;
   }
-  const qreal ratio = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
-  const TKxWaveCellKey key =
+  const QPaintDevice* device = p_.device();
+  const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+  // Only the part of the cell on the screen is kept: a row taller than the
+  // window costs no more than the window.
+  const QRect shown = device ? rect.intersected(QRect(0, 0, device->width(), device->height())) : rect;
+  if (shown.isEmpty()) return;
+  TKxWaveCellKey key =
       WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
+  key.shownTop = shown.top() - rect.top();
+  key.shownHeight = shown.height();
+  key.shownLeft = shown.left() - rect.left();
+  key.shownWidth = shown.width();
   if (const QImage* image = cache_->Find(index, key)) {
-    Blit(*image, rect);
+    Blit(*image, shown);
     return;
   }
-  QImage image = cache_->Canvas(index, (QSizeF(rect.size()) * ratio).toSize(), ratio);
+  QImage image = cache_->Canvas(index, (QSizeF(shown.size()) * ratio).toSize(), ratio);
+  if (image.isNull()) {  // no memory for the picture: drawn straight away
+    DrawRowOnto(p_, row, GridRect(rect));
+    return;
+  }
   {
     QPainter painter(&image);
     painter.setFont(p_.font());
-    painter.translate(-rect.left(), -rect.top());
-    painter.setClipRect(rect);
+    painter.translate(-shown.left(), -shown.top());
+    painter.setClipRect(shown);
     DrawRowOnto(painter, row, GridRect(rect));
   }
-  Blit(image, rect);
+  Blit(image, shown);
   cache_->Store(index, key, std::move(image));
 }
 
 // A cursor's repaint is a few pixel columns of every cell: only those are
-// copied.
-void TKxCellPainter::Blit(const QImage& image, const QRect& rect) {
+// copied. `shown` is the part of the screen the image covers.
+void TKxCellPainter::Blit(const QImage& image, const QRect& shown) {
   const qreal ratio = image.devicePixelRatio();
-  for (const QRect& part : dirty_.intersected(rect)) {
-    const QRectF from(QPointF(part.topLeft() - rect.topLeft()) * ratio, QSizeF(part.size()) * ratio);
+  for (const QRect& part : dirty_.intersected(shown)) {
+    const QRectF from(QPointF(part.topLeft() - shown.topLeft()) * ratio, QSizeF(part.size()) * ratio);
     p_.drawImage(QRectF(part), image, from);
   }
 }

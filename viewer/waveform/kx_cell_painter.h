@@ -45,7 +45,7 @@ class TKxCellPainter {
   void DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect);
   void DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell);
   // The parts of a cell's image that are being painted.
-  void Blit(const QImage& image, const QRect& rect);
+  void Blit(const QImage& image, const QRect& shown);
   void DrawCursorLines(const QRect& rect);
   // A text at the cell's left, centred in its height, clipped to it.
   void CellText(const std::string& text, const QRect& rect);

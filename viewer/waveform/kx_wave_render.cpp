@@ -40,12 +40,20 @@ std::vector<TKxVar*> SignalsOf(TKxViewerHost& host, TKxModule* module) {
 
 // The signals of the first module below the top, or, where that one holds
 // none (a simulator's wrapper scope, VHDL packages), of the first module in
-// the tree's order that does.
+// the tree's order (a module, its submodules, then its next sibling) that
+// does. A walk with a list of the siblings still to visit: a loaded tree
+// may be tens of thousands of scopes deep.
 std::vector<TKxVar*> FirstModuleSignals(TKxViewerHost& host, TKxModule* module) {
-  for (TKxModule* m = module; m; m = host.Navigate(m, kNavigateNextSibling)) {
-    std::vector<TKxVar*> found = SignalsOf(host, m);
-    if (found.empty()) found = FirstModuleSignals(host, host.Navigate(m, kNavigateFirstChild));
+  std::vector<TKxModule*> next_siblings;
+  while (module) {
+    std::vector<TKxVar*> found = SignalsOf(host, module);
     if (!found.empty()) return found;
+    if (TKxModule* sibling = host.Navigate(module, kNavigateNextSibling)) next_siblings.push_back(sibling);
+    module = host.Navigate(module, kNavigateFirstChild);
+    if (!module && !next_siblings.empty()) {
+      module = next_siblings.back();
+      next_siblings.pop_back();
+    }
   }
   return {};
 }

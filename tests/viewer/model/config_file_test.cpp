@@ -336,4 +336,31 @@ TEST(ConfigFileTest, FontSizes) {
   }
 }
 
+// A 316-byte file with a window of 2^31 - 1 pixels took 8.9 GB: sizes
+// past the largest window, and fonts past the largest size, are taken as
+// those with one line each; then the window fits itself to the screen.
+TEST(ConfigFileTest, HugeSizesAreClampedWithOneLine) {
+  Lines lines = kSampleLines;
+  lines[0] = "2147483647 -5 2147483647 16385 16384";
+  lines[1] = "0 0 -2147483648 1 0";
+  lines[3] = "0 0 0 2 2147483647";
+  const TKxConfigRead read = ReadText(Text(lines));
+  EXPECT_EQ(read.status, Status::kLoaded);
+  EXPECT_EQ(read.configuration.window, (TKxWindowLayout{kWindowSideMax, 0, kWindowSideMax, 16384, 16384}));
+  EXPECT_EQ(read.configuration.window_font.height, -kLargestFont);
+  EXPECT_EQ(read.configuration.waveform_font.size, kLargestFont);
+  EXPECT_EQ(read.messages, (Lines{"Configuration loaded from c.cfg",
+                                  "Window sizes outside 0 to 16384 pixels taken as the nearest of them",
+                                  "Font size of DejaVu Sans beyond 400 taken as 400",
+                                  "Font size of   DejaVu Sans Mono   beyond 400 taken as 400"}));
+  // The sample's sizes stay as they are, without a line.
+  EXPECT_EQ(ReadText(Text(kSampleLines)).messages, Lines{"Configuration loaded from c.cfg"});
+
+  TKxWindowLayout window = read.configuration.window;
+  EXPECT_TRUE(FitWindowToScreen(window, 1600, 1000));
+  EXPECT_EQ(window, (TKxWindowLayout{1000, 0, 0, 16384, 16384}));
+  TKxWindowLayout small{500, 700, 200, 100, 80};
+  EXPECT_FALSE(FitWindowToScreen(small, 1600, 1000));
+}
+
 }  // namespace

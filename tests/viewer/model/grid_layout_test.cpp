@@ -133,5 +133,37 @@ TEST(GridLayoutTest, WheelMovesTheTopRow) {
   EXPECT_EQ(grid.MaxTopRow(300, 3), 1);
 }
 
+// Sizes from a signal list or a configuration: a row height of 2^31 - 1
+// once overflowed the layout's sums (a hang at full load), and a huge
+// column pushed the cells past the int's range.
+TEST(GridLayoutTest, HugeSizesFromFilesAreClampedAndSumsCannotOverflow) {
+  TKxGridGeometry grid;
+  const int rows = 1 << 20;
+  grid.SetPendingHeights(std::vector<int>(rows, 2147483647));
+  grid.SetWidth(kColSignal, 2147483647);
+  EXPECT_EQ(grid.Width(kColSignal), kColumnWidthMax);
+  grid.Layout(rows, 1600, 1000, kText);
+  EXPECT_EQ(grid.Height(1), kRowHeightMax);
+  EXPECT_EQ(grid.Height(rows), kRowHeightMax);
+  EXPECT_EQ(grid.ColumnLeft(kColSpare), 1599);  // the layout fits the columns to the client
+  grid.SetDefaultRowHeight(2147483647);
+  EXPECT_EQ(grid.DefaultRowHeight(), kRowHeightMax);
+  grid.SetPendingHeights(std::vector<int>(rows, kRowHeightMax));
+  grid.Layout(rows, 1600, 1000, kText);
+  // Tops grow with the rows and stay far below any window, not negative.
+  int last = 0;
+  for (const int row : {1, 2, 1000, 300000, rows - 1, rows}) {
+    const int top = grid.RowTop(row);
+    EXPECT_GE(top, last) << row;
+    last = top;
+  }
+  EXPECT_GT(last, 1 << 29);
+  EXPECT_EQ(grid.LastVisibleRow(1000), 1);
+  EXPECT_GE(grid.MaxTopRow(1000, rows), rows);
+  int column = -1, row = -1;
+  EXPECT_TRUE(grid.CellAt(200, grid.Height(0) + 5, column, row));
+  EXPECT_EQ(row, 1);
+}
+
 }  // namespace
 }  // namespace KelvoxTest

@@ -50,6 +50,33 @@ TEST_F(HierarchyModelTest, TreeTextsCountsAndTopNames) {
   EXPECT_EQ(tree.TopModuleNames(), " top, other");
 }
 
+TEST_F(HierarchyModelTest, ExpandAllOpensParentsFirstUpToTheDepthLimit) {
+  ASSERT_EQ(Load(kTreeDump), 0);
+  TKxModuleTree tree(host_);
+  tree.Build();
+  bool cut = true;
+  const int root = tree.Root(), top = tree.Child(root, 0);
+  // Only nodes with children open: blk, u1 and other have none.
+  EXPECT_EQ(tree.ExpandAllNodes(root, kExpandAllDepth, cut), (std::vector<int>{root, top}));
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(tree.ExpandAllNodes(root, 0, cut), std::vector<int>{root});
+  EXPECT_TRUE(cut);
+
+  // A chain far deeper than the limit, walked without recursion.
+  std::string deep = "$timescale 1ns $end\n";
+  for (int i = 0; i < 20000; ++i) deep += "$scope module m" + std::to_string(i) + " $end\n";
+  deep += "$var wire 1 ! w $end\n";
+  for (int i = 0; i < 20000; ++i) deep += "$upscope $end\n";
+  ASSERT_EQ(Load(deep + "$enddefinitions $end\n#0\n0!\n"), 0);
+  TKxModuleTree chain(host_);
+  chain.Build();
+  const std::vector<int> opened = chain.ExpandAllNodes(chain.Root(), kExpandAllDepth, cut);
+  ASSERT_EQ(opened.size(), static_cast<std::size_t>(kExpandAllDepth + 1));
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(chain.Text(opened.back()), "m" + std::to_string(kExpandAllDepth - 1));
+  for (std::size_t i = 1; i < opened.size(); ++i) EXPECT_EQ(chain.Parent(opened[i]), opened[i - 1]);
+}
+
 TEST_F(HierarchyModelTest, SignalsSortedByteByByte) {
   ASSERT_EQ(Load(kTreeDump), 0);
   TKxSignalList list;
