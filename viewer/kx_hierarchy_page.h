@@ -23,18 +23,6 @@ namespace Kelvox {
 class TKxModuleTreeModel;
 class TKxSignalGridModel;
 
-// A label that answers a click, for the filter labels.
-class TKxClickLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-
- protected:
-  void mousePressEvent(QMouseEvent*) override { emit clicked(); }
-};
-
 class TKxHierarchyPage : public QWidget {
   Q_OBJECT
  public:
@@ -58,7 +46,8 @@ class TKxHierarchyPage : public QWidget {
   QTreeView* TreeViewHierarchy() const { return tree_view_; }
   QTableView* StringGridHierarchy() const { return grid_; }
   QToolButton* SpeedButtonToWaveform() const { return to_waveform_button_; }
-  TKxClickLabel* FilterLabel(unsigned bit_or_all) const;
+  // The direction filters: checkable buttons, pressed while on.
+  QToolButton* FilterLabel(unsigned bit_or_all) const;
   QLineEdit* NameFilterEdit() const { return name_filter_; }
   const TKxSignalList& Signals() const { return list_; }
   TKxSignalGridModel* GridModel() const { return grid_model_; }
@@ -74,7 +63,7 @@ class TKxHierarchyPage : public QWidget {
   void SpeedButtonToWaveformClick();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void TreeViewHierarchyClick(const QModelIndex& index);
@@ -85,8 +74,9 @@ class TKxHierarchyPage : public QWidget {
   QWidget* MakeFilterPanel();
   QLineEdit* MakeNameFilter();
   void ToggleFilter(unsigned bit);
-  void ColourLabels();
-  void SetColumnWidths();
+  // The buttons pressed as the filter stands.
+  void ShowFilterState();
+  std::vector<int> ColumnWidths(int visible, int available) const;
 
   TKxViewerHost& host_;
   TKxModuleTree tree_;
@@ -98,7 +88,7 @@ class TKxHierarchyPage : public QWidget {
   QTableView* grid_;
   QToolButton* to_waveform_button_ = nullptr;
   QLabel* filters_label_ = nullptr;
-  TKxClickLabel* labels_[5] = {};
+  QToolButton* labels_[5] = {};
   QLineEdit* name_filter_ = nullptr;
   QWidget* filter_panel_ = nullptr;
   int row_height_ = 18;

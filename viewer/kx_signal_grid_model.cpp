@@ -19,7 +19,7 @@ QVariant TKxSignalGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   const int i = SignalAt(index);
   if (i < 0) return QStringLiteral(" ");
-  return QString::fromStdString(list_.Shown(static_cast<std::size_t>(i)).name);
+  return QString::fromStdString(SignalCellText(list_.Shown(static_cast<std::size_t>(i))));
 }
 
 }  // namespace Kelvox

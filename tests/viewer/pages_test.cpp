@@ -60,9 +60,10 @@ TEST_F(ConsolePageTest, AHundredThousandLinesStayResponsive) {
 class HierarchyPageTest : public ViewerFixture {
  protected:
   TKxHierarchyPage* Page() { return window_->HierarchyPage(); }
+  // The node at a path from the shown tree's top level.
   QModelIndex Node(const QStringList& path) {
     TKxModuleTreeModel* model = Page()->TreeModel();
-    QModelIndex index = model->index(0, 0);
+    QModelIndex index;
     for (const QString& name : path) {
       QModelIndex next;
       for (int r = 0; r < model->rowCount(index); ++r) {
@@ -84,13 +85,17 @@ TEST_F(HierarchyPageTest, TreeTextsAndTheSignalsOfAClickedModule) {
   ASSERT_TRUE(Open(ExampleDump()));
   window_->PageControl()->setCurrentIndex(1);
   TKxModuleTreeModel* model = Page()->TreeModel();
-  EXPECT_EQ(model->index(0, 0).data().toString(), "Kelvox");
+  // The design's top module is the tree's root: no node of the kernel's
+  // own above it.
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->index(0, 0).data().toString(), "top");
+  EXPECT_FALSE(model->parent(model->index(0, 0)).isValid());
   ASSERT_TRUE(Node({"top", "io", "send_byte(task)"}).isValid());
   Click(Node({"top", "core"}));
   const TKxSignalList& list = Page()->Signals();
   ASSERT_EQ(list.ShownCount(), 9u);
   EXPECT_EQ(list.Shown(0).name, "acc");
-  EXPECT_EQ(Page()->GridModel()->index(0, 0).data().toString(), "acc");
+  EXPECT_EQ(Page()->GridModel()->index(0, 0).data().toString(), "acc [31:0] reg");
 }
 
 TEST_F(HierarchyPageTest, ToWaveformSendsTheSelectionInColumnOrder) {
@@ -125,12 +130,22 @@ TEST_F(HierarchyPageTest, NameFilterAndDirectionLabels) {
   Page()->NameFilterEdit()->setText("D");
   EXPECT_EQ(Page()->Signals().ShownCount(), 4u);  // addr, data, ready, wide
   Page()->NameFilterEdit()->clear();
+  // The filters are toggle buttons: every one pressed while all show.
+  for (unsigned bit : {kFilterAll, kFilterInternal, kFilterInputs, kFilterOutputs, kFilterInouts}) {
+    EXPECT_TRUE(Page()->FilterLabel(bit)->isCheckable()) << bit;
+    EXPECT_TRUE(Page()->FilterLabel(bit)->isChecked()) << bit;
+  }
   QTest::mouseClick(Page()->FilterLabel(kFilterInternal), Qt::LeftButton);
   EXPECT_EQ(Page()->Signals().ShownCount(), 0u);
-  EXPECT_EQ(Page()->FilterLabel(kFilterAll)->palette().color(QPalette::WindowText), Page()->palette().color(QPalette::WindowText));
-  EXPECT_EQ(Page()->FilterLabel(kFilterInputs)->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_FALSE(Page()->FilterLabel(kFilterAll)->isChecked());
+  EXPECT_FALSE(Page()->FilterLabel(kFilterInternal)->isChecked());
+  EXPECT_TRUE(Page()->FilterLabel(kFilterInputs)->isChecked());
   QTest::mouseClick(Page()->FilterLabel(kFilterAll), Qt::LeftButton);
   EXPECT_EQ(Page()->Signals().ShownCount(), 9u);
+  EXPECT_TRUE(Page()->FilterLabel(kFilterInternal)->isChecked());
+  // A click on "All Signals" while all show keeps it pressed.
+  QTest::mouseClick(Page()->FilterLabel(kFilterAll), Qt::LeftButton);
+  EXPECT_TRUE(Page()->FilterLabel(kFilterAll)->isChecked());
 }
 
 TEST_F(HierarchyPageTest, AHundredThousandModulesOpenFast) {
