@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -66,6 +67,7 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   grid_->setFrameShape(QFrame::NoFrame);
   grid_->setWordWrap(false);
   grid_->viewport()->installEventFilter(this);
+  grid_->installEventFilter(this);
   connect(grid_, &QTableView::doubleClicked, this, &TKxHierarchyPage::StringGridHierarchyDoubleClick);
   // The grid scrolls only sideways: a vertical scroll (by the keyboard)
   // is undone.
@@ -264,6 +266,14 @@ std::vector<int> TKxHierarchyPage::ColumnWidths(int visible, int available) cons
 // comes before the grid has its new size.
 bool TKxHierarchyPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grid_->viewport() && event->type() == QEvent::Resize) FillSignalGrid();
+  // Enter sends the chosen signals, as "To Waveform" does.
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      SpeedButtonToWaveformClick();
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

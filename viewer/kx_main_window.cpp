@@ -30,6 +30,7 @@
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_run_state.h"
+#include "viewer/model/kx_send_signals.h"
 #include "viewer/model/kx_window_start.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
@@ -39,6 +40,8 @@ namespace {
 
 // The progress of a running load is looked at this often.
 constexpr int kLoadPollMs = 100;
+// How long the status bar tells what a user's action did.
+constexpr int kStatusMessageMs = 6000;
 // The window is never narrower than this.
 constexpr int kMinimumWidth = 575;
 
@@ -359,9 +362,14 @@ void TFormKelvoxDLL::AfterLoad(int with_config) {
   RefreshAfterLoad();
 }
 
-void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
-  selected_signals_ = chosen;
-  waveform_->AddSignals(selected_signals_);
+// A signal already shown is left out, unless the user sends it again;
+// the status bar says what happened.
+void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen, int position) {
+  const TKxSendPlan plan = PlanSendToWaveform(chosen, waveform_->Model().rows.SignalVariables(), left_out_before_);
+  left_out_before_ = plan.remember;
+  selected_signals_ = plan.add;
+  if (!plan.add.empty()) waveform_->AddSignals(selected_signals_, position);
+  if (!plan.text.empty()) statusBar()->showMessage(QString::fromStdString(plan.text), kStatusMessageMs);
 }
 
 // ---------------------------------------------------------------------------

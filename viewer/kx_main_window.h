@@ -145,7 +145,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void FinishLoad(int result);
   void ShowPageAfterLoad(bool loaded);
   void DrainConsole();
-  void SendToWaveform(const std::vector<TKxVar*>& chosen);
+  // The chosen signals as rows, at list position `position` (-1: after
+  // the chosen row, else at the end).
+  void SendToWaveform(const std::vector<TKxVar*>& chosen, int position = -1);
   void ApplyRunControls(const struct TKxRunStateView& view);
   void RememberDirectoryOf(const QString& path);
   void AddRecentDump(const QString& path);
@@ -176,6 +178,8 @@ class TFormKelvoxDLL : public QMainWindow {
   // configuration gives them.
   int waveform_columns_[2] = {120, 80};
   std::vector<TKxVar*> selected_signals_;
+  // The last signals sent that were partly on the page already.
+  std::vector<TKxVar*> left_out_before_;
 
   QWidget* panel_top_ = nullptr;
   QToolButton* tool_buttons_[4] = {};  // Load, Save, View, Help

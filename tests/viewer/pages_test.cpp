@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -113,12 +114,23 @@ TEST_F(HierarchyPageTest, ToWaveformSendsTheSelectionInColumnOrder) {
   ASSERT_EQ(rows_sent.size(), 2u);
   EXPECT_EQ(window_->Host().VarName(rows_sent[0]), "acc");
   EXPECT_EQ(window_->Host().VarName(rows_sent[1]), "addr");
-  // A double click sends one more.
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "2 signals added to the waveform");
+  // A double click on a signal already there: left out, and said so; a
+  // second one adds it again.
   const QRect cell = grid->visualRect(Page()->GridModel()->index(1, 0));
   // An item view sees a double click only after the press of a first click.
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(window_->WaveformPage()->RowSignals().size(), 2u);
+  EXPECT_EQ(window_->statusBar()->currentMessage(),
+            "The signal is already on the waveform; send it again to add it twice");
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   ASSERT_EQ(window_->WaveformPage()->RowSignals().size(), 3u);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "1 signal added to the waveform");
+  // Enter sends the selection too.
+  selection->select(Page()->GridModel()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(window_->WaveformPage()->RowSignals().size(), 4u);
 }
 
 TEST_F(HierarchyPageTest, NameFilterAndDirectionLabels) {

@@ -104,8 +104,13 @@ void TKxWaveformPage::ResetView() {
   strip_->update();
 }
 
-void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
-  if (model_.AddSignals(chosen) == 0) return;
+void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen, int position) {
+  const std::size_t added =
+      position < 0 ? model_.AddSignals(chosen)
+                   : model_.rows.AddSignals(model_.Host(), chosen,
+                                            std::min(static_cast<std::size_t>(position), model_.rows.Count()),
+                                            model_.cursors);
+  if (added == 0) return;
   if (rows_added) rows_added();
   grid_->LayoutGrid();
 }

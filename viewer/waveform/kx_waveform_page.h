@@ -41,8 +41,9 @@ class TKxWaveformPage : public QWidget {
   // Rows were taken off; the window disables saving when none are left.
   std::function<void()> rows_removed;
 
-  // Rows for the chosen signals, after the chosen grid row or at the end.
-  void AddSignals(const std::vector<TKxVar*>& chosen);
+  // Rows for the chosen signals, after the chosen grid row or at the end;
+  // at list position `position` where it is not -1 (a drop).
+  void AddSignals(const std::vector<TKxVar*>& chosen, int position = -1);
   // A new design is coming: no rows, no cursors, nothing recorded.
   void ResetView();
   // The rows made anew from their signals (after a reset of the kernel):
