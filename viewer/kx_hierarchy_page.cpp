@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -14,8 +15,10 @@
 
 #include <algorithm>
 
+#include "kernel/design/kx_var.h"
 #include "viewer/kx_module_tree_model.h"
 #include "viewer/kx_signal_grid_model.h"
+#include "viewer/model/kx_send_signals.h"
 
 namespace Kelvox {
 
@@ -68,6 +71,10 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   grid_->setWordWrap(false);
   grid_->viewport()->installEventFilter(this);
   grid_->installEventFilter(this);
+  // Signals can be dragged onto the waveform page.
+  grid_->setDragEnabled(true);
+  grid_->setDragDropMode(QAbstractItemView::DragOnly);
+  grid_model_->make_mime = [this](const QModelIndexList& cells) { return DragData(cells); };
   connect(grid_, &QTableView::doubleClicked, this, &TKxHierarchyPage::StringGridHierarchyDoubleClick);
   // The grid scrolls only sideways: a vertical scroll (by the keyboard)
   // is undone.
@@ -277,18 +284,37 @@ bool TKxHierarchyPage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TKxHierarchyPage::SpeedButtonToWaveformClick() {
-  const QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
-  if (selected.isEmpty()) return;
+std::vector<TKxVar*> TKxHierarchyPage::SignalsOf(const QModelIndexList& cells) const {
+  if (cells.isEmpty()) return {};
   int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
-  for (const QModelIndex& index : selected) {
+  for (const QModelIndex& index : cells) {
     left = std::min(left, index.column());
     right = std::max(right, index.column());
     top = std::min(top, index.row());
     bottom = std::max(bottom, index.row());
   }
-  const std::vector<TKxVar*> chosen = list_.Selection(left, right, top, bottom, grid_model_->VisibleRows());
+  return list_.Selection(left, right, top, bottom, grid_model_->VisibleRows());
+}
+
+void TKxHierarchyPage::SpeedButtonToWaveformClick() {
+  const std::vector<TKxVar*> chosen = SignalsOf(grid_->selectionModel()->selectedIndexes());
   if (!chosen.empty() && to_waveform) to_waveform(chosen);
+}
+
+// A drag carries the chosen signals by full name, as text for other
+// programs too.
+QMimeData* TKxHierarchyPage::DragData(const QModelIndexList& cells) {
+  std::vector<std::string> names;
+  for (TKxVar* v : SignalsOf(cells)) {
+    std::string name;
+    if (host_.VarText(v, static_cast<int>(kVarFullName), 0, name)) names.push_back(name);
+  }
+  if (names.empty()) return nullptr;
+  auto* data = new QMimeData;
+  const QByteArray text = QByteArray::fromStdString(JoinSignalNames(names));
+  data->setData(kSignalNamesMime, text);
+  data->setText(QString::fromUtf8(text));
+  return data;
 }
 
 void TKxHierarchyPage::StringGridHierarchyDoubleClick(const QModelIndex& index) {

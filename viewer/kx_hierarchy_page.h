@@ -3,6 +3,7 @@
 // filter and "To Waveform".
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include "viewer/model/kx_signal_list.h"
 
 class QLineEdit;
+class QMimeData;
 class QSplitter;
 class QTableView;
 class QToolButton;
@@ -77,6 +79,9 @@ class TKxHierarchyPage : public QWidget {
   // The buttons pressed as the filter stands.
   void ShowFilterState();
   std::vector<int> ColumnWidths(int visible, int available) const;
+  // The signals of a block of cells, in column order.
+  std::vector<TKxVar*> SignalsOf(const QModelIndexList& cells) const;
+  QMimeData* DragData(const QModelIndexList& cells);
 
   TKxViewerHost& host_;
   TKxModuleTree tree_;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -73,6 +74,10 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   pages_ = new QTabWidget;
   pages_->setObjectName("PageControl");
   pages_->setDocumentMode(true);
+  // Signals dragged from the hierarchy page bring the waveform page up
+  // when held over its tab.
+  pages_->tabBar()->setChangeCurrentOnDrag(true);
+  pages_->tabBar()->setAcceptDrops(true);
   console_ = new TKxConsolePage;
   console_->send_command = [this](const std::string& line) { host_.ConsoleLine(line); };
   console_->quit = [this] { MenuItemExitClick(); };
@@ -81,6 +86,9 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
+  waveform_->signals_dropped = [this](const std::vector<TKxVar*>& chosen, int position) {
+    SendToWaveform(chosen, position);
+  };
   waveform_->rows_removed = [this] { tool_buttons_[1]->setEnabled(!waveform_->Model().rows.Empty()); };
   help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");

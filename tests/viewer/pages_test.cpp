@@ -2,16 +2,20 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <memory>
 
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_module_tree_model.h"
 #include "viewer/kx_signal_grid_model.h"
 #include "viewer/waveform/kx_waveform_page.h"
+#include "viewer/waveform/model/kx_grid_layout.h"
 
 using namespace Kelvox;
 
@@ -158,6 +162,33 @@ TEST_F(HierarchyPageTest, NameFilterAndDirectionLabels) {
   // A click on "All Signals" while all show keeps it pressed.
   QTest::mouseClick(Page()->FilterLabel(kFilterAll), Qt::LeftButton);
   EXPECT_TRUE(Page()->FilterLabel(kFilterAll)->isChecked());
+}
+
+TEST_F(HierarchyPageTest, DraggedSignalsDropAtTheRowUnderThePointer) {
+  ASSERT_TRUE(Open(ExampleDump()));
+  window_->PageControl()->setCurrentIndex(1);
+  Click(Node({"top", "core"}));
+  TKxSignalGridModel* grid = Page()->GridModel();
+  std::unique_ptr<QMimeData> data(grid->mimeData({grid->index(0, 0), grid->index(1, 0)}));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), "Kelvox.top.core.acc\nKelvox.top.core.addr\n");
+  EXPECT_TRUE(grid->flags(grid->index(0, 0)) & Qt::ItemIsDragEnabled);
+
+  TKxWaveformPage* wave = window_->WaveformPage();
+  wave->AddSignals({window_->Host().FindVar("top.clk"), window_->Host().FindVar("top.rst_n")});
+  window_->resize(900, 600);
+  window_->show();
+  window_->PageControl()->setCurrentIndex(2);
+  QTest::qWait(20);
+  // Onto the upper half of the second row: in between the two.
+  const QRect second = wave->Grid()->CellRect(kColSignal, 2);
+  // (A drop event reaches a widget only inside a real drag: the grid's
+  // handler is called as its dropEvent calls it.)
+  ASSERT_TRUE(wave->Grid()->DropSignals(data.get(), second.top() + 2));
+  std::vector<std::string> names;
+  for (TKxVar* v : wave->RowSignals()) names.push_back(window_->Host().VarName(v));
+  EXPECT_EQ(names, (std::vector<std::string>{"clk", "acc", "addr", "rst_n"}));
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "2 signals added to the waveform");
 }
 
 TEST_F(HierarchyPageTest, AHundredThousandModulesOpenFast) {

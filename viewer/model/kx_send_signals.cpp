@@ -9,6 +9,24 @@ std::string AddedText(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " signal" : " signals") + " added to the waveform";
 }
 
+std::string JoinSignalNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return text;
+}
+
+std::vector<std::string> SplitSignalNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 TKxSendPlan PlanSendToWaveform(const std::vector<TKxVar*>& chosen, const std::vector<TKxVar*>& on_page,
                                const std::vector<TKxVar*>& left_out_before) {
   TKxSendPlan plan;

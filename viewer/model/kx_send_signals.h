@@ -28,4 +28,10 @@ TKxSendPlan PlanSendToWaveform(const std::vector<TKxVar*>& chosen, const std::ve
 // "3 signals added to the waveform", "1 signal added to the waveform".
 std::string AddedText(std::size_t n);
 
+// Signals dragged from the hierarchy page travel as their full names, one
+// a line (a name holds no white space), under this type.
+inline constexpr char kSignalNamesMime[] = "application/x-kelvox-signal-names";
+std::string JoinSignalNames(const std::vector<std::string>& names);
+std::vector<std::string> SplitSignalNames(const std::string& text);
+
 }  // namespace Kelvox

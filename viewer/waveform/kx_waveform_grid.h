@@ -11,6 +11,8 @@
 #include "viewer/waveform/kx_wave_cell_cache.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
 
+class QMimeData;
+
 namespace Kelvox {
 
 class TKxWaveformModel;
@@ -63,6 +65,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   QRect CellRect(int column, int row) const;
   int ClientWidth() const;
   int ClientHeight() const;
+  // Signals dragged from the hierarchy page, let go at viewport height y;
+  // false when the data holds none.
+  bool DropSignals(const QMimeData* data, int y);
 
  signals:
   // A mouse-up in a cell that no row selection took: grid column and row,
@@ -77,6 +82,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   // Ctrl with the wheel: zoom around the time at viewport column x.
   void WheelZoom(int x, bool in);
   void Command(Kelvox::TKxGridCommand command);
+  // Signals dragged from the hierarchy page were dropped above list
+  // position `gap`.
+  void SignalsDropped(const QStringList& names, int gap);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -92,6 +100,10 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
   // The menu key opens the row menu of the first selected row.
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // A new font: new row heights and header, laid out again.
   void changeEvent(QEvent* event) override;
 
@@ -114,6 +126,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;
   Drag drag_ = Drag::None;
+  int dropGap_ = -1;      // where dragged signals would go, while they hover
   int dragIndex_ = -1;    // the column or row whose border is dragged
   int dragOrigin_ = 0;    // its width or height when the drag began
   QPoint dragStart_;

@@ -57,6 +57,13 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
 
   connect(grid_, &TKxWaveformGrid::Clicked, this, &TKxWaveformPage::DrawGridWaveformMouseUp);
   connect(grid_, &TKxWaveformGrid::MenuAsked, this, &TKxWaveformPage::ShowRowMenu);
+  connect(grid_, &TKxWaveformGrid::SignalsDropped, this, [this](const QStringList& names, int gap) {
+    std::vector<TKxVar*> found;
+    for (const QString& name : names) {
+      if (TKxVar* v = model_.Host().FindVar(name.toStdString())) found.push_back(v);
+    }
+    if (!found.empty() && signals_dropped) signals_dropped(found, gap);
+  });
   connect(grid_, &TKxWaveformGrid::RowsRearranged, this, [this](bool moved) {
     if (moved) RowsChanged();
   });

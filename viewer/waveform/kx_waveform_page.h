@@ -40,6 +40,9 @@ class TKxWaveformPage : public QWidget {
   std::function<void()> rows_added;
   // Rows were taken off; the window disables saving when none are left.
   std::function<void()> rows_removed;
+  // Signals dropped from the hierarchy page, to go in at list position
+  // `position` (the window decides which, as for "To Waveform").
+  std::function<void(const std::vector<TKxVar*>&, int position)> signals_dropped;
 
   // Rows for the chosen signals, after the chosen grid row or at the end;
   // at list position `position` where it is not -1 (a drop).

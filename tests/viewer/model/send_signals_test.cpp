@@ -42,4 +42,11 @@ TEST(SendSignalsTest, NewSignalsAddedAndTheStatusSaysHowMany) {
   }
 }
 
+TEST(SendSignalsTest, DraggedNamesOneALine) {
+  const std::vector<std::string> names = {"Kelvox.top.clk", "Kelvox.top.core.data"};
+  EXPECT_EQ(SplitSignalNames(JoinSignalNames(names)), names);
+  EXPECT_EQ(SplitSignalNames("a\r\n\nb"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(SplitSignalNames("").empty());
+}
+
 }  // namespace
