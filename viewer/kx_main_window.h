@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <string>
@@ -168,6 +169,8 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxViewChoice pending_view_;
   // The load running (or last finished) reads the shown dump again.
   bool load_is_reload_ = false;
+  // The widget that had the keyboard focus when a reload began.
+  QPointer<QWidget> focus_before_reload_;
   // The page a reload keeps, until a load succeeds.
   TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.

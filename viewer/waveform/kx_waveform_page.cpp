@@ -122,11 +122,19 @@ void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen, int positio
   grid_->LayoutGrid();
 }
 
+TKxKeptPage TKxWaveformPage::KeepForReload() {
+  TKxKeptPage kept = KeepPage(model_);
+  for (int i = 0; i < 2; ++i) kept.choices[i] = choosers_->Choice(i);
+  return kept;
+}
+
 std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kept) {
   std::vector<std::string> missing = RestorePage(model_, kept);
   if (!model_.rows.Empty() && rows_added) rows_added();
   grid_->LayoutGrid();
-  FillCursorChoosers();
+  choosers_->Fill(model_.cursors.ChooserItems());
+  for (int i = 0; i < 2; ++i) choosers_->Choose(i, kept.choices[i]);
+  ShowCursorValues();
   strip_->update();
   SyncScrollBar();
   UpdateButtons();

@@ -57,7 +57,9 @@ class TKxWaveformPage : public QWidget {
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);
-  // A reloaded dump: the kept rows, view and cursors back (the names of
+  // What a reload keeps: the rows, view, cursors and the choosers' choices.
+  struct TKxKeptPage KeepForReload();
+  // A reloaded dump: the kept rows, view, cursors and choices back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
   // A range and cursors asked for on the command line: empty, or what
