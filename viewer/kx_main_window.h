@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -146,7 +147,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void FinishLoad(int result);
   void ShowPageAfterLoad(bool loaded);
   void DrainConsole();
-  void SendToWaveform(const std::vector<TKxVar*>& chosen);
+  // The chosen signals as rows, at list position `position` (-1: after
+  // the chosen row, else at the end).
+  void SendToWaveform(const std::vector<TKxVar*>& chosen, int position = -1);
   void ApplyRunControls(const struct TKxRunStateView& view);
   void RememberDirectoryOf(const QString& path);
   void AddRecentDump(const QString& path);
@@ -167,6 +170,8 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxViewChoice pending_view_;
   // The load running (or last finished) reads the shown dump again.
   bool load_is_reload_ = false;
+  // The widget that had the keyboard focus when a reload began.
+  QPointer<QWidget> focus_before_reload_;
   // The page a reload keeps, until a load succeeds.
   TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.
@@ -177,6 +182,8 @@ class TFormKelvoxDLL : public QMainWindow {
   // configuration gives them.
   int waveform_columns_[2] = {120, 80};
   std::vector<TKxVar*> selected_signals_;
+  // The last signals sent that were partly on the page already.
+  std::vector<TKxVar*> left_out_before_;
 
   QWidget* panel_top_ = nullptr;
   QToolButton* tool_buttons_[4] = {};  // Load, Save, View, Help

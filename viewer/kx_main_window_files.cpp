@@ -1,6 +1,7 @@
 // The main window's files: configurations, the recent dumps, reloading,
 // and what the window keeps between runs.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -143,7 +144,11 @@ void TFormKelvoxDLL::FillRecentMenu() {
 // A page kept by a reload that failed waits for the next good load.
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
-  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = KeepPage(waveform_->Model());
+  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = waveform_->KeepForReload();
+  // The load disables the pages, which takes the keyboard focus away;
+  // it comes back where it was.
+  QWidget* focus = QApplication::focusWidget();
+  focus_before_reload_ = focus && isAncestorOf(focus) ? focus : nullptr;
   if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
 }
 

@@ -2,7 +2,10 @@
 
 namespace Kelvox {
 
-void TKxModuleTree::Clear() { nodes_.clear(); }
+void TKxModuleTree::Clear() {
+  nodes_.clear();
+  root_hidden_ = -1;
+}
 
 int TKxModuleTree::Build() {
   Clear();
@@ -103,10 +106,28 @@ const std::string& TKxModuleTree::Text(int node) {
   return n.text;
 }
 
-int TKxModuleTree::DesignTopNode() {
-  if (nodes_.empty()) return -1;
-  if (host_.ModuleText(nodes_[0].module, kModuleName) != "Kelvox") return 0;
-  return ChildCount(0) > 0 ? Child(0, 0) : 0;
+bool TKxModuleTree::RootHidden() {
+  if (nodes_.empty()) return false;
+  if (root_hidden_ < 0) {
+    TKxModule* root = nodes_[0].module;
+    root_hidden_ = host_.ModuleText(root, kModuleName) == "Kelvox" && ChildCount(0) > 0 && !host_.FirstVariable(root);
+  }
+  return root_hidden_ != 0;
+}
+
+int TKxModuleTree::TopCount() {
+  if (nodes_.empty()) return 0;
+  return RootHidden() ? ChildCount(0) : 1;
+}
+
+int TKxModuleTree::Top(int row) {
+  if (row < 0 || row >= TopCount()) return -1;
+  return RootHidden() ? Child(0, row) : 0;
+}
+
+int TKxModuleTree::ShownParent(int node) {
+  const int parent = nodes_[node].parent;
+  return parent == 0 && RootHidden() ? -1 : parent;
 }
 
 std::string TKxModuleTree::TopModuleNames() {

@@ -22,6 +22,9 @@ TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettin
     : QAbstractScrollArea(parent), model_(model), settings_(settings) {
   setObjectName("DrawGridWaveform");
   setFocusPolicy(Qt::StrongFocus);
+  // Signals dragged from the hierarchy page land on the viewport.
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setMouseTracking(true);

@@ -40,9 +40,13 @@ class TKxWaveformPage : public QWidget {
   std::function<void()> rows_added;
   // Rows were taken off; the window disables saving when none are left.
   std::function<void()> rows_removed;
+  // Signals dropped from the hierarchy page, to go in at list position
+  // `position` (the window decides which, as for "To Waveform").
+  std::function<void(const std::vector<TKxVar*>&, int position)> signals_dropped;
 
-  // Rows for the chosen signals, after the chosen grid row or at the end.
-  void AddSignals(const std::vector<TKxVar*>& chosen);
+  // Rows for the chosen signals, after the chosen grid row or at the end;
+  // at list position `position` where it is not -1 (a drop).
+  void AddSignals(const std::vector<TKxVar*>& chosen, int position = -1);
   // A new design is coming: no rows, no cursors, nothing recorded.
   void ResetView();
   // The rows made anew from their signals (after a reset of the kernel):
@@ -53,7 +57,9 @@ class TKxWaveformPage : public QWidget {
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);
-  // A reloaded dump: the kept rows, view and cursors back (the names of
+  // What a reload keeps: the rows, view, cursors and the choosers' choices.
+  struct TKxKeptPage KeepForReload();
+  // A reloaded dump: the kept rows, view, cursors and choices back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
   // A range and cursors asked for on the command line: empty, or what
