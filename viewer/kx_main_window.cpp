@@ -17,7 +17,6 @@
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
-#include <QTreeView>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -353,15 +352,11 @@ void TFormKelvoxDLL::ShowPageAfterLoad(bool loaded) {
   const TKxPage page = PageAfterLoad(outcome);
   if (page == TKxPage::kHierarchy && !outcome.reload) hierarchy_->SelectTopModule();
   pages_->setCurrentIndex(static_cast<int>(page));
+  // A reload gives the keyboard back where it was (the load disabled the
+  // pages, which took it away).
   QPointer<QWidget> focus = focus_before_reload_;
   focus_before_reload_ = nullptr;
-  if (outcome.reload && focus && focus->isVisible() && focus->isEnabled()) {
-    focus->setFocus(Qt::OtherFocusReason);
-  } else if (page == TKxPage::kWaveform) {
-    waveform_->Grid()->setFocus(Qt::OtherFocusReason);
-  } else if (page == TKxPage::kHierarchy) {
-    hierarchy_->TreeViewHierarchy()->setFocus(Qt::OtherFocusReason);
-  }
+  if (outcome.reload && focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
 }
 
 // While a load runs it owns the kernel: everything that would ask the

@@ -93,6 +93,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   enum class Drag { None, Column, Row, Axis };
   void SyncRowScrollBar();
   void PaintFocus(QPainter& painter);
+  QRect FocusRect() const;
   void SelectCell(int column, int row);
   void FinishDrag(QMouseEvent* event);
   void UpdateBorderShape(const QPoint& at);
