@@ -117,7 +117,9 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
     return result;
   }
   result.from = request.from.value_or(history.FirstTime());
-  result.to = request.to.value_or(history.LastTime());
+  // The window ends at the dump's last time mark, where the kernel's time
+  // stands after the load, also when no change happened there.
+  result.to = request.to.value_or(std::max(history.LastTime(), gKxSim->Now()));
   if (result.from > result.to) {
     result.message = "the window starts after its end";
     return result;

@@ -99,6 +99,18 @@ TEST_F(WaveRowsTest, EachKindOfSignalGetsItsRow) {
   EXPECT_EQ(Model().view.FullEnd().Value(), 31u);
 }
 
+// The dump goes on to #45 after its last change at 30: the span runs to
+// the mark, so the last stretch shows.
+TEST_F(WaveRowsTest, FullSpanEndsAtTheDumpsLastTimeMark) {
+  const std::string dump = std::string(kRowsDump) + "#45\n";
+  LoadRows(dump.c_str(), {"top.clk"});
+  EXPECT_EQ(Model().view.FullEnd().Value(), 45u);
+  EXPECT_EQ(Model().view.ViewEnd().Value(), 45u);
+  Model().view.ZoomIn();
+  Model().view.ZoomFull();
+  EXPECT_EQ(Model().view.ViewEnd().Value(), 45u);
+}
+
 TEST_F(WaveRowsTest, TextsAtEveryCursor) {
   LoadRows(kRowsDump, {"top.clk", "top.data", "top.ev", "top.temp", "top.nib"});
   const uint64_t times[4] = {0, 10, 15, 20};

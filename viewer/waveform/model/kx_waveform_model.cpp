@@ -41,7 +41,10 @@ void TKxWaveformModel::RefreshAfterRun() {
   uint64_t first = 0, last = 0;
   const bool has_first = host_.HistoryTime(kTimeFirst, first);
   const bool has_last = host_.HistoryTime(kTimeLast, last);
-  view.SetRecorded(has_first, Time(first), has_last, Time(last));
+  // The dump's last time mark: after a load the kernel's time stands on it.
+  uint64_t end = 0;
+  if (!host_.HistoryTime(kTimeNow, end)) end = 0;
+  view.SetRecorded(has_first, Time(first), has_last, Time(last), Time(end));
   if (!view.HasSpan()) {
     cursors.AllOff();
     rows.ClearCursorTexts();
