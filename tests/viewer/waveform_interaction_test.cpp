@@ -231,8 +231,9 @@ TEST_F(WaveformInteractionTest, GoMovesACursorInDisplayUnits) {
   QTest::mouseClick(Button(TKxWaveButtonsPanel::Go), Qt::LeftButton, Qt::ShiftModifier);
   ASSERT_EQ(asker_.asked.size(), 2u);
   EXPECT_EQ(asker_.asked[0].caption, "Move Cursor (C2)");
-  EXPECT_EQ(asker_.asked[0].text, "0.000");
-  EXPECT_EQ(asker_.told, (std::vector<std::string>{"Value out of range: 99"}));
+  EXPECT_EQ(asker_.asked[0].text, "0.000 ns");
+  EXPECT_EQ(asker_.told,
+            (std::vector<std::string>{"Value out of range: 99 (the dump runs from 0.000 ns to 40.001 ns)"}));
   EXPECT_EQ(C(2), 1234u);
   // The view is centred on it, as far as the span allows.
   EXPECT_EQ(Model().view.ViewStart().Value(), 0u);

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int kRenderFontPixels = 12;
 
-std::string Number(uint64_t t) { return std::to_string(t); }
-
 // The signals of a module, in the dump's order (a module lists its
 // variables last declared first).
 std::vector<TKxVar*> SignalsOf(TKxViewerHost& host, TKxModule* module) {
@@ -69,23 +67,25 @@ std::string FindSignals(TKxViewerHost& host, const TKxRenderRequest& request, st
 }
 
 // The view and the cursors the request asks for, within the recorded span.
+// The messages give the times with their unit.
 std::string PlaceView(TKxWaveformModel& model, const TKxRenderRequest& request) {
   const TKxWaveView& view = model.view;
   const uint64_t first = view.FullStart().Value(), end = view.FullEnd().Value();
-  const std::string span = Number(first) + " to " + Number(end);
+  const auto text = [&model](uint64_t t) { return model.TimeText(Time(t)); };
+  const std::string span = text(first) + " to " + text(end);
   if (request.from || request.to) {
     if (!view.HasSpan()) return "the dump records no span to show a range of";
     const uint64_t from = request.from.value_or(first), to = request.to.value_or(end);
-    if (from >= to) return "--from " + Number(from) + " does not lie before --to " + Number(to);
+    if (from >= to) return "--from " + text(from) + " does not lie before --to " + text(to);
     if (from < first || to > end)
-      return "the range " + Number(from) + " to " + Number(to) + " lies outside the dump's span " + span;
+      return "the range " + text(from) + " to " + text(to) + " lies outside the dump's span " + span;
     model.view.Set(view.FullStart(), view.FullEnd(), Time(from), Time(to));
   }
   if (request.cursors.size() > static_cast<std::size_t>(kCursorCount)) return "at most 4 cursors (C0 to C3)";
   for (std::size_t c = 0; c < request.cursors.size(); ++c) {
     const uint64_t t = request.cursors[c];
     if (t < first || t > end)
-      return "cursor C" + std::to_string(c) + " at " + Number(t) + " lies outside the dump's span " + span;
+      return "cursor C" + std::to_string(c) + " at " + text(t) + " lies outside the dump's span " + span;
     model.cursors.Place(static_cast<int>(c), Time(t));
   }
   model.rows.UpdateAllCursorTexts(model.Host(), model.cursors);

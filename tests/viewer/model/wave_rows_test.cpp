@@ -160,7 +160,8 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
     names.push_back(RowNameText(host_, vector));
     CycleNameMode(vector);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"data", "data(7,0)", "Kelvox.top.data", "Kelvox.top.data(7,0)", "data"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"data", "data(7,0)", "Kelvox.top.data", "Kelvox.top.data(7,0)",
+                                             "data"}));
   names.clear();
   for (int i = 0; i < 3; ++i) {
     names.push_back(RowNameText(host_, scalar));
@@ -285,7 +286,7 @@ b1111 "
   EXPECT_EQ(At(1, 0), "'h000f");
   EXPECT_EQ(At(1, 1), "'h000f");
   time_.ChooseUnit("ms");
-  EXPECT_EQ(Model().ChoiceText("C0-C1"), "4.999999999999");
+  EXPECT_EQ(Model().ChoiceText("C0-C1"), "C0-C1 = 4.999999999999 ms");
   Model().SyncRuler(0, 1000);
   EXPECT_EQ(Model().PixelToTime(500).Value(), 5000000000000u);
   EXPECT_EQ(Model().view.CellX(Time(5000000000000), 1000), 500);
@@ -318,7 +319,7 @@ b10 "
   Model().PlaceCursor(1, Time(18446744073709551000u), -1);
   EXPECT_EQ(At(0, 0), "'h02");
   EXPECT_EQ(At(0, 1), "'h01");
-  EXPECT_EQ(Model().ChoiceText("C0-C1"), "615");
+  EXPECT_EQ(Model().ChoiceText("C0-C1"), "C0-C1 = 615 fs");
   EXPECT_EQ(Model().view.CellX(Model().cursors[0].time, 1615), 1615);
   EXPECT_TRUE(Model().view.ZoomAround(Model().cursors, 0));
   EXPECT_EQ(Model().view.ViewEnd().Value(), top);

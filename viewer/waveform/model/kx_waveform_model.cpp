@@ -1,6 +1,7 @@
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 #include "kernel/history/kx_dump.h"
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_change_jump.h"
@@ -58,7 +59,8 @@ void TKxWaveformModel::RefreshAfterRun() {
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (c < 0 || c >= kCursorCount) return;
   TKxUInt64 at = t;
-  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray()) {
+  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
+      !rows[static_cast<std::size_t>(row)].IsArray()) {
     uint64_t change = 0;
     if (host_.NearestChange(rows[static_cast<std::size_t>(row)].var, t.Value(), change)) at = Time(change);
   }
@@ -104,8 +106,6 @@ void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
   search.Start(std::move(query), from, later, at || !cursor.active, first, last);
 }
 
-std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const {
-  return Kelvox::TimeText(t, time_.unit - time_.precision, time_.decimals);
-}
+std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
 
 }  // namespace Kelvox

@@ -50,6 +50,7 @@ class TKxWaveformModel {
   // The ruler follows the view across the waveform column's pixels.
   void SyncRuler(int x_start, int x_end) { ruler.SetRange(view.ViewStart(), view.ViewEnd(), x_start, x_end); }
   TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
+  // t as the readouts show it, with its unit.
   std::string TimeText(const TKxUInt64& t) const;
   std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
 
