@@ -117,7 +117,7 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
     case kColValue: {
       const int half = rect.height() / 2;
       HeaderText(Kelvox::HeaderText(column, false), QRect(rect.left(), rect.top(), rect.width(), half));
-      HeaderText(ValueHeaderSecondLine(model_.cursors.ValueCursor()),
+      HeaderText(model_.ValueHeader(),
                  QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
       break;
     }
@@ -153,9 +153,9 @@ void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
   CellText(RowNameText(model_.Host(), row), rect);
 }
 
-void TKxCellPainter::PaintValueCell(const TKxWaveWire& row, const QRect& rect) {
+void TKxCellPainter::PaintValueCell(TKxWaveWire& row, const QRect& rect) {
   if (!model_.view.HasSpan()) return;
-  CellText(RowValueText(row, model_.cursors.ValueCursor()), rect);
+  CellText(model_.ShownValue(row), rect);
   if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
 }
 

@@ -111,6 +111,31 @@ TEST_F(WaveRowsTest, FullSpanEndsAtTheDumpsLastTimeMark) {
   EXPECT_EQ(Model().view.ViewEnd().Value(), 45u);
 }
 
+// Until a cursor is placed the value column shows the values at the
+// view's left edge and follows it; then the value cursor's; after the last
+// cursor goes off, the edge's again.
+TEST_F(WaveRowsTest, ValuesAtTheViewsEdgeBeforeACursor) {
+  LoadRows(kRowsDump, {"top.clk", "top.data", "top.nib", "top.ev"});
+  TKxWaveformModel& m = Model();
+  EXPECT_EQ(m.ValueHeader(), "at 0 ns");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b0");
+  EXPECT_EQ(m.ShownValue(m.rows[1]), "'h05");
+  EXPECT_EQ(m.ShownValue(m.rows[2]), "'hX");
+  m.view.ZoomTo(Time(12), Time(30));
+  EXPECT_EQ(m.ValueHeader(), "at 12 ns");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b1");
+  EXPECT_EQ(m.ShownValue(m.rows[3]), "0");
+  m.rows[1].format = kFormatBinary;  // a new format: the text made again
+  EXPECT_EQ(m.ShownValue(m.rows[1]), "'b0000_0101");
+  m.PlaceCursor(2, Time(25), -1);
+  EXPECT_EQ(m.ValueHeader(), "at C2");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b0");
+  EXPECT_EQ(m.ShownValue(m.rows[1]), "'b1010_0000");
+  m.CursorOff(kModShift);
+  EXPECT_EQ(m.ValueHeader(), "at 12 ns");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b1");
+}
+
 TEST_F(WaveRowsTest, TextsAtEveryCursor) {
   LoadRows(kRowsDump, {"top.clk", "top.data", "top.ev", "top.temp", "top.nib"});
   const uint64_t times[4] = {0, 10, 15, 20};
@@ -175,8 +200,8 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
   TKxWaveWire& bit = Model().rows[2];
   EXPECT_EQ(RowNameText(host_, bit), "data[3]");
   EXPECT_EQ(bit.nameText, "data");
-  EXPECT_EQ(ValueHeaderSecondLine(-1), "at cursor");
-  EXPECT_EQ(ValueHeaderSecondLine(2), "at C2");
+  EXPECT_EQ(ValueHeaderSecondLine(-1, "0 ns"), "at 0 ns");
+  EXPECT_EQ(ValueHeaderSecondLine(2, "0 ns"), "at C2");
 }
 
 TEST_F(WaveRowsTest, FormatCycles) {

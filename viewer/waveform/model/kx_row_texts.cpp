@@ -32,8 +32,8 @@ std::string HeaderText(int column, bool type_column_wide) {
   }
 }
 
-std::string ValueHeaderSecondLine(int value_cursor) {
-  if (value_cursor < 0 || value_cursor >= kCursorCount) return "at cursor";
+std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time) {
+  if (value_cursor < 0 || value_cursor >= kCursorCount) return "at " + edge_time;
   return "at C" + std::to_string(value_cursor);
 }
 

@@ -10,9 +10,10 @@ class TKxViewerHost;
 struct TKxWaveWire;
 
 // The header of columns 0 to 2 ("Type" only while column 0 is wide); the
-// value column has two lines, the second naming the value cursor.
+// value column has two lines, the second naming the value cursor, or,
+// while there is none, the time at the view's left edge ("at 0 ns").
 std::string HeaderText(int column, bool type_column_wide);
-std::string ValueHeaderSecondLine(int value_cursor);
+std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time);
 
 // The kind ("wire", "reg", ...) or, in type mode 1, the value class.
 std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row);

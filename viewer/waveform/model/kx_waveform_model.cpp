@@ -6,6 +6,7 @@
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_change_jump.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
@@ -51,6 +52,7 @@ void TKxWaveformModel::RefreshAfterRun() {
     rows.ClearCursorTexts();
   }
   rows.RebuildRows(host_);
+  rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
@@ -104,6 +106,16 @@ void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
   const uint64_t first = view.FullStart().Value(), last = view.FullEnd().Value();
   const uint64_t from = cursor.active ? cursor.time.Value() : later ? first : last;
   search.Start(std::move(query), from, later, at || !cursor.active, first, last);
+}
+
+std::string TKxWaveformModel::ShownValue(TKxWaveWire& row) {
+  const int c = cursors.ValueCursor();
+  if (c >= 0) return RowValueText(row, c);
+  return rows.EdgeText(host_, row, view.ViewStart().Value());
+}
+
+std::string TKxWaveformModel::ValueHeader() const {
+  return ValueHeaderSecondLine(cursors.ValueCursor(), TimeText(view.ViewStart()));
 }
 
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }

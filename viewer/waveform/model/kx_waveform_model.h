@@ -53,6 +53,11 @@ class TKxWaveformModel {
   // t as the readouts show it, with its unit.
   std::string TimeText(const TKxUInt64& t) const;
   std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
+  // What the value column shows of a row: its value at the value cursor,
+  // or, until a cursor is placed, at the view's left edge.
+  std::string ShownValue(TKxWaveWire& row);
+  // The value column header's second line ("at C1", "at 0 ns").
+  std::string ValueHeader() const;
 
   // The cursor the modifiers pick (CursorOfModifiers); without any, the
   // one chosen on the page (Alt+click is often the window manager's).
