@@ -26,6 +26,9 @@ TKxGridRect GridRect(const QRect& r) {
 }
 
 const QColor kTickColour = Qt::blue;
+// Room left and right of a cell's text.
+constexpr int kCellTextLeft = 2;
+constexpr int kCellTextRight = 2;
 const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 
 }  // namespace
@@ -94,11 +97,13 @@ void TKxCellPainter::FillSignal(const QRect& rect) {
 
 void TKxCellPainter::CellText(const std::string& text, const QRect& rect) {
   if (text.empty()) return;
-  // The text's line centred in the cell, the text centred in its line; the
-  // cell's clip cuts it at the right.
+  // The text's line centred in the cell, the text centred in its line; a
+  // text too long for the cell ends in "…" (the cell's hint has all of it).
   const int line = rect.top() + (rect.height() - textHeight_) / 2;
   const int top = line + (textHeight_ - fit_.Metrics().height()) / 2;
-  p_.drawStaticText(QPoint(rect.left() + 2, top), fit_.Static(Q(text)));
+  const QString& shown = fit_.Fit(text, rect.width() - kCellTextLeft - kCellTextRight);
+  if (shown.isEmpty()) return;
+  p_.drawStaticText(QPoint(rect.left() + kCellTextLeft, top), fit_.Static(shown));
 }
 
 void TKxCellPainter::HeaderText(const std::string& text, const QRect& rect) {

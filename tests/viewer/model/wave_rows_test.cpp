@@ -91,7 +91,7 @@ TEST_F(WaveRowsTest, EachKindOfSignalGetsItsRow) {
   EXPECT_EQ(rows[4].bitIndex, 0);
   for (const TKxWaveWire& row : rows.Rows()) {
     EXPECT_EQ(row.digits, 5);
-    EXPECT_EQ(row.nameMode, kNameShort);
+    EXPECT_EQ(row.nameMode, row.IsVector() ? kNameShortRange : kNameShort);  // "data[7:0]"
     EXPECT_EQ(row.typeMode, 0);
     EXPECT_FALSE(row.selected);
   }
@@ -185,14 +185,20 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
     names.push_back(RowNameText(host_, vector));
     CycleNameMode(vector);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"data", "data(7,0)", "Kelvox.top.data", "Kelvox.top.data(7,0)",
-                                             "data"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"data[7:0]", "Kelvox.top.data", "Kelvox.top.data[7:0]", "data",
+                                             "data[7:0]"}));
   names.clear();
   for (int i = 0; i < 3; ++i) {
     names.push_back(RowNameText(host_, scalar));
     CycleNameMode(scalar);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"x", "Kelvox.top.sub.x", "x"}));
+  // The name cell's hint: full name, kind, width and range.
+  EXPECT_EQ(RowHint(host_, vector), "Kelvox.top.data\nreg, 8 bits [7:0]");
+  EXPECT_EQ(RowHint(host_, scalar), "Kelvox.top.sub.x\nwire, 1 bit");
+  EXPECT_EQ(Model().Hint(kColSignal, 2), "Kelvox.top.sub.x\nwire, 1 bit");
+  EXPECT_EQ(Model().Hint(kColValue, 1), "'h05");  // the whole value: the cell may cut it
+  EXPECT_EQ(Model().Hint(kColWave, 9), "");
   EXPECT_EQ(RowTypeText(host_, vector), "reg");
   ToggleTypeMode(vector);
   EXPECT_EQ(RowTypeText(host_, vector), "ulogic");
@@ -200,6 +206,7 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
   TKxWaveWire& bit = Model().rows[2];
   EXPECT_EQ(RowNameText(host_, bit), "data[3]");
   EXPECT_EQ(bit.nameText, "data");
+  EXPECT_EQ(RowHint(host_, bit), "Kelvox.top.data[3]\nreg, 1 bit");
   EXPECT_EQ(ValueHeaderSecondLine(-1, "0 ns"), "at 0 ns");
   EXPECT_EQ(ValueHeaderSecondLine(2, "0 ns"), "at C2");
 }

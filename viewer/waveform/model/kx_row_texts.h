@@ -17,10 +17,14 @@ std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time
 
 // The kind ("wire", "reg", ...) or, in type mode 1, the value class.
 std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row);
-// The name by the row's name mode, with "[i]" for a bit row's bit and an
-// element row's indices. The name before that suffix becomes the row's
-// nameText (its hint), except for element rows.
+// The name by the row's name mode, a vector's range as declared ("data[7:0]")
+// in the modes with range, "[i]" for a bit row's bit and an element row's
+// indices. The name before a bit's suffix becomes the row's nameText,
+// except for element rows.
 std::string RowNameText(TKxViewerHost& host, TKxWaveWire& row);
+// The hint of a row's name cell: its full hierarchical name, then its kind
+// and width with the declared range ("Kelvox.top.data\nreg, 8 bits [7:0]").
+std::string RowHint(TKxViewerHost& host, const TKxWaveWire& row);
 // The row's value at the value cursor; empty for none.
 std::string RowValueText(const TKxWaveWire& row, int value_cursor);
 

@@ -74,6 +74,8 @@ TKxWaveWire TKxWaveRows::MakeSignalRow(TKxViewerHost& host, TKxVar* variable) {
   row.var = variable;
   row.flags = TypeWord(host, variable);
   row.format = DefaultFormat(row.flags);
+  // A vector shows its range from the start: "data[7:0]".
+  if (row.IsVector()) row.nameMode = kNameShortRange;
   if (row.IsReal()) ReadRealLimits(host, row);
   row.bitIndex = host.VarValue(variable, kLsbCode);
   const int dimensions = static_cast<int>(row.flags & kTypeDimensionMask);

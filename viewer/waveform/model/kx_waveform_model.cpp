@@ -118,6 +118,19 @@ std::string TKxWaveformModel::ValueHeader() const {
   return ValueHeaderSecondLine(cursors.ValueCursor(), TimeText(view.ViewStart()));
 }
 
+std::string TKxWaveformModel::Hint(int column, int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > rows.Count()) return {};
+  TKxWaveWire& wire = rows[static_cast<std::size_t>(row - 1)];
+  switch (column) {
+    case kColSignal:
+      return RowHint(host_, wire);
+    case kColValue:
+      return view.HasSpan() ? ShownValue(wire) : std::string();
+    default:
+      return wire.nameText;
+  }
+}
+
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
 
 }  // namespace Kelvox

@@ -58,6 +58,10 @@ class TKxWaveformModel {
   std::string ShownValue(TKxWaveWire& row);
   // The value column header's second line ("at C1", "at 0 ns").
   std::string ValueHeader() const;
+  // The hint over grid cell (column, row) of a signal row: in the name
+  // column the full name, kind and width; in the value column the whole
+  // value text (the cell may cut it); elsewhere the name as shown.
+  std::string Hint(int column, int row);
 
   // The cursor the modifiers pick (CursorOfModifiers); without any, the
   // one chosen on the page (Alt+click is often the window manager's).
