@@ -43,10 +43,10 @@ void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, i
   }
 }
 
-// The pixel column of a cursor's line in the waveform cells, as
+// The pixel columns of a cursor's line in the waveform cells, as
 // DrawCursorLines puts it.
 QRect CursorStrip(const TKxGridRect& wave, int x, int height) {
-  return QRect(wave.left + std::min(x, wave.Width() - 1), 0, 1, height);
+  return QRect(wave.left + CursorLineLeft(x, wave.Width()), 0, kCursorLineWidth, height);
 }
 
 }  // namespace

@@ -136,13 +136,19 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
 
 void TKxCellPainter::PaintAxisCell(const QRect& rect) {
   const QFontMetrics metrics = p_.fontMetrics();
+  std::vector<TKxAxisCursor> cursors;
+  for (int c = 0; c < kCursorCount; ++c) {
+    if (model_.cursors[c].active) cursors.push_back({c, model_.cursors[c].time});
+  }
   const TKxAxisLayout axis =
       LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
-                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); });
+                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); }, cursors);
   p_.setPen(kTickColour);
   for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
-  p_.setPen(Qt::black);
-  for (const TKxAxisText& text : axis.texts) p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+  for (const TKxAxisText& text : axis.texts) {
+    p_.setPen(text.cursor >= 0 ? QtColour(model_.cursors[text.cursor].colour) : QColor(Qt::black));
+    p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+  }
 }
 
 void TKxCellPainter::PaintTypeCell(const TKxWaveWire& row, const QRect& rect) {
@@ -222,11 +228,10 @@ void TKxCellPainter::DrawCursorLines(const QRect& rect) {
     cursor.drawn = cursor.active && view.ViewStart() <= cursor.time && cursor.time <= view.ViewEnd();
     if (!cursor.drawn) continue;
     cursor.x = view.CellX(cursor.time, rect.width());
-    // A cursor at the view's last time sits on the cell's right edge: the
-    // last column inside it shows it.
-    const int x = rect.left() + std::min(cursor.x, rect.width() - 1);
-    p_.setPen(QtColour(cursor.colour));
-    p_.drawLine(x, rect.top(), x, rect.bottom());
+    // Wide enough to tell from the grid lines at a glance; at the view's
+    // last time the columns inside the cell show it.
+    const int x = rect.left() + CursorLineLeft(cursor.x, rect.width());
+    p_.fillRect(QRect(x, rect.top(), kCursorLineWidth, rect.height()), QtColour(cursor.colour));
   }
 }
 

@@ -196,6 +196,30 @@ TEST(AxisLayoutTest, ReadoutsWithUnits) {
   }
 }
 
+// The cursors' names at the top, over their lines, in front of an end
+// text they would touch; two cursors at one place keep apart.
+TEST(AxisLayoutTest, CursorNamesOverTheirLines) {
+  TKxWaveView view;
+  view.Set(Time(0), Time(1000), Time(0), Time(1000));
+  TKxTimeRuler ruler;
+  const TKxGridRect cell{0, 0, 500, 34};
+  const std::vector<TKxAxisCursor> cursors = {{0, Time(500)}, {1, Time(0)}, {2, Time(500)}, {3, Time(2000)}};
+  const TKxAxisLayout axis = LayoutAxis(cell, view, Precision(-9), ruler, kTextHeight, Font(6), cursors);
+  std::vector<const TKxAxisText*> names;
+  for (const TKxAxisText& t : axis.texts) {
+    if (t.cursor >= 0) names.push_back(&t);
+    EXPECT_NE(t.text, "0 ns");  // C1 stands on it
+  }
+  ASSERT_EQ(names.size(), 3u);  // C3 lies outside the view
+  EXPECT_EQ(names[0]->text, "C1");
+  EXPECT_EQ(names[0]->x, 2);
+  EXPECT_EQ(names[1]->text, "C0");
+  EXPECT_EQ(names[1]->x, 250 - 6);
+  EXPECT_EQ(names[1]->y, 34 - 2 * kTextHeight - 4);
+  EXPECT_EQ(names[2]->text, "C2");
+  EXPECT_GE(names[2]->x, names[1]->x + names[1]->width + 2);
+}
+
 TEST(AxisLayoutTest, NothingWithoutARecordedSpan) {
   TKxWaveView view;
   TKxTimeRuler ruler;

@@ -74,6 +74,35 @@ TTickLabels TickLabels(const TKxTimeRuler& ruler, const TKxWaveView& view, const
 
 // The least pixel distance between two neighbouring ticks; the cell's
 // width for fewer than two.
+// The cursors' names over their lines, in the order of their places; one
+// that would touch the one before it moves right of it.
+std::vector<TKxAxisText> CursorNames(const std::vector<TKxAxisCursor>& cursors, const TKxWaveView& view,
+                                     const TKxGridRect& cell, int y, int gap, const TKxTextWidth& width) {
+  std::vector<TKxAxisText> names;
+  for (const TKxAxisCursor& cursor : cursors) {
+    if (cursor.time < view.ViewStart() || view.ViewEnd() < cursor.time) continue;
+    TKxAxisText name;
+    name.text = "C" + std::to_string(cursor.number);
+    name.width = width(name.text);
+    name.y = y;
+    name.cursor = cursor.number;
+    const int x = cell.left + std::min(view.CellX(cursor.time, cell.Width()), cell.Width() - 1);
+    name.x = std::clamp(x - name.width / 2, cell.left + kEdgeLeft, cell.right - kEdgeRight - name.width);
+    names.push_back(std::move(name));
+  }
+  std::stable_sort(names.begin(), names.end(), [](const TKxAxisText& a, const TKxAxisText& b) { return a.x < b.x; });
+  for (std::size_t i = 1; i < names.size(); ++i)
+    names[i].x = std::max(names[i].x, names[i - 1].x + names[i - 1].width + gap / 2);
+  return names;
+}
+
+bool Touches(const TKxAxisText& text, const std::vector<TKxAxisText>& others, int gap) {
+  for (const TKxAxisText& other : others) {
+    if (text.x < other.x + other.width + gap && other.x < text.x + text.width + gap) return true;
+  }
+  return false;
+}
+
 int TickDistance(const TKxTimeRuler& ruler, const TKxGridRect& cell) {
   const std::vector<int>& xs = ruler.TickX();
   int least = cell.Width();
@@ -108,7 +137,8 @@ int LabelGroup(const std::vector<TKxUInt64>& ticks, const TKxUInt64& largest, in
 }
 
 TKxAxisLayout LayoutAxis(const TKxGridRect& cell, const TKxWaveView& view, const TKxTimeSettings& time,
-                         TKxTimeRuler& ruler, int text_height, const TKxTextWidth& width) {
+                         TKxTimeRuler& ruler, int text_height, const TKxTextWidth& width,
+                         const std::vector<TKxAxisCursor>& cursors) {
   TKxAxisLayout axis;
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), cell.left, cell.right);
   if (!view.HasSpan()) return axis;
@@ -124,12 +154,17 @@ TKxAxisLayout LayoutAxis(const TKxGridRect& cell, const TKxWaveView& view, const
     axis.texts = ends;
     return axis;
   }
+  // From here on the texts are the ends that stay, then the cursors' names.
   TKxAxisText end{TimeReadout(view.ViewEnd(), time), 0, upper, 0};
   end.width = width(end.text);
   end.x = cell.right - end.width - kEdgeRight;
   ends.push_back(end);
   KeepApart(ends, gap, cell);
-  axis.texts = ends;
+  const std::vector<TKxAxisText> names = CursorNames(cursors, view, cell, upper, gap, width);
+  for (const TKxAxisText& text : ends) {
+    if (!Touches(text, names, gap)) axis.texts.push_back(text);
+  }
+  axis.texts.insert(axis.texts.end(), names.begin(), names.end());
 
   // The spacing grows to the widest label until the labels fit between
   // their ticks (the labels' unit and digits follow the step).

@@ -24,6 +24,13 @@ struct TKxAxisText {
   int x = 0;
   int y = 0;  // the top of the text
   int width = 0;
+  int cursor = -1;  // a cursor's name: its number, drawn in its colour
+};
+
+// A cursor whose name goes at the top of the ruler, over its line.
+struct TKxAxisCursor {
+  int number = 0;
+  TKxUInt64 time;
 };
 
 struct TKxAxisLayout {
@@ -37,9 +44,12 @@ struct TKxAxisLayout {
 using TKxTextWidth = std::function<int(const std::string&)>;
 
 // Lays the axis out in `cell` and maps the ruler onto it (the rows below
-// draw with that mapping). Nothing when the recorded span is empty.
+// draw with that mapping). Nothing when the recorded span is empty. The
+// names of the cursors in the view ("C0") go on the upper line over their
+// lines; an end text they would touch is left out.
 TKxAxisLayout LayoutAxis(const TKxGridRect& cell, const TKxWaveView& view, const TKxTimeSettings& time,
-                         TKxTimeRuler& ruler, int text_height, const TKxTextWidth& width);
+                         TKxTimeRuler& ruler, int text_height, const TKxTextWidth& width,
+                         const std::vector<TKxAxisCursor>& cursors = {});
 
 // The unit for tick labels up to `largest` (precision steps of 10^precision
 // seconds): the largest group in which it counts at least one, or a

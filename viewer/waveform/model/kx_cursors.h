@@ -20,6 +20,14 @@ inline constexpr int kModAlt = 2;
 inline constexpr int kModCtrl = 4;
 
 inline constexpr int kCursorCount = 4;
+// A cursor's line in the waveform cells: this many pixel columns from
+// CursorLineLeft, so that it stands out from the one-pixel grid lines.
+inline constexpr int kCursorLineWidth = 2;
+// The first column of the line of a cursor at offset x of a cell `width`
+// wide, the whole line inside the cell.
+inline int CursorLineLeft(int x, int width) {
+  return x + kCursorLineWidth > width ? width - kCursorLineWidth : x < 0 ? 0 : x;
+}
 
 struct TKxCursor {
   bool active = false;
