@@ -56,7 +56,7 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
       cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
-  } else if (column == kColType) {
+  } else if (column == kColType && index < model_.rows.Count()) {
     FillFixed(rect);
   } else if (!covered) {
     FillSignal(rect);
