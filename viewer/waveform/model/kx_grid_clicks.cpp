@@ -56,6 +56,11 @@ TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWir
   return row ? RowAction(column, button, *row) : TKxGridAction::None;
 }
 
+bool OpensRowMenu(int column, int grid_row, int button, int modifiers, const TKxWaveWire* row) {
+  return button == kButtonRight && modifiers == 0 && grid_row >= 1 && row &&
+         (column == kColSignal || column == kColValue);
+}
+
 TKxGridAction ValueClickAction(const TKxWaveWire& row) {
   if (row.IsArray()) return TKxGridAction::AskArrayRanges;
   if (row.IsVector() && !row.IsElement()) return TKxGridAction::AskBitRows;
@@ -71,8 +76,8 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
                          : ask == TKxGridAction::AskDigits    ? "Significant digits..."
                                                               : "Bit rows...";
   return {
-      {TKxGridAction::CycleFormat, "Next format", "Right-click the value", HasFormats(row)},
-      {TKxGridAction::CycleNameMode, "Next name mode", "Right-click the name", true},
+      {TKxGridAction::CycleNameMode, "Next name mode", "Ctrl+right-click the name", true},
+      {TKxGridAction::CycleFormat, "Next format", "Ctrl+right-click the value", HasFormats(row)},
       {TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true},
       {ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
        ask != TKxGridAction::None},
