@@ -22,25 +22,25 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--sig LIST.sig] [--from "
-    "T] "
+    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH|W] [--signals NAME,NAME,...] [--sig LIST.sig] "
+    "[--from T] "
     "[--to T] [--cursor T]...";
-// Larger pages would take gigabytes.
-constexpr int kLargestSide = 16384;
+constexpr int kLargestSide = kRenderLargestSide;
 
+// WIDTHxHEIGHT, or WIDTH alone for a picture as high as its rows.
 bool ReadSize(const char* text, TKxRenderRequest& request, std::string& error) {
   char* end = nullptr;
   const long width = std::strtol(text, &end, 10);
-  long height = 0;
-  bool ok = end != text && (*end == 'x' || *end == 'X');
-  if (ok) {
+  long height = kRenderFitHeight;
+  bool ok = end != text && (*end == 0 || *end == 'x' || *end == 'X');
+  if (ok && *end != 0) {
     const char* rest = end + 1;
     height = std::strtol(rest, &end, 10);
-    ok = end != rest && *end == 0;
+    ok = end != rest && *end == 0 && height >= 1;
   }
-  if (!ok || width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) {
-    error = std::string("--size needs WIDTHxHEIGHT in pixels, each 1 to ") + std::to_string(kLargestSide) +
-            ", not '" + text + "'";
+  if (!ok || width < 1 || width > kLargestSide || height > kLargestSide) {
+    error = std::string("--size needs WIDTHxHEIGHT or WIDTH in pixels, each 1 to ") +
+            std::to_string(kLargestSide) + ", not '" + text + "'";
     return false;
   }
   request.width = static_cast<int>(width);

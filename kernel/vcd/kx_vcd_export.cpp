@@ -66,9 +66,11 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
     return result;
   }
   // The recorded span; a dump whose time went backwards ends before its
-  // first time, and its span is then from the earlier to the later.
+  // first time, and its span is then from the earlier to the later. The
+  // window ends at the dump's last time mark, where the kernel's time
+  // stands after the load, also when no change happened there.
   const uint64_t first = std::min(history.FirstTime(), history.LastTime());
-  const uint64_t last = std::max(history.FirstTime(), history.LastTime());
+  const uint64_t last = std::max({history.FirstTime(), history.LastTime(), gKxSim->Now()});
   result.from = request.from.value_or(first);
   result.to = request.to.value_or(last);
   if (result.from > result.to) {

@@ -56,12 +56,18 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   ASSERT_TRUE(Parse({"a.png", "b.vcd"}, defaults, error));
   EXPECT_EQ(defaults.request.width, 1280);
   EXPECT_EQ(defaults.request.height, 720);
+  TRenderOptions width_only;
+  ASSERT_TRUE(Parse({"a.png", "b.vcd", "--size", "640"}, width_only, error)) << error;
+  EXPECT_EQ(width_only.request.width, 640);
+  EXPECT_EQ(width_only.request.height, kRenderFitHeight);
 
   const std::vector<std::vector<const char*>> refused = {
       {"out.png"},
       {"out.png", "in.vcd", "more.vcd"},
-      {"out.png", "in.vcd", "--size", "640"},
+      {"out.png", "in.vcd", "--size", "640x"},
+      {"out.png", "in.vcd", "--size", "640x0"},
       {"out.png", "in.vcd", "--size", "0x100"},
+      {"out.png", "in.vcd", "--size", "0"},
       {"out.png", "in.vcd", "--size", "100000x100"},
       {"out.png", "in.vcd", "--size", "64x48px"},
       {"out.png", "in.vcd", "--cursor", "soon"},
@@ -115,6 +121,20 @@ TEST_F(RenderRun, WritesAPictureOrAVectorPdf) {
   const QImage image(QString::fromStdString(options.request.out_path));
   EXPECT_EQ(image.size(), QSize(320, 100));
 
+  // A width alone: as high as the header and the two rows with their
+  // lines, and blank below none of them.
+  options.request.height = kRenderFitHeight;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  const QImage fitted(QString::fromStdString(options.request.out_path));
+  EXPECT_EQ(fitted.width(), 320);
+  EXPECT_GT(fitted.height(), 40);
+  EXPECT_LT(fitted.height(), 100);
+  options.request.signal_names = {"top.clk"};
+  ASSERT_EQ(Run(options, message), 0) << message;
+  EXPECT_LT(QImage(QString::fromStdString(options.request.out_path)).height(), fitted.height());
+
+  options.request.height = 100;
+  options.request.signal_names.clear();
   options.request.out_path = Output(".PDF");
   ASSERT_EQ(Run(options, message), 0) << message;
   std::ifstream pdf(options.request.out_path, std::ios::binary);

@@ -104,7 +104,7 @@ TEST_F(WindowStartTest, TheExampleOpensWithItsRowsRangeAndCursors) {
   window_->SetPendingView(view);
   ASSERT_TRUE(Open(ExampleDump()));
   EXPECT_EQ(model.view.ViewStart().Value(), model.view.FullStart().Value());
-  EXPECT_TRUE(Console().last().startsWith("Can't show the range and cursors asked for: the range 5000 to 6000"))
+  EXPECT_TRUE(Console().last().startsWith("Can't show the range and cursors asked for: the range 5000 ns to 6000 ns"))
       << Console().last().toStdString();
 }
 

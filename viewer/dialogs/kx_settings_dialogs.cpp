@@ -122,6 +122,7 @@ TFormWfSettings::TFormWfSettings(TKxDisplaySettings& settings, QWidget* parent)
   AddColour("Text Frame", &TKxDisplaySettings::text_frame);
   AddColour("Supply", &TKxDisplaySettings::supply);
   AddColour("Disconnected", &TKxDisplaySettings::disconnected);
+  AddColour("Bus Z", &TKxDisplaySettings::bus_z);
   for (int i = 0; i < 4; ++i) AddCursor(i);
   AddColour("Text Color", &TKxDisplaySettings::text_color);
   AddColour("Background", &TKxDisplaySettings::background);

@@ -12,7 +12,8 @@ namespace Kelvox {
 namespace {
 
 // The colours in file order: four on each of lines 10 to 13, then line
-// 14's background and its two console colours (its options sit between).
+// 14's background and its two console colours (its options sit between),
+// then line 15's colours, which files of earlier versions lack.
 template <typename Settings>
 auto ColourSlots(Settings& s) {
   return std::array{&s.unknown,
@@ -33,7 +34,8 @@ auto ColourSlots(Settings& s) {
                     &s.text_color,
                     &s.background,
                     &s.console_text,
-                    &s.console_background};
+                    &s.console_background,
+                    &s.bus_z};
 }
 constexpr int kLineColours = 4;  // on each of lines 10 to 13
 
@@ -146,6 +148,16 @@ void ReadColours(TKxLineReader& reader, TKxConfigRead& read) {
   colours.console_text = v[3];
   colours.console_background = v[4];
   read.status = TKxConfigStatus::kLoaded;
+  // Line 15 came later: a file without it keeps the colours it does not name.
+  std::string line;
+  if (!reader.Next(line) || line.empty()) return;
+  int z = 0;
+  if (!TKxLineFields(line).Ints(&z, 1)) {
+    read.messages.push_back("Can't get configuration info: " + QuotedLine(line));
+    read.status = TKxConfigStatus::kBadColours;
+    return;
+  }
+  colours.bus_z = z;
 }
 
 std::string FontLines(const TKxFontDescription& font) {
@@ -162,7 +174,7 @@ std::string ColourLines(const TKxDisplaySettings& colours) {
   }
   const int last[5] = {colours.background, colours.directional_markers ? 1 : 0,
                        colours.lock_row_sizes ? 1 : 0, colours.console_text, colours.console_background};
-  return text + " " + Join(last, 5) + "\n";
+  return text + " " + Join(last, 5) + "\n" + std::to_string(colours.bus_z) + "\n";
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ TKxGridRect GridRect(const QRect& r) {
 }
 
 const QColor kTickColour = Qt::blue;
+// Room left and right of a cell's text.
+constexpr int kCellTextLeft = 2;
+constexpr int kCellTextRight = 2;
 const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 
 }  // namespace
@@ -53,7 +56,7 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
       cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
-  } else if (column == kColType) {
+  } else if (column == kColType && index < model_.rows.Count()) {
     FillFixed(rect);
   } else if (!covered) {
     FillSignal(rect);
@@ -94,11 +97,13 @@ void TKxCellPainter::FillSignal(const QRect& rect) {
 
 void TKxCellPainter::CellText(const std::string& text, const QRect& rect) {
   if (text.empty()) return;
-  // The text's line centred in the cell, the text centred in its line; the
-  // cell's clip cuts it at the right.
+  // The text's line centred in the cell, the text centred in its line; a
+  // text too long for the cell ends in "…" (the cell's hint has all of it).
   const int line = rect.top() + (rect.height() - textHeight_) / 2;
   const int top = line + (textHeight_ - fit_.Metrics().height()) / 2;
-  p_.drawStaticText(QPoint(rect.left() + 2, top), fit_.Static(Q(text)));
+  const QString& shown = fit_.Fit(text, rect.width() - kCellTextLeft - kCellTextRight);
+  if (shown.isEmpty()) return;
+  p_.drawStaticText(QPoint(rect.left() + kCellTextLeft, top), fit_.Static(shown));
 }
 
 void TKxCellPainter::HeaderText(const std::string& text, const QRect& rect) {
@@ -117,7 +122,7 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
     case kColValue: {
       const int half = rect.height() / 2;
       HeaderText(Kelvox::HeaderText(column, false), QRect(rect.left(), rect.top(), rect.width(), half));
-      HeaderText(ValueHeaderSecondLine(model_.cursors.ValueCursor()),
+      HeaderText(model_.ValueHeader(),
                  QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
       break;
     }
@@ -131,13 +136,19 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
 
 void TKxCellPainter::PaintAxisCell(const QRect& rect) {
   const QFontMetrics metrics = p_.fontMetrics();
+  std::vector<TKxAxisCursor> cursors;
+  for (int c = 0; c < kCursorCount; ++c) {
+    if (model_.cursors[c].active) cursors.push_back({c, model_.cursors[c].time});
+  }
   const TKxAxisLayout axis =
       LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
-                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); });
+                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); }, cursors);
   p_.setPen(kTickColour);
   for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
-  p_.setPen(Qt::black);
-  for (const TKxAxisText& text : axis.texts) p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+  for (const TKxAxisText& text : axis.texts) {
+    p_.setPen(text.cursor >= 0 ? QtColour(model_.cursors[text.cursor].colour) : QColor(Qt::black));
+    p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+  }
 }
 
 void TKxCellPainter::PaintTypeCell(const TKxWaveWire& row, const QRect& rect) {
@@ -153,9 +164,9 @@ void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
   CellText(RowNameText(model_.Host(), row), rect);
 }
 
-void TKxCellPainter::PaintValueCell(const TKxWaveWire& row, const QRect& rect) {
+void TKxCellPainter::PaintValueCell(TKxWaveWire& row, const QRect& rect) {
   if (!model_.view.HasSpan()) return;
-  CellText(RowValueText(row, model_.cursors.ValueCursor()), rect);
+  CellText(model_.ShownValue(row), rect);
   if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
 }
 
@@ -230,11 +241,10 @@ void TKxCellPainter::DrawCursorLines(const QRect& rect) {
     cursor.drawn = cursor.active && view.ViewStart() <= cursor.time && cursor.time <= view.ViewEnd();
     if (!cursor.drawn) continue;
     cursor.x = view.CellX(cursor.time, rect.width());
-    // A cursor at the view's last time sits on the cell's right edge: the
-    // last column inside it shows it.
-    const int x = rect.left() + std::min(cursor.x, rect.width() - 1);
-    p_.setPen(QtColour(cursor.colour));
-    p_.drawLine(x, rect.top(), x, rect.bottom());
+    // Wide enough to tell from the grid lines at a glance; at the view's
+    // last time the columns inside the cell show it.
+    const int x = rect.left() + CursorLineLeft(cursor.x, rect.width());
+    p_.fillRect(QRect(x, rect.top(), kCursorLineWidth, rect.height()), QtColour(cursor.colour));
   }
 }
 

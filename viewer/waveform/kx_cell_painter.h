@@ -38,7 +38,7 @@ class TKxCellPainter {
   void PaintAxisCell(const QRect& rect);
   void PaintTypeCell(const TKxWaveWire& row, const QRect& rect);
   void PaintNameCell(TKxWaveWire& row, const QRect& rect);
-  void PaintValueCell(const TKxWaveWire& row, const QRect& rect);
+  void PaintValueCell(TKxWaveWire& row, const QRect& rect);
   void PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect);
   // A row's waveform: from its image when it has one, else from its
   // history, kept as an image when there is a cache.

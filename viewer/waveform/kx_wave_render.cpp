@@ -77,6 +77,21 @@ std::string FindSignals(TKxViewerHost& host, const TKxRenderRequest& request, st
   return {};
 }
 
+int TextHeight(const QFont& font) { return QFontMetrics(font).boundingRect("WpMgjq").height() + 2; }
+
+// The height that shows the header and every row with the line under the
+// last, and no more (as much as a picture may have).
+int FittedHeight(TKxWaveformModel& model, int width) {
+  const int text_height = TextHeight(RenderFont());
+  TKxGridGeometry& grid = model.grid;
+  grid.SetDefaultRowHeight(text_height + kRowTextPadding);
+  grid.Layout(model.rows.Count(), width, 1, text_height);
+  // Each row has the line under it.
+  long height = grid.Height(0) + 1;
+  for (std::size_t row = 1; row <= model.rows.Count(); ++row) height += grid.Height(static_cast<int>(row)) + 1;
+  return static_cast<int>(std::min<long>(height, kRenderLargestSide));
+}
+
 void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int width,
            int height) {
   const QFont font = RenderFont();
@@ -87,7 +102,7 @@ void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings&
   picture.model = &model;
   picture.settings = &settings;
   picture.fit = &fit;
-  picture.textHeight = QFontMetrics(font).boundingRect("WpMgjq").height() + 2;
+  picture.textHeight = TextHeight(font);
   picture.width = width;
   picture.height = height;
   picture.dirty = QRect(0, 0, width, height);
@@ -181,7 +196,10 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   model.RefreshAfterRun();
   if (std::string error = PlaceView(model, TKxViewChoice{request.from, request.to, request.cursors}); !error.empty())
     return error;
-  return Write(model, request, settings);
+  if (request.height != kRenderFitHeight) return Write(model, request, settings);
+  TKxRenderRequest fitted = request;
+  fitted.height = FittedHeight(model, request.width);
+  return Write(model, fitted, settings);
 }
 
 }  // namespace Kelvox

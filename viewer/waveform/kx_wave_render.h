@@ -16,10 +16,15 @@ namespace Kelvox {
 class TKxViewerHost;
 struct TKxDisplaySettings;
 
+// The largest side of a picture (larger ones would take gigabytes), and
+// the height that asks for a picture as high as its rows.
+inline constexpr int kRenderLargestSide = 16384;
+inline constexpr int kRenderFitHeight = 0;
+
 struct TKxRenderRequest {
   std::string out_path;
   int width = 1280;
-  int height = 720;
+  int height = 720;  // kRenderFitHeight: the header and the rows, no more
   // Full names as FindVar takes them; none: the signals of the first module
   // below the top (of the first module in the tree's order that has any).
   std::vector<std::string> signal_names;

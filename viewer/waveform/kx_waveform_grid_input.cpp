@@ -170,8 +170,9 @@ void TKxWaveformGrid::PaintDropLine(QPainter& painter) {
 bool TKxWaveformGrid::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
-  const int row = ListRowAt(help->pos());
-  const std::string& hint = row > 0 ? model_.rows[static_cast<std::size_t>(row - 1)].nameText : std::string();
+  int column = -1, row = -1;
+  if (!model_.grid.CellAt(help->pos().x(), help->pos().y(), column, row)) row = -1;
+  const std::string hint = model_.Hint(column, row);
   if (hint.empty()) {
     QToolTip::hideText();
     event->ignore();

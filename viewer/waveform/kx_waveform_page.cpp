@@ -255,6 +255,9 @@ void TKxWaveformPage::RangeChanged(bool column_only) {
   model_.SyncRuler(wave.left, wave.right);
   if (column_only) {
     grid_->RepaintColumn(kColWave);
+    // Without a cursor the value column shows the values at the view's
+    // left edge, and its header that time.
+    if (model_.cursors.ValueCursor() < 0) grid_->RepaintColumn(kColValue);
   } else {
     grid_->RepaintGrid();
   }

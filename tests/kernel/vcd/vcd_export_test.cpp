@@ -182,6 +182,19 @@ TEST_F(ExportTest, WholeGeneratedDumpLoadsBackTheSame) {
   EXPECT_GT(gKxSim->dump_control.LastTime(), 0xFFFFFFFFull);
 }
 
+// A dump that ends on a time mark without a change: the export's window
+// runs to that mark, and the copy ends there too.
+TEST_F(ExportTest, DefaultWindowEndsAtTheDumpsLastTimeMark) {
+  WriteSource("$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n"
+              "$enddefinitions $end\n#0\n0!\n#10\n1!\n#25\n");
+  Load(source_);
+  const TKxVcdExportResult result = Export();
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.to, 25u);
+  const std::string text = CopyText();
+  EXPECT_NE(text.rfind("#25\n"), std::string::npos) << text;
+}
+
 TEST_F(ExportTest, WindowOfSomeSignalsHoldsTheValuesInForceAndTheChangesInside) {
   WriteSource(kHandMade);
   Load(source_);

@@ -1,10 +1,12 @@
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 #include "kernel/history/kx_dump.h"
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_change_jump.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
@@ -41,12 +43,16 @@ void TKxWaveformModel::RefreshAfterRun() {
   uint64_t first = 0, last = 0;
   const bool has_first = host_.HistoryTime(kTimeFirst, first);
   const bool has_last = host_.HistoryTime(kTimeLast, last);
-  view.SetRecorded(has_first, Time(first), has_last, Time(last));
+  // The dump's last time mark: after a load the kernel's time stands on it.
+  uint64_t end = 0;
+  if (!host_.HistoryTime(kTimeNow, end)) end = 0;
+  view.SetRecorded(has_first, Time(first), has_last, Time(last), Time(end));
   if (!view.HasSpan()) {
     cursors.AllOff();
     rows.ClearCursorTexts();
   }
   rows.RebuildRows(host_);
+  rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
@@ -55,7 +61,8 @@ void TKxWaveformModel::RefreshAfterRun() {
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (c < 0 || c >= kCursorCount) return;
   TKxUInt64 at = t;
-  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray()) {
+  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
+      !rows[static_cast<std::size_t>(row)].IsArray()) {
     uint64_t change = 0;
     if (host_.NearestChange(rows[static_cast<std::size_t>(row)].var, t.Value(), change)) at = Time(change);
   }
@@ -101,8 +108,29 @@ void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
   search.Start(std::move(query), from, later, at || !cursor.active, first, last);
 }
 
-std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const {
-  return Kelvox::TimeText(t, time_.unit - time_.precision, time_.decimals);
+std::string TKxWaveformModel::ShownValue(TKxWaveWire& row) {
+  const int c = cursors.ValueCursor();
+  if (c >= 0) return RowValueText(row, c);
+  return rows.EdgeText(host_, row, view.ViewStart().Value());
 }
+
+std::string TKxWaveformModel::ValueHeader() const {
+  return ValueHeaderSecondLine(cursors.ValueCursor(), TimeText(view.ViewStart()));
+}
+
+std::string TKxWaveformModel::Hint(int column, int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > rows.Count()) return {};
+  TKxWaveWire& wire = rows[static_cast<std::size_t>(row - 1)];
+  switch (column) {
+    case kColSignal:
+      return RowHint(host_, wire);
+    case kColValue:
+      return view.HasSpan() ? ShownValue(wire) : std::string();
+    default:
+      return wire.nameText;
+  }
+}
+
+std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
 
 }  // namespace Kelvox

@@ -50,8 +50,18 @@ class TKxWaveformModel {
   // The ruler follows the view across the waveform column's pixels.
   void SyncRuler(int x_start, int x_end) { ruler.SetRange(view.ViewStart(), view.ViewEnd(), x_start, x_end); }
   TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
+  // t as the readouts show it, with its unit.
   std::string TimeText(const TKxUInt64& t) const;
   std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
+  // What the value column shows of a row: its value at the value cursor,
+  // or, until a cursor is placed, at the view's left edge.
+  std::string ShownValue(TKxWaveWire& row);
+  // The value column header's second line ("at C1", "at 0 ns").
+  std::string ValueHeader() const;
+  // The hint over grid cell (column, row) of a signal row: in the name
+  // column the full name, kind and width; in the value column the whole
+  // value text (the cell may cut it); elsewhere the name as shown.
+  std::string Hint(int column, int row);
 
   // The cursor the modifiers pick (CursorOfModifiers); without any, the
   // one chosen on the page (Alt+click is often the window manager's).
