@@ -76,6 +76,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!TakeFile(line, arg)) return UsageError("only one dump can be opened (also given: '" + arg + "')");
     } else if (arg == "--console") {
       if (line.mode == TStartMode::kWindow) line.mode = TStartMode::kConsole;
+    } else if (arg == "--follow") {
+      line.follow = true;
     } else if (arg == "--help" || arg == "-h") {
       line.mode = TStartMode::kHelp;
       return line;
@@ -118,7 +120,10 @@ const char* UsageText() {
   return "usage: kelvox [DUMP.vcd [LIST.sig]] [--from T] [--to T] [--cursor T]...\n"
          "                                    open the viewer window (with the dump loaded, the signal\n"
          "                                    list's rows on the waveform page, that range and cursors)\n"
-         "       kelvox --console [DUMP.vcd]  the terminal front-end: console commands on standard input\n"
+         "       kelvox --console [--follow] [DUMP.vcd]\n"
+         "                                    the terminal front-end: console commands on standard input\n"
+         "                                    (--follow: what a dump still being written adds is read\n"
+         "                                    before each command)\n"
          "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
          "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"

@@ -15,6 +15,7 @@ struct TCommandLine {
   std::string dump;   // the VCD file to open, or empty
   std::string signal_list;  // a signal list applied once the dump is loaded
   std::string error;  // for kUsageError: what was wrong
+  bool follow = false;  // --follow: read what a dump still being written adds
   int threads = 0;    // --threads N: threads a load uses (0: the default)
   // --from T, --to T, --cursor T...: the waveform page's range and cursors
   // once the dump is loaded.

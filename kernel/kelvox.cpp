@@ -147,6 +147,16 @@ int TKelvox::LoadVcd(const char* path) {
   }
 }
 
+int TKelvox::AppendVcd() {
+  if (!gKxSim || !gKxSim->vcd_reader) return kAppendReload;
+  try {
+    return gKxSim->vcd_reader->Append();
+  } catch (const std::bad_alloc&) {
+    ReportAllocationFailure();
+    return kAppendReload;
+  }
+}
+
 int TKelvox::ExecuteCommand(const char* line) {
   if (!gKxSim) return -1;
   if (!gKxSim->debugger) gKxSim->debugger = MakeCommandInterpreter();

@@ -26,6 +26,7 @@ int TKxVcdParser::ReadValueChanges() {
   now_ = run.Now();
   dump_mode_ = run.DumpMode();
   value_changes_ = run.ValueChanges();
+  NoteInputEnd(scanner_, end == TKxVcdReplay::TEnd::kBroken);
   VarPool().ReleaseNodes();
   // Without memory for the histories there is no last dump to speak of.
   if (MemoryRanOut()) return kLoadOutOfMemory;

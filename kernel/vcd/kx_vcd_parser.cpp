@@ -102,7 +102,7 @@ int TKxVcdParser::Load(const char* path) {
     declared_.ReleaseUnused();
   }
   table_bytes_at_end_ = TableBytes();
-  DropTables();
+  KeepForAppend(result, changes_read);
   scanner_.CloseFile();
   ReturnFreedMemory();
   load_times_.filing = watch.Lap();
@@ -159,6 +159,8 @@ void TKxVcdParser::ResetReader() {
   time_factor_ = 1;
   time_backwards_warned_ = false;
   fraction_warned_ = false;
+  input_end_ = {};
+  resume_ = {};
 }
 
 std::size_t TKxVcdParser::TableBytes() const {

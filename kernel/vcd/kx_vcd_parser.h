@@ -56,6 +56,16 @@ class TKxVcdParser {
   // memory ran out (in both cases the kernel is then left without a
   // design). The codes: kx_vcd_load_result.h.
   int Open(const char* path);
+  // Reads on in the file of the last Open, which is still being written:
+  // the lines added since the last read are read as if the whole file had
+  // been read at once, their changes appended to the histories. Needs a
+  // load with VcdLoadOptions().keep_for_append that read to the file's end
+  // (or to a last line still being written). kAppendNothingNew,
+  // kAppendRead, or kAppendReload when the file must be loaded whole
+  // (kx_vcd_load_result.h).
+  int Append();
+  // The last Open (or Append) kept what Append needs.
+  bool CanAppend() const { return resume_.valid; }
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
   int WarningCount() const { return scanner_.WarningCount(); }
@@ -220,6 +230,14 @@ class TKxVcdParser {
   void PrintLastDump();
   // The tables of codes, slots and members, needed only while reading.
   void DropTables();
+  // Where the reading of the value changes ended, noted by the run that
+  // read the file's last line.
+  void NoteInputEnd(const TKxVcdScanner& scanner, bool broken);
+  // At the end of a load or an append: keeps the place to read on from, or
+  // gives the tables back when the dump cannot be read on.
+  void KeepForAppend(int result, bool changes_read);
+  bool SameBytesBefore(int fd, uint64_t size) const;
+  int AppendLines();
   // $var, $scope and $upscope lines of the usual shape, read straight from
   // the buffered lines into the open scopes; false when it read none. It
   // stops before anything else, which NextToken then reads and reports
@@ -266,6 +284,22 @@ class TKxVcdParser {
   std::vector<bool> slot_light_;
   std::vector<int32_t> event_members_;
   std::string path_;
+  // How the last reading of the value changes ended, and where the next
+  // Append reads on: after the last line feed read, with fingerprints of
+  // the file's first bytes and of those before that place, by which a
+  // rewritten file is told from a longer one.
+  struct TInputEnd {
+    bool at_end = false;  // read to the end of the input
+    bool broken = false;  // a damaged line or a read error (a cut last line is not)
+    uint64_t offset = 0;
+    int64_t lines = 0;
+  } input_end_;
+  struct TResume {
+    bool valid = false;
+    uint64_t offset = 0;
+    int64_t lines = 0;
+    uint64_t head = 0, tail = 0;
+  } resume_;
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;

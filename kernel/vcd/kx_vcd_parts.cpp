@@ -154,6 +154,9 @@ struct TKxVcdParts::TPart {
   bool cancelled = false;
   bool read_failed = false;
   bool stopped = false;
+  bool at_end = false;  // read to the input's end, at end_offset
+  bool cut = false;     // which was a last line cut short
+  uint64_t end_offset = 0;
 };
 
 // What the joining needs of the part's scanner; the scanner goes unless the
@@ -164,6 +167,9 @@ void TKxVcdParts::Finish(TPart& part) {
   part.cancelled = scanner.Cancelled();
   part.read_failed = scanner.InputFailed();
   part.stopped = scanner.Stopped();
+  part.at_end = scanner.AtEndOfInput();
+  part.cut = scanner.CutAtEnd();
+  part.end_offset = scanner.OffsetOf(scanner.End());
   if (part.own_scanner && part.run && part.run->End() != TEnd::kInOrder) {
     part.own_scanner.reset();
     part.scanner = nullptr;
@@ -451,7 +457,11 @@ bool TKxVcdParts::JoinParts() {
     dump_mode_ = last.DumpMode();
     if (part.cancelled) return false;
     if (part.read_failed) read_failed_ = true;
-    if (end_ != TEnd::kPart || parser_.MemoryRanOut()) return true;
+    if (end_ != TEnd::kPart || parser_.MemoryRanOut()) {
+      parser_.input_end_ = {part.at_end, end_ == TEnd::kBroken || (part.read_failed && !part.cut), part.end_offset,
+                            line_base + part.lines};
+      return true;
+    }
     line_base += part.lines;
     k = last.EndPart();
     part.run.reset();

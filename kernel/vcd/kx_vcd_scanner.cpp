@@ -81,7 +81,8 @@ void TKxVcdScanner::Reset() {
   begin_ = end_ = data_end_ = cursor_ = block_;
   counted_pos_ = block_;
   *block_ = 0;
-  has_rest_ = eof_ = read_any_ = too_long_pending_ = cut_pending_ = input_failed_ = cancelled_ = false;
+  has_rest_ = eof_ = read_any_ = too_long_pending_ = cut_pending_ = cut_seen_ = quiet_cut_ = input_failed_ =
+      cancelled_ = false;
   current_ = 0;
   kind_ = kVcdEndOfFile;
   text_ = word_ = key_ = {};
@@ -142,6 +143,18 @@ bool TKxVcdScanner::OpenPart(const char* path, uint64_t offset, uint64_t first_b
   read_offset_ = block_offset_ = offset;
   first_read_ = first_block_end > offset ? first_block_end - offset : 0;
   LoadLinesBefore(offset);
+  return true;
+}
+
+bool TKxVcdScanner::Resume(const char* path, uint64_t offset, int64_t lines) {
+  const int errors = error_count_, warnings = warning_count_, reported = reported_errors_;
+  Reset();
+  error_count_ = errors;
+  warning_count_ = warnings;
+  reported_errors_ = reported;
+  quiet_cut_ = true;
+  if (!OpenPart(path, offset, 0)) return false;
+  lines_before_ = lines;
   return true;
 }
 
@@ -389,6 +402,11 @@ void TKxVcdScanner::DropCutLastLine() {
 // Said when the reading reaches the cut, after what stands before it.
 void TKxVcdScanner::ReportCutLastLine() {
   cut_pending_ = false;
+  cut_seen_ = true;
+  if (quiet_cut_) {
+    eof_ = true;
+    return;
+  }
   Say("VCD Parser: the last line has no line feed (the dump was cut there); it is not read\n");
   CountError();
   input_failed_ = eof_ = true;
