@@ -17,6 +17,7 @@
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -93,6 +94,21 @@ std::string PlaceView(TKxWaveformModel& model, const TKxRenderRequest& request) 
   return {};
 }
 
+// Each named format to the rows of its signal.
+std::string ApplyFormats(TKxWaveformModel& model, const TKxRenderRequest& request) {
+  for (const auto& [name, format_name] : request.formats) {
+    TKxVar* v = model.Host().FindVar(name);
+    bool found = false;
+    for (TKxWaveWire& row : model.rows.Rows()) {
+      if (!v || row.var != v) continue;
+      if (!FormatNamed(row, format_name, row.format)) return "no format " + format_name + " for " + name;
+      found = true;
+    }
+    if (!found) return "--format names " + name + ", which is no row";
+  }
+  return {};
+}
+
 void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int width,
            int height) {
   const QFont font = RenderFont();
@@ -166,6 +182,7 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
+  if (std::string error = ApplyFormats(model, request); !error.empty()) return error;
   if (std::string error = PlaceView(model, request); !error.empty()) return error;
   return Write(model, request, settings);
 }

@@ -106,6 +106,12 @@ class TKxWaveformPage : public QWidget {
   void DoHeaderAction(TKxGridAction action);
   void DoRowAction(TKxGridAction action, int row);
   void RowCellsChanged(int row);
+  // The row menu's items as actions of `menu` (submenus within it), each
+  // numbered by its place in `items`.
+  void AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& list, std::vector<TKxMenuItem>& items);
+  void DoMenuItem(const TKxMenuItem& item, int row);
+  // The value and waveform cells of the rows at these list positions.
+  void RowsFormatChanged(const std::vector<std::size_t>& changed);
   // After rows were added, removed or moved.
   void RowsChanged();
   void DeleteRows();

@@ -38,6 +38,8 @@ enum class TKxGridAction {
   PasteRows,
   DeleteRows,
   SelectAll,
+  SetFormat,      // the item's format to the selected rows
+  AskFixedPoint,  // the fixed-point dialog, then its format to the selected rows
 };
 
 // The action of a mouse-up in (column, grid row) with `button`; `row` is
@@ -54,6 +56,11 @@ struct TKxMenuItem {
   std::string text;
   std::string hint;  // the click or key that does the same
   bool enabled = true;
+  // A choice of a group: shown with a check mark when it is in force.
+  bool checkable = false;
+  bool checked = false;
+  int value = 0;  // SetFormat: the format
+  std::vector<TKxMenuItem> submenu;  // not empty: the item opens it
 };
 
 // The menu of a row's name and value cells.

@@ -1,10 +1,14 @@
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "kernel/text/kx_value_format.h"
 
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_go_time.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_value_query.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 #include "viewer/waveform/model/kx_wave_view.h"
@@ -45,6 +49,15 @@ bool AskArrayRanges(TKxAsker& asker, TKxViewerHost& host, const TKxWaveWire& row
     prompt.prompt = "Define ranges (e.g. (5,2); (0x10,0xff)";
   }
   return false;
+}
+
+bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format) {
+  TKxFixedPoint choice;
+  FixedPointOf(row.format, choice.fraction_bits, choice.is_signed);
+  if (!asker.AskFixedPoint(choice)) return false;
+  format = FixedPointFormat(std::clamp(choice.fraction_bits, 0, static_cast<int>(kMaxFractionBits)),
+                            choice.is_signed);
+  return true;
 }
 
 bool AskBitRows(TKxAsker& asker, TKxViewerHost& host, TKxWaveRows& rows, std::size_t index,

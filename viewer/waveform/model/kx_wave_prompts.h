@@ -22,6 +22,12 @@ struct TKxWaveWire;
 // The caption of the page's own boxes.
 inline constexpr const char* kWaveformCaption = "Kelvox Waveform Viewer";
 
+// A fixed-point format as its dialog shows it.
+struct TKxFixedPoint {
+  int fraction_bits = 8;
+  bool is_signed = true;
+};
+
 struct TKxPrompt {
   std::string caption;
   std::string prompt;
@@ -37,6 +43,13 @@ class TKxAsker {
   virtual void Tell(const std::string& message) = 0;
   // A question with OK and Cancel; true for OK.
   virtual bool Confirm(const std::string& question) = 0;
+  // The fixed-point dialog (fraction bits 0 to 127, signed or not),
+  // starting from `choice`; false when it was cancelled.
+  virtual bool AskFixedPoint(TKxFixedPoint& choice) = 0;
+  // A file to open, starting at `path`; false when it was cancelled.
+  virtual bool AskOpenFile(const std::string& caption, const std::string& filter, std::string& path) = 0;
+  // A colour (0x00BBGGRR), starting from `colour`; false when cancelled.
+  virtual bool AskColour(uint32_t& colour) = 0;
 };
 
 // "Array Display Ranges": true once the kernel took a text.
@@ -47,6 +60,9 @@ bool AskBitRows(TKxAsker& asker, TKxViewerHost& host, TKxWaveRows& rows, std::si
                 const TKxCursors& cursors);
 // The real row's significant digits; true when they changed.
 bool AskDigits(TKxAsker& asker, TKxWaveWire& row);
+// The fixed-point format for the row: its own fraction bits and sign when
+// it is shown in fixed point; true with the format chosen.
+bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format);
 // The time for cursor c, within the recorded span; true with it in steps.
 bool AskGoTime(TKxAsker& asker, int c, const TKxTimeSettings& time, const TKxWaveView& view, uint64_t& steps);
 // The value to find in the row, starting with `last_text`; true with the
