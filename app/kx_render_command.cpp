@@ -112,6 +112,7 @@ int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
       error = "can't load " + options.dump_path + ": " + FirstReaderLine();
     } else {
       TKxRenderRequest request = options.request;
+      request.dump_path = options.dump_path;
       if (!options.signal_list.empty()) error = RowsFromSignalList(host, options.signal_list, request, messages);
       if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});
     }

@@ -10,6 +10,7 @@ TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, in
   TKxWaveCellKey key;
   key.var = row.var;
   key.element = row.element;
+  key.names = row.names.get();
   key.flags = row.flags;
   key.format = row.format;
   key.digits = row.digits;

@@ -18,6 +18,7 @@ struct TKxWaveWire;
 struct TKxWaveCellKey {
   const void* var = nullptr;
   const void* element = nullptr;
+  const void* names = nullptr;
   uint32_t flags = 0;
   int format = 0, digits = 0, bitIndex = 0;
   double realMin = 0.0, realMax = 0.0;

@@ -13,6 +13,7 @@
 
 #include "kernel/history/kx_dump.h"
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_dump_enums.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/kx_grid_painter.h"
@@ -178,6 +179,7 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   TKxWaveformModel model(host, time);
   model.ResetView();
   model.cursors.SetColours(settings.cursor);
+  if (!request.dump_path.empty()) model.UseDumpEnums(ReadDumpEnums(request.dump_path));
   model.AddSignals(signals_found);
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "viewer/waveform/kx_waveform_grid.h"
@@ -148,6 +149,8 @@ class TKxWaveformPage : public QWidget {
   std::unique_ptr<TKxAsker> own_asker_;
   TKxAsker* asker_ = nullptr;
   QTimer* search_timer_ = nullptr;
+  // The translate file chosen last: the next choice starts beside it.
+  std::string translate_path_;
 };
 
 }  // namespace Kelvox

@@ -240,6 +240,14 @@ void TKxWaveformPage::DoMenuItem(const TKxMenuItem& item, int row) {
     case TKxGridAction::SetFormat:
       RowsFormatChanged(ApplyFormat(model_.rows, wire, format));
       return;
+    case TKxGridAction::AskTranslateFile: {
+      std::shared_ptr<const TKxValueNames> names;
+      if (AskTranslateFile(*asker_, translate_path_, names)) RowsFormatChanged(ApplyNames(model_.rows, wire, names));
+      return;
+    }
+    case TKxGridAction::ClearNames:
+      RowsFormatChanged(ApplyNames(model_.rows, wire, nullptr));
+      return;
     default:
       DoAction(item.action, row, 0, 0);
       return;

@@ -99,6 +99,8 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
   return {
       FormatMenu(row),
       Item(TKxGridAction::CycleFormat, "Next format", "Right-click the value", HasFormats(row)),
+      Item(TKxGridAction::AskTranslateFile, "Translate file...", "", CanShowNames(row)),
+      Item(TKxGridAction::ClearNames, "No value names", "", row.names != nullptr),
       Item(TKxGridAction::CycleNameMode, "Next name mode", "Right-click the name", true),
       Item(TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true),
       Item(ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",

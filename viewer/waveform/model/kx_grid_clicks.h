@@ -40,6 +40,8 @@ enum class TKxGridAction {
   SelectAll,
   SetFormat,      // the item's format to the selected rows
   AskFixedPoint,  // the fixed-point dialog, then its format to the selected rows
+  AskTranslateFile,  // names from a translate file for the selected vectors
+  ClearNames,        // the selected vectors show their numbers again
 };
 
 // The action of a mouse-up in (column, grid row) with `button`; `row` is

@@ -139,4 +139,19 @@ std::vector<std::size_t> ApplyFormat(TKxWaveRows& rows, const TKxWaveWire& like,
   return changed;
 }
 
+bool CanShowNames(const TKxWaveWire& row) { return FamilyOf(row) == TFamily::kVector; }
+
+std::vector<std::size_t> ApplyNames(TKxWaveRows& rows, const TKxWaveWire& like,
+                                    const std::shared_ptr<const TKxValueNames>& names) {
+  std::vector<std::size_t> changed;
+  if (!CanShowNames(like)) return changed;
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    TKxWaveWire& row = rows[i];
+    if ((!row.selected && &row != &like) || !CanShowNames(row) || row.names == names) continue;
+    row.names = names;
+    changed.push_back(i);
+  }
+  return changed;
+}
+
 }  // namespace Kelvox

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Kelvox {
 
+class TKxValueNames;
 class TKxWaveRows;
 struct TKxWaveWire;
 
@@ -39,5 +41,12 @@ bool FixedPointOf(int format, int& fraction_bits, bool& is_signed);
 // The format goes to every selected row whose choices are those of `like`
 // (and to `like` itself); the list positions of the rows it changed.
 std::vector<std::size_t> ApplyFormat(TKxWaveRows& rows, const TKxWaveWire& like, int format);
+
+// Vectors can show names of values; not reals, bits and events.
+bool CanShowNames(const TKxWaveWire& row);
+// The names (null: none) go to every selected vector (and to `like`
+// itself); the list positions of the rows it changed.
+std::vector<std::size_t> ApplyNames(TKxWaveRows& rows, const TKxWaveWire& like,
+                                    const std::shared_ptr<const TKxValueNames>& names);
 
 }  // namespace Kelvox

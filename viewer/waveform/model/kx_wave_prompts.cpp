@@ -6,6 +6,7 @@
 #include "kernel/text/kx_value_format.h"
 
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_go_time.h"
 #include "viewer/waveform/model/kx_row_formats.h"
@@ -58,6 +59,27 @@ bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format) {
   format = FixedPointFormat(std::clamp(choice.fraction_bits, 0, static_cast<int>(kMaxFractionBits)),
                             choice.is_signed);
   return true;
+}
+
+bool AskTranslateFile(TKxAsker& asker, std::string& path, std::shared_ptr<const TKxValueNames>& names) {
+  std::string chosen = path;
+  while (asker.AskOpenFile("Translate File", "Translate files (*.txt *.trn *.map);;All Files (*)", chosen)) {
+    TKxTranslateRead read = ReadTranslateFile(chosen);
+    if (!read.names) {
+      asker.Tell(read.error);
+      continue;
+    }
+    if (read.skipped > 0) {
+      std::string told = "Skipped " + std::to_string(read.skipped) + " line(s) of " + chosen + ":";
+      for (const std::string& problem : read.problems) told += "\n" + problem;
+      if (read.skipped > read.problems.size()) told += "\n...";
+      asker.Tell(told);
+    }
+    path = chosen;
+    names = std::move(read.names);
+    return true;
+  }
+  return false;
 }
 
 bool AskBitRows(TKxAsker& asker, TKxViewerHost& host, TKxWaveRows& rows, std::size_t index,

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Kelvox {
 
 class TKxCursors;
+class TKxValueNames;
 class TKxViewerHost;
 class TKxWaveRows;
 class TKxWaveView;
@@ -63,6 +65,11 @@ bool AskDigits(TKxAsker& asker, TKxWaveWire& row);
 // The fixed-point format for the row: its own fraction bits and sign when
 // it is shown in fixed point; true with the format chosen.
 bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format);
+// A translate file for the rows, starting in the folder of `path` (the
+// last one chosen, which becomes the one chosen now); a file that cannot be
+// read is said and asked again, lines it skipped are told. True with its
+// names.
+bool AskTranslateFile(TKxAsker& asker, std::string& path, std::shared_ptr<const TKxValueNames>& names);
 // The time for cursor c, within the recorded span; true with it in steps.
 bool AskGoTime(TKxAsker& asker, int c, const TKxTimeSettings& time, const TKxWaveView& view, uint64_t& steps);
 // The value to find in the row, starting with `last_text`; true with the

@@ -58,6 +58,7 @@ TKxWaveWire TKxWaveRows::MakeSignalRow(TKxViewerHost& host, TKxVar* variable) {
   row.format = DefaultFormat(row.flags);
   if (row.IsReal()) ReadRealLimits(host, row);
   row.bitIndex = host.VarValue(variable, kLsbCode);
+  if (const auto it = dump_names_.find(variable); it != dump_names_.end() && row.IsVector()) row.names = it->second;
   const int dimensions = static_cast<int>(row.flags & kTypeDimensionMask);
   if (dimensions != 0) {
     row.flags |= kRowArrayBits;
@@ -167,6 +168,7 @@ void TKxWaveRows::UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const
         text = "?";
       }
     }
+    if (row.names) text = ShownText(row, text);
     row.cursorText[static_cast<std::size_t>(c)] = std::move(text);
   }
 }

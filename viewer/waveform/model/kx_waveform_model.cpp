@@ -11,6 +11,7 @@ namespace Kelvox {
 
 void TKxWaveformModel::ResetView() {
   rows.Clear();
+  rows.SetDumpNames({});
   selection.Cancel();
   // The signals it looked for belong to the design that goes.
   search.Clear();
@@ -103,6 +104,16 @@ void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
 
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const {
   return Kelvox::TimeText(t, time_.unit - time_.precision, time_.decimals);
+}
+
+std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums) {
+  std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names;
+  for (const TKxDumpEnum& e : enums) {
+    if (TKxVar* v = host_.FindVar(e.path)) names[v] = e.names;
+  }
+  const std::size_t count = names.size();
+  rows.SetDumpNames(std::move(names));
+  return count;
 }
 
 }  // namespace Kelvox
