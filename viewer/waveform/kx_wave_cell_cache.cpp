@@ -15,6 +15,7 @@ TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, in
   key.format = row.format;
   key.digits = row.digits;
   key.bitIndex = row.bitIndex;
+  key.colour = row.colour;
   key.realMin = row.realMin;
   key.realMax = row.realMax;
   key.viewStart = ruler.Start().Value();

@@ -9,6 +9,8 @@
 
 #include "viewer/waveform/kx_cursor_strip.h"
 #include "viewer/waveform/kx_waveform_page.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/waveform/model/kx_row_colours.h"
 #include "viewer/waveform/model/kx_row_edits.h"
 #include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
@@ -247,6 +249,15 @@ void TKxWaveformPage::DoMenuItem(const TKxMenuItem& item, int row) {
     }
     case TKxGridAction::ClearNames:
       RowsFormatChanged(ApplyNames(model_.rows, wire, nullptr));
+      return;
+    case TKxGridAction::AskColour: {
+      uint32_t colour = static_cast<uint32_t>(wire.colour >= 0 ? wire.colour : settings_.strong);
+      if (!asker_->AskColour(colour)) return;
+      RowsFormatChanged(ApplyColour(model_.rows, wire, static_cast<int32_t>(colour & 0xFFFFFF)));
+      return;
+    }
+    case TKxGridAction::SetColour:
+      RowsFormatChanged(ApplyColour(model_.rows, wire, item.value));
       return;
     default:
       DoAction(item.action, row, 0, 0);

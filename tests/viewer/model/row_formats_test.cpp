@@ -7,6 +7,7 @@
 #include "tests/viewer/model/scripted_asker.h"
 #include "tests/viewer/model/waveform_fixture.h"
 #include "viewer/waveform/model/kx_grid_clicks.h"
+#include "viewer/waveform/model/kx_row_colours.h"
 #include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
@@ -122,6 +123,31 @@ TEST_F(RowFormatsTest, TheFixedPointQuestion) {
   EXPECT_EQ(asker.fixed_asked[2].fraction_bits, 12);
   EXPECT_FALSE(asker.fixed_asked[2].is_signed);
   EXPECT_EQ(format, FixedPointFormat(static_cast<int>(kMaxFractionBits), true));
+}
+
+TEST_F(RowFormatsTest, ColoursForTheSelectedRows) {
+  TKxWaveRows& rows = model_.rows;
+  const std::vector<TKxNamedColour>& colours = RowColours();
+  ASSERT_EQ(colours[0].name, "Default");
+  EXPECT_EQ(CurrentRowColour(rows[0]), 0);
+  Select({2, 3});
+  EXPECT_EQ(ApplyColour(rows, rows[0], colours[1].colour), (std::vector<std::size_t>{0, 2, 3}));
+  EXPECT_EQ(CurrentRowColour(rows[3]), 1);
+  EXPECT_EQ(rows[1].colour, -1);
+  rows[0].colour = 0x123456;  // from the dialog
+  EXPECT_EQ(CurrentRowColour(rows[0]), -1);
+  // The menu checks the named colour in force, or "Other...".
+  const auto colour_menu = [](const TKxWaveWire& row) {
+    for (const TKxMenuItem& item : RowMenu(row, false))
+      if (item.text == "Colour") return item.submenu;
+    return std::vector<TKxMenuItem>{};
+  };
+  const std::vector<TKxMenuItem> red = colour_menu(rows[3]);
+  ASSERT_EQ(red.size(), colours.size() + 1);
+  EXPECT_TRUE(red[1].checked);
+  EXPECT_EQ(red[1].value, colours[1].colour);
+  EXPECT_TRUE(colour_menu(rows[0]).back().checked);
+  EXPECT_EQ(colour_menu(rows[0]).back().action, TKxGridAction::AskColour);
 }
 
 TEST_F(RowFormatsTest, FormatsByShortName) {

@@ -1,6 +1,7 @@
 #include "viewer/waveform/model/kx_grid_clicks.h"
 
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_row_colours.h"
 #include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
@@ -75,6 +76,24 @@ TKxMenuItem FormatMenu(const TKxWaveWire& row) {
   return menu;
 }
 
+TKxMenuItem ColourMenu(const TKxWaveWire& row) {
+  TKxMenuItem menu = Item(TKxGridAction::None, "Colour", "", !row.IsArray());
+  const std::vector<TKxNamedColour>& colours = RowColours();
+  const int current = CurrentRowColour(row);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    TKxMenuItem item = Item(TKxGridAction::SetColour, colours[i].name, "", true);
+    item.checkable = true;
+    item.checked = static_cast<int>(i) == current;
+    item.value = colours[i].colour;
+    menu.submenu.push_back(std::move(item));
+  }
+  TKxMenuItem other = Item(TKxGridAction::AskColour, "Other...", "", true);
+  other.checkable = true;
+  other.checked = current < 0;
+  menu.submenu.push_back(std::move(other));
+  return menu;
+}
+
 }  // namespace
 
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row) {
@@ -101,6 +120,7 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
       Item(TKxGridAction::CycleFormat, "Next format", "Right-click the value", HasFormats(row)),
       Item(TKxGridAction::AskTranslateFile, "Translate file...", "", CanShowNames(row)),
       Item(TKxGridAction::ClearNames, "No value names", "", row.names != nullptr),
+      ColourMenu(row),
       Item(TKxGridAction::CycleNameMode, "Next name mode", "Right-click the name", true),
       Item(TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true),
       Item(ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",

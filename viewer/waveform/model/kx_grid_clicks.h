@@ -42,6 +42,8 @@ enum class TKxGridAction {
   AskFixedPoint,  // the fixed-point dialog, then its format to the selected rows
   AskTranslateFile,  // names from a translate file for the selected vectors
   ClearNames,        // the selected vectors show their numbers again
+  SetColour,         // the item's colour to the selected rows
+  AskColour,         // the colour dialog, then its colour to the selected rows
 };
 
 // The action of a mouse-up in (column, grid row) with `button`; `row` is
@@ -61,7 +63,7 @@ struct TKxMenuItem {
   // A choice of a group: shown with a check mark when it is in force.
   bool checkable = false;
   bool checked = false;
-  int value = 0;  // SetFormat: the format
+  int value = 0;  // SetFormat: the format; SetColour: the colour
   std::vector<TKxMenuItem> submenu;  // not empty: the item opens it
 };
 

@@ -69,6 +69,8 @@ struct TKxWaveWire {
   // Names shown instead of the values they name (a translate file's, or
   // the dump's enum type); null for none.
   std::shared_ptr<const TKxValueNames> names;
+  // The waveform's own colour (0x00BBGGRR), or -1 for the settings' ones.
+  int32_t colour = -1;
 
   bool IsArray() const { return flags & kRowArray; }
   bool IsElement() const { return flags & kRowElement; }
