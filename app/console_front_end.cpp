@@ -6,7 +6,7 @@
 #include "host/kx_host.h"
 #include "kernel/kelvox.h"
 #include "kernel/text/kx_visible_text.h"
-#include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_load_result.h"
 
 namespace Kelvox {
 

@@ -1,6 +1,6 @@
 // Program start: the viewer window, or the terminal front-end with
-// "--console" (and where no display is available); "--export" and
-// "--render" work without a window.
+// "--console" (and where no display is available, or the one named does
+// not answer); "--export" and "--render" work without a window.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +11,7 @@
 
 #include "app/console_front_end.h"
 #include "app/kx_command_line.h"
+#include "app/kx_display_check.h"
 #include "app/kx_export_command.h"
 #include "app/kx_render_command.h"
 #include "kernel/sim/kx_sim.h"
@@ -29,12 +30,22 @@ int RunConsole(const std::string& dump) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const Kelvox::TThreadsOption threads = Kelvox::TakeThreadsOption(args);
+  if (!threads.error.empty()) {
+    std::fprintf(stderr, "kelvox: %s\n%s", threads.error.c_str(), Kelvox::UsageText());
+    return 2;
+  }
+  if (threads.threads > 0) Kelvox::VcdLoadOptions().threads = threads.threads;
   // The commands that need no window take their own arguments.
-  if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
-  if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return Kelvox::RenderMain(argc, argv, std::cerr);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--export" || args[0] == "--render")) {
+    std::vector<const char*> command{argv[0]};
+    for (const std::string& arg : args) command.push_back(arg.c_str());
+    const int count = static_cast<int>(command.size());
+    return args[0] == "--export" ? Kelvox::ExportMain(count, command.data(), std::cerr)
+                                 : Kelvox::RenderMain(count, command.data(), std::cerr);
+  }
   const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
-  if (line.threads > 0) Kelvox::VcdLoadOptions().threads = line.threads;
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
       std::fputs(Kelvox::UsageText(), stdout);
@@ -51,9 +62,11 @@ int main(int argc, char** argv) {
     case Kelvox::TStartMode::kWindow:
       break;
   }
-  if (!Kelvox::DisplayAvailable()) {
-    std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
+  const Kelvox::TDisplayEnvironment display = Kelvox::DisplayEnvironment();
+  const Kelvox::TDisplayVerdict verdict = Kelvox::JudgeDisplay(display, Kelvox::XDisplayOpens);
+  if (verdict != Kelvox::TDisplayVerdict::kWindow) {
+    std::fprintf(stderr, "%s\n", Kelvox::DisplayMessage(verdict, display).c_str());
     return RunConsole(line.dump);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list, line.view);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/kx_option_values.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 
 namespace Kelvox {
@@ -25,10 +26,33 @@ bool TakeFile(TCommandLine& line, const std::string& arg) {
   return false;
 }
 
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
+TCommandLine UsageError(const std::string& error) {
+  TCommandLine line;
+  line.mode = TStartMode::kUsageError;
+  line.error = error;
+  return line;
 }
+
+bool IsViewOption(const std::string& arg) { return arg == "--from" || arg == "--to" || arg == "--cursor"; }
+
+// One of --from, --to, --cursor and its time.
+bool ReadViewOption(const std::string& arg, const std::string* value, TKxViewChoice& view, std::string& error) {
+  if (!value) {
+    error = arg + " needs a time";
+    return false;
+  }
+  if (arg == "--from") return ReadTimeOption(arg.c_str(), value->c_str(), view.from, error);
+  if (arg == "--to") return ReadTimeOption(arg.c_str(), value->c_str(), view.to, error);
+  std::optional<uint64_t> cursor;
+  if (!ReadTimeOption(arg.c_str(), value->c_str(), cursor, error)) return false;
+  if (view.cursors.size() == 4) {
+    error = "at most 4 cursors (C0 to C3)";
+    return false;
+  }
+  view.cursors.push_back(*cursor);
+  return true;
+}
+
 
 }  // namespace
 
@@ -40,12 +64,16 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!options_end && arg == "--threads") {
       line.threads = i + 1 < args.size() ? VcdParseThreadCount(args[i + 1].c_str()) : 0;
       if (line.threads == 0)
-        return {TStartMode::kUsageError, {}, {}, "--threads takes 1 to " + std::to_string(kMaxLoadThreads)};
+        return UsageError("--threads takes 1 to " + std::to_string(kMaxLoadThreads));
+      ++i;
+    } else if (!options_end && IsViewOption(arg)) {
+      std::string error;
+      if (!ReadViewOption(arg, i + 1 < args.size() ? &args[i + 1] : nullptr, line.view, error)) return UsageError(error);
       ++i;
     } else if (!options_end && arg == "--") {
       options_end = true;  // what follows is a file name, even "-x"
     } else if (options_end) {
-      if (!TakeFile(line, arg)) return {TStartMode::kUsageError, {}, {}, "only one dump can be opened (also given: '" + arg + "')"};
+      if (!TakeFile(line, arg)) return UsageError("only one dump can be opened (also given: '" + arg + "')");
     } else if (arg == "--console") {
       if (line.mode == TStartMode::kWindow) line.mode = TStartMode::kConsole;
     } else if (arg == "--help" || arg == "-h") {
@@ -55,20 +83,41 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.mode = TStartMode::kVersion;
       return line;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return {TStartMode::kUsageError, {}, {}, "unknown option '" + arg + "'"};
+      return UsageError("unknown option '" + arg + "'");
     } else if (!TakeFile(line, arg)) {
-      return {TStartMode::kUsageError, {}, {}, "only one dump can be opened (also given: '" + arg + "')"};
+      return UsageError("only one dump can be opened (also given: '" + arg + "')");
     }
   }
   if (!line.signal_list.empty() && line.mode == TStartMode::kConsole) {
-    return {TStartMode::kUsageError, {}, {}, "a signal list needs the window (not --console)"};
+    return UsageError("a signal list needs the window (not --console)");
+  }
+  if (!line.view.Empty() && (line.mode == TStartMode::kConsole || line.dump.empty())) {
+    return UsageError("--from, --to and --cursor need the window and a dump");
   }
   return line;
 }
 
+TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
+  TThreadsOption option;
+  for (std::size_t i = 0; i < args.size() && args[i] != "--";) {
+    if (args[i] != "--threads") {
+      ++i;
+      continue;
+    }
+    option.threads = i + 1 < args.size() ? VcdParseThreadCount(args[i + 1].c_str()) : 0;
+    if (option.threads == 0) {
+      option.error = "--threads takes 1 to " + std::to_string(kMaxLoadThreads);
+      return option;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+  }
+  return option;
+}
+
 const char* UsageText() {
-  return "usage: kelvox [DUMP.vcd [LIST.sig]] open the viewer window (with the dump loaded and the\n"
-         "                                    signal list's rows on the waveform page)\n"
+  return "usage: kelvox [DUMP.vcd [LIST.sig]] [--from T] [--to T] [--cursor T]...\n"
+         "                                    open the viewer window (with the dump loaded, the signal\n"
+         "                                    list's rows on the waveform page, that range and cursors)\n"
          "       kelvox --console [DUMP.vcd]  the terminal front-end: console commands on standard input\n"
          "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
@@ -78,10 +127,9 @@ const char* UsageText() {
          "                                    FORMAT: binary octal hex decimal unsigned signed ascii fixedN sfixedN\n"
          "                                    float16 float32 float64 (vectors), text points line steps (reals)\n"
          "       kelvox --help | --version\n"
-         "       --threads N                  with the window or --console: load the dump on N threads\n"
+         "       --threads N                  with any of the above: load the dump on N threads\n"
          "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
 }
 
-bool DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
 
 }  // namespace Kelvox

@@ -1,17 +1,20 @@
 #include "app/kx_render_command.h"
 
-#include "kernel/design/kx_var.h"
-#include "viewer/model/kx_signal_list_file.h"
-
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "app/kx_headless.h"
 #include "app/kx_load_messages.h"
 #include "app/kx_option_values.h"
+#include "app/kx_write_signals.h"
 #include "host/kx_host.h"
+#include "kernel/design/kx_var.h"
+#include "kernel/kelvox.h"
+#include "kernel/text/kx_visible_text.h"
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_signal_list_file.h"
 #include "viewer/model/kx_viewer_host.h"
 
 namespace Kelvox {
@@ -73,7 +76,8 @@ bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, s
 // on the command's output as the window would print them on its console.
 std::string RowsFromSignalList(TKxViewerHost& host, const std::string& path, TKxRenderRequest& request,
                                std::ostream& messages) {
-  const TKxSignalFileRead read = ReadSignalListFile(path, [&host](const std::string& name) { return host.FindVar(name); });
+  const TKxSignalFileRead read =
+      ReadSignalListFile(path, [&host](const std::string& name) { return host.FindVar(name); });
   for (const std::string& line : read.messages) messages << line << "\n";
   if (read.status != TKxSignalFileStatus::kLoaded) return "can't take the rows of " + path;
   request.signal_names.clear();
@@ -90,7 +94,8 @@ std::string RowsFromSignalList(TKxViewerHost& host, const std::string& path, TKx
 
 }  // namespace
 
-bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderOptions& options, std::string& error) {
+bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderOptions& options,
+                          std::string& error) {
   const auto read = [&options](const char* option, const char* value, std::string& problem) {
     return ReadOption(option, value, options.request, options.signal_list, problem);
   };
@@ -99,8 +104,11 @@ bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderO
                               options.request.out_path, options.dump_path, error);
 }
 
-int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
+namespace {
+
+int Render(const TRenderOptions& options, std::ostream& messages) {
   std::string error;
+  TKxLoadOutcome load;
   {
     const TKxHeadless headless;
     if (!headless.Started()) {
@@ -108,12 +116,14 @@ int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
       return 1;
     }
     TKxViewerHost host(&HostOps());
-    if (host.LoadVcd(options.dump_path) != 0) {
-      error = "can't load " + options.dump_path + ": " + FirstReaderLine();
-    } else {
+    const int loaded = host.LoadVcd(options.dump_path);
+    load = DescribeLoad(options.dump_path, loaded, Host()->kernel->QueryState(kQueryStateReaderErrors));
+    if (!load.line.empty()) messages << "kelvox: " << load.line << "\n";
+    if (load.use != TKxLoadUse::kFailed) {
       TKxRenderRequest request = options.request;
       request.dump_path = options.dump_path;
-      if (!options.signal_list.empty()) error = RowsFromSignalList(host, options.signal_list, request, messages);
+      if (!options.signal_list.empty())
+        error = RowsFromSignalList(host, options.signal_list, request, messages);
       if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});
     }
   }
@@ -121,10 +131,22 @@ int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
     messages << "kelvox: " << error << "\n";
     return 1;
   }
-  return 0;
+  return load.use == TKxLoadUse::kClean ? 0 : 1;
+}
+
+}  // namespace
+
+// Names and reasons quote bytes of the dump and of the signal list: their
+// control bytes are shown, not sent to the terminal.
+int RunRenderCommand(const TRenderOptions& options, std::ostream& messages) {
+  std::ostringstream lines;
+  const int status = Render(options, lines);
+  messages << VisibleControlBytes(lines.str());
+  return status;
 }
 
 int RenderMain(int argc, const char* const* argv, std::ostream& messages) {
+  FailWritesInsteadOfSignals();
   TRenderOptions options;
   std::string error;
   if (!ParseRenderArguments(argc, argv, 1, options, error)) {

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+// What a load answers and the progress record it keeps: a front-end that
+// starts loads needs these of the reader, and nothing else of it.
+#include "kernel/vcd/kx_vcd_load_result.h"
+#include "kernel/vcd/kx_vcd_progress.h"
+
 namespace Kelvox {
 
 class TKxData;
@@ -111,6 +116,8 @@ inline constexpr int kCommandWatch = 27;
 inline constexpr int kCommandUnwatch = 28;
 inline constexpr int kCommandArrayRanges = 30;
 inline constexpr int kCommandConsoleLine = 31;
+// Loads the VCD file at text: the reader's result (0, -1, kLoadBrokenOff,
+// kLoadCancelled, kLoadOutOfMemory, or a negative code of the definitions).
 inline constexpr int kCommandLoadVcd = 64;
 
 // Run-control sub-codes of kCommandRunControl.

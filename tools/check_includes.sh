@@ -19,7 +19,7 @@ cd "$root"
 # file gets its place. A new layer is one more line, in its place.
 layers='
 memory   kernel/memory/
-report   kernel/kx_output kernel/kx_exception kernel/kx_codes
+report   kernel/kx_output kernel/kx_exception kernel/kx_codes kernel/kx_target_file
 text     kernel/text/
 values   kernel/values/
 design   kernel/design/

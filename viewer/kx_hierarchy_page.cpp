@@ -190,6 +190,13 @@ void TKxHierarchyPage::SelectModuleNode(int node) {
   FillSignalGrid();
 }
 
+void TKxHierarchyPage::SelectTopModule() {
+  const int node = tree_.DesignTopNode();
+  if (node < 0) return;
+  tree_view_->setCurrentIndex(tree_model_->IndexOf(node));
+  SelectModuleNode(node);
+}
+
 void TKxHierarchyPage::TreeViewHierarchyClick(const QModelIndex& index) {
   const int node = tree_model_->Node(index);
   if (node < 0) return;

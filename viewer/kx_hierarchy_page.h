@@ -64,6 +64,8 @@ class TKxHierarchyPage : public QWidget {
   TKxSignalGridModel* GridModel() const { return grid_model_; }
   // Chooses a module's node as a click would.
   void SelectModuleNode(int node);
+  // Chooses the design's top module, in the tree and in the grid.
+  void SelectTopModule();
   TKxModuleTree& Tree() { return tree_; }
   TKxModuleTreeModel* TreeModel() const { return tree_model_; }
   QSplitter* Splitter() const { return splitter_; }

@@ -24,13 +24,13 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
-#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_dump_enums.h"
 #include "viewer/model/kx_run_state.h"
+#include "viewer/model/kx_window_start.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
 namespace Kelvox {
@@ -96,13 +96,22 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_font_qt_ = font();
   resize(616, 425);
   LayoutControls();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  PlaceFirstTime();
+}
+
+// Where no saved place exists (the first run, a fresh settings folder) the
+// window takes most of the screen, as a waveform needs room.
+void TFormKelvoxDLL::PlaceFirstTime() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  const TKxScreenRect r =
+      FirstWindowGeometry({free.x(), free.y(), free.width(), free.height()}, minimumWidth(), minimumHeight());
+  resize(r.width, r.height);
+  move(r.x, r.y);
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
-  delete printer_;
   // A load still running owns the kernel: it stops before the window goes.
   if (load_.Running()) {
     load_.Cancel();
@@ -266,8 +275,16 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
+  load_is_reload_ = false;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
-  if (!load_.Start(host_.Ops(), path.toStdString())) return false;
+  status_panels_[0]->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+  if (!load_.Start(host_.Ops(), path.toStdString())) {
+    // The load never began: the console says why, and the window is left
+    // as after a load that failed.
+    AddConsoleLine(QString::fromStdString(load_.StartError()));
+    FinishLoad(-1);
+    return false;
+  }
   SetBusy(true);
   load_timer_.start();
   return true;
@@ -288,7 +305,7 @@ void TFormKelvoxDLL::PollLoad() {
   } else {
     progress_bar_->setRange(0, 0);  // a pipe: no end to measure against
   }
-  if (load_.Finished()) FinishLoad(load_.Result());
+  if (load_.JoinIfDone()) FinishLoad(load_.Result());
 }
 
 void TFormKelvoxDLL::FinishLoad(int result) {
@@ -298,16 +315,34 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   // A dump that broke off (a simulator still writing, or killed) shows
   // what was read before the break, with the error on the status bar.
   const bool broken_off = result == kLoadBrokenOff;
-  if (result != 0 && !broken_off) {
+  const bool loaded = result == 0 || broken_off;
+  if (!loaded) {
     status_panels_[0]->clear();
+    status_panels_[0]->setToolTip({});
     ShowState(kStateNoDesign | kStateVcdMode);
-    return;
+    setWindowTitle(QString::fromStdString(WindowTitle({})));
+  } else {
+    RefreshAfterLoad();
+    waveform_->Model().UseDumpEnums(ReadDumpEnums(current_dump_.toStdString()));
+    ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
+    AddRecentDump(current_dump_);
+    RestoreAfterLoad();
+    setWindowTitle(QString::fromStdString(WindowTitle(current_dump_.toStdString())));
   }
-  RefreshAfterLoad();
-  waveform_->Model().UseDumpEnums(ReadDumpEnums(current_dump_.toStdString()));
-  ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
-  AddRecentDump(current_dump_);
-  RestoreAfterLoad();
+  ShowPageAfterLoad(loaded);
+}
+
+// A start with a list shows its rows, a dump alone its design, a failure
+// its message; a reload leaves the user where they were.
+void TFormKelvoxDLL::ShowPageAfterLoad(bool loaded) {
+  TKxLoadOutcome outcome;
+  outcome.loaded = loaded;
+  outcome.reload = load_is_reload_;
+  outcome.rows = static_cast<int>(waveform_->Model().rows.Count());
+  outcome.current = static_cast<TKxPage>(pages_->currentIndex());
+  const TKxPage page = PageAfterLoad(outcome);
+  if (page == TKxPage::kHierarchy && !outcome.reload) hierarchy_->SelectTopModule();
+  pages_->setCurrentIndex(static_cast<int>(page));
 }
 
 // While a load runs it owns the kernel: everything that would ask the

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 
 class QAction;
 class QComboBox;
@@ -61,6 +63,9 @@ class TFormKelvoxDLL : public QMainWindow {
   // A signal list applied once the next load has succeeded (the command
   // line's second file).
   void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
+  // A range and cursors shown once the next load has succeeded (after
+  // its signal list).
+  void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
   TKxConfiguration CurrentConfiguration() const;
@@ -137,7 +142,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void MakeMenus();
   void MakeStatusBar();
   void SetBusy(bool busy);
+  void PlaceFirstTime();
   void FinishLoad(int result);
+  void ShowPageAfterLoad(bool loaded);
   void DrainConsole();
   void SendToWaveform(const std::vector<TKxVar*>& chosen);
   void ApplyRunControls(const struct TKxRunStateView& view);
@@ -157,6 +164,9 @@ class TFormKelvoxDLL : public QMainWindow {
   QString saved_dir_;
   QString current_dump_;
   QString pending_signal_list_;
+  TKxViewChoice pending_view_;
+  // The load running (or last finished) reads the shown dump again.
+  bool load_is_reload_ = false;
   // The page a reload keeps, until a load succeeds.
   TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.
@@ -185,7 +195,7 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
   TKxHelpPage* help_page_ = nullptr;
-  QPrinter* printer_ = nullptr;  // kept, so the printer setup lasts
+  std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
   int print_scaling_ = 1;        // proportional
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;

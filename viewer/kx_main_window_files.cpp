@@ -138,11 +138,11 @@ void TFormKelvoxDLL::FillRecentMenu() {
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
   if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = KeepPage(waveform_->Model());
-  OpenVcdFile(current_dump_);
+  if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
 }
 
-// After a good load: the kept page, then a signal list named on the
-// command line.
+// After a good load: the kept page, then a signal list, a range and
+// cursors named on the command line.
 void TFormKelvoxDLL::RestoreAfterLoad() {
   if (kept_page_.valid) {
     for (const std::string& name : waveform_->RestoreKeptPage(kept_page_)) AddConsoleLine(FromStd("Can't find wire: " + name));
@@ -152,6 +152,12 @@ void TFormKelvoxDLL::RestoreAfterLoad() {
     const QString list = pending_signal_list_;
     pending_signal_list_.clear();
     ReadSignalList(list);
+  }
+  if (!pending_view_.Empty()) {
+    const TKxViewChoice view = pending_view_;
+    pending_view_ = TKxViewChoice{};
+    const std::string error = waveform_->ShowChosenView(view);
+    if (!error.empty()) AddConsoleLine(FromStd("Can't show the range and cursors asked for: " + error));
   }
 }
 

@@ -32,15 +32,15 @@ bool TFormKelvoxDLL::PrintWindow(QPrinter& printer, int scaling) {
 // What is printed is the window as painted: the scaling is chosen first,
 // then the printer (or a PDF file, which needs no printer).
 void TFormKelvoxDLL::PopupMenuPrintClick() {
-  if (!printer_) printer_ = new QPrinter(QPrinter::HighResolution);
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   int choice = print_scaling_;
   {
-    TFormPrint dialog(this, &choice, printer_);
+    TFormPrint dialog(this, &choice, printer_.get());
     dialog.exec();
   }
   if (choice > 2) return;
   print_scaling_ = choice;
-  QPrintDialog dialog(printer_, this);
+  QPrintDialog dialog(printer_.get(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   if (!printer_->isValid() && printer_->outputFileName().isEmpty()) {
     QMessageBox::information(this, "Kelvox Print",

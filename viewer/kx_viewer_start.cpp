@@ -38,14 +38,14 @@ TFormKelvoxDLL* StartViewer() {
 
 void StopViewer() { HostStop(); }
 
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list) {
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list,
+              const TKxViewChoice& view) {
   QApplication app(argc, argv);
   // Qt takes the numeric locale from the environment; the kernel reads and
   // writes reals with the C library, which must keep the decimal point.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("kelvox");
   QApplication::setOrganizationName("kelvox");
-  QApplication::setApplicationDisplayName("Kelvox Waveform Viewer");
   // Ties the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName("kelvox");
   QApplication::setWindowIcon(QIcon::fromTheme("kelvox", QIcon(":/kelvox/icon.png")));
@@ -57,6 +57,7 @@ int RunViewer(int argc, char** argv, const std::string& dump, const std::string&
   }
   window->RestoreSession();
   if (!signal_list.empty()) window->SetPendingSignalList(QString::fromLocal8Bit(signal_list.c_str()));
+  window->SetPendingView(view);
   if (!dump.empty()) window->OpenVcdFile(QString::fromLocal8Bit(dump.c_str()));
   const int status = QApplication::exec();
   StopViewer();

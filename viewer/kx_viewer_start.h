@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "viewer/waveform/model/kx_view_choice.h"
+
 namespace Kelvox {
 
 class TFormKelvoxDLL;
@@ -16,8 +18,9 @@ TFormKelvoxDLL* StartViewer();
 void StopViewer();
 
 // The whole program with its window: `dump` (may be empty) is opened at
-// once, and the signal list (may be empty) applied after it. The exit
-// status.
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list = {});
+// once, and the signal list (may be empty) and the view applied after it.
+// The exit status.
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list = {},
+              const TKxViewChoice& view = {});
 
 }  // namespace Kelvox

@@ -13,11 +13,12 @@
 // a lookup bisects the chunks by their first times, then the checkpoints of
 // one chunk, and reads a few records from there.
 //
-// Single bits are coded per chunk by what its records need: a chunk whose
-// values only toggle keeps its first value alone, one without x or z an A
-// bit a record, others both bits. A record that needs more rewrites the
-// open chunk (or starts the next one when the rewritten records would not
-// fit); every chunk starts with the least code its first value allows.
+// Single bits are coded per chunk by what its records need
+// (kx_dump_bit_code.h): a chunk whose values only toggle keeps its first
+// value alone, one without x or z an A bit a record, others both bits. A
+// record that needs more rewrites the open chunk (or starts the next one
+// when the rewritten records would not fit); every chunk starts with the
+// least code its first value allows.
 //
 // A dump of many signals that change rarely has as many small histories:
 // the history object keeps what recording needs in its first cache line
@@ -32,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/history/kx_dump_bit_code.h"
 #include "kernel/history/kx_dump_bits.h"
 #include "kernel/history/kx_dump_chunk_list.h"
 #include "kernel/history/kx_dump_layout.h"
@@ -62,35 +64,6 @@ enum class TKxDumpFeed : uint8_t {
   kLogicWord,  // AppendLogic: the A and B words of a one-word value
   kPlanePair,  // AppendPlanePair: the A and B planes of a wider value
 };
-
-// How the single bits of one chunk are coded (bits of a record's value
-// after the chunk's first record).
-enum class TKxDumpBitCode : uint8_t {
-  kToggle = 0,  // each value the other of the one before: none; the first record its A bit
-  kKnown = 1,   // no x or z: the A bit
-  kFour = 2,    // the A and B bits
-};
-
-// A chunk of toggling or known single bits may end with one x or z: the
-// record is written in the chunk's code, and its value is said by the
-// chunk, which then takes no more records. A net that goes x now and then
-// costs a chunk for each time, not the A and B bits for every record
-// around it.
-inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
-inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
-// Such a chunk may also hold two x or z among its records: each record is
-// written in the chunk's code, their numbers stand in the last 8 bytes of
-// the chunk, below which the checkpoints then go, and the chunk goes on.
-// Toggling values after each take turns from the first value after it.
-// The first one's number is the slot's first word; the second word holds
-// the second one's number plus one (0 for none) below kDumpSecondFlags.
-inline constexpr uint8_t kDumpHasUnknown = 16;     // the slot holds an x
-inline constexpr uint8_t kDumpUnknownHigh = 32;    // and z instead
-inline constexpr uint8_t kDumpShiftAfter = 64;     // toggling after it: the other turn
-inline constexpr uint8_t kDumpShiftPending = 128;  // the record after the last one, not made yet, says which
-inline constexpr uint32_t kDumpSecondHigh = 1u << 31;   // the second is z
-inline constexpr uint32_t kDumpSecondShift = 1u << 30;  // the other turn after the second
-inline constexpr uint32_t kDumpSecondFlags = kDumpSecondHigh | kDumpSecondShift;
 
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
@@ -665,7 +638,12 @@ class alignas(64) TKxDumpBuffer {
 
   // ---- Reading ----
   // Chunk k's checkpoint c (c at least 1).
-  TCheckpoint Checkpoint(std::size_t k, std::size_t c) const;
+  TCheckpoint Checkpoint(std::size_t k, std::size_t c) const {
+    TCheckpoint checkpoint;
+    std::memcpy(&checkpoint, ChunkMemory(k) + ChunkBytes(k) - SlotBytes(k) - sizeof checkpoint * c,
+                sizeof checkpoint);
+    return checkpoint;
+  }
   std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? body_->chunks[k].bits : tail_bits_; }
   // Bits of the value of record `index` of chunk k at stream position pos.
   uint32_t ValueBits(const unsigned char* memory, uint8_t code, std::size_t index, uint32_t pos) const {
@@ -703,7 +681,12 @@ class alignas(64) TKxDumpBuffer {
   template <class TMark>
   std::size_t ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const;
   // The place of chunk k's checkpoint c (0: its first record).
-  TPlace CheckpointPlace(std::size_t k, std::size_t c) const;
+  TPlace CheckpointPlace(std::size_t k, std::size_t c) const {
+    if (c == 0) return ReadPlace(k, 0, 0, 0, true);
+    const TCheckpoint checkpoint = Checkpoint(k, c);
+    return ReadPlace(k, c * kCheckpointRecords, checkpoint.pos, ChunkFirstMark(k) + checkpoint.mark_offset,
+                     true);
+  }
   // The first of the first n records of chunk k (kept in time order) that
   // is not before t, or the place past them; bisects the checkpoints. prev
   // becomes the record before it when that lies in chunk k.

@@ -285,6 +285,7 @@ void TKxVcdParser::PrintLastDump() { print_message("\nLast dump at %s\n", NowTex
 TKxVcdReplay::TKxVcdReplay(TKxVcdParser& parser, TKxVcdScanner& scanner, TKxDumpControl* control, bool apart)
     : parser_(parser), scanner_(scanner), control_(control), apart_(apart) {
   backwards_warned_ = !apart_ && parser_.time_backwards_warned_;
+  fraction_warned_ = !apart_ && parser_.fraction_warned_;
   if (!apart_) return;
   own_by_slot_.assign(parser_.slots_.size(), TKxDumpRef{});
   wide_.resize(parser_.fast_wide_.size());
@@ -373,7 +374,7 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
 
 bool TKxVcdReplay::SetTime(std::string_view digits) {
   uint64_t time = 0;
-  if (!parser_.TimeOfMark(digits, time)) {
+  if (!parser_.TimeOfMark(digits, time) && !FractionalMark(digits, time)) {
     scanner_.ReportError("can't parse #simtime\n");
     scanner_.CountError();
     return false;
@@ -383,6 +384,30 @@ bool TKxVcdReplay::SetTime(std::string_view digits) {
   now_ = time;
   SyncSimNow();
   return true;
+}
+
+// "#3.0" or "#3.2": the whole steps count, and a fraction that is not zero
+// is said once a load.
+bool TKxVcdReplay::FractionalMark(std::string_view digits, uint64_t& time) {
+  const std::size_t point = digits.find('.');
+  if (point == std::string_view::npos || point == 0) return false;
+  const std::string_view fraction = digits.substr(point + 1);
+  if (!std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  if (!parser_.TimeOfMark(digits.substr(0, point), time)) return false;
+  if (fraction.find_first_not_of('0') != std::string_view::npos) WarnFraction();
+  return true;
+}
+
+void TKxVcdReplay::WarnFraction() {
+  if (fraction_warned_) return;
+  fraction_warned_ = true;
+  if (log_) {
+    log_->Fraction();
+    return;
+  }
+  parser_.fraction_warned_ = true;
+  print_message(kFractionWarning);
+  scanner_.CountWarning();
 }
 
 // Changes after a mark that goes backwards are recorded at that earlier

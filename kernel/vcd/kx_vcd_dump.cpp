@@ -91,13 +91,18 @@ void TKxVcdDump::EmitLarge(std::string_view text) {
   if (text.size() <= kBufferBytes) {
     std::memcpy(buffer_.get(), text.data(), text.size());
     used_ = text.size();
-  } else if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+  } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
     NoteFailure();
   }
 }
 
 void TKxVcdDump::Flush() {
   if (!file || used_ == 0) return;
+  // After a failed write the file is lost anyway: the rest is not offered.
+  if (failed_) {
+    used_ = 0;
+    return;
+  }
   if (std::fwrite(buffer_.get(), 1, used_, file) != used_) NoteFailure();
   used_ = 0;
 }

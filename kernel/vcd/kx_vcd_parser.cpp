@@ -158,6 +158,7 @@ void TKxVcdParser::ResetReader() {
   now_ = 0;
   time_factor_ = 1;
   time_backwards_warned_ = false;
+  fraction_warned_ = false;
 }
 
 std::size_t TKxVcdParser::TableBytes() const {

@@ -23,6 +23,7 @@
 #include "kernel/memory/kx_chunked_array.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
 #include "kernel/vcd/kx_vcd_declared.h"
+#include "kernel/vcd/kx_vcd_load_result.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
@@ -41,18 +42,6 @@ inline constexpr int kDumpModeAll = 2;
 inline constexpr int kDumpModeOn = 4;
 inline constexpr int kDumpModeOff = 8;
 
-// Open's result when the definitions were read and the value changes broke
-// off (a damaged line, a file cut short, a read error): everything read
-// before the break is kept, the design and its histories up to there, and
-// the current time stands at the last time mark read.
-inline constexpr int kLoadBrokenOff = 1;
-// Open's result when the load was cancelled through TKxLoadProgress.
-inline constexpr int kLoadCancelled = 2;
-// Open's result when memory ran out during the load: the load is given up
-// like a cancelled one, and the code is the one of the error reported
-// (0xA200E000, can't allocate memory).
-inline constexpr int kLoadOutOfMemory = static_cast<int>(kFatalCantAllocate);
-
 class TKxVcdParser {
  public:
   explicit TKxVcdParser(std::size_t block_bytes = TKxVcdScanner::kDefaultBlockBytes);
@@ -65,7 +54,7 @@ class TKxVcdParser {
   // kLoadBrokenOff when the value changes could not be read to the end;
   // kLoadCancelled when a cancel request stopped it, kLoadOutOfMemory when
   // memory ran out (in both cases the kernel is then left without a
-  // design).
+  // design). The codes: kx_vcd_load_result.h.
   int Open(const char* path);
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
@@ -96,6 +85,7 @@ class TKxVcdParser {
   // The steps of Open, in the order Open takes them.
   void ResetReader();
   int ReadDefinitions();
+  int EndDefinitionsWithout();
   int ReadScope();
   // The scope type word after $scope: its token kind (kVcdModule ..
   // kVcdFork), or kVcdError after a reported error. kind_text receives the
@@ -284,6 +274,7 @@ class TKxVcdParser {
   uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
   uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
   bool time_backwards_warned_ = false;
+  bool fraction_warned_ = false;
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues

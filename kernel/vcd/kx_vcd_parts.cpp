@@ -296,6 +296,12 @@ void TKxVcdParts::Emit(const TKxVcdMessageLog& log, int64_t line_base) {
       case TKxVcdLogEntry::TKind::kTimeBack:
         WarnTimeBack(static_cast<uint64_t>(entry.number), entry.to);
         break;
+      case TKxVcdLogEntry::TKind::kFraction:
+        if (parser_.fraction_warned_) break;
+        parser_.fraction_warned_ = true;
+        print_message(TKxVcdReplay::kFractionWarning);
+        scanner.CountWarning();
+        break;
       case TKxVcdLogEntry::TKind::kEventInDump:
         print_message(TKxVcdReplay::kEventInDumpWarning, entry.variable->GetString(kVarName));
         break;

@@ -81,7 +81,7 @@ void TKxVcdScanner::Reset() {
   begin_ = end_ = data_end_ = cursor_ = block_;
   counted_pos_ = block_;
   *block_ = 0;
-  has_rest_ = eof_ = read_any_ = too_long_pending_ = input_failed_ = cancelled_ = false;
+  has_rest_ = eof_ = read_any_ = too_long_pending_ = cut_pending_ = input_failed_ = cancelled_ = false;
   current_ = 0;
   kind_ = kVcdEndOfFile;
   text_ = word_ = key_ = {};
@@ -252,6 +252,10 @@ bool TKxVcdScanner::Refill() {
     ReportLineTooLong();
     return false;
   }
+  if (cut_pending_) {
+    ReportCutLastLine();
+    return false;
+  }
   if (!file_ || eof_) return false;
   if (StopRequested() || CancelRequested()) return false;
   PreserveViews();
@@ -337,7 +341,11 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
 // line for the next read. False (reported) when the block holds no line
 // feed at all.
 bool TKxVcdScanner::FindRest(std::size_t got, std::size_t want) {
-  if (got < want || data_end_[-1] == '\n') return true;
+  if (got < want) {
+    DropCutLastLine();
+    return true;
+  }
+  if (data_end_[-1] == '\n') return true;
   const void* lf = memrchr(begin_, '\n', static_cast<std::size_t>(data_end_ - begin_));
   if (!lf) {
     end_ = begin_;
@@ -349,6 +357,41 @@ bool TKxVcdScanner::FindRest(std::size_t got, std::size_t want) {
   *end_ = 0;
   has_rest_ = true;
   return true;
+}
+
+namespace {
+bool IsCutBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+// At the end of the input, a last line without its line feed is what a cut
+// leaves (a simulator killed, or still writing): "#310000" cut to "#3", or
+// "1=#" cut to "1=", would set another time or another variable. The line
+// is not read, and the input counts as broken off there; white space after
+// the last line feed is no cut.
+void TKxVcdScanner::DropCutLastLine() {
+  if (data_end_ == begin_ || data_end_[-1] == '\n') return;
+  const void* lf = memrchr(begin_, '\n', static_cast<std::size_t>(data_end_ - begin_));
+  char* start = lf ? static_cast<char*>(const_cast<void*>(lf)) + 1 : begin_;
+  const bool blank = std::all_of(start, data_end_, IsCutBlank);
+  if (blank) return;
+  // A section's "$end" closes what it ends whole, with or without the line
+  // feed after it.
+  std::string_view last(start, static_cast<std::size_t>(data_end_ - start));
+  while (!last.empty() && IsCutBlank(last.back())) last.remove_suffix(1);
+  if (last == "$end" || (last.size() > 4 && last.substr(last.size() - 4) == "$end" &&
+                         IsCutBlank(last[last.size() - 5])))
+    return;
+  end_ = start;
+  *end_ = 0;
+  cut_pending_ = true;
+}
+
+// Said when the reading reaches the cut, after what stands before it.
+void TKxVcdScanner::ReportCutLastLine() {
+  cut_pending_ = false;
+  Say("VCD Parser: the last line has no line feed (the dump was cut there); it is not read\n");
+  CountError();
+  input_failed_ = eof_ = true;
 }
 
 // Every line of the block must fit in kMaxLineBytes. Lines before the first
@@ -635,6 +678,7 @@ int8_t TKxVcdScanner::Fail(const char* text) {
 int8_t TKxVcdScanner::NextToken(bool value_section) {
   for (;;) {
     if (!SkipSpace()) return kind_ = kVcdEndOfFile;
+    token_start_ = cursor_;
     const char c = *cursor_;
     if (kScalar[static_cast<unsigned char>(c)]) return ScanScalar(c);
     switch (c) {

@@ -136,6 +136,10 @@ class TKxVcdScanner {
   // them again. Ignored when the count has gone past from already.
   void NoteLinesRead(const char* from, const char* to, int64_t lines);
 
+  // Makes the token NextToken read last the next one again: the cursor
+  // goes back to its first character (a token never spans blocks).
+  void PutBackToken() { cursor_ = token_start_; }
+
   int8_t Kind() const { return kind_; }
   // Value digits (scalar: the one character; vector: the digits after "b"),
   // time digits, real number word, section text or $var type word. Valid
@@ -189,6 +193,8 @@ class TKxVcdScanner {
   void LoadLinesBefore(uint64_t offset);
   std::size_t ReadFully(char* to, std::size_t want);
   bool FindRest(std::size_t got, std::size_t want);
+  void DropCutLastLine();
+  void ReportCutLastLine();
   bool CheckLineLengths();
   void ReportLineTooLong();
   void SaveLinesBefore(const char* end);
@@ -224,6 +230,7 @@ class TKxVcdScanner {
   bool read_any_ = false;
   bool too_long_pending_ = false;
   bool input_failed_ = false;
+  bool cut_pending_ = false;  // the input's last line had no line feed
   bool cancelled_ = false;
   std::FILE* file_ = nullptr;
   char current_ = 0;
@@ -241,6 +248,7 @@ class TKxVcdScanner {
   int8_t kind_ = kVcdEndOfFile;
   std::string_view text_;
   std::string_view word_;
+  char* token_start_ = nullptr;  // where the last token of NextToken began
   std::string_view key_;
   std::string text_store_;
   std::string word_store_;

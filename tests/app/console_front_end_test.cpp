@@ -104,7 +104,7 @@ TEST(ConsoleFrontEnd, ADumpThatBreaksOffAnswersUpToTheBreak) {
   const std::string path = ::testing::TempDir() + "kelvox_front_end_broken_off.vcd";
   std::ofstream(path)
       << "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n"
-         "$var reg 4 \" v [3:0] $end\n$upscope $end\n$enddefinitions $end\n#0\n1!\n#1000\nb10";
+         "$var reg 4 \" v [3:0] $end\n$upscope $end\n$enddefinitions $end\n#0\n1!\n#1000\nb10\n";
   TConsoleOptions options;
   options.vcd_path = path;
   std::istringstream input("var top.a\ntime\nquit\n");
@@ -114,7 +114,7 @@ TEST(ConsoleFrontEnd, ADumpThatBreaksOffAnswersUpToTheBreak) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   std::remove(path.c_str());
-  EXPECT_NE(out.find("VCD Parser (error): can't parse vector\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("VCD Parser (error): missing identifier code\n"), std::string::npos) << out;
   EXPECT_NE(out.find("a(wire, ulogic)='h1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("00000000000003e8\n"), std::string::npos) << out;
   EXPECT_NE(err.find("kelvox: loading " + path +

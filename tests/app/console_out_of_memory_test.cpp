@@ -3,11 +3,10 @@
 // memory ran out), and the program ends by itself, not by a signal; small
 // dumps whose memory once grew far past their size load in little. The
 // program runs as a child process, which alone takes the limit on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,8 +32,9 @@ struct TRun {
   std::string err;
 };
 
-// kelvox --console dump < /dev/null, under the limit.
-TRun RunLimited(const std::string& dump) {
+// kelvox --console dump < /dev/null, or kelvox --export OUT dump, under
+// the limit.
+TRun RunLimited(const std::string& dump, const char* export_to = nullptr) {
   const std::string out_path = dump + ".out";
   const std::string err_path = dump + ".err";
   TRun run;
@@ -48,7 +48,10 @@ TRun RunLimited(const std::string& dump) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(KELVOX_BINARY, KELVOX_BINARY, "--console", dump.c_str(), static_cast<char*>(nullptr));
+    if (export_to)
+      execl(KELVOX_BINARY, KELVOX_BINARY, "--export", export_to, dump.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(KELVOX_BINARY, KELVOX_BINARY, "--console", dump.c_str(), static_cast<char*>(nullptr));
     _exit(121);
   }
   if (child < 0) return run;
@@ -133,7 +136,13 @@ TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   const std::string path = TempDump(GetParam().name);
   GetParam().write(path);
   const TRun run = RunLimited(path);
+  // The export says the same, not a warning of the reader's.
+  const std::string out = path + ".export.vcd";
+  const TRun exported = RunLimited(path, out.c_str());
   std::remove(path.c_str());
+  EXPECT_EQ(exported.status, 1 << 8) << exported.err;
+  EXPECT_EQ(exported.err, "kelvox: can't load " + path + ": memory ran out; nothing of the dump is loaded\n");
+  EXPECT_FALSE(std::ifstream(out).good());
   ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
   // Status 0 with "Last dump at": the dump fits in the limit now, and
   // must grow for the test to mean anything.
@@ -141,7 +150,8 @@ TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   EXPECT_NE(run.out.find(" #can't allocate memory\n ##abort\n"), std::string::npos);
   EXPECT_NE(run.out.find("VCD Parser: loading failed: out of memory\n"), std::string::npos);
   EXPECT_EQ(run.out.find("Last dump at"), std::string::npos);
-  EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos)
+      << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, ConsoleOutOfMemory,

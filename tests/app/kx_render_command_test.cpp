@@ -163,7 +163,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
   TRenderOptions options;
   options.request.out_path = Output(".png");
   options.dump_path = Output(".vcd");
-  std::ofstream(options.dump_path) << "$var wire 1 ! clk $end\n#x\n";
+  std::ofstream(options.dump_path) << "$var wire 1 ! clk $end\n@x\n";
   std::string message;
   EXPECT_EQ(Run(options, message), 1);
   EXPECT_NE(message.find("can't load"), std::string::npos) << message;

@@ -31,7 +31,7 @@ case "$target" in
     crashes=$out/crashes
     ;;
   signal_list)
-    sources="$files viewer/model/kx_signal_list_file.cpp"
+    sources="$files viewer/model/kx_signal_list_file.cpp kernel/text/kx_path_text.cpp"
     dict=viewer_files.dict
     corpus=$out/signal_list_corpus
     crashes=$out/signal_list_crashes

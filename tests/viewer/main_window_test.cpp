@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
+#include "tests/support/no_new_threads.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_run_state.h"
@@ -70,6 +72,25 @@ TEST_F(MainWindowTest, FailedLoadShowsNoDesignAndTheReadersMessage) {
   EXPECT_EQ(Panel(2), " Ready");
 }
 
+// A process at its limit of threads: the console says the load could not
+// start, and the window goes on as after a failed load.
+TEST_F(MainWindowTest, ALoadWithoutAThreadIsAMessage) {
+  ASSERT_TRUE(Open(ExampleDump()));
+  {
+    const TNoNewThreads no_threads;
+    EXPECT_FALSE(window_->OpenVcdFile(QString::fromStdString(ExampleDump())));
+  }
+  EXPECT_FALSE(window_->Loading());
+  EXPECT_EQ(Panel(2), " No Design");
+  const QString said = "Can't start loading " + QString::fromStdString(ExampleDump()) + ": no thread for the load (";
+  const QStringList lines = Console();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(said); }))
+      << lines.join("\n").toStdString();
+  EXPECT_TRUE(window_->ToolButton(0)->isEnabled());
+  ASSERT_TRUE(Open(ExampleDump()));
+  EXPECT_EQ(Panel(2), " Ready");
+}
+
 TEST_F(MainWindowTest, ADumpThatBrokeOffShowsWhatWasRead) {
   // The simulator was killed in the middle of a value change.
   ASSERT_TRUE(Open(WriteDump("$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d $end\n$upscope $end\n"
@@ -116,13 +137,17 @@ TEST_F(MainWindowTest, CancelInTheMiddleThenAGoodLoad) {
 TEST_F(MainWindowTest, ProgressMovesWhileTheWindowStaysAlive) {
   const std::string big = WriteDump(LargeDump());
   ASSERT_TRUE(window_->OpenVcdFile(QString::fromStdString(big)));
+  // The event loop keeps running during the load: the wait's rounds see
+  // the window loading, with its progress bar.
   int events = 0;
   int seen_progress = -1;
-  while (window_->Loading()) {
-    QTest::qWait(5);  // the event loop keeps running during the load
-    ++events;
-    if (window_->Loading()) seen_progress = std::max(seen_progress, window_->LoadProgressBar()->value());
-  }
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        ++events;
+        if (window_->Loading()) seen_progress = std::max(seen_progress, window_->LoadProgressBar()->value());
+        return !window_->Loading();
+      },
+      60000));
   EXPECT_GT(events, 1);
   EXPECT_EQ(Panel(2), " Ready");
   EXPECT_GE(seen_progress, 0);

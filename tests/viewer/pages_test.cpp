@@ -53,7 +53,7 @@ TEST_F(ConsolePageTest, AHundredThousandLinesStayResponsive) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + " of a long session\n";
   for (int i = 0; i < 100; ++i) page->ConsoleText(text);
-  QTest::qWait(1);
+  Settle();
   EXPECT_EQ(page->MemoCout()->document()->blockCount(), 100002);  // with the banner
 }
 
@@ -143,7 +143,7 @@ TEST_F(HierarchyPageTest, AHundredThousandModulesOpenFast) {
   const QModelIndex top = Node({"top"});
   ASSERT_TRUE(top.isValid());
   tree->expand(top);
-  QTest::qWait(1);
+  Settle();
   EXPECT_EQ(Page()->TreeModel()->rowCount(top), 100000);
 }
 

@@ -71,14 +71,7 @@ class WaveformInteractionTest : public ViewerFixture {
   QWidget* Viewport() { return Grid()->viewport(); }
 
   void Show(std::initializer_list<const char*> names) {
-    ASSERT_TRUE(Open(WriteDump(kDump)));
-    std::vector<TKxVar*> vars;
-    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
-    Page()->AddSignals(vars);
-    window_->resize(900, 600);
-    window_->show();
-    window_->PageControl()->setCurrentIndex(2);
-    QTest::qWait(20);
+    ViewerFixture::Show(WriteDump(kDump), names);
     Grid()->setFocus();
   }
   QPoint Cell(int column, int row, double fraction = 0.5) {
@@ -106,7 +99,7 @@ class WaveformInteractionTest : public ViewerFixture {
   uint64_t C(int c) { return Model().cursors[c].time.Value(); }
   // Runs the event loop until a find has ended.
   void WaitSearch() {
-    for (int i = 0; i < 1000 && Model().search.Running(); ++i) QTest::qWait(1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Model().search.Running(); }));
   }
   QToolButton* Button(TKxWaveButtonsPanel::Button b) { return Page()->Buttons()->Get(b); }
 
@@ -122,11 +115,13 @@ TEST_F(WaveformInteractionTest, CursorsByModifiersAndTheStripsChoice) {
   // The strip's legend picks the cursor a plain click places: C1, as Alt
   // would (a window manager may keep Alt+click for itself).
   TKxCursorStrip* strip = Page()->CursorStrip();
-  const QFontMetrics metrics(strip->font());
-  int x = 0;
-  for (int i = 0; i < 2; ++i) x += metrics.horizontalAdvance(QString::fromStdString(CursorStripTexts()[i]));
-  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x + 3, kStripTextTop + 3));
+  ASSERT_TRUE(strip->LegendButton(0)->isChecked());
+  QTest::mouseClick(strip->LegendButton(1), Qt::LeftButton);
   EXPECT_EQ(Model().plainCursor, 1);
+  // A row of toggle buttons: the chosen one alone stays pressed.
+  EXPECT_TRUE(strip->LegendButton(1)->isCheckable());
+  EXPECT_TRUE(strip->LegendButton(1)->isChecked());
+  EXPECT_FALSE(strip->LegendButton(0)->isChecked());
   Click(kColWave, 2, Qt::LeftButton, {}, 0.75);
   ASSERT_TRUE(Model().cursors[1].active);
   EXPECT_GT(C(1), C(0));
@@ -195,7 +190,7 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColSignal, 0, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
   EXPECT_EQ(Model().rows[0].nameMode, kNameFull);
-  Click(kColSignal, 2, Qt::RightButton);
+  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
   // Value header: the next value cursor; right: every row's format.
   Click(kColWave, 1, Qt::LeftButton, {}, 0.2);
@@ -206,7 +201,7 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColValue, 0, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].format, kFormatBinary);
   EXPECT_EQ(Model().rows[1].cursorText[2].substr(0, 2), "'b");
-  Click(kColValue, 2, Qt::RightButton);
+  Click(kColValue, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].format, kFormatOctal);
   // A vector's value cell asks for bits; a real's for its digits.
   asker_.answers = {"(1,0)"};
@@ -348,25 +343,28 @@ TEST_F(WaveformInteractionTest, TheRowMenuAndTheHints) {
       QTest::keyClick(&menu, pick ? Qt::Key_Return : Qt::Key_Escape);
     });
   };
-  // Ctrl with the right button on a name: the menu; the plain right
-  // button keeps its quick action.
-  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
+  // The right button on a name: the menu, its quick actions first; with
+  // Ctrl the quick action itself.
+  Click(kColSignal, 2, Qt::RightButton);
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts[0], "Next name mode");
+  EXPECT_EQ(texts[1], "Next format");
   EXPECT_TRUE(texts.contains("Find value..."));
   EXPECT_TRUE(texts.contains("Bit rows..."));
   EXPECT_TRUE(texts.contains("Paste"));
   EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
   EXPECT_TRUE(Model().rows[1].selected);
-  Click(kColSignal, 2, Qt::RightButton);
+  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
   // Shift+F10 on the selected row; the menu's Copy, then its Paste.
   chosen = "Copy";
   Key(Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_EQ(Model().rows.Clipboard().size(), 1u);
   chosen = "Paste";
-  Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
+  Click(kColValue, 1, Qt::RightButton);
   EXPECT_EQ(Names(), (std::vector<std::string>{"data", "clk", "data"}));
   // The hint of a row is its name.
-  QTest::qWait(20);  // the names are drawn
+  Settle();  // the names are drawn
   QHelpEvent tip(QEvent::ToolTip, Cell(kColWave, 2), Viewport()->mapToGlobal(Cell(kColWave, 2)));
   QApplication::sendEvent(Viewport(), &tip);
   EXPECT_EQ(QToolTip::text(), "clk");
@@ -419,8 +417,8 @@ TEST_F(WaveformInteractionTest, TheFormatSubmenu) {
   chosen = "Binary";
   Page()->ShowRowMenu(1, Viewport()->mapToGlobal(Cell(kColValue, 1)));
   EXPECT_EQ(checked, QStringList{"Fixed point (4 fraction bits, signed)..."});
-  // The right click still cycles, from binary on.
-  Click(kColValue, 1, Qt::RightButton);
+  // The quick cycle stays, from binary on.
+  Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[0].format, kFormatOctal);
 }
 

@@ -185,14 +185,18 @@ TKxConfigRead ReadConfigurationFile(const std::string& path, const std::string& 
                                     const TKxConfiguration& current) {
   std::ifstream in;
   std::string opened = path;
-  if (!OpenForRead(path, in)) {
+  TKxReadOpen result = OpenForRead(path, in);
+  if (result == TKxReadOpen::kCannotOpen) {
+    // A name that is not there may be one of the saved folder's.
     opened = UnderSavedDirectory(path, saved_directory);
-    if (opened.empty() || !OpenForRead(opened, in)) {
-      TKxConfigRead read;
-      read.configuration = current;
-      read.messages.push_back("Can't open " + path + " for read");
-      return read;
-    }
+    if (!opened.empty()) result = OpenForRead(opened, in);
+  }
+  if (result != TKxReadOpen::kOpened) {
+    TKxConfigRead read;
+    read.configuration = current;
+    read.messages =
+        CannotReadMessages(result == TKxReadOpen::kNotAFile && !opened.empty() ? opened : path, result);
+    return read;
   }
   return ReadConfiguration(in, opened, current);
 }

@@ -1,6 +1,5 @@
 #include "viewer/model/kx_dump_enums.h"
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -107,10 +106,8 @@ std::vector<TKxDumpEnum> ScanDumpEnums(std::string_view header) {
 
 std::vector<TKxDumpEnum> ReadDumpEnums(const std::string& path) {
   // A pipe's bytes went to the load: only a file is read again.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return {};
   std::ifstream in;
-  if (!OpenForRead(path, in)) return {};
+  if (OpenForRead(path, in) != TKxReadOpen::kOpened) return {};
   // The definitions end at "$enddefinitions"; a piece at a time, keeping
   // the last few bytes, so that the word is found across pieces.
   std::string text;

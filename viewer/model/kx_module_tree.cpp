@@ -83,6 +83,12 @@ const std::string& TKxModuleTree::Text(int node) {
   return n.text;
 }
 
+int TKxModuleTree::DesignTopNode() {
+  if (nodes_.empty()) return -1;
+  if (host_.ModuleText(nodes_[0].module, kModuleName) != "Kelvox") return 0;
+  return ChildCount(0) > 0 ? Child(0, 0) : 0;
+}
+
 std::string TKxModuleTree::TopModuleNames() {
   if (nodes_.empty()) return {};
   TKxModule* top = nodes_[0].module;

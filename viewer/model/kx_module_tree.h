@@ -32,6 +32,9 @@ class TKxModuleTree {
   const std::string& Text(int node);
   TKxModule* Module(int node) const { return nodes_[node].module; }
 
+  // The node of the design's first top module: the root's first child
+  // when the root is the kernel's own "Kelvox"; -1 without a design.
+  int DesignTopNode();
   // For the status bar: a blank and the design's top modules, joined by
   // ", " (the children of the kernel's own root "Kelvox").
   std::string TopModuleNames();

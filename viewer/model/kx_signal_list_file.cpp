@@ -75,9 +75,9 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
 
 TKxSignalFileRead ReadSignalListFile(const std::string& path, const TKxFindSignal& find) {
   std::ifstream in;
-  if (!OpenForRead(path, in)) {
+  if (const TKxReadOpen opened = OpenForRead(path, in); opened != TKxReadOpen::kOpened) {
     TKxSignalFileRead read;
-    read.messages.push_back("Can't open " + path + " for read");
+    read.messages = CannotReadMessages(path, opened);
     return read;
   }
   return ReadSignalList(in, path, find);

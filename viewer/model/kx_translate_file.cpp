@@ -83,8 +83,8 @@ TKxTranslateRead ParseTranslateText(std::string_view text, const std::string& so
 TKxTranslateRead ReadTranslateFile(const std::string& path) {
   TKxTranslateRead read;
   std::ifstream in;
-  if (!OpenForRead(path, in)) {
-    read.error = "Can't open " + path + " for read";
+  if (const TKxReadOpen opened = OpenForRead(path, in); opened != TKxReadOpen::kOpened) {
+    for (const std::string& line : CannotReadMessages(path, opened)) read.error += (read.error.empty() ? "" : " ") + line;
     return read;
   }
   std::string text;

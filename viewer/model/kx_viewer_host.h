@@ -14,7 +14,6 @@
 namespace Kelvox {
 
 class TKxModule;
-struct TKxLoadProgress;
 
 // Navigation codes of modules.
 inline constexpr int kNavigateTop = 0x700;

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <vector>
 
+#include "viewer/waveform/kx_cell_painter.h"
 #include "viewer/waveform/kx_qt_geometry.h"
-#include "viewer/waveform/kx_waveform_cells.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {

@@ -1,5 +1,6 @@
 #include "viewer/waveform/kx_wave_render.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,10 +9,11 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
+#include <new>
 
 #include "kernel/history/kx_dump.h"
+#include "kernel/kx_target_file.h"
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_dump_enums.h"
 #include "viewer/model/kx_time_settings.h"
@@ -20,6 +22,7 @@
 #include "viewer/waveform/kx_text_fit.h"
 #include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -27,8 +30,6 @@ namespace Kelvox {
 namespace {
 
 constexpr int kRenderFontPixels = 12;
-
-std::string Number(uint64_t t) { return std::to_string(t); }
 
 // The signals of a module, in the dump's order (a module lists its
 // variables last declared first).
@@ -67,31 +68,6 @@ std::string FindSignals(TKxViewerHost& host, const TKxRenderRequest& request, st
     if (!v) return "no signal " + name + " in the dump";
     found.push_back(v);
   }
-  return {};
-}
-
-// The view and the cursors the request asks for, within the recorded span.
-std::string PlaceView(TKxWaveformModel& model, const TKxRenderRequest& request) {
-  const TKxWaveView& view = model.view;
-  const uint64_t first = view.FullStart().Value(), end = view.FullEnd().Value();
-  const std::string span = Number(first) + " to " + Number(end);
-  if (request.from || request.to) {
-    if (!view.HasSpan()) return "the dump records no span to show a range of";
-    const uint64_t from = request.from.value_or(first), to = request.to.value_or(end);
-    if (from >= to) return "--from " + Number(from) + " does not lie before --to " + Number(to);
-    if (from < first || to > end)
-      return "the range " + Number(from) + " to " + Number(to) + " lies outside the dump's span " + span;
-    model.view.Set(view.FullStart(), view.FullEnd(), Time(from), Time(to));
-  }
-  if (request.cursors.size() > static_cast<std::size_t>(kCursorCount)) return "at most 4 cursors (C0 to C3)";
-  for (std::size_t c = 0; c < request.cursors.size(); ++c) {
-    const uint64_t t = request.cursors[c];
-    if (t < first || t > end)
-      return "cursor C" + std::to_string(c) + " at " + Number(t) + " lies outside the dump's span " + span;
-    model.cursors.Place(static_cast<int>(c), Time(t));
-  }
-  model.rows.UpdateAllCursorTexts(model.Host(), model.cursors);
-  model.UpdateButtons();
   return {};
 }
 
@@ -135,29 +111,58 @@ bool EndsWithPdf(const std::string& path) {
   return QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive);
 }
 
-std::string Write(TKxWaveformModel& model, const TKxRenderRequest& request,
-                  const TKxDisplaySettings& settings) {
-  QSaveFile file(QString::fromStdString(request.out_path));
-  const std::string cannot = "can't write " + request.out_path;
-  if (!file.open(QIODevice::WriteOnly)) return cannot + ": " + file.errorString().toStdString();
-  if (EndsWithPdf(request.out_path)) {
-    QPdfWriter writer(&file);
+std::string Size(const TKxRenderRequest& request) {
+  return std::to_string(request.width) + "x" + std::to_string(request.height);
+}
+
+// The PDF's bytes; empty when Qt could not make one.
+QByteArray PdfBytes(TKxWaveformModel& model, const TKxRenderRequest& request,
+                    const TKxDisplaySettings& settings) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
     writer.setResolution(72);  // a pixel of the page is a point of the PDF
     writer.setPageSize(
         QPageSize(QSizeF(request.width, request.height), QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
-    if (!painter.isActive()) return cannot;
+    if (!painter.isActive()) return {};
     Paint(painter, model, settings, request.width, request.height);
-  } else {
-    QImage image(request.width, request.height, QImage::Format_RGB32);
-    {
-      QPainter painter(&image);
-      Paint(painter, model, settings, request.width, request.height);
-    }
-    if (!image.save(&file, "PNG")) return cannot;
   }
-  if (!file.commit()) return cannot + ": " + file.errorString().toStdString();
+  return buffer.data();
+}
+
+// The picture is made and encoded in memory, and the file written from
+// there, each write checked (kx_target_file.h): a full disk or a size
+// limit half way is a failure, not a cut picture.
+std::string Write(TKxWaveformModel& model, const TKxRenderRequest& request,
+                  const TKxDisplaySettings& settings) {
+  QByteArray bytes;
+  try {
+    if (EndsWithPdf(request.out_path)) {
+      bytes = PdfBytes(model, request, settings);
+      if (bytes.isEmpty()) return "can't make the PDF of " + Size(request) + " points";
+    } else {
+      QImage image(request.width, request.height, QImage::Format_RGB32);
+      if (image.isNull()) return "a picture of " + Size(request) + " pixels is too large to allocate";
+      {
+        QPainter painter(&image);
+        Paint(painter, model, settings, request.width, request.height);
+      }
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG"))
+        return "can't encode the picture of " + Size(request) + " pixels as PNG";
+    }
+  } catch (const std::bad_alloc&) {
+    return "a picture of " + Size(request) + " pixels is too large to allocate";
+  }
+  TKxTargetFile file(request.out_path);
+  std::string error;
+  if (!file.Open(error) || !file.Write({bytes.constData(), static_cast<std::size_t>(bytes.size())}, error) ||
+      !file.Commit(error))
+    return error;
   return {};
 }
 
@@ -185,7 +190,8 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
   if (std::string error = ApplyFormats(model, request); !error.empty()) return error;
-  if (std::string error = PlaceView(model, request); !error.empty()) return error;
+  if (std::string error = PlaceView(model, TKxViewChoice{request.from, request.to, request.cursors}); !error.empty())
+    return error;
   return Write(model, request, settings);
 }
 

@@ -9,32 +9,13 @@
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
 #include "viewer/waveform/kx_wave_cell_cache.h"
+#include "viewer/waveform/model/kx_grid_action.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
 
 namespace Kelvox {
 
 class TKxWaveformModel;
 struct TKxDisplaySettings;
-
-// What a key or the wheel asks of the page.
-enum class TKxGridCommand {
-  ZoomIn,
-  ZoomOut,
-  ZoomFull,
-  Earlier,
-  Later,
-  PreviousChange,
-  NextChange,
-  DeleteRows,
-  Deselect,
-  PasteRows,
-  CopyRows,
-  CutRows,
-  SelectAll,
-  FindValue,
-  FindNext,
-  FindPrevious,
-};
 
 class TKxWaveformGrid : public QAbstractScrollArea {
   Q_OBJECT
@@ -76,7 +57,8 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void AxisDragged(int x0, int x1);
   // Ctrl with the wheel: zoom around the time at viewport column x.
   void WheelZoom(int x, bool in);
-  void Command(Kelvox::TKxGridCommand command);
+  // What a key or the wheel with Shift asks of the page.
+  void Command(Kelvox::TKxGridAction action);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -109,7 +91,6 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void ReleaseRows(const QPoint& at);
   // The grid row under the point, when it is a row of the list; else -1.
   int ListRowAt(const QPoint& at) const;
-  bool KeyCommand(QKeyEvent* event);
 
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;

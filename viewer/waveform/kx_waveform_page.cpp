@@ -13,6 +13,7 @@
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
 namespace Kelvox {
@@ -119,6 +120,19 @@ std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kep
   UpdateButtons();
   grid_->RepaintGrid();
   return missing;
+}
+
+std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
+  std::string error = PlaceView(model_, choice);
+  if (!error.empty()) return error;
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  ShowCursorValues();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+  return {};
 }
 
 void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
@@ -289,18 +303,11 @@ void TKxWaveformPage::WheelZoom(int x, bool in) {
   if (model_.view.ZoomAt(anchor, in)) RangeChanged(true);
 }
 
-void TKxWaveformPage::GridCommand(TKxGridCommand command) {
+void TKxWaveformPage::GridCommand(TKxGridAction action) { DoAction(action, ActionRow(), 0, 0); }
+
+void TKxWaveformPage::MoveByLine(bool later) {
   TKxWaveView& view = model_.view;
-  switch (command) {
-    case TKxGridCommand::ZoomIn: SpeedButtonZoomInClick(); return;
-    case TKxGridCommand::ZoomOut: SpeedButtonZoomOutClick(); return;
-    case TKxGridCommand::ZoomFull: SpeedButtonZoomFullClick(); return;
-    case TKxGridCommand::Earlier:
-    case TKxGridCommand::Later:
-      if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), command == TKxGridCommand::Later)) RangeChanged(true);
-      return;
-    default: RowCommand(command); return;
-  }
+  if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), later)) RangeChanged(true);
 }
 
 void TKxWaveformPage::ButtonClicked(int button, int modifiers) {

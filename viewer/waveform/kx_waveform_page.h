@@ -57,6 +57,9 @@ class TKxWaveformPage : public QWidget {
   // A reloaded dump: the kept rows, view and cursors back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
+  // A range and cursors asked for on the command line: empty, or what
+  // is wrong with them (and nothing changed).
+  std::string ShowChosenView(const struct TKxViewChoice& choice);
   // A signal list's rows replace the page's, with their heights.
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.
@@ -98,12 +101,16 @@ class TKxWaveformPage : public QWidget {
 
  private:
   void ButtonClicked(int button, int modifiers);
-  void GridCommand(TKxGridCommand command);
-  // The keys that work on rows, selections and finding.
-  void RowCommand(TKxGridCommand command);
+  // A key's or the wheel's action, on the row ActionRow gives.
+  void GridCommand(TKxGridAction action);
+  // The first selected row, else the chosen cell's row.
+  int ActionRow() const;
   void PlaceCursorAt(int row, int x, int modifiers);
-  // An action of a click or of the row menu on grid row `row`.
+  // An action of a click, a key or the row menu on grid row `row`.
   void DoAction(TKxGridAction action, int row, int modifiers, int x);
+  // The view a line earlier or later.
+  void MoveByLine(bool later);
+  void Deselect();
   void DoHeaderAction(TKxGridAction action);
   void DoRowAction(TKxGridAction action, int row);
   void RowCellsChanged(int row);

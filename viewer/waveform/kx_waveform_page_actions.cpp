@@ -1,7 +1,8 @@
-// The waveform page's answers to clicks, the row menu and the keys that
-// work on rows: header and cell clicks by column and button, the questions
-// they ask, deleting and the row clipboard, next and previous change, and
-// Find value with its search running in slices between the window's events.
+// The waveform page's answers to clicks, keys, the wheel and the row menu,
+// one action type for all: header and cell clicks by column and button,
+// the questions they ask, deleting and the row clipboard, next and
+// previous change, and Find value with its search running in slices
+// between the window's events.
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
@@ -38,6 +39,31 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
   using A = TKxGridAction;
   switch (action) {
     case A::None:
+    case A::OpenRowMenu:  // the grid opens it, where the row is
+      return;
+    case A::ZoomIn:
+      SpeedButtonZoomInClick();
+      return;
+    case A::ZoomOut:
+      SpeedButtonZoomOutClick();
+      return;
+    case A::ZoomFull:
+      SpeedButtonZoomFullClick();
+      return;
+    case A::Earlier:
+    case A::Later:
+      MoveByLine(action == A::Later);
+      return;
+    case A::PreviousChange:
+    case A::NextChange:
+      JumpToChange(action == A::NextChange);
+      return;
+    case A::Deselect:
+      Deselect();
+      return;
+    case A::FindPrevious:
+    case A::FindNext:
+      FindAgain(action == A::FindNext);
       return;
     case A::PlaceCursor:
       PlaceCursorAt(row, x, modifiers);
@@ -270,51 +296,18 @@ void TKxWaveformPage::RowsFormatChanged(const std::vector<std::size_t>& changed)
 }
 
 // ---------------------------------------------------------------------------
-// Keys on rows
+// Rows selected, deleted, cut and pasted
 
-void TKxWaveformPage::RowCommand(TKxGridCommand command) {
-  switch (command) {
-    case TKxGridCommand::PreviousChange:
-      JumpToChange(false);
-      return;
-    case TKxGridCommand::NextChange:
-      JumpToChange(true);
-      return;
-    case TKxGridCommand::DeleteRows:
-      DeleteRows();
-      return;
-    case TKxGridCommand::Deselect:
-      StopSearch();
-      SelectAllRows(model_.rows, false);
-      model_.selection.Cancel();
-      grid_->RepaintColumn(kColSignal);
-      return;
-    case TKxGridCommand::PasteRows:
-      PasteRows();
-      return;
-    case TKxGridCommand::CopyRows:
-      CopySelectedRows(model_.rows);
-      return;
-    case TKxGridCommand::CutRows:
-      CutRows();
-      return;
-    case TKxGridCommand::SelectAll:
-      DoHeaderAction(TKxGridAction::SelectAll);
-      return;
-    case TKxGridCommand::FindValue: {
-      const std::vector<std::size_t> chosen = SelectedRows(model_.rows);
-      AskFind(chosen.empty() ? model_.grid.Selection().top : static_cast<int>(chosen.front()) + 1);
-      return;
-    }
-    case TKxGridCommand::FindNext:
-      FindAgain(true);
-      return;
-    case TKxGridCommand::FindPrevious:
-      FindAgain(false);
-      return;
-    default:
-      return;
-  }
+int TKxWaveformPage::ActionRow() const {
+  const std::vector<std::size_t> chosen = SelectedRows(model_.rows);
+  return chosen.empty() ? model_.grid.Selection().top : static_cast<int>(chosen.front()) + 1;
+}
+
+void TKxWaveformPage::Deselect() {
+  StopSearch();
+  SelectAllRows(model_.rows, false);
+  model_.selection.Cancel();
+  grid_->RepaintColumn(kColSignal);
 }
 
 void TKxWaveformPage::RowsChanged() {
@@ -371,7 +364,7 @@ void TKxWaveformPage::AskFind(int row) {
 
 void TKxWaveformPage::FindAgain(bool later) {
   if (!model_.search.HasQuery()) {
-    RowCommand(TKxGridCommand::FindValue);
+    AskFind(ActionRow());
     return;
   }
   StopSearch();

@@ -74,7 +74,7 @@ const std::string kEverything =
     "#45\n0!\nb11111111 \"\n"
     "#4294967296\n$dumpall\n1!\nb10 \"\nb0 '\n$end\n"
     "#4294967300\nb11 '\nr-7 $\nb0 &\n"
-    "#4294967301\n1%\n0!\nr1.5 \"\nb1 $\n#4294967302";
+    "#4294967301\n1%\n0!\nr1.5 \"\nb1 $\n#4294967302\n";
 
 TEST_F(VcdParallelLoadTest, CutsAtEveryTimeMarkOfEveryKindOfSection) {
   const std::string path = KelvoxTest::WriteTempFile("everything.vcd", kEverything);
@@ -84,6 +84,10 @@ TEST_F(VcdParallelLoadTest, CutsAtEveryTimeMarkOfEveryKindOfSection) {
   EXPECT_EQ(loaded.result, 0);
   EXPECT_EQ(loaded.errors, 1);  // the unknown code
   EXPECT_EQ(loaded.now, 4294967302u);
+  // Cut inside its last line: every part count drops that line alike.
+  const std::string cut = KelvoxTest::WriteTempFile("everything_cut.vcd", kEverything + "#4294967310\n1");
+  ExpectSameInParts(cut, {1, 7, 60});
+  EXPECT_EQ(LoadWith(cut, 8, 1).result, kLoadBrokenOff);
 }
 
 TEST_F(VcdParallelLoadTest, DumpsOfOtherProducersDialects) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -290,13 +291,26 @@ TEST(ConfigFileTest, RelativePathsFallBackToTheSavedDirectory) {
   struct Miss {
     std::string path, saved;
   };
-  for (const Miss& m : {Miss{"absent.cfg", folder.Dir()}, Miss{"setup.cfg", ""},
-                        Miss{"/setup.cfg", folder.Dir()}, Miss{folder.Dir(), folder.Dir()}}) {
+  for (const Miss& m :
+       {Miss{"absent.cfg", folder.Dir()}, Miss{"setup.cfg", ""}, Miss{"/setup.cfg", folder.Dir()}}) {
     TKxConfigRead read = ReadConfigurationFile(m.path, m.saved, Sample());
     EXPECT_EQ(read.status, Status::kCannotOpen) << m.path;
     EXPECT_FALSE(read.relayout);
     EXPECT_TRUE(SameInFile(read.configuration, Sample()));
     EXPECT_EQ(read.messages, Lines{"Can't open " + m.path + " for read"});
+  }
+  // A folder, and a pipe that would block the window's thread forever:
+  // refused without being opened, also under the saved folder.
+  const std::string pipe = folder.Path("pipe.cfg");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const Miss& m : {Miss{folder.Dir(), folder.Dir()}, Miss{pipe, ""}, Miss{"pipe.cfg", folder.Dir()}}) {
+    TKxConfigRead read = ReadConfigurationFile(m.path, m.saved, Sample());
+    EXPECT_EQ(read.status, Status::kCannotOpen) << m.path;
+    EXPECT_TRUE(SameInFile(read.configuration, Sample()));
+    const std::string named = m.path.front() == '/' ? m.path : folder.Path(m.path);
+    EXPECT_EQ(read.messages,
+              (Lines{"Can't open " + named + " for read",
+                     named + " is not a regular file (a folder, a pipe or a device is not read)"}));
   }
 }
 

@@ -68,12 +68,16 @@ TEST_F(RowFormatsTest, ChoicesByKindWithTheOneInForce) {
     EXPECT_EQ(Current(rows[2]), (std::vector<std::string>{"Points", "Line", "Steps", "Text"})[i]);
   }
   // The row menu holds them as a checkable submenu.
-  const std::vector<TKxMenuItem> menu = RowMenu(rows[0], false);
-  ASSERT_EQ(menu[0].text, "Format");
-  ASSERT_EQ(menu[0].submenu.size(), 11u);
-  EXPECT_TRUE(menu[0].submenu[7].checked);
-  EXPECT_EQ(menu[0].submenu[7].action, TKxGridAction::AskFixedPoint);
-  EXPECT_FALSE(RowMenu(rows[3], false)[0].enabled);
+  const auto format_menu = [](const TKxWaveWire& row) {
+    for (const TKxMenuItem& item : RowMenu(row, false))
+      if (item.text == "Format") return item;
+    return TKxMenuItem{};
+  };
+  const TKxMenuItem menu = format_menu(rows[0]);
+  ASSERT_EQ(menu.submenu.size(), 11u);
+  EXPECT_TRUE(menu.submenu[7].checked);
+  EXPECT_EQ(menu.submenu[7].action, TKxGridAction::AskFixedPoint);
+  EXPECT_FALSE(format_menu(rows[3]).enabled);
 }
 
 TEST_F(RowFormatsTest, AChoiceGoesToTheSelectedRowsOfItsKind) {

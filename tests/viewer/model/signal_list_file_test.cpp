@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -228,14 +230,22 @@ TEST(SignalListFileTest, BinaryBytesFindNothing) {
   EXPECT_EQ(read.status, Status::kForeign);
 }
 
+// A pipe (or a link to one) would block the read forever, before its
+// first byte: anything but a regular file is refused without opening it.
 TEST(SignalListFileTest, FilesThatCannotBeOpened) {
   TempFolder folder;
   FakeDesign design;
-  for (const std::string& path : {folder.Path("missing.sig"), folder.Dir(), std::string()}) {
+  const std::string pipe = folder.Path("pipe.sig"), link = folder.Path("link.sig");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+  const std::string not_a_file = " is not a regular file (a folder, a pipe or a device is not read)";
+  for (const std::string& path : {folder.Path("missing.sig"), std::string(), folder.Dir(), pipe, link}) {
     TKxSignalFileRead read = ReadSignalListFile(path, design.Finder());
     EXPECT_EQ(read.status, Status::kCannotOpen) << path;
     EXPECT_FALSE(read.EmptiesPage()) << path;
-    EXPECT_EQ(read.messages, Lines{"Can't open " + path + " for read"}) << path;
+    Lines expected{"Can't open " + path + " for read"};
+    if (path == folder.Dir() || path == pipe || path == link) expected.push_back(path + not_a_file);
+    EXPECT_EQ(read.messages, expected) << path;
   }
   EXPECT_TRUE(design.asked.empty());
 }

@@ -101,6 +101,11 @@ TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWir
   return row ? RowAction(column, button, *row) : TKxGridAction::None;
 }
 
+bool OpensRowMenu(int column, int grid_row, int button, int modifiers, const TKxWaveWire* row) {
+  return button == kButtonRight && modifiers == 0 && grid_row >= 1 && row &&
+         (column == kColSignal || column == kColValue);
+}
+
 TKxGridAction ValueClickAction(const TKxWaveWire& row) {
   if (row.IsArray()) return TKxGridAction::AskArrayRanges;
   if (row.IsVector() && !row.IsElement()) return TKxGridAction::AskBitRows;
@@ -116,12 +121,12 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
                          : ask == TKxGridAction::AskDigits    ? "Significant digits..."
                                                               : "Bit rows...";
   return {
+      Item(TKxGridAction::CycleNameMode, "Next name mode", "Ctrl+right-click the name", true),
+      Item(TKxGridAction::CycleFormat, "Next format", "Ctrl+right-click the value", HasFormats(row)),
       FormatMenu(row),
-      Item(TKxGridAction::CycleFormat, "Next format", "Right-click the value", HasFormats(row)),
       Item(TKxGridAction::AskTranslateFile, "Translate file...", "", CanShowNames(row)),
       Item(TKxGridAction::ClearNames, "No value names", "", row.names != nullptr),
       ColourMenu(row),
-      Item(TKxGridAction::CycleNameMode, "Next name mode", "Right-click the name", true),
       Item(TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true),
       Item(ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
            ask != TKxGridAction::None),

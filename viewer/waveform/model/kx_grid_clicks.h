@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/waveform/model/kx_grid_action.h"
+
 namespace Kelvox {
 
 struct TKxWaveWire;
@@ -15,40 +17,14 @@ inline constexpr int kButtonLeft = 0;
 inline constexpr int kButtonRight = 1;
 inline constexpr int kButtonMiddle = 2;
 
-enum class TKxGridAction {
-  None,
-  ToggleTypeWidth,     // the type column narrow or wide
-  ToggleAllTypeModes,  // every row's type cell: kind or value class
-  ToggleTypeMode,
-  AskDefaultHeights,  // every row back to the default height, if confirmed
-  CycleAllNameModes,
-  CycleNameMode,
-  NextValueCursor,  // the Value column shows the next active cursor
-  CycleAllFormats,
-  CycleFormat,
-  AskArrayRanges,
-  AskBitRows,
-  AskDigits,
-  PlaceCursor,
-  ZoomRange,
-  // The row menu's own.
-  FindValue,
-  CutRows,
-  CopyRows,
-  PasteRows,
-  DeleteRows,
-  SelectAll,
-  SetFormat,      // the item's format to the selected rows
-  AskFixedPoint,  // the fixed-point dialog, then its format to the selected rows
-  AskTranslateFile,  // names from a translate file for the selected vectors
-  ClearNames,        // the selected vectors show their numbers again
-  SetColour,         // the item's colour to the selected rows
-  AskColour,         // the colour dialog, then its colour to the selected rows
-};
-
 // The action of a mouse-up in (column, grid row) with `button`; `row` is
 // the list row for grid rows 1..n, else null.
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row);
+
+// A right click on a row's name or value opens the row menu, as in every
+// Linux viewer; with a modifier held (Ctrl) it keeps its quick action
+// (the next name mode, the next format) instead.
+bool OpensRowMenu(int column, int grid_row, int button, int modifiers, const TKxWaveWire* row);
 
 // What a left click on the row's value cell asks for, by the row's kind.
 TKxGridAction ValueClickAction(const TKxWaveWire& row);
@@ -67,7 +43,8 @@ struct TKxMenuItem {
   std::vector<TKxMenuItem> submenu;  // not empty: the item opens it
 };
 
-// The menu of a row's name and value cells.
+// The menu of a row's name and value cells: first the quick actions of
+// a right click with Ctrl.
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled);
 
 }  // namespace Kelvox

@@ -1,4 +1,4 @@
-#include "viewer/waveform/kx_waveform_cells.h"
+#include "viewer/waveform/kx_cell_painter.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-// The painting of the waveform grid's cells, one routine per kind of cell:
-// the header texts and the time axis, a row's type, name and value, and
-// its waveform cell with the cursor lines over it.
+// TKxCellPainter: the painting of the waveform grid's cells, one routine
+// per kind of cell: the header texts and the time axis, a row's type, name
+// and value, and its waveform cell with the cursor lines over it.
 #pragma once
 
 #include <QFont>
