@@ -255,4 +255,49 @@ void ValueFormatText(const uint32_t* a, const uint32_t* b, uint32_t width, uint3
   out.resize(at + length);
 }
 
+double ValueNumber(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t format, bool declared_signed) {
+  if (width == 0) return 0.0;
+  const std::size_t n = MwWordCount(width);
+  if (b) {
+    for (std::size_t w = 0; w < n; ++w)
+      if (WordAt(b, width, w)) return std::nan("");
+  }
+  TKxNumberKind kind = NumberKindOf(format);
+  if (kind == kNumberRadix)
+    kind = (format & kRadixMask) == kRadixDecimal && declared_signed ? kNumberSigned : kNumberUnsigned;
+  switch (kind) {
+    case kNumberFloat16:
+      return HalfValue(static_cast<uint32_t>(Low64(a, width) & 0xFFFF));
+    case kNumberFloat32:
+      return std::bit_cast<float>(static_cast<uint32_t>(Low64(a, width)));
+    case kNumberFloat64:
+      return std::bit_cast<double>(Low64(a, width));
+    default:
+      break;
+  }
+  const bool is_signed = kind == kNumberSigned || kind == kNumberSignedFixed;
+  double value;
+  if (width <= 64) {
+    const uint64_t bits = Low64(a, width);
+    const bool negative = is_signed && (bits >> (width - 1) & 1);
+    // Two's complement over the width: the bits less 2^width.
+    value = negative ? -static_cast<double>((~bits + 1) & (width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1))
+                     : static_cast<double>(bits);
+  } else {
+    // A negative value's magnitude first, so that -1 stays -1 however wide.
+    std::vector<uint32_t>& v = Scratch(n);
+    for (std::size_t w = 0; w < n; ++w) v[w] = WordAt(a, width, w);
+    const bool negative = is_signed && (v[(width - 1) / 32] >> ((width - 1) % 32) & 1);
+    if (negative) {
+      MwNegate(v.data(), n);
+      v[n - 1] &= MwTopMask(width);
+    }
+    value = 0.0;
+    for (std::size_t w = n; w-- > 0;) value = value * 0x1p32 + v[w];
+    if (negative) value = -value;
+  }
+  if (kind == kNumberFixed || kind == kNumberSignedFixed) value = std::ldexp(value, -static_cast<int>(FractionBitsOf(format)));
+  return value;
+}
+
 }  // namespace Kelvox

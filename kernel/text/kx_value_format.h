@@ -78,4 +78,10 @@ std::size_t ValueFormatText(const uint32_t* a, const uint32_t* b, uint32_t width
 void ValueFormatText(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t format,
                      bool declared_signed, std::string& out);
 
+// The number the value stands for in the format, as an analog trace draws
+// it: the number kinds as their texts read, a radix as unsigned (decimal
+// as signed when `declared_signed`); NaN when any bit is x or z. Values
+// wider than a double's mantissa keep its precision.
+double ValueNumber(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t format, bool declared_signed);
+
 }  // namespace Kelvox

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,47 @@ TEST(ValueFormatTest, TextOfEveryFormat) {
     EXPECT_EQ(Text(c), c.text) << "width " << c.width << " format 0x" << std::hex << c.format << " value "
                                << c.hex;
   }
+}
+
+// The numbers an analog trace draws: as the texts read, x and z as NaN.
+TEST(ValueFormatTest, NumbersOfEveryFormat) {
+  const struct {
+    uint32_t width;
+    uint32_t format;
+    const char* hex;
+    double number;
+    bool declared_signed = false;
+  } cases[] = {
+      {8, kHex, "ff", 255},
+      {8, kDec, "ff", -1, true},
+      {8, kBin, "ff", 255, true},
+      {1, Kind(kNumberSigned), "1", -1},
+      {7, Kind(kNumberSigned), "40", -64},
+      {32, Kind(kNumberSigned), "80000000", -2147483648.0},
+      {64, Kind(kNumberSigned), "8000000000000000", -0x1p63},
+      {64, Kind(kNumberUnsigned), "ffffffffffffffff", 0x1p64},
+      {65, Kind(kNumberSigned), "10000000000000000", -0x1p64},
+      {128, Kind(kNumberSigned), "ffffffffffffffffffffffffffffffff", -1},
+      {128, Kind(kNumberUnsigned), "80000000000000000000000000000000", 0x1p127},
+      {16, Kind(kNumberSignedFixed, 8), "fec0", -1.25},
+      {16, Kind(kNumberFixed, 8), "0140", 1.25},
+      {8, Kind(kNumberFixed, 10), "ff", 255.0 / 1024},
+      {16, Kind(kNumberFloat16), "c000", -2},
+      {32, Kind(kNumberFloat32), "40490fdb", 3.14159274101257324},
+      {64, Kind(kNumberFloat64), "400921fb54442d18", 3.141592653589793},
+      {65, Kind(kNumberFloat64), "1c000000000000000", -2},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32_t> a(MwWordCount(c.width)), b(MwWordCount(c.width));
+    ReadHex(c.hex, c.width, a.data(), b.data());
+    EXPECT_EQ(ValueNumber(a.data(), b.data(), c.width, c.format, c.declared_signed), c.number)
+        << "width " << c.width << " value " << c.hex;
+  }
+  std::vector<uint32_t> a(1), b(1);
+  ReadHex("7x", 8, a.data(), b.data());
+  EXPECT_TRUE(std::isnan(ValueNumber(a.data(), b.data(), 8, kHex, false)));
+  ReadHex("7c00", 16, a.data(), b.data());
+  EXPECT_TRUE(std::isinf(ValueNumber(a.data(), b.data(), 16, Kind(kNumberFloat16), false)));
 }
 
 TEST(ValueFormatTest, BufferFormWritesWholeTextsOnly) {
