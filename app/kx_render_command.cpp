@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kelvox --render OUT.png DUMP.vcd [--size WxH|W] [--signals NAME,NAME,...] [--sig LIST.sig] "
     "[--from T] "
-    "[--to T] [--cursor T]...";
+    "[--to T] [--cursor T]... [--format NAME=FORMAT]...";
 constexpr int kLargestSide = kRenderLargestSide;
 
 // WIDTHxHEIGHT, or WIDTH alone for a picture as high as its rows.
@@ -58,6 +58,15 @@ bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, s
   }
   if (std::strcmp(arg, "--from") == 0) return ReadTimeOption(arg, value, request.from, error);
   if (std::strcmp(arg, "--to") == 0) return ReadTimeOption(arg, value, request.to, error);
+  if (std::strcmp(arg, "--format") == 0) {
+    const char* equals = std::strrchr(value, '=');
+    if (!equals || equals == value || !equals[1]) {
+      error = std::string("--format needs NAME=FORMAT, not '") + value + "'";
+      return false;
+    }
+    request.formats.emplace_back(std::string(value, equals), std::string(equals + 1));
+    return true;
+  }
   std::optional<uint64_t> cursor;
   if (!ReadTimeOption(arg, value, cursor, error)) return false;
   request.cursors.push_back(*cursor);
@@ -92,7 +101,7 @@ bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderO
     return ReadOption(option, value, options.request, options.signal_list, problem);
   };
   return ReadCommandArguments(argc, argv, first,
-                              {"--size", "--signals", "--sig", "--from", "--to", "--cursor"}, kUsage, read,
+                              {"--size", "--signals", "--sig", "--from", "--to", "--cursor", "--format"}, kUsage, read,
                               options.request.out_path, options.dump_path, error);
 }
 
@@ -113,6 +122,7 @@ int Render(const TRenderOptions& options, std::ostream& messages) {
     if (!load.line.empty()) messages << "kelvox: " << load.line << "\n";
     if (load.use != TKxLoadUse::kFailed) {
       TKxRenderRequest request = options.request;
+      request.dump_path = options.dump_path;
       if (!options.signal_list.empty())
         error = RowsFromSignalList(host, options.signal_list, request, messages);
       if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});

@@ -29,6 +29,7 @@
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
+#include "viewer/model/kx_dump_enums.h"
 #include "viewer/model/kx_run_state.h"
 #include "viewer/model/kx_send_signals.h"
 #include "viewer/model/kx_window_start.h"
@@ -333,6 +334,7 @@ void TFormKelvoxDLL::FinishLoad(int result) {
     setWindowTitle(QString::fromStdString(WindowTitle({})));
   } else {
     RefreshAfterLoad();
+    waveform_->Model().UseDumpEnums(ReadDumpEnums(current_dump_.toStdString()));
     ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
     AddRecentDump(current_dump_);
     RestoreAfterLoad();

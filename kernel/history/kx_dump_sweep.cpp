@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/history/kx_guided_search.h"
+#include "kernel/text/kx_value_format.h"
 
 namespace Kelvox {
 
@@ -82,16 +83,29 @@ uint64_t MarkNotBefore(const TKxDumpMarks& marks, uint64_t from, uint64_t t) {
   }
 }
 
-// How one record's plane words read: x bits, the state of one bit, a real.
+// How one record's plane words read: x bits, the state of one bit, a real
+// or a vector's number.
 class TRecordShape {
  public:
-  TRecordShape(const TKxDumpBuffer& history, int bit)
+  TRecordShape(const TKxDumpBuffer& history, const TKxSweepAsk& ask)
       : real_(history.Nw() == kRealWords),
         nw_(real_ ? 1 : static_cast<std::size_t>(history.Nw())),
         strength_(history.HasStrength()),
-        bit_(bit) {}
+        bit_(ask.bit),
+        numbers_(!real_ && ask.numbers && ask.bit < 0),
+        number_format_(ask.number_format),
+        width_(std::min<uint32_t>(ask.width, static_cast<uint32_t>(nw_) * 32)),
+        declared_signed_(ask.declared_signed) {}
 
   bool Real() const { return real_; }
+  // The records have a value range: reals, and vectors read as numbers.
+  bool Ranged() const { return real_ || numbers_; }
+  bool Numbers() const { return numbers_; }
+  // A ranged record's value; NaN (which no range takes) for x or z.
+  double Value(const uint32_t* w) const {
+    if (real_) return RealOf(w);
+    return ValueNumber(w, w + nw_, width_, number_format_, declared_signed_);
+  }
   // Any bit x (A 0, B 1); with a bit, that bit.
   bool Unknown(const uint32_t* w) const {
     if (real_) return false;
@@ -116,6 +130,10 @@ class TRecordShape {
   std::size_t nw_;
   bool strength_;
   int bit_;
+  bool numbers_;
+  uint32_t number_format_;
+  uint32_t width_;
+  bool declared_signed_;
 };
 
 // Whether each next record changes a bit's state; the first always does.
@@ -144,7 +162,7 @@ class TKxDumpSweep::TSweeper {
         history_(history),
         ask_(ask),
         result_(result),
-        shape_(history, ask.bit),
+        shape_(history, ask),
         column_marks_(history.Marks().Ordered() && history.Ordered() ? owner.ColumnMarks(history.Marks(), ask)
                                                                      : nullptr),
         times_(history.Marks()),
@@ -332,7 +350,7 @@ class TKxDumpSweep::TSweeper {
     entry.time = TimeOf(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
-      if (ask_.limits && shape_.Real()) Range(p, q, entry.low, entry.high);
+      if (ask_.limits && shape_.Ranged()) Range(p, q, entry.low, entry.high);
     }
     result_.entries.push_back(entry);
   }
@@ -415,7 +433,7 @@ class TKxDumpSweep::TSweeper {
       const std::size_t n = history_.ReadRunMarks(at, std::min(kRun, j - i), marks_.data(), words_.data());
       if (n == 0) return;
       for (std::size_t r = 0; r < n; ++r) {
-        const double v = RealOf(&words_[r * history_.Stride()]);
+        const double v = shape_.Value(&words_[r * history_.Stride()]);
         low = std::min(low, v);
         high = std::max(high, v);
       }
@@ -529,7 +547,7 @@ class TKxDumpSweep::TSweeper {
   // ---- Summaries ------------------------------------------------------------------
   TSummary& Summary() {
     if (summary_) return *summary_;
-    summary_ = &owner_.SummaryOf(history_, ask_.bit);
+    summary_ = &owner_.SummaryOf(history_, SummaryKey());
     if (summary_->chunks.size() < history_.Chunks()) {
       summary_->chunks.resize(history_.Chunks());
       summary_->details.resize(history_.Chunks());
@@ -543,6 +561,13 @@ class TKxDumpSweep::TSweeper {
     return *summary_;
   }
   std::size_t Step() { return Summary().step; }
+  // Numbers of one format have their ranges, and so a summary, of their own.
+  int SummaryKey() const {
+    if (!shape_.Numbers()) return ask_.bit;
+    const uint32_t reading = (ask_.number_format >> kFmtFractionShift) << 4 | (ask_.number_format & 7) << 1 |
+                             (ask_.declared_signed ? 1u : 0u);
+    return -2 - static_cast<int>(reading & 0x3FFFFFF);
+  }
 
   // The chunks' first and last times, the open chunk's taken anew.
   const TSummary& Bounds() {
@@ -591,7 +616,7 @@ class TKxDumpSweep::TSweeper {
     blocks.resize(WordsFor(samples.size()), 0);
     std::vector<uint64_t> unknown(WordsFor(n));
     if (ask_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
-    if (shape_.Real()) {
+    if (shape_.Ranged()) {
       d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
       d.high.assign(d.low.size(), kRealMaxStart);
     }
@@ -604,7 +629,7 @@ class TKxDumpSweep::TSweeper {
     TPlace at{k, 0};
     // A whole value's x is all that is asked of a logic value, which the
     // history tells without reading most values.
-    if (ask_.bit < 0 && !shape_.Real()) {
+    if (ask_.bit < 0 && !shape_.Ranged()) {
       for (std::size_t i = 0; i < n;) {
         const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
         if (got == 0) break;
@@ -637,8 +662,8 @@ class TKxDumpSweep::TSweeper {
           SetBit(blocks, s.sample_at + i / step);
           ++s.unknowns;
         }
-        if (shape_.Real()) {
-          const double v = RealOf(w);
+        if (shape_.Ranged()) {
+          const double v = shape_.Value(w);
           d.low[i / kBlock] = std::min(d.low[i / kBlock], v);
           d.high[i / kBlock] = std::max(d.high[i / kBlock], v);
         }
@@ -720,9 +745,10 @@ class TKxDumpSweep::TSweeper {
     entry.last = p;
     entry.time = t;
     if (shape_.Unknown(w)) entry.unknown = true;
-    if (shape_.Real()) {
-      entry.low = std::min(entry.low, RealOf(w));
-      entry.high = std::max(entry.high, RealOf(w));
+    if (shape_.Ranged()) {
+      const double v = shape_.Value(w);
+      entry.low = std::min(entry.low, v);
+      entry.high = std::max(entry.high, v);
     }
   }
 

@@ -7,8 +7,9 @@
 // of the history, not its length.
 //
 // Whether records hold an x, which records change a single bit, and the
-// value range of reals are kept per chunk in summaries made the first time
-// a sweep needs them. Chunks never change once written, except the open
+// value range of reals (and of vectors read as numbers, one summary for
+// each way of reading them) are kept per chunk in summaries made the
+// first time a sweep needs them. Chunks never change once written, except the open
 // one, whose summary is made again when it has grown; the history's owner
 // calls Forget whenever it clears or rebuilds histories.
 #pragma once
@@ -36,8 +37,16 @@ struct TKxSweepAsk {
   // The plane bit a row of one bit shows, or -1 for the whole value. With a
   // bit, only records that change that bit (value or strength) count.
   int bit = -1;
-  // Reals: the smallest and largest value of each column.
+  // Reals, and vectors read as numbers: the smallest and largest value of
+  // each column.
   bool limits = false;
+  // A vector's values as the numbers they stand for (ValueNumber,
+  // kx_value_format.h) in this format, of `width` bits; x and z count in
+  // no range.
+  bool numbers = false;
+  uint32_t number_format = 0;
+  uint32_t width = 0;
+  bool declared_signed = false;
   // A column that surely holds several records and that such a column
   // follows at once may be answered from the summaries alone, without
   // reading a record: records is then 2 (at least two), unknown tells of an
@@ -57,7 +66,7 @@ struct TKxSweepEntry {
   // number (PlaceIn makes a place to read from them).
   TKxDumpBuffer::TPlace last;
   uint64_t time = 0;             // and its time
-  double low = 0.0, high = 0.0;  // reals with limits, more than one record
+  double low = 0.0, high = 0.0;  // with limits, more than one record
 };
 
 struct TKxSweepResult {
@@ -120,7 +129,9 @@ class TKxDumpSweep {
     std::vector<uint64_t> unknown_blocks;
   };
 
-  TSummary& SummaryOf(const TKxDumpBuffer& history, int bit) { return summaries_[{&history, bit}]; }
+  // A bit of the history (0 and up), the whole value (-1), or its values
+  // read as numbers of one format (below -1).
+  TSummary& SummaryOf(const TKxDumpBuffer& history, int key) { return summaries_[{&history, key}]; }
 
   // The first mark at or after each column's end (the last column's: the
   // view's end) in a table of marks in time order, for the view asked

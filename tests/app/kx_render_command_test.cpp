@@ -41,7 +41,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   TRenderOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"out.png", "in.vcd", "--size", "640x200", "--signals", "top.clk,top.count", "--from",
-                     "2", "--to", "9", "--cursor", "3", "--cursor", "7"},
+                     "2", "--to", "9", "--cursor", "3", "--cursor", "7", "--format", "top.count=sfixed2"},
                     options, error))
       << error;
   EXPECT_EQ(options.request.out_path, "out.png");
@@ -52,6 +52,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   EXPECT_EQ(options.request.from, 2u);
   EXPECT_EQ(options.request.to, 9u);
   EXPECT_EQ(options.request.cursors, (std::vector<uint64_t>{3, 7}));
+  EXPECT_EQ(options.request.formats, (std::vector<std::pair<std::string, std::string>>{{"top.count", "sfixed2"}}));
   TRenderOptions defaults;
   ASSERT_TRUE(Parse({"a.png", "b.vcd"}, defaults, error));
   EXPECT_EQ(defaults.request.width, 1280);
@@ -74,6 +75,8 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
       {"out.png", "in.vcd", "--signals", "a,,b"},
       {"out.png", "in.vcd", "--to"},
       {"out.png", "in.vcd", "--width", "5"},
+      {"out.png", "in.vcd", "--format", "top.count"},
+      {"out.png", "in.vcd", "--format", "=hex"},
   };
   for (const auto& args : refused) {
     TRenderOptions o;
@@ -150,6 +153,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     std::vector<uint64_t> cursors;
     const char* out;
     const char* says;
+    std::vector<std::pair<std::string, std::string>> formats = {};
   };
   const TCase cases[] = {
       {"unknown name", {"top.clk", "top.nothing"}, {}, {}, {}, nullptr, "no signal top.nothing"},
@@ -158,6 +162,9 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
       {"five cursors", {}, {}, {}, {1, 2, 3, 4, 5}, nullptr, "at most 4 cursors"},
       {"cursor past the end", {}, {}, {}, {99}, nullptr, "C0 at 99"},
       {"unwritable", {}, {}, {}, {}, "/nonexistent/folder/out.png", "can't write"},
+      {"a bit in signed", {}, {}, {}, {}, nullptr, "no format signed for top.clk", {{"top.clk", "signed"}}},
+      {"no such format", {}, {}, {}, {}, nullptr, "no format fixed200", {{"top.count", "fixed200"}}},
+      {"format of no row", {"top.clk"}, {}, {}, {}, nullptr, "which is no row", {{"top.count", "hex"}}},
   };
   for (const TCase& c : cases) {
     TRenderOptions options;
@@ -166,6 +173,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     options.request.from = c.from;
     options.request.to = c.to;
     options.request.cursors = c.cursors;
+    options.request.formats = c.formats;
     std::string message;
     EXPECT_EQ(Run(options, message), 1) << c.what;
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;

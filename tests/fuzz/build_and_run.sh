@@ -7,7 +7,7 @@
 #   tests/fuzz/build_and_run.sh repro FILE...    build, then run the given inputs once
 #
 # Environment: FUZZ_TARGET (vcd_reader, the default; signal_list;
-# config_file), FUZZ_OUT (work folder, default build-fuzz-clang in the
+# config_file; value_names: translate files and enum tables), FUZZ_OUT (work folder, default build-fuzz-clang in the
 # repository), FUZZ_JOBS (parallel fuzzing jobs, default 4), FUZZ_BUILD_JOBS
 # (compilers at a time, default 6), CXX (clang++).
 set -eu
@@ -35,6 +35,12 @@ case "$target" in
     dict=viewer_files.dict
     corpus=$out/signal_list_corpus
     crashes=$out/signal_list_crashes
+    ;;
+  value_names)
+    sources="$files viewer/model/kx_translate_file.cpp viewer/model/kx_value_names.cpp viewer/model/kx_dump_enums.cpp"
+    dict=viewer_files.dict
+    corpus=$out/value_names_corpus
+    crashes=$out/value_names_crashes
     ;;
   config_file)
     sources="$files viewer/model/kx_config_file.cpp viewer/model/kx_font_description.cpp"

@@ -176,6 +176,28 @@ TEST_F(WavePainterTest, LevelsTakeTheColoursOfTheirStrengths) {
   EXPECT_EQ(At(edge, 50, kLow - 1), Colour(settings_.strong));
 }
 
+// A row of its own colour: its rails, edges, levels and ticks in it; x
+// stays in the Unknown colour.
+TEST_F(WavePainterTest, ARowsOwnColour) {
+  const int32_t own = ColourOf(255, 165, 0);
+  TKxWaveWire bus = Row(kBusRow);
+  bus.colour = own;
+  const QImage boxes = Draw(bus, {Step(0, kRulerBefore, 0, "1"), Step(40, kRulerInside, 0, "2")});
+  EXPECT_EQ(At(boxes, 20, kHigh), Colour(own));
+  EXPECT_EQ(At(boxes, 40, kMid), Colour(own));
+  TKxWaveWire scalar = Row(kScalarRow);
+  scalar.colour = own;
+  const QImage levels = Draw(scalar, {Step(0, kRulerBefore, Code(0, 5, 7)), Step(30, kRulerInside, Code(2)),
+                                      Step(70, kRulerInside, Code(1, 0, 0))});
+  EXPECT_EQ(At(levels, 10, kLow), Colour(own));
+  EXPECT_EQ(At(levels, 50, kMid), Colour(settings_.unknown));
+  EXPECT_EQ(At(levels, 85, kHigh), Colour(own));
+  TKxWaveWire event = Row(kEventRow);
+  event.colour = own;
+  const QImage ticks = Draw(event, {Step(0, kRulerBefore, Code(0)), Step(60, kRulerInside, Code(1))});
+  EXPECT_EQ(At(ticks, 60, kMid), Colour(own));
+}
+
 TEST_F(WavePainterTest, EventsAreTicksAlsoAtTheViewsFirstTime) {
   const QImage image =
       Draw(Row(kEventRow), {Step(0, kRulerAtStart, Code(1)), Step(1, kRulerInside, Code(0)),

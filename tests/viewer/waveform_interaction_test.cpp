@@ -2,7 +2,9 @@
 // and modifiers, the keys on rows, the clicks on headers and cells with
 // their questions, "Go", dragging rows, next and previous change, Find
 // value, the row menu and the hints.
+#include <QCheckBox>
 #include <QInputDialog>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -370,6 +372,58 @@ TEST_F(WaveformInteractionTest, TheRowMenuAndTheHints) {
   EXPECT_EQ(QToolTip::text(), "clk");
 }
 
+// The row menu's Format submenu: every format by name, a check on the one
+// in force, the choice for every selected row, the fixed-point dialog.
+TEST_F(WaveformInteractionTest, TheFormatSubmenu) {
+  Show({"top.data", "top.bus", "top.clk"});
+  QString chosen;
+  QStringList formats, checked;
+  Page()->menu_shown = [&](QMenu& menu) {
+    QMenu* sub = nullptr;
+    for (QAction* action : menu.actions())
+      if (action->menu() && action->text() == "Format") sub = action->menu();
+    ASSERT_NE(sub, nullptr);
+    formats.clear();
+    checked.clear();
+    QAction* pick = nullptr;
+    for (QAction* action : sub->actions()) {
+      formats << action->text();
+      if (action->isChecked()) checked << action->text();
+      if (action->text().startsWith(chosen)) pick = action;
+    }
+    QTimer::singleShot(0, &menu, [&menu, sub, pick] {
+      menu.setActiveAction(sub->menuAction());
+      QTest::keyClick(&menu, Qt::Key_Right);
+      QTimer::singleShot(0, sub, [sub, pick] {
+        sub->setActiveAction(pick);
+        QTest::keyClick(sub, Qt::Key_Return);
+      });
+    });
+  };
+  Model().rows[0].selected = true;
+  Model().rows[1].selected = true;
+  Model().PlaceCursor(0, Time(40000), -1);
+  chosen = "Signed decimal";
+  Page()->ShowRowMenu(1, Viewport()->mapToGlobal(Cell(kColValue, 1)));
+  EXPECT_EQ(formats.size(), 11);
+  EXPECT_EQ(checked, QStringList{"Hexadecimal"});
+  EXPECT_EQ(Model().rows[0].format, Model().rows[1].format);
+  EXPECT_EQ(Model().rows[0].cursorText[0], "'d-1");
+  EXPECT_EQ(Model().rows[2].format, kFormatBinary);
+  // The dialog's answer for both rows; the next menu checks it.
+  asker_.fixed_points = {{4, true}};
+  chosen = "Fixed point";
+  Page()->ShowRowMenu(2, Viewport()->mapToGlobal(Cell(kColValue, 2)));
+  EXPECT_EQ(checked, QStringList{"Signed decimal"});
+  EXPECT_EQ(Model().rows[0].cursorText[0], "-0.0625");
+  chosen = "Binary";
+  Page()->ShowRowMenu(1, Viewport()->mapToGlobal(Cell(kColValue, 1)));
+  EXPECT_EQ(checked, QStringList{"Fixed point (4 fraction bits, signed)..."});
+  // The quick cycle stays, from binary on.
+  Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(Model().rows[0].format, kFormatOctal);
+}
+
 TEST_F(WaveformInteractionTest, ThePlatformsBoxes) {
   QWidget parent;
   TKxQtAsker asker(&parent);
@@ -397,6 +451,24 @@ TEST_F(WaveformInteractionTest, ThePlatformsBoxes) {
   EXPECT_FALSE(asker.Confirm("Set all signal rows to default height?"));
   EXPECT_EQ(title, "Kelvox Waveform Viewer");
   EXPECT_EQ(label, "Set all signal rows to default height?");
+  // The fixed-point dialog starts from the choice and gives back its own.
+  int started = -1;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* bits = dialog->findChild<QSpinBox*>("FractionBits");
+    auto* is_signed = dialog->findChild<QCheckBox*>("FixedPointSigned");
+    ASSERT_TRUE(bits && is_signed);
+    started = bits->value();
+    bits->setValue(200);
+    is_signed->setChecked(false);
+    qobject_cast<QDialog*>(dialog)->accept();
+  });
+  TKxFixedPoint choice{12, true};
+  ASSERT_TRUE(asker.AskFixedPoint(choice));
+  EXPECT_EQ(started, 12);
+  EXPECT_EQ(choice.fraction_bits, 127);
+  EXPECT_FALSE(choice.is_signed);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@ TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, in
   TKxWaveCellKey key;
   key.var = row.var;
   key.element = row.element;
+  key.names = row.names.get();
   key.flags = row.flags;
   key.format = row.format;
   key.digits = row.digits;
   key.bitIndex = row.bitIndex;
+  key.colour = row.colour;
   key.realMin = row.realMin;
   key.realMax = row.realMax;
   key.viewStart = ruler.Start().Value();

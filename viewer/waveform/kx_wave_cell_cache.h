@@ -19,8 +19,9 @@ struct TKxWaveWire;
 struct TKxWaveCellKey {
   const void* var = nullptr;
   const void* element = nullptr;
+  const void* names = nullptr;
   uint32_t flags = 0;
-  int format = 0, digits = 0, bitIndex = 0;
+  int format = 0, digits = 0, bitIndex = 0, colour = -1;
   double realMin = 0.0, realMax = 0.0;
   uint64_t viewStart = 0, viewEnd = 0;
   int xStart = 0, xEnd = 0;

@@ -177,6 +177,8 @@ QColor TKxWavePainter::ClassColour(int strength_class, bool disconnected) const 
 }
 
 QColor TKxWavePainter::LevelColour(int code) const {
+  // A row of its own colour draws every level in it.
+  if (row_colour_) return strong_;
   const int shift = ValueOf(code) == kValue0 ? kClass0Shift : kClass1Shift;
   return ClassColour(code >> shift & kClassMask, (code & kDisconnected) != 0);
 }
@@ -206,7 +208,10 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
   p_.save();
   g_ = CellGeometry(cell, textHeight_);
   p_.fillRect(QtRect(cell), QtColour(settings_.background));
-  pen_ = QtColour(settings_.text_frame);
+  frame_ = row.colour >= 0 ? QtColour(row.colour) : QtColour(settings_.text_frame);
+  strong_ = row.colour >= 0 ? QtColour(row.colour) : QtColour(settings_.strong);
+  row_colour_ = row.colour >= 0;
+  pen_ = frame_;
   lines_.clear();
   mark_.active = false;
   ruler.ResetTrace();
@@ -265,7 +270,7 @@ void TKxWavePainter::WriteCurrent(const TCurrent& current) {
 
 void TKxWavePainter::DrawBus(const TKxRowTrace& trace, bool digits) {
   const TKxGridRect& c = g_.cell;
-  SetPen(QtColour(settings_.text_frame));
+  SetPen(frame_);
   MoveTo(c.left, g_.high);
   LineTo(c.right, g_.high);
   MoveTo(c.left, g_.low);
@@ -277,9 +282,9 @@ void TKxWavePainter::DrawBus(const TKxRowTrace& trace, bool digits) {
       NextBox(g_, step.x);
       WriteCurrent(current);
       if (step.Dense()) {
-        Mark(step.x, g_.high, g_.low, QtColour(step.unknown ? settings_.unknown : settings_.text_frame));
+        Mark(step.x, g_.high, g_.low, step.unknown ? QtColour(settings_.unknown) : frame_);
       } else {
-        SetPen(QtColour(settings_.text_frame));
+        SetPen(frame_);
         MoveTo(step.x, g_.high);
         LineTo(step.x, g_.low);
       }
@@ -315,7 +320,7 @@ void TKxWavePainter::ScalarSegment(int x, int y, const TKxTraceStep* step, int l
     const int value = ValueOf(step->code);
     const bool unknown = step->unknown || (step->has_value && (value == kValueX || value == kNoValue));
     // An unread value is that of a history without strengths: strong.
-    const QColor colour = !step->has_value ? QtColour(settings_.strong) : LevelColour(step->code);
+    const QColor colour = !step->has_value ? strong_ : LevelColour(step->code);
     Mark(x, g_.high, g_.low, unknown ? QtColour(settings_.unknown) : colour);
     MoveTo(x + 1, y);
     after_mark = true;
@@ -352,7 +357,7 @@ void TKxWavePainter::DrawScalar(const TKxRowTrace& trace) {
 
 void TKxWavePainter::DrawEvent(const TKxRowTrace& trace) {
   const TKxGridRect& c = g_.cell;
-  const QColor strong = QtColour(settings_.strong);
+  const QColor strong = strong_;
   SetPen(strong);
   MoveTo(c.left, g_.low);
   int prev_x = c.left, prev = 0;
@@ -393,7 +398,7 @@ void TKxWavePainter::DrawEvent(const TKxRowTrace& trace) {
 void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags,
                                 double min, double scale) {
   const bool inside = (flags & kRulerInside) && step;
-  SetPen(QtColour(settings_.strong));
+  SetPen(strong_);
   switch (style) {
     case kStylePoints:
       if (inside && !step->Dense()) {
@@ -425,7 +430,7 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
   const int style = row.format & kStyleMask;
   int prev_x = c.left - 1, prev_y = g_.low, prev_flags = 0;
   bool prev_none = false;
-  SetPen(QtColour(settings_.strong));
+  SetPen(strong_);
   MoveTo(c.left - 1, g_.low);
   for (std::size_t i = 0;; ++i) {
     const TKxTraceStep* step = i < trace.steps.size() ? &trace.steps[i] : nullptr;

@@ -97,6 +97,10 @@ class TKxWavePainter {
   TKxCellGeometry g_;
   QPoint at_;
   QColor pen_;
+  // The row's rails and edges, and its traces: the settings' colours or
+  // the row's own.
+  QColor frame_, strong_;
+  bool row_colour_ = false;
   std::vector<QLine> lines_;
   struct {
     bool active = false;

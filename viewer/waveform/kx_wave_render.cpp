@@ -15,10 +15,12 @@
 #include "kernel/history/kx_dump.h"
 #include "kernel/kx_target_file.h"
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_dump_enums.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
@@ -90,6 +92,21 @@ int FittedHeight(TKxWaveformModel& model, int width) {
   long height = grid.Height(0) + 1;
   for (std::size_t row = 1; row <= model.rows.Count(); ++row) height += grid.Height(static_cast<int>(row)) + 1;
   return static_cast<int>(std::min<long>(height, kRenderLargestSide));
+}
+
+// Each named format to the rows of its signal.
+std::string ApplyFormats(TKxWaveformModel& model, const TKxRenderRequest& request) {
+  for (const auto& [name, format_name] : request.formats) {
+    TKxVar* v = model.Host().FindVar(name);
+    bool found = false;
+    for (TKxWaveWire& row : model.rows.Rows()) {
+      if (!v || row.var != v) continue;
+      if (!FormatNamed(row, format_name, row.format)) return "no format " + format_name + " for " + name;
+      found = true;
+    }
+    if (!found) return "--format names " + name + ", which is no row";
+  }
+  return {};
 }
 
 void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings& settings, int width,
@@ -190,10 +207,12 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   TKxWaveformModel model(host, time);
   model.ResetView();
   model.cursors.SetColours(settings.cursor);
+  if (!request.dump_path.empty()) model.UseDumpEnums(ReadDumpEnums(request.dump_path));
   model.AddSignals(signals_found);
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
+  if (std::string error = ApplyFormats(model, request); !error.empty()) return error;
   if (std::string error = PlaceView(model, TKxViewChoice{request.from, request.to, request.cursors}); !error.empty())
     return error;
   if (request.height != kRenderFitHeight) return Write(model, request, settings);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -35,6 +36,11 @@ struct TKxRenderRequest {
   std::optional<uint64_t> from, to;
   // C0, C1, ... at these times.
   std::vector<uint64_t> cursors;
+  // The dump's file, whose enum types name the values of their signals
+  // (none: no names).
+  std::string dump_path;
+  // Formats by full name and format name (FormatNamed, kx_row_formats.h).
+  std::vector<std::pair<std::string, std::string>> formats;
 };
 
 // The font files are drawn with, the same on every machine that has the

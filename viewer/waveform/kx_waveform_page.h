@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "viewer/waveform/kx_waveform_grid.h"
@@ -119,6 +120,12 @@ class TKxWaveformPage : public QWidget {
   void DoHeaderAction(TKxGridAction action);
   void DoRowAction(TKxGridAction action, int row);
   void RowCellsChanged(int row);
+  // The row menu's items as actions of `menu` (submenus within it), each
+  // numbered by its place in `items`.
+  void AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& list, std::vector<TKxMenuItem>& items);
+  void DoMenuItem(const TKxMenuItem& item, int row);
+  // The value and waveform cells of the rows at these list positions.
+  void RowsFormatChanged(const std::vector<std::size_t>& changed);
   // After rows were added, removed or moved.
   void RowsChanged();
   void DeleteRows();
@@ -155,6 +162,8 @@ class TKxWaveformPage : public QWidget {
   std::unique_ptr<TKxAsker> own_asker_;
   TKxAsker* asker_ = nullptr;
   QTimer* search_timer_ = nullptr;
+  // The translate file chosen last: the next choice starts beside it.
+  std::string translate_path_;
 };
 
 }  // namespace Kelvox

@@ -3,13 +3,17 @@
 // the questions they ask, deleting and the row clipboard, next and
 // previous change, and Find value with its search running in slices
 // between the window's events.
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
 
 #include "viewer/waveform/kx_cursor_strip.h"
 #include "viewer/waveform/kx_waveform_page.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/waveform/model/kx_row_colours.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_value_query.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
@@ -209,21 +213,86 @@ void TKxWaveformPage::ShowRowMenu(int row, const QPoint& global) {
   }
   QMenu menu(this);
   menu.setObjectName("PopupMenuWaveRow");
-  for (const TKxMenuItem& item : RowMenu(wire, !model_.rows.Clipboard().empty())) {
-    if (item.action == TKxGridAction::None) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* entry = menu.addAction(QString::fromStdString(item.text + "\t" + item.hint));
-    entry->setEnabled(item.enabled);
-    entry->setData(static_cast<int>(item.action));
-  }
+  // Each action carries its item's place in `items`.
+  std::vector<TKxMenuItem> items;
+  AddMenuItems(menu, RowMenu(wire, !model_.rows.Clipboard().empty()), items);
   // A paste from the menu goes in above the row it was opened on.
   model_.grid.Selection() = {kColSignal, row, kColSignal, row};
   if (menu_shown) menu_shown(menu);
   QAction* chosen = menu.exec(global);
   if (!chosen) return;
-  DoAction(static_cast<TKxGridAction>(chosen->data().toInt()), row, 0, 0);
+  const std::size_t index = chosen->data().toULongLong();
+  if (index < items.size()) DoMenuItem(items[index], row);
+}
+
+void TKxWaveformPage::AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& list,
+                                   std::vector<TKxMenuItem>& items) {
+  QActionGroup* group = nullptr;
+  for (const TKxMenuItem& item : list) {
+    if (!item.submenu.empty()) {
+      QMenu* sub = menu.addMenu(QString::fromStdString(item.text));
+      sub->setEnabled(item.enabled);
+      AddMenuItems(*sub, item.submenu, items);
+      continue;
+    }
+    if (item.action == TKxGridAction::None) {
+      if (item.text.empty()) {
+        menu.addSeparator();
+      } else {
+        menu.addMenu(QString::fromStdString(item.text))->setEnabled(false);
+      }
+      continue;
+    }
+    const std::string text = item.hint.empty() ? item.text : item.text + "\t" + item.hint;
+    QAction* entry = menu.addAction(QString::fromStdString(text));
+    entry->setEnabled(item.enabled);
+    if (item.checkable) {
+      if (!group) group = new QActionGroup(&menu);
+      entry->setCheckable(true);
+      entry->setChecked(item.checked);
+      group->addAction(entry);
+    }
+    entry->setData(static_cast<qulonglong>(items.size()));
+    items.push_back(item);
+  }
+}
+
+void TKxWaveformPage::DoMenuItem(const TKxMenuItem& item, int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > model_.rows.Count()) return;
+  const TKxWaveWire& wire = model_.rows[static_cast<std::size_t>(row - 1)];
+  int format = item.value;
+  switch (item.action) {
+    case TKxGridAction::AskFixedPoint:
+      if (!AskFixedPointFormat(*asker_, wire, format)) return;
+      [[fallthrough]];
+    case TKxGridAction::SetFormat:
+      RowsFormatChanged(ApplyFormat(model_.rows, wire, format));
+      return;
+    case TKxGridAction::AskTranslateFile: {
+      std::shared_ptr<const TKxValueNames> names;
+      if (AskTranslateFile(*asker_, translate_path_, names)) RowsFormatChanged(ApplyNames(model_.rows, wire, names));
+      return;
+    }
+    case TKxGridAction::ClearNames:
+      RowsFormatChanged(ApplyNames(model_.rows, wire, nullptr));
+      return;
+    case TKxGridAction::AskColour: {
+      uint32_t colour = static_cast<uint32_t>(wire.colour >= 0 ? wire.colour : settings_.strong);
+      if (!asker_->AskColour(colour)) return;
+      RowsFormatChanged(ApplyColour(model_.rows, wire, static_cast<int32_t>(colour & 0xFFFFFF)));
+      return;
+    }
+    case TKxGridAction::SetColour:
+      RowsFormatChanged(ApplyColour(model_.rows, wire, item.value));
+      return;
+    default:
+      DoAction(item.action, row, 0, 0);
+      return;
+  }
+}
+
+void TKxWaveformPage::RowsFormatChanged(const std::vector<std::size_t>& changed) {
+  for (const std::size_t i : changed) RowCellsChanged(static_cast<int>(i) + 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_value_format.h"
 #include "tests/kernel/history/dump_walk_model.h"
 #include "tests/support/capture_sink.h"
 
@@ -144,6 +146,14 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
     if (r.shape.nw == kRealWords) {
       entry.low = std::min(entry.low, r.Real(i));
       entry.high = std::max(entry.high, r.Real(i));
+    } else if (ask.numbers) {
+      // x and z have no number, and no range takes NaN.
+      const uint32_t* w = r.values[i].data();
+      const double v = ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
+      if (!std::isnan(v)) {
+        entry.low = std::min(entry.low, v);
+        entry.high = std::max(entry.high, v);
+      }
     }
   }
   return e;
@@ -177,7 +187,7 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     EXPECT_EQ(g.time, r.times[w.last]) << at;
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
-    if (ask.limits && r.shape.nw == kRealWords) {
+    if (ask.limits && (r.shape.nw == kRealWords || ask.numbers)) {
       EXPECT_EQ(g.low, w.low) << at;
       EXPECT_EQ(g.high, w.high) << at;
     }
@@ -219,9 +229,18 @@ void ExpectViewsMatch(TKxDumpSweep& sweep, const TRecords& r, std::mt19937_64& r
       const unsigned width = 32u * static_cast<unsigned>(r.shape.nw - 1) + std::popcount(r.shape.top_mask);
       ask.bit = b < 0 ? -1 : b == 0 ? 0 : static_cast<int>(rng() % width);
       ask.limits = true;
-      ExpectSweepMatchesWalk(sweep, r, ask,
-                             what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) +
-                                 " in " + std::to_string(view.columns) + " bit " + std::to_string(ask.bit));
+      const std::string asked = what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) +
+                                " in " + std::to_string(view.columns) + " bit " + std::to_string(ask.bit);
+      ExpectSweepMatchesWalk(sweep, r, ask, asked);
+      if (b >= 0 || r.shape.nw == kRealWords) continue;
+      // The vector's values as numbers: signed, then in fixed point, each
+      // from summaries of its own.
+      ask.numbers = true;
+      ask.width = width;
+      ask.number_format = WithNumberKind(5, kNumberSigned);
+      ExpectSweepMatchesWalk(sweep, r, ask, asked + " signed");
+      ask.number_format = WithNumberKind(5, kNumberFixed, 3);
+      ExpectSweepMatchesWalk(sweep, r, ask, asked + " fixed");
     }
   }
 }

@@ -40,6 +40,13 @@ enum class TKxGridAction {
   FindPrevious,
   FindNext,
   OpenRowMenu,  // the row menu of the first selected row, or of the chosen one
+  // The row menu's choices for the selected rows.
+  SetFormat,         // the item's format
+  AskFixedPoint,     // the fixed-point dialog, then its format
+  AskTranslateFile,  // names from a translate file (vectors)
+  ClearNames,        // the numbers again (vectors)
+  SetColour,         // the item's colour
+  AskColour,         // the colour dialog, then its colour
 };
 
 }  // namespace Kelvox

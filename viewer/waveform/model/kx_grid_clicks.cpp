@@ -1,6 +1,8 @@
 #include "viewer/waveform/model/kx_grid_clicks.h"
 
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_row_colours.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 namespace Kelvox {
@@ -49,6 +51,49 @@ bool HasFormats(const TKxWaveWire& row) {
   return !row.IsArray() && !row.IsEvent() && !(row.IsLogic() && !row.IsVector());
 }
 
+TKxMenuItem Item(TKxGridAction action, std::string text, std::string hint, bool enabled) {
+  TKxMenuItem item;
+  item.action = action;
+  item.text = std::move(text);
+  item.hint = std::move(hint);
+  item.enabled = enabled;
+  return item;
+}
+
+TKxMenuItem FormatMenu(const TKxWaveWire& row) {
+  TKxMenuItem menu = Item(TKxGridAction::None, "Format", "", true);
+  const std::vector<TKxFormatChoice> choices = FormatChoices(row);
+  const int current = CurrentFormatChoice(row, choices);
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    TKxMenuItem item = Item(choices[i].asks_fixed_point ? TKxGridAction::AskFixedPoint : TKxGridAction::SetFormat,
+                            choices[i].name, "", true);
+    item.checkable = true;
+    item.checked = static_cast<int>(i) == current;
+    item.value = choices[i].format;
+    menu.submenu.push_back(std::move(item));
+  }
+  menu.enabled = !menu.submenu.empty();
+  return menu;
+}
+
+TKxMenuItem ColourMenu(const TKxWaveWire& row) {
+  TKxMenuItem menu = Item(TKxGridAction::None, "Colour", "", !row.IsArray());
+  const std::vector<TKxNamedColour>& colours = RowColours();
+  const int current = CurrentRowColour(row);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    TKxMenuItem item = Item(TKxGridAction::SetColour, colours[i].name, "", true);
+    item.checkable = true;
+    item.checked = static_cast<int>(i) == current;
+    item.value = colours[i].colour;
+    menu.submenu.push_back(std::move(item));
+  }
+  TKxMenuItem other = Item(TKxGridAction::AskColour, "Other...", "", true);
+  other.checkable = true;
+  other.checked = current < 0;
+  menu.submenu.push_back(std::move(other));
+  return menu;
+}
+
 }  // namespace
 
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row) {
@@ -76,19 +121,23 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
                          : ask == TKxGridAction::AskDigits    ? "Significant digits..."
                                                               : "Bit rows...";
   return {
-      {TKxGridAction::CycleNameMode, "Next name mode", "Ctrl+right-click the name", true},
-      {TKxGridAction::CycleFormat, "Next format", "Ctrl+right-click the value", HasFormats(row)},
-      {TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true},
-      {ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
-       ask != TKxGridAction::None},
-      {TKxGridAction::FindValue, "Find value...", "Ctrl+F", CanFindValue(row)},
-      {},
-      {TKxGridAction::CutRows, "Cut", "Ctrl+X", true},
-      {TKxGridAction::CopyRows, "Copy", "Ctrl+C", true},
-      {TKxGridAction::PasteRows, "Paste", "Ctrl+V", clipboard_filled},
-      {TKxGridAction::DeleteRows, "Delete", "Del", true},
-      {},
-      {TKxGridAction::SelectAll, "Select all", "Ctrl+A", true},
+      Item(TKxGridAction::CycleNameMode, "Next name mode", "Ctrl+right-click the name", true),
+      Item(TKxGridAction::CycleFormat, "Next format", "Ctrl+right-click the value", HasFormats(row)),
+      FormatMenu(row),
+      Item(TKxGridAction::AskTranslateFile, "Translate file...", "", CanShowNames(row)),
+      Item(TKxGridAction::ClearNames, "No value names", "", row.names != nullptr),
+      ColourMenu(row),
+      Item(TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true),
+      Item(ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
+           ask != TKxGridAction::None),
+      Item(TKxGridAction::FindValue, "Find value...", "Ctrl+F", CanFindValue(row)),
+      TKxMenuItem{},
+      Item(TKxGridAction::CutRows, "Cut", "Ctrl+X", true),
+      Item(TKxGridAction::CopyRows, "Copy", "Ctrl+C", true),
+      Item(TKxGridAction::PasteRows, "Paste", "Ctrl+V", clipboard_filled),
+      Item(TKxGridAction::DeleteRows, "Delete", "Del", true),
+      TKxMenuItem{},
+      Item(TKxGridAction::SelectAll, "Select all", "Ctrl+A", true),
   };
 }
 

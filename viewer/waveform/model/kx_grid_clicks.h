@@ -36,6 +36,11 @@ struct TKxMenuItem {
   std::string text;
   std::string hint;  // the click or key that does the same
   bool enabled = true;
+  // A choice of a group: shown with a check mark when it is in force.
+  bool checkable = false;
+  bool checked = false;
+  int value = 0;  // SetFormat: the format; SetColour: the colour
+  std::vector<TKxMenuItem> submenu;  // not empty: the item opens it
 };
 
 // The menu of a row's name and value cells: first the quick actions of

@@ -1,11 +1,15 @@
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "kernel/text/kx_value_format.h"
 #include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_go_time.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_value_query.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 #include "viewer/waveform/model/kx_wave_view.h"
@@ -44,6 +48,36 @@ bool AskArrayRanges(TKxAsker& asker, TKxViewerHost& host, const TKxWaveWire& row
     if (answer.size() > kRangeTextMax) answer.resize(kRangeTextMax);
     if (!host.SetArrayRanges(row.var, answer)) return true;
     prompt.prompt = "Define ranges (e.g. (5,2); (0x10,0xff)";
+  }
+  return false;
+}
+
+bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format) {
+  TKxFixedPoint choice;
+  FixedPointOf(row.format, choice.fraction_bits, choice.is_signed);
+  if (!asker.AskFixedPoint(choice)) return false;
+  format = FixedPointFormat(std::clamp(choice.fraction_bits, 0, static_cast<int>(kMaxFractionBits)),
+                            choice.is_signed);
+  return true;
+}
+
+bool AskTranslateFile(TKxAsker& asker, std::string& path, std::shared_ptr<const TKxValueNames>& names) {
+  std::string chosen = path;
+  while (asker.AskOpenFile("Translate File", "Translate files (*.txt *.trn *.map);;All Files (*)", chosen)) {
+    TKxTranslateRead read = ReadTranslateFile(chosen);
+    if (!read.names) {
+      asker.Tell(read.error);
+      continue;
+    }
+    if (read.skipped > 0) {
+      std::string told = "Skipped " + std::to_string(read.skipped) + " line(s) of " + chosen + ":";
+      for (const std::string& problem : read.problems) told += "\n" + problem;
+      if (read.skipped > read.problems.size()) told += "\n...";
+      asker.Tell(told);
+    }
+    path = chosen;
+    names = std::move(read.names);
+    return true;
   }
   return false;
 }

@@ -64,7 +64,7 @@ std::string ValueTextAt(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t,
       text = "?";
     }
   }
-  return text;
+  return row.names ? ShownText(row, text) : text;
 }
 
 }  // namespace
@@ -78,6 +78,7 @@ TKxWaveWire TKxWaveRows::MakeSignalRow(TKxViewerHost& host, TKxVar* variable) {
   if (row.IsVector()) row.nameMode = kNameShortRange;
   if (row.IsReal()) ReadRealLimits(host, row);
   row.bitIndex = host.VarValue(variable, kLsbCode);
+  if (const auto it = dump_names_.find(variable); it != dump_names_.end() && row.IsVector()) row.names = it->second;
   const int dimensions = static_cast<int>(row.flags & kTypeDimensionMask);
   if (dimensions != 0) {
     row.flags |= kRowArrayBits;

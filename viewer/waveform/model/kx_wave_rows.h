@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "viewer/waveform/model/kx_wave_wire.h"
@@ -27,6 +29,12 @@ class TKxWaveRows {
 
   // Every row destroyed (the clipboard stays).
   void Clear() { rows_.clear(); }
+
+  // The names that rows of these signals start with (the dump's enum
+  // types); replaces those given before.
+  void SetDumpNames(std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names) {
+    dump_names_ = std::move(names);
+  }
 
   // One row per variable, in order, from list position `position` on (past
   // the end: at the end); each watched by the kernel from now on and given
@@ -62,6 +70,7 @@ class TKxWaveRows {
 
   std::vector<TKxWaveWire> rows_;
   std::vector<TKxWaveWire> clipboard_;
+  std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> dump_names_;
 };
 
 }  // namespace Kelvox

@@ -32,6 +32,12 @@ uint32_t ReadsOf(TKxRowDrawing drawing) {
   return 0;
 }
 
+// Value texts that have names become them.
+void Name(const TKxWaveWire& row, TKxRowTrace& trace) {
+  for (TKxTraceStep& step : trace.steps)
+    if (step.has_text) step.text = ShownText(row, step.text);
+}
+
 }  // namespace
 
 TKxRowDrawing DrawingOf(const TKxWaveWire& row) {
@@ -121,6 +127,7 @@ const TKxRowTrace& TKxWaveWalk::Swept(TKxViewerHost& host, const TKxWaveWire& ro
     trace.steps.back().flags = answer->after.time == request_.end ? kRulerAtEnd : kRulerAfter;
     trace.steps.back().x = x_end;
   }
+  if (row.names) Name(row, trace);
   return trace;
 }
 
@@ -153,6 +160,7 @@ TKxRowTrace TKxWaveWalk::Plain(TKxViewerHost& host, const TKxWaveWire& row, TKxT
     trace.steps.push_back(std::move(step));
     if (trace.steps.back().flags & (kRulerAtEnd | kRulerAfter)) break;
   }
+  if (row.names) Name(row, trace);
   return trace;
 }
 

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Kelvox {
 
+class TKxValueNames;
 class TKxData;
 class TKxVar;
 
@@ -75,6 +77,11 @@ struct TKxWaveWire {
   int dimCount = 0;
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> indices;
+  // Names shown instead of the values they name (a translate file's, or
+  // the dump's enum type); null for none.
+  std::shared_ptr<const TKxValueNames> names;
+  // The waveform's own colour (0x00BBGGRR), or -1 for the settings' ones.
+  int32_t colour = -1;
 
   bool IsArray() const { return flags & kRowArray; }
   bool IsElement() const { return flags & kRowElement; }
@@ -100,6 +107,10 @@ bool CycleFormat(TKxWaveWire& row);
 // Vectors step through four name modes, other rows between short and full.
 void CycleNameMode(TKxWaveWire& row);
 void ToggleTypeMode(TKxWaveWire& row);
+
+// What the row shows for a value text of its format: the value's name
+// when it has one, else the text.
+const std::string& ShownText(const TKxWaveWire& row, const std::string& text);
 
 // A clipboard copy: every setting and cursor text, digits back to 5.
 TKxWaveWire CopyOfRow(const TKxWaveWire& row);

@@ -13,6 +13,7 @@ namespace Kelvox {
 
 void TKxWaveformModel::ResetView() {
   rows.Clear();
+  rows.SetDumpNames({});
   selection.Cancel();
   // The signals it looked for belong to the design that goes.
   search.Clear();
@@ -132,5 +133,15 @@ std::string TKxWaveformModel::Hint(int column, int row) {
 }
 
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
+
+std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums) {
+  std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names;
+  for (const TKxDumpEnum& e : enums) {
+    if (TKxVar* v = host_.FindVar(e.path)) names[v] = e.names;
+  }
+  const std::size_t count = names.size();
+  rows.SetDumpNames(std::move(names));
+  return count;
+}
 
 }  // namespace Kelvox

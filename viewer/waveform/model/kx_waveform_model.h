@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/model/kx_dump_enums.h"
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
 #include "viewer/waveform/model/kx_row_selection.h"
@@ -39,6 +40,9 @@ class TKxWaveformModel {
   // span every cursor goes off; the array and bit rows are made anew and
   // every row's cursor texts refreshed.
   void RefreshAfterRun();
+  // Rows made from now on of the signals the dump gave an enum type show
+  // its names; the number of signals found among them.
+  std::size_t UseDumpEnums(const std::vector<TKxDumpEnum>& enums);
 
   // Puts cursor c at t; in snap mode at the change of the row's signal
   // nearest to t (row -1: no row). The cursors' texts follow.
