@@ -40,6 +40,10 @@ class TKxWaveformModel {
   // span every cursor goes off; the array and bit rows are made anew and
   // every row's cursor texts refreshed.
   void RefreshAfterRun();
+  // More of a dump that is still being written was read: the recorded
+  // span grows and the view follows its end or stays (FollowEnd); every
+  // row, cursor and choice stays, their texts made again.
+  void RefreshAfterAppend(bool follow);
   // Rows made from now on of the signals the dump gave an enum type show
   // its names; the number of signals found among them.
   std::size_t UseDumpEnums(const std::vector<TKxDumpEnum>& enums);
@@ -99,6 +103,9 @@ class TKxWaveformModel {
   TKxValueSearch search;
 
  private:
+  // The view shows the history's recorded span, all of it.
+  void ReadRecordedSpan();
+
   TKxViewerHost& host_;
   const TKxTimeSettings& time_;
 };

@@ -1,0 +1,38 @@
+#include "viewer/model/kx_dump_follow.h"
+
+#include "kernel/vcd/kx_vcd_load_result.h"
+
+namespace Kelvox {
+
+void TKxDumpFollow::Loaded(const TKxDumpStamp& stamp, bool same_dump) {
+  seen_ = stamp;
+  told_ = false;
+  if (!same_dump) grew_ms_ = -1;
+}
+
+bool TKxDumpFollow::Look(const TKxDumpStamp& stamp, int64_t now_ms) {
+  if (stamp == seen_) return false;
+  // A rewrite (shorter, or new bytes under the same size) is a change too,
+  // but only a longer file is one that keeps growing.
+  if (stamp.exists && stamp.size > seen_.size) grew_ms_ = now_ms;
+  seen_ = stamp;
+  return stamp.exists;
+}
+
+TKxFollowStep TKxDumpFollow::AfterAppend(int result, bool reload_by_itself, bool exists) {
+  switch (result) {
+    case kAppendRead: return TKxFollowStep::kRefresh;
+    case kAppendReload:
+      // A dump being removed and written anew is read once it is back.
+      if (!exists) return TKxFollowStep::kNothing;
+      if (reload_by_itself) return TKxFollowStep::kReload;
+      if (told_) return TKxFollowStep::kNothing;
+      told_ = true;
+      return TKxFollowStep::kTell;
+    default: return TKxFollowStep::kNothing;
+  }
+}
+
+bool TKxDumpFollow::Live(int64_t now_ms) const { return grew_ms_ >= 0 && now_ms - grew_ms_ < kLiveMs; }
+
+}  // namespace Kelvox
