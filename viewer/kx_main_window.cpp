@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
@@ -99,6 +100,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   layout->addWidget(pages_, 1);
   setCentralWidget(central);
   MakeStatusBar();
+  MakeDumpWatch();
 
   console_->SetColours(settings_.console_text, settings_.console_background);
   load_timer_.setInterval(kLoadPollMs);
@@ -123,7 +125,8 @@ void TFormKelvoxDLL::PlaceFirstTime() {
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
-  // A load still running owns the kernel: it stops before the window goes.
+  // A load (or a read on) still running owns the kernel: it stops before
+  // the window goes.
   if (load_.Running()) {
     load_.Cancel();
     load_.Wait();
@@ -283,12 +286,27 @@ void TFormKelvoxDLL::OpenVCDClick() {
 
 bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
+  // A read of what was appended ends first (it lasts moments): the load
+  // replaces what it read.
+  if (Appending()) {
+    load_.Wait();
+    load_.JoinIfDone();
+    load_timer_.stop();
+    waveform_->SetHeld(false);
+    input_hold_.Release();
+  }
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
   load_is_reload_ = false;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
   status_panels_[0]->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+  // The load keeps what reading on needs; the file as it is now, so that
+  // what is written during the load is read right after it.
+  VcdLoadOptions().keep_for_append = true;
+  const QFileInfo info(path);
+  stamp_at_load_ = info.exists() ? TKxDumpStamp{true, info.size(), info.lastModified().toMSecsSinceEpoch()}
+                                 : TKxDumpStamp{};
   if (!load_.Start(host_.Ops(), path.toStdString())) {
     // The load never began: the console says why, and the window is left
     // as after a load that failed.
@@ -297,7 +315,7 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
     return false;
   }
   SetBusy(true);
-  load_timer_.start();
+  load_timer_.start(kLoadPollMs);
   return true;
 }
 
@@ -309,6 +327,10 @@ void TFormKelvoxDLL::CancelLoad() {
 
 void TFormKelvoxDLL::PollLoad() {
   DrainConsole();
+  if (load_.IsAppend()) {
+    if (load_.JoinIfDone()) FinishAppend(load_.Result());
+    return;
+  }
   const uint64_t total = load_.TotalBytes();
   if (total > 0) {
     progress_bar_->setRange(0, 1000);
@@ -341,6 +363,7 @@ void TFormKelvoxDLL::FinishLoad(int result) {
     setWindowTitle(QString::fromStdString(WindowTitle(current_dump_.toStdString())));
   }
   ShowPageAfterLoad(loaded);
+  WatchDump();
 }
 
 // A start with a list shows its rows, a dump alone its design, a failure
