@@ -51,22 +51,45 @@ TKxInputHold::~TKxInputHold() {
 }
 
 void TKxInputHold::Hold() {
+  releasing_ = false;  // a release under way waits for the next one
   if (holding_) return;
   holding_ = true;
   QCoreApplication::instance()->installEventFilter(this);
 }
 
 void TKxInputHold::Release() {
-  if (!holding_) return;
-  holding_ = false;
-  QCoreApplication::instance()->removeEventFilter(this);
+  if (!holding_ || releasing_) return;
+  releasing_ = true;
+  PostKept();
+}
+
+void TKxInputHold::PostKept() {
   std::vector<TKept> kept = std::move(kept_);
   kept_.clear();
-  for (TKept& k : kept)
-    if (k.target) QCoreApplication::postEvent(k.target, k.event.release());
+  for (TKept& k : kept) {
+    if (!k.target) continue;
+    posted_.insert(k.event.get());
+    QCoreApplication::postEvent(k.target, k.event.release());
+  }
+  QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+void TKxInputHold::customEvent(QEvent* event) {
+  if (event->type() != QEvent::User || !holding_) return;
+  // Everything posted before the mark has arrived, or its receiver is gone.
+  posted_.clear();
+  if (!releasing_) return;  // held again meanwhile
+  if (!kept_.empty()) {
+    PostKept();
+    return;
+  }
+  releasing_ = false;
+  holding_ = false;
+  QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool TKxInputHold::eventFilter(QObject* watched, QEvent* event) {
+  if (posted_.erase(event)) return false;
   const QEvent::Type type = event->type();
   // A shortcut goes to its action before any window sees the key.
   const bool keep = type == QEvent::Shortcut || (watched->isWindowType() && WindowInput(type));

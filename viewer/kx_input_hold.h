@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class QEvent;
@@ -19,7 +20,8 @@ class TKxInputHold : public QObject {
  public:
   ~TKxInputHold() override;
   void Hold();
-  // Ends the hold; the kept events are posted to their receivers.
+  // Ends the hold: the kept events are posted to their receivers, and
+  // input that comes before they have all arrived waits behind them.
   void Release();
   bool Holding() const { return holding_; }
   // Events kept so far (for tests).
@@ -27,14 +29,22 @@ class TKxInputHold : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The mark posted behind the kept events: the hold ends when nothing
+  // came in the meantime.
+  void customEvent(QEvent* event) override;
 
  private:
   struct TKept {
     QPointer<QObject> target;
     std::unique_ptr<QEvent> event;
   };
+  void PostKept();
+
   std::vector<TKept> kept_;
+  // Kept events handed on and not yet arrived: they pass.
+  std::unordered_set<const QEvent*> posted_;
   bool holding_ = false;
+  bool releasing_ = false;
 };
 
 }  // namespace Kelvox

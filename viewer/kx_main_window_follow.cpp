@@ -86,7 +86,10 @@ void TFormKelvoxDLL::FollowEndToggled(bool on) {
 
 void TFormKelvoxDLL::ReloadWhenChangedToggled(bool on) {
   QSettings().setValue(kReloadWhenChangedKey, on);
-  if (on) CheckDump();
+  // A rewrite seen while it was off is acted on now.
+  if (!on) return;
+  look_again_ = true;
+  CheckDump();
 }
 
 // After every load, good or not: a dump that failed to load is reloaded
