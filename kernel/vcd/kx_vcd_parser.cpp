@@ -103,6 +103,7 @@ int TKxVcdParser::Load(const char* path) {
   }
   table_bytes_at_end_ = TableBytes();
   KeepForAppend(result, changes_read);
+  resume_.sealed_at = resume_.offset;  // sealed above
   scanner_.CloseFile();
   ReturnFreedMemory();
   load_times_.filing = watch.Lap();
