@@ -326,11 +326,12 @@ void TFormKelvoxDLL::CancelLoad() {
 }
 
 void TFormKelvoxDLL::PollLoad() {
-  DrainConsole();
+  // What a read on says is shown once it has ended, without its last line.
   if (load_.IsAppend()) {
     if (load_.JoinIfDone()) FinishAppend(load_.Result());
     return;
   }
+  DrainConsole();
   const uint64_t total = load_.TotalBytes();
   if (total > 0) {
     progress_bar_->setRange(0, 1000);

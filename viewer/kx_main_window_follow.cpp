@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "viewer/kx_console_page.h"
 #include "viewer/kx_main_window.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
@@ -144,7 +145,8 @@ void TFormKelvoxDLL::StartAppend() {
 
 void TFormKelvoxDLL::FinishAppend(int result) {
   load_timer_.stop();
-  DrainConsole();
+  const std::string said = WithoutLastDumpLine(console_queue_.Take());
+  if (!said.empty()) console_->ConsoleText(said);
   waveform_->SetHeld(false);
   switch (follow_.AfterAppend(result, reload_when_changed_->isChecked(), QFileInfo::exists(current_dump_))) {
     case TKxFollowStep::kRefresh:

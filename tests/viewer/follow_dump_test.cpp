@@ -79,6 +79,8 @@ TEST_F(FollowDumpTest, AppendedChangesAreReadAndDrawnAndTheEndFollowed) {
   ASSERT_TRUE(window_->Host().HistoryTime(kTimeLast, last));
   EXPECT_EQ(last, 190u);
   EXPECT_NE(Value("top.data", 190), Value("top.data", 90));
+  // The load says where its last dump was; reads on do not repeat it.
+  EXPECT_EQ(Console().filter("Last dump at").size(), 1);
 
   // A view that touches the end moves with it, keeping its width.
   SetView(141, 191);

@@ -33,6 +33,20 @@ TKxFollowStep TKxDumpFollow::AfterAppend(int result, bool reload_by_itself, bool
   }
 }
 
+std::string WithoutLastDumpLine(const std::string& text) {
+  static const std::string kLine = "\nLast dump at ";
+  std::string kept;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kLine); at != std::string::npos; at = text.find(kLine, from)) {
+    const std::size_t end = text.find('\n', at + kLine.size());
+    if (end == std::string::npos) break;  // not a whole line: kept as it is
+    kept.append(text, from, at - from);
+    from = end + 1;
+  }
+  kept.append(text, from, std::string::npos);
+  return kept;
+}
+
 bool TKxDumpFollow::Live(int64_t now_ms) const { return grew_ms_ >= 0 && now_ms - grew_ms_ < kLiveMs; }
 
 }  // namespace Kelvox

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Kelvox {
 
@@ -49,5 +50,10 @@ class TKxDumpFollow {
   // A rewrite was told and not yet acted on: not told again.
   bool told_ = false;
 };
+
+// The console text of a read on without the "Last dump at" line each read
+// ends with: followed for hours, a simulation would fill the console with
+// them, and the time axis shows the end already.
+std::string WithoutLastDumpLine(const std::string& text);
 
 }  // namespace Kelvox

@@ -116,5 +116,21 @@ TEST(DumpFollowTest, WhatEachAnswerLeadsTo) {
   EXPECT_EQ(follow.AfterAppend(kAppendReload, false, true), TKxFollowStep::kTell);
 }
 
+TEST(DumpFollowTest, ReadsOnSayNothingOfTheirLastDump) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"\nLast dump at 120 ns\n", ""},
+      {"Warning: odd line 7\n\nLast dump at 120 ns\n", "Warning: odd line 7\n"},
+      {"\nLast dump at 1 ns\nafter\n\nLast dump at 2 ns\n", "after\n"},
+      {"\nLast dump at 120", "\nLast dump at 120"},  // no line end: not the kernel's line
+      {"Last dump at the start\n", "Last dump at the start\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutLastDumpLine(c.text), c.kept) << c.text;
+}
+
 }  // namespace
 }  // namespace KelvoxTest
