@@ -7,7 +7,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 # qt6-base-dev brings Qt's offscreen platform too, on which the window's
 # tests run; the DejaVu fonts are the ones they draw with.
-PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core
+PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core verilator zlib1g-dev
 # dpkg-shlibdeps, with which CPack computes the Debian package's dependencies.
 PACKAGE_PACKAGES := dpkg-dev
 # The simulators whose dumps the tests load, and the tools that check the

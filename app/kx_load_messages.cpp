@@ -1,5 +1,7 @@
 #include "app/kx_load_messages.h"
 
+#include <algorithm>
+
 namespace Kelvox {
 
 namespace {
@@ -19,10 +21,14 @@ void KeepLoadMessage(const char* text) {
   if (text && Messages().size() < kKept) Messages() += text;
 }
 
+// The line of the first error of either reader, else the first line of
+// either (an FST file goes through both: the FST reader's messages begin
+// "FST Reader", the VCD text it makes is read by the VCD reader).
 std::string FirstReaderLine() {
   const std::string& messages = Messages();
-  const std::size_t at = messages.find("VCD Parser");
-  if (at == std::string::npos) return "the file is not a complete VCD dump";
+  std::size_t at = std::min(messages.find("VCD Parser (error)"), messages.find("FST Reader (error)"));
+  if (at == std::string::npos) at = std::min(messages.find("VCD Parser"), messages.find("FST Reader"));
+  if (at == std::string::npos) return "the file is not a complete dump";
   const std::size_t end = messages.find('\n', at);
   return messages.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }

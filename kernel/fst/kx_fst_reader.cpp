@@ -1,0 +1,187 @@
+#include "kernel/fst/kx_fst_reader.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kernel/fst/kx_fst_vcd_text.h"
+#include "kernel/kx_output.h"
+#include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_progress.h"
+
+namespace Kelvox {
+
+namespace {
+
+// The decoding process: the library's messages go nowhere (they would
+// land in the middle of the console's text), the text into the pipe.
+[[noreturn]] void Decode(const char* path, int out, TKxFstShared& shared) {
+  // A reader that went away is a failed write, not a crash.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+  }
+  int code = kFstDecodeUnreadable;
+  try {
+    TKxFstVcdText text(out, shared);
+    code = text.Write(path);
+  } catch (...) {
+  }
+  _exit(code);
+}
+
+// The memory both processes see.
+class TSharedPage {
+ public:
+  TSharedPage() {
+    void* p = ::mmap(nullptr, sizeof(TKxFstShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) shared_ = new (p) TKxFstShared;
+  }
+  ~TSharedPage() {
+    if (!shared_) return;
+    shared_->~TKxFstShared();
+    ::munmap(shared_, sizeof(TKxFstShared));
+  }
+  TSharedPage(const TSharedPage&) = delete;
+  TSharedPage& operator=(const TSharedPage&) = delete;
+  TKxFstShared* get() const { return shared_; }
+
+ private:
+  TKxFstShared* shared_ = nullptr;
+};
+
+// The decoding process, ended and waited for whatever happens.
+class TDecoder {
+ public:
+  ~TDecoder() { Stop(); }
+  bool Start(const char* path, TKxFstShared& shared) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ < 0) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return false;
+    }
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      Decode(path, fds[1], shared);
+    }
+    ::close(fds[1]);
+    read_fd_ = fds[0];
+    return true;
+  }
+  // The read end, handed over to the caller.
+  int TakeReadEnd() {
+    const int fd = read_fd_;
+    read_fd_ = -1;
+    return fd;
+  }
+  int ReadEnd() const { return read_fd_; }
+  // Waits for the text's first bytes: false when the process ended without
+  // writing any, or when the load is cancelled meanwhile.
+  bool AwaitText() {
+    pollfd p{read_fd_, POLLIN, 0};
+    for (;;) {
+      const int n = ::poll(&p, 1, 100);
+      if (n > 0) return (p.revents & POLLIN) != 0;
+      if (n < 0 && errno != EINTR) return false;
+      if (VcdLoadProgress().cancel.load(std::memory_order_relaxed)) return false;
+    }
+  }
+  // How the process ended: its exit code, or -1 when a signal ended it
+  // (the library crashed on the file). kill: end it first.
+  int Finish(bool kill) {
+    if (pid_ <= 0) return status_;
+    if (kill) ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+
+ private:
+  void Stop() {
+    if (read_fd_ >= 0) ::close(read_fd_);
+    read_fd_ = -1;
+    Finish(true);
+  }
+  pid_t pid_ = -1;
+  int read_fd_ = -1;
+  int status_ = -1;
+};
+
+uint64_t FileBytes(const char* path) {
+  struct stat info;
+  return ::stat(path, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+// A load that found nothing to read: the kernel as after start-up, the
+// failure counted as the load's error.
+int FailUnread(TKxVcdParser& parser, const char* what, const char* path) {
+  parser.ResetReader();
+  print_message("FST Reader (error): %s %s\n", what, path);
+  parser.CountError();
+  return -1;
+}
+
+}  // namespace
+
+int LoadFst(TKxVcdParser& parser, const char* path) {
+  TSharedPage page;
+  TKxFstShared* shared = page.get();
+  TDecoder decoder;
+  if (!shared || !decoder.Start(path, *shared)) return FailUnread(parser, "can't start decoding", path);
+  if (!decoder.AwaitText()) {
+    const bool cancelled = VcdLoadProgress().cancel.load(std::memory_order_relaxed);
+    const int code = decoder.Finish(true);
+    if (cancelled) {
+      parser.ResetReader();
+      print_message("VCD Parser: loading cancelled\n");
+      parser.CountError();
+      return kLoadCancelled;
+    }
+    return FailUnread(parser,
+                      code == kFstDecodeNoHierarchy ? "no signals can be read from"
+                                                    : "not an FST file, or its header is damaged:",
+                      path);
+  }
+  std::FILE* stream = ::fdopen(decoder.ReadEnd(), "rb");
+  if (!stream) return FailUnread(parser, "can't read", path);
+  decoder.TakeReadEnd();
+  int result = parser.OpenStream(path, stream, FileBytes(path), &shared->progress);
+  // The reader read the text to its end only when it succeeded; otherwise
+  // the decoding is of no more use.
+  const bool loaded = result == 0 || result == kLoadBrokenOff;
+  const int code = decoder.Finish(!loaded);
+  if (loaded && code != kFstDecodeOk && code != kFstDecodeWriteFailed) {
+    print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n", path,
+                  static_cast<unsigned long long>(shared->last_time.load()));
+    parser.CountError();
+    result = kLoadBrokenOff;
+  }
+  const int64_t zero = shared->time_zero.load();
+  if (loaded && zero != 0) {
+    if (shared->time_zero_applied.load())
+      print_message("FST Reader: time zero is %lld; the times are shown from it\n", static_cast<long long>(zero));
+    else
+      print_message("FST Reader (warning): time zero is %lld, which would take times below 0; the times are shown as the file counts them\n",
+                    static_cast<long long>(zero));
+  }
+  return result;
+}
+
+}  // namespace Kelvox
