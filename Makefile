@@ -11,9 +11,10 @@ PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core 
 # dpkg-shlibdeps, with which CPack computes the Debian package's dependencies.
 PACKAGE_PACKAGES := dpkg-dev
 # The simulators whose dumps the tests load, and the tools that check the
-# desktop entry, the VCD type, the man page and the Debian package.
+# desktop entry, the VCD type, the man page and the Debian package; GTKWave's
+# vcd2fst and fst2vcd, which make and decode the FST files of the tests.
 TEST_PACKAGES := iverilog verilator ghdl $(PACKAGE_PACKAGES) desktop-file-utils shared-mime-info \
-                 libglib2.0-bin groff-base file gzip
+                 libglib2.0-bin groff-base file gzip gtkwave
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The test programs that also run under AddressSanitizer and UBSan.

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +25,14 @@ namespace {
 
 // The decoding process: the library's messages go nowhere (they would
 // land in the middle of the console's text), the text into the pipe.
+int stall_seconds = kFstDefaultStallSeconds;
+
 [[noreturn]] void Decode(const char* path, int out, TKxFstShared& shared) {
   // A reader that went away is a failed write, not a crash.
   std::signal(SIGPIPE, SIG_IGN);
+  // A crash on a damaged file leaves no core behind.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
@@ -34,7 +40,7 @@ namespace {
   }
   int code = kFstDecodeUnreadable;
   try {
-    TKxFstVcdText text(out, shared);
+    TKxFstVcdText text(out, shared, stall_seconds);
     code = text.Write(path);
   } catch (...) {
   }
@@ -139,6 +145,8 @@ int FailUnread(TKxVcdParser& parser, const char* what, const char* path) {
 }
 
 }  // namespace
+
+void SetFstStallSeconds(int seconds) { stall_seconds = seconds > 0 ? seconds : kFstDefaultStallSeconds; }
 
 int LoadFst(TKxVcdParser& parser, const char* path) {
   TSharedPage page;

@@ -19,4 +19,10 @@ class TKxVcdParser;
 // a decoding that broke off kLoadBrokenOff (kx_vcd_parser.h).
 int LoadFst(TKxVcdParser& parser, const char* path);
 
+// The processor seconds the library may spend without output before the
+// decoding counts as broken (a damaged block it goes round in circles on).
+inline constexpr int kFstDefaultStallSeconds = 10;
+// Tests of damaged files wait less; 0 or less: the default.
+void SetFstStallSeconds(int seconds);
+
 }  // namespace Kelvox

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,7 @@ std::string TimescaleText(int exponent) {
 int TKxFstVcdText::Write(const char* path) {
   struct stat info;
   file_bytes_ = ::stat(path, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  AllowStall();
   ctx_ = fstReaderOpen(path);
   if (!ctx_) return kFstDecodeUnreadable;
   if (!WriteDefinitions()) {
@@ -296,6 +298,19 @@ void TKxFstVcdText::Flush() {
     left -= static_cast<std::size_t>(n);
   }
   out_.clear();
+  AllowStall();
+}
+
+void TKxFstVcdText::AllowStall() {
+  if (stall_seconds_ <= 0) return;
+  rusage usage;
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return;
+  const rlim_t used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1;
+  rlimit limit;
+  if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
+  limit.rlim_cur = used + static_cast<rlim_t>(stall_seconds_);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_CPU, &limit);
 }
 
 }  // namespace Kelvox

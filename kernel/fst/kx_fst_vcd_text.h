@@ -41,7 +41,12 @@ inline constexpr int kFstDecodeWriteFailed = 4;   // the reader went away
 class TKxFstVcdText {
  public:
   // fd: where the text goes; shared: what the loading process reads.
-  TKxFstVcdText(int fd, TKxFstShared& shared) : fd_(fd), shared_(shared) {}
+  // stall_seconds: the processor time the library may spend without any
+  // text coming of it. A damaged block can send it round in circles for
+  // good; the decoding process then ends as if it had crashed (SIGXCPU).
+  // An intact file gives text every few milliseconds.
+  TKxFstVcdText(int fd, TKxFstShared& shared, int stall_seconds)
+      : fd_(fd), shared_(shared), stall_seconds_(stall_seconds) {}
   // Writes the whole dump of path; an exit code above.
   int Write(const char* path);
 
@@ -54,6 +59,8 @@ class TKxFstVcdText {
   void EndSection();
   void Code(uint32_t handle);
   void Flush();
+  // The processor time allowed from now on, stall_seconds_ more than used.
+  void AllowStall();
   void MaybeFlush() {
     if (out_.size() >= kFlushBytes) Flush();
   }
@@ -65,6 +72,7 @@ class TKxFstVcdText {
 
   int fd_;
   TKxFstShared& shared_;
+  int stall_seconds_;
   void* ctx_ = nullptr;
   std::string out_;
   std::vector<uint8_t> kinds_;     // by handle
