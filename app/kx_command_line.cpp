@@ -67,17 +67,19 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-  return "usage: kelvox [DUMP.vcd [LIST.sig]] open the viewer window (with the dump loaded and the\n"
+  return "usage: kelvox [DUMP [LIST.sig]]     open the viewer window (with the dump loaded and the\n"
          "                                    signal list's rows on the waveform page)\n"
-         "       kelvox --console [DUMP.vcd]  the terminal front-end: console commands on standard input\n"
-         "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "       kelvox --console [DUMP]      the terminal front-end: console commands on standard input\n"
+         "       kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
-         "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "                                    (FST for a name ending in .fst, else VCD)\n"
+         "       kelvox --render OUT.png DUMP [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--sig LIST.sig] [--cursor T]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with the window or --console: load the dump on N threads\n"
-         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
+         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n"
+         "       DUMP is a VCD or an FST file, told by its content\n";
 }
 
 bool DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }

@@ -19,7 +19,7 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--sig LIST.sig] [--from T] "
+    "usage: kelvox --render OUT.png DUMP [--size WxH] [--signals NAME,NAME,...] [--sig LIST.sig] [--from T] "
     "[--to T] [--cursor T]...";
 // Larger pages would take gigabytes.
 constexpr int kLargestSide = 16384;

@@ -11,36 +11,11 @@
 #include <unistd.h>
 
 #include "fstapi.h"
+#include "kernel/fst/kx_fst_kinds.h"
 
 namespace Kelvox {
 
 namespace {
-
-// The VCD words of the FST scope and variable kinds, by their numbers in
-// the format. A kind the format may add later reads as the plainest one.
-constexpr const char* kScopeWords[] = {
-    "module",       "task",           "function",         "begin",           "fork",
-    "generate",     "struct",         "union",            "class",           "interface",
-    "package",      "program",        "vhdl_architecture", "vhdl_procedure", "vhdl_function",
-    "vhdl_record",  "vhdl_process",   "vhdl_block",       "vhdl_for_generate", "vhdl_if_generate",
-    "vhdl_generate", "vhdl_package"};
-constexpr const char* kVarWords[] = {
-    "event",    "integer",  "parameter", "real",    "real_parameter", "reg",     "supply0", "supply1",
-    "time",     "tri",      "triand",    "trior",   "trireg",         "tri0",    "tri1",    "wand",
-    "wire",     "wor",      "port",      "wire",    "realtime",       "string",  "bit",     "logic",
-    "int",      "shortint", "longint",   "byte",    "enum",           "shortreal"};
-
-const char* ScopeWord(unsigned kind) {
-  return kind < sizeof kScopeWords / sizeof *kScopeWords ? kScopeWords[kind] : "module";
-}
-const char* VarWord(unsigned kind) {
-  return kind < sizeof kVarWords / sizeof *kVarWords ? kVarWords[kind] : "wire";
-}
-
-bool IsRealKind(unsigned kind) {
-  return kind == FST_VT_VCD_REAL || kind == FST_VT_VCD_REAL_PARAMETER || kind == FST_VT_VCD_REALTIME ||
-         kind == FST_VT_SV_SHORTREAL;
-}
 
 // A name as one VCD reference: control characters and white space inside
 // it would end the word or the line. The blank before a range the name
@@ -125,7 +100,7 @@ bool TKxFstVcdText::WriteDefinitions() {
     switch (h->htyp) {
       case FST_HT_SCOPE:
         out_ += "$scope ";
-        out_ += ScopeWord(h->u.scope.typ);
+        out_ += FstScopeWord(h->u.scope.typ);
         out_ += ' ';
         AppendName(out_, h->u.scope.name, h->u.scope.name_length, false);
         out_ += " $end\n";
@@ -142,17 +117,18 @@ bool TKxFstVcdText::WriteDefinitions() {
         if (handle == 0 || handle > handles) break;
         const unsigned kind = h->u.var.typ;
         out_ += "$var ";
-        out_ += VarWord(kind);
+        out_ += FstVarWord(kind);
         out_ += ' ';
-        AppendUnsigned(out_, IsRealKind(kind) ? 64 : h->u.var.length);
+        AppendUnsigned(out_, FstIsRealKind(kind) ? 64 : h->u.var.length);
         out_ += ' ';
         Code(handle);
         out_ += ' ';
         AppendName(out_, h->u.var.name, h->u.var.name_length, true);
         out_ += " $end\n";
         if (kinds_[handle] == kNone) {
-          kinds_[handle] = kind == FST_VT_GEN_STRING ? kString
-                           : IsRealKind(kind)        ? kReal
+          kinds_[handle] = kind == FST_VT_VCD_EVENT    ? kEvent
+                           : kind == FST_VT_GEN_STRING ? kString
+                           : FstIsRealKind(kind)        ? kReal
                            : h->u.var.length == 1    ? kBit
                                                      : kVector;
           widths_[handle] = h->u.var.length;
@@ -203,6 +179,7 @@ void TKxFstVcdText::Change(uint64_t time, uint32_t handle, const unsigned char* 
   if (handle == 0 || handle >= kinds_.size() || !value) return;
   if (!have_time_ || time != time_) {
     EndSection();
+    events_reset_ = false;
     const bool first = !have_time_;
     Blackouts(time);
     if (!have_time_ || time != time_) ToTime(time);
@@ -210,10 +187,14 @@ void TKxFstVcdText::Change(uint64_t time, uint32_t handle, const unsigned char* 
     // lists them.
     if (first && !in_section_) {
       out_ += "$dumpvars\n";
-      in_section_ = true;
+      in_section_ = in_dumpvars_ = true;
     }
   }
   const uint8_t kind = kinds_[handle];
+  if (kind == kEvent && !varlen) {
+    Event(handle, static_cast<char>(value[0]));
+    return;
+  }
   if (kind == kString || varlen) {
     // Strings are not kept; the change is named so that its variable says so.
     out_ += 's';
@@ -273,7 +254,28 @@ void TKxFstVcdText::Blackouts(uint64_t up_to) {
 void TKxFstVcdText::EndSection() {
   if (!in_section_) return;
   out_ += "$end\n";
-  in_section_ = false;
+  in_section_ = in_dumpvars_ = false;
+}
+
+// An event happens (1); a 0 sets every event back, which a VCD says with
+// the end of a $dumpall, $dumpon or $dumpoff section (the FST export
+// writes such a reset as a 0 of each event). At the dump's first time the
+// values are in $dumpvars, where a VCD reader takes no event: an FST holds
+// no word of which of them its producer meant as initial values, and the
+// producers' VCD dumps list their events there.
+void TKxFstVcdText::Event(uint32_t handle, char value) {
+  if (value == '0') {
+    if (in_dumpvars_) return;  // an initial 0, as the events start
+    EndSection();
+    if (!events_reset_) out_ += "$dumpall\n$end\n";
+    events_reset_ = true;
+    return;
+  }
+  events_reset_ = false;
+  out_ += '1';
+  Code(handle);
+  out_ += '\n';
+  MaybeFlush();
 }
 
 // The code of a handle: base 94 in the printable characters, as VCD

@@ -57,6 +57,7 @@ class TKxFstVcdText {
   void ToTime(uint64_t time);
   void Blackouts(uint64_t up_to);
   void EndSection();
+  void Event(uint32_t handle, char value);
   void Code(uint32_t handle);
   void Flush();
   // The processor time allowed from now on, stall_seconds_ more than used.
@@ -68,7 +69,7 @@ class TKxFstVcdText {
   static void OnVarlen(void* self, uint64_t time, uint32_t handle, const unsigned char* value, uint32_t length);
 
   static constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-  enum Kind : uint8_t { kNone, kBit, kVector, kReal, kString };
+  enum Kind : uint8_t { kNone, kBit, kVector, kReal, kString, kEvent };
 
   int fd_;
   TKxFstShared& shared_;
@@ -82,6 +83,9 @@ class TKxFstVcdText {
   bool have_time_ = false;
   uint64_t time_ = 0;
   bool in_section_ = false;  // a $dumpvars, $dumpoff or $dumpon section is open
+  bool in_dumpvars_ = false;  // the section is the first time's $dumpvars
+  // The events were set back to 0 at this time, and none happened since.
+  bool events_reset_ = false;
   std::vector<uint64_t> blackout_times_;
   std::vector<bool> blackout_active_;
   std::size_t next_blackout_ = 0;

@@ -103,31 +103,39 @@ std::vector<TKxVar*> DesignVariables(const TKxModule* module) {
   return variables;
 }
 
-TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
-  TKxVcdExportResult result;
+namespace {
+
+// The signals and the window of a request, checked: false, with the
+// reason in result, when there is nothing to export.
+bool PrepareExport(const TKxVcdExportRequest& request, TKxVcdExportResult& result,
+                   std::vector<TKxVar*>& variables) {
   if (!gKxSim || !gKxSim->top_module) {
     result.message = "no design is loaded";
-    return result;
+    return false;
   }
   TKxDumpControl& history = gKxSim->dump_control;
-  const std::vector<TKxVar*> variables =
-      request.variables.empty() ? DesignVariables() : WithoutRepeats(request.variables);
+  variables = request.variables.empty() ? DesignVariables() : WithoutRepeats(request.variables);
   if (variables.empty()) {
     result.message = "there are no signals to export";
-    return result;
+    return false;
   }
   result.from = request.from.value_or(history.FirstTime());
   result.to = request.to.value_or(history.LastTime());
   if (result.from > result.to) {
     result.message = "the window starts after its end";
-    return result;
+    return false;
   }
-  TPartFile part(request.path);
-  if (!part.Open(result.message)) return result;
+  return true;
+}
 
+// The VCD text of the checked export into stream, which it closes; false
+// when writing failed (the reason in result).
+bool WriteExport(const std::vector<TKxVar*>& variables, const std::string& name, std::FILE* stream,
+                 TKxVcdExportResult& result) {
+  TKxDumpControl& history = gKxSim->dump_control;
   TKxVcdDump writer;
   writer.SetDefinitions(TKxVcdDefinitions::kLoadedDump);
-  writer.Attach(part.Release());
+  writer.Attach(stream);
   writer.active = true;
   uint64_t clock = result.from;
   writer.SetClock(&clock);
@@ -142,10 +150,35 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
   result.changes = walk.WriteChanges(result.to);
   writer.CloseFile();
   if (writer.Failed()) {
-    result.message = "can't write " + request.path + ": " + std::strerror(writer.FailureErrno());
+    result.message = "can't write " + name + ": " + std::strerror(writer.FailureErrno());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
+  TKxVcdExportResult result;
+  std::vector<TKxVar*> variables;
+  if (!PrepareExport(request, result, variables)) return result;
+  TPartFile part(request.path);
+  if (!part.Open(result.message)) return result;
+  if (!WriteExport(variables, request.path, part.Release(), result)) return result;
+  if (!part.Commit(result.message)) return result;
+  result.variables = variables.size();
+  result.ok = true;
+  return result;
+}
+
+TKxVcdExportResult ExportVcdToStream(const TKxVcdExportRequest& request, std::FILE* stream) {
+  TKxVcdExportResult result;
+  std::vector<TKxVar*> variables;
+  if (!PrepareExport(request, result, variables)) {
+    std::fclose(stream);
     return result;
   }
-  if (!part.Commit(result.message)) return result;
+  if (!WriteExport(variables, request.path, stream, result)) return result;
   result.variables = variables.size();
   result.ok = true;
   return result;
