@@ -32,4 +32,32 @@ bool IsFstFile(const char* path) {
   return LooksLikeFst(bytes, got);
 }
 
+bool FstBlocksFit(const char* path, uint64_t& bad_offset) {
+  bad_offset = 0;
+  std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) return false;
+  uint64_t size = 0;
+  if (fseeko(file, 0, SEEK_END) == 0) size = static_cast<uint64_t>(ftello(file));
+  uint64_t at = 0;
+  bool fits = true;
+  while (at < size) {
+    unsigned char head[kSniffBytes];
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(head, 1, sizeof head, file) != sizeof head) {
+      fits = false;
+      break;
+    }
+    if (at == 0 && head[0] == kGzipWrapperBlock) break;
+    uint64_t length = 0;
+    for (std::size_t i = 1; i < kSniffBytes; ++i) length = length << 8 | head[i];
+    if (length < kSniffBytes - 1 || length > size - at - 1) {
+      fits = false;
+      break;
+    }
+    at += 1 + length;
+  }
+  std::fclose(file);
+  if (!fits) bad_offset = at;
+  return fits;
+}
+
 }  // namespace Kelvox

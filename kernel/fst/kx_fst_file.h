@@ -14,4 +14,11 @@ bool LooksLikeFst(const unsigned char* bytes, std::size_t size);
 // LooksLikeFst of the file's first bytes; false when it cannot be read.
 bool IsFstFile(const char* path);
 
+// Whether the file's blocks (a type byte, then a big-endian length that
+// counts itself and the block's data) follow each other up to exactly
+// the file's end. A file cut short, or a block whose length is damaged,
+// gives false and the offset of the block that does not fit. A file that
+// is a gzip stream as a whole is not walked: true.
+bool FstBlocksFit(const char* path, uint64_t& bad_offset);
+
 }  // namespace Kelvox

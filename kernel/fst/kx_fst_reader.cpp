@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_parser.h"
@@ -170,6 +171,8 @@ int LoadFst(TKxVcdParser& parser, const char* path) {
   std::FILE* stream = ::fdopen(decoder.ReadEnd(), "rb");
   if (!stream) return FailUnread(parser, "can't read", path);
   decoder.TakeReadEnd();
+  uint64_t bad_block = 0;
+  const bool blocks_fit = FstBlocksFit(path, bad_block);
   int result = parser.OpenStream(path, stream, FileBytes(path), &shared->progress);
   // The reader read the text to its end only when it succeeded; otherwise
   // the decoding is of no more use.
@@ -178,6 +181,13 @@ int LoadFst(TKxVcdParser& parser, const char* path) {
   if (loaded && code != kFstDecodeOk && code != kFstDecodeWriteFailed) {
     print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n", path,
                   static_cast<unsigned long long>(shared->last_time.load()));
+    parser.CountError();
+    result = kLoadBrokenOff;
+  }
+  if (loaded && blocks_fit == false && result == 0) {
+    // The library read what it could; the file says there was more.
+    print_message("FST Reader (error): %s is damaged or cut short: its block at byte %llu runs past its end\n", path,
+                  static_cast<unsigned long long>(bad_block));
     parser.CountError();
     result = kLoadBrokenOff;
   }
