@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,26 +16,56 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kernel/design/kx_var.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
 
+// Set when the program runs under a sanitizer, whose end of a process
+// runs what the program asked for (a fuzzer writes the input as a crash).
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace Kelvox {
 
 namespace {
+
+// The decoding process ends as the system ends it when the library
+// crashes: the handlers of the program it was forked from (a crash
+// report, a fuzzer's, a sanitizer's) are for the program's own faults.
+void DieQuietly() {
+  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU}) std::signal(signal, SIG_DFL);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+}
 
 // The decoding process: the library's messages go nowhere (they would
 // land in the middle of the console's text), the text into the pipe.
 int stall_seconds = kFstDefaultStallSeconds;
 
-[[noreturn]] void Decode(const char* path, int out, TKxFstShared& shared) {
+// Every byte to fd; false when it cannot take them.
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The decoding process: the text into out; once it is closed, the
+// variables' directions into side (a count, then a byte each), which the
+// loading process reads when the text is read.
+[[noreturn]] void Decode(const char* path, int out, int side, TKxFstShared& shared) {
   // A reader that went away is a failed write, not a crash.
   std::signal(SIGPIPE, SIG_IGN);
   // A crash on a damaged file leaves no core behind.
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
+  DieQuietly();
   if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
@@ -43,6 +75,12 @@ int stall_seconds = kFstDefaultStallSeconds;
   try {
     TKxFstVcdText text(out, shared, stall_seconds);
     code = text.Write(path);
+    ::close(out);
+    const std::vector<uint8_t>& directions = text.Directions();
+    const uint64_t count = directions.size();
+    if (code == kFstDecodeOk &&
+        !(WriteAll(side, &count, sizeof count) && WriteAll(side, directions.data(), directions.size())))
+      code = kFstDecodeWriteFailed;
   } catch (...) {
   }
   _exit(code);
@@ -73,21 +111,38 @@ class TDecoder {
  public:
   ~TDecoder() { Stop(); }
   bool Start(const char* path, TKxFstShared& shared) {
-    int fds[2];
+    int fds[2], side[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ < 0) {
+    if (::pipe2(side, O_CLOEXEC) != 0) {
       ::close(fds[0]);
       ::close(fds[1]);
       return false;
     }
+    pid_ = ::fork();
+    if (pid_ < 0) {
+      for (const int fd : {fds[0], fds[1], side[0], side[1]}) ::close(fd);
+      return false;
+    }
     if (pid_ == 0) {
       ::close(fds[0]);
-      Decode(path, fds[1], shared);
+      ::close(side[0]);
+      Decode(path, fds[1], side[1], shared);
     }
     ::close(fds[1]);
+    ::close(side[1]);
     read_fd_ = fds[0];
+    side_fd_ = side[0];
     return true;
+  }
+  // The directions the process sent once the text was read; empty when
+  // it sent none.
+  std::vector<uint8_t> ReadDirections() {
+    std::vector<uint8_t> directions;
+    uint64_t count = 0;
+    if (!ReadAll(&count, sizeof count) || count > (uint64_t{1} << 32)) return directions;
+    directions.resize(count);
+    if (!ReadAll(directions.data(), directions.size())) directions.clear();
+    return directions;
   }
   // The read end, handed over to the caller.
   int TakeReadEnd() {
@@ -121,15 +176,42 @@ class TDecoder {
   }
 
  private:
+  bool ReadAll(void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size) {
+      const ssize_t n = ::read(side_fd_, p, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
   void Stop() {
     if (read_fd_ >= 0) ::close(read_fd_);
-    read_fd_ = -1;
+    if (side_fd_ >= 0) ::close(side_fd_);
+    read_fd_ = side_fd_ = -1;
     Finish(true);
   }
   pid_t pid_ = -1;
   int read_fd_ = -1;
+  int side_fd_ = -1;
   int status_ = -1;
 };
+
+// The FST directions onto the variables, in the order the reader declared
+// them (that of the $var lines); a buffer drives like an output, a linkage
+// goes both ways.
+void SetDirections(const TKxVcdParser& parser, const std::vector<uint8_t>& directions) {
+  static constexpr uint32_t kFlags[] = {0, kVarInput, kVarOutput, kVarInout, kVarOutput, kVarInout};
+  const TKxVcdDeclared& declared = parser.Declared();
+  if (declared.VariableCount() != directions.size()) return;
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    if (directions[i] == 0 || directions[i] >= std::size(kFlags)) continue;
+    TKxVar* v = declared.Variable(i);
+    v->flags = (v->flags & ~kVarDirectionMask) | kFlags[directions[i]];
+  }
+}
 
 uint64_t FileBytes(const char* path) {
   struct stat info;
@@ -177,6 +259,7 @@ int LoadFst(TKxVcdParser& parser, const char* path) {
   // The reader read the text to its end only when it succeeded; otherwise
   // the decoding is of no more use.
   const bool loaded = result == 0 || result == kLoadBrokenOff;
+  if (loaded) SetDirections(parser, decoder.ReadDirections());
   const int code = decoder.Finish(!loaded);
   if (loaded && code != kFstDecodeOk && code != kFstDecodeWriteFailed) {
     print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n", path,

@@ -125,6 +125,7 @@ bool TKxFstVcdText::WriteDefinitions() {
         out_ += ' ';
         AppendName(out_, h->u.var.name, h->u.var.name_length, true);
         out_ += " $end\n";
+        directions_.push_back(h->u.var.direction);
         if (kinds_[handle] == kNone) {
           kinds_[handle] = kind == FST_VT_VCD_EVENT    ? kEvent
                            : kind == FST_VT_GEN_STRING ? kString

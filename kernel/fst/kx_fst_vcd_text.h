@@ -49,6 +49,10 @@ class TKxFstVcdText {
       : fd_(fd), shared_(shared), stall_seconds_(stall_seconds) {}
   // Writes the whole dump of path; an exit code above.
   int Write(const char* path);
+  // The direction of each variable, in the order of the $var lines (an
+  // fstVarDir: 0 none, 1 input, 2 output, 3 inout, 4 buffer, 5 linkage),
+  // which VCD text has no word for.
+  const std::vector<uint8_t>& Directions() const { return directions_; }
 
  private:
   bool WriteDefinitions();
@@ -78,6 +82,7 @@ class TKxFstVcdText {
   std::string out_;
   std::vector<uint8_t> kinds_;     // by handle
   std::vector<uint32_t> widths_;   // by handle
+  std::vector<uint8_t> directions_;
   uint64_t start_ = 0, end_ = 0, file_bytes_ = 0;
   int64_t shift_ = 0;  // added to every time
   bool have_time_ = false;

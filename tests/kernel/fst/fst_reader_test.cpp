@@ -9,8 +9,13 @@
 #include <iterator>
 #include <string>
 
+#include "fstapi.h"
+#include "kernel/design/kx_module.h"
+#include "kernel/design/kx_var.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_reader.h"
+#include "kernel/history/kx_dump_control.h"
+#include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "tests/support/fst_tools.h"
 
@@ -248,6 +253,71 @@ TEST_F(FstReaderTest, DamagedFiles) {
   const TFstLoad good = LoadDump(fst);
   EXPECT_EQ(good.result, 0) << good.messages;
   EXPECT_EQ(good.errors, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file the library's writer makes, with what VCD text cannot say:
+// directions, a VHDL scope, a string, an alias declared as one.
+TEST(FstWrittenTest, DirectionsKindsAliasesStrings) {
+  const std::string path = TestFilePath("fst_written", ".fst");
+  void* w = fstWriterCreate(path.c_str(), 1);
+  ASSERT_NE(w, nullptr);
+  fstWriterSetTimescale(w, -9);
+  fstWriterSetScope(w, FST_ST_VCD_MODULE, "top", nullptr);
+  const fstHandle clk = fstWriterCreateVar(w, FST_VT_VCD_WIRE, FST_VD_INPUT, 1, "clk", 0);
+  const fstHandle q = fstWriterCreateVar(w, FST_VT_VCD_REG, FST_VD_OUTPUT, 4, "q[3:0]", 0);
+  const fstHandle bus = fstWriterCreateVar(w, FST_VT_VCD_WIRE, FST_VD_INOUT, 8, "bus [7:0]", 0);
+  fstWriterSetScope(w, FST_ST_VHDL_ARCHITECTURE, "arch", nullptr);
+  fstWriterCreateVar(w, FST_VT_VCD_REG, FST_VD_IMPLICIT, 4, "q_seen[3:0]", q);
+  const fstHandle s = fstWriterCreateVar(w, FST_VT_GEN_STRING, FST_VD_IMPLICIT, 0, "state", 0);
+  const fstHandle r = fstWriterCreateVar(w, FST_VT_VCD_REAL, FST_VD_IMPLICIT, 8, "level", 0);
+  fstWriterSetUpscope(w);
+  fstWriterSetUpscope(w);
+  const double levels[] = {0.25, -1.5};
+  for (uint64_t t = 0; t < 2; ++t) {
+    fstWriterEmitTimeChange(w, t * 10);
+    fstWriterEmitValueChange(w, clk, t ? "1" : "0");
+    fstWriterEmitValueChange(w, q, t ? "1010" : "xxxx");
+    fstWriterEmitValueChange(w, bus, t ? "zzzz0001" : "00000000");
+    fstWriterEmitVariableLengthValueChange(w, s, t ? "RUN" : "IDLE", t ? 3 : 4);
+    fstWriterEmitValueChange(w, r, &levels[t]);
+  }
+  fstWriterEmitTimeChange(w, 30);
+  fstWriterClose(w);
+
+  ClearCaptured();
+  TKelvox kernel(CaptureSink, false);
+  ASSERT_EQ(kernel.LoadVcd(path.c_str()), 0) << CapturedText();
+  EXPECT_NE(CapturedText().find("string values are not kept: state"), std::string::npos) << CapturedText();
+  EXPECT_EQ(gKxSim->Now(), 30u);
+  struct Case {
+    const char* path;
+    uint32_t direction;
+    const char* last;
+  } cases[] = {
+      {"top.clk", kVarInput, "1"},
+      {"top.q", kVarOutput, "1010"},
+      {"top.bus", kVarInout, "zzzz0001"},
+      {"top.arch.q_seen", 0, "1010"},
+  };
+  for (const Case& c : cases) {
+    TKxVar* v = kernel.FindVar(c.path);
+    ASSERT_NE(v, nullptr) << c.path;
+    EXPECT_EQ(v->flags & kVarDirectionMask, c.direction) << c.path;
+    EXPECT_STREQ(v->GetString(kVarValueText, kFmtBinary | kFmtDigitsOnly), c.last) << c.path;
+  }
+  // The alias is the same signal: one history.
+  TKxDumpControl& history = gKxSim->dump_control;
+  EXPECT_EQ(history.History(kernel.FindVar("top.q")->data), history.History(kernel.FindVar("top.arch.q_seen")->data));
+  TKxVar* level = kernel.FindVar("top.arch.level");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetReal(), -1.5);
+  const TKxModule* arch = kernel.FindModule("top.arch");
+  ASSERT_NE(arch, nullptr);
+  EXPECT_STREQ(arch->GetString(kModuleKind), "vhdl_architecture");
 }
 
 }  // namespace
