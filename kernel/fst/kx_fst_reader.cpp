@@ -11,17 +11,26 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "kernel/design/kx_var.h"
+#include "kernel/fst/kx_fstapi_exit.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
+
+// The library's exit() (kx_fstapi_exit.h). It runs in the decoding
+// process; the writer of an export runs in the program, where a failed
+// allocation of the library ends the program as the library meant it to,
+// only without running the program's handlers on a state the library
+// left half done.
+extern "C" void kelvox_fstapi_exit(int code) { _exit(code); }
 
 // Set when the program runs under a sanitizer, whose end of a process
 // runs what the program asked for (a fuzzer writes the input as a crash).
@@ -66,6 +75,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
   DieQuietly();
+  // Nothing to decode for once the loading thread is gone.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);

@@ -110,6 +110,7 @@ build() {
     obj="$out/obj/fstapi_$src.o"
     objects="$objects $obj"
     [ -f "$obj" ] || "$cc" -O1 -g -w -DFST_CONFIG_INCLUDE='"fst_config.h"' -DHAVE_LIBPTHREAD -DFST_WRITER_PARALLEL \
+      -include "$root/kernel/fst/kx_fstapi_exit.h" \
       -I"$fstapi" -c "$fstapi/$src" -o "$obj"
   done
   # shellcheck disable=SC2086
