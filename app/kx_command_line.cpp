@@ -117,16 +117,17 @@ TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-  return "usage: kelvox [DUMP.vcd [LIST.sig]] [--from T] [--to T] [--cursor T]...\n"
+  return "usage: kelvox [DUMP [LIST.sig]] [--from T] [--to T] [--cursor T]...\n"
          "                                    open the viewer window (with the dump loaded, the signal\n"
          "                                    list's rows on the waveform page, that range and cursors)\n"
-         "       kelvox --console [--follow] [DUMP.vcd]\n"
+         "       kelvox --console [--follow] [DUMP]\n"
          "                                    the terminal front-end: console commands on standard input\n"
          "                                    (--follow: what a dump still being written adds is read\n"
          "                                    before each command)\n"
-         "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "       kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
-         "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "                                    (FST for a name ending in .fst, else VCD)\n"
+         "       kelvox --render OUT.png DUMP [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--sig LIST.sig] [--cursor T]... [--format NAME=FORMAT]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window;\n"
          "                                    OUT may be - (standard output), a pipe or a device;\n"
@@ -134,7 +135,8 @@ const char* UsageText() {
          "                                    float16 float32 float64 (vectors), text points line steps (reals)\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
-         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
+         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n"
+         "       DUMP is a VCD or an FST file, told by its content\n";
 }
 
 

@@ -22,7 +22,7 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH|W] [--signals NAME,NAME,...] [--sig LIST.sig] "
+    "usage: kelvox --render OUT.png DUMP [--size WxH|W] [--signals NAME,NAME,...] [--sig LIST.sig] "
     "[--from T] "
     "[--to T] [--cursor T]... [--format NAME=FORMAT]...";
 constexpr int kLargestSide = kRenderLargestSide;

@@ -276,7 +276,7 @@ void TFormKelvoxDLL::AddConsoleLine(const QString& line) {
 void TFormKelvoxDLL::OpenVCDClick() {
   if (Loading()) return;
   const QString path = QFileDialog::getOpenFileName(this, "Open VCD File", QDir(saved_dir_).filePath("dump.vcd"),
-                                                    "VCD Files (*.vcd);;All Files (*)");
+                                                    "Waveform dumps (*.vcd *.fst);;All Files (*)");
   if (path.isEmpty()) return;
   OpenVcdFile(path);
 }

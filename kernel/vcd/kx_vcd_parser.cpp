@@ -73,10 +73,30 @@ int TKxVcdParser::Open(const char* path) {
   return result == kLoadOutOfMemory ? AbandonForMemory(!reported) : result;
 }
 
+int TKxVcdParser::OpenStream(const char* path, std::FILE* stream, uint64_t total,
+                             const std::atomic<uint64_t>* progress) {
+  int result;
+  bool reported = true;
+  try {
+    ResetReader();
+    result = LoadOpened(path, scanner_.OpenStream(stream, total, progress));
+  } catch (const std::bad_alloc&) {
+    result = kLoadOutOfMemory;
+    reported = MemoryRanOut();
+  }
+  return result == kLoadOutOfMemory ? AbandonForMemory(!reported) : result;
+}
+
 int TKxVcdParser::Load(const char* path) {
   ResetReader();
+  const bool opened = scanner_.OpenFile(path);
+  // Only a file of its own can be cut into parts.
   path_ = path ? path : "";
-  if (!scanner_.OpenFile(path)) {
+  return LoadOpened(path, opened);
+}
+
+int TKxVcdParser::LoadOpened(const char* path, bool opened) {
+  if (!opened) {
     const int reason = errno;
     print_message("VCD Parser: can't open %s\n", path ? path : "");
     // Why, on a line of its own: the line above stays as scripts know it.
@@ -153,6 +173,7 @@ void TKxVcdParser::ResetReader() {
   ReturnFreedMemory();
   scanner_.Reset();
   history_ = nullptr;
+  path_.clear();
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
   now_ = 0;

@@ -96,6 +96,8 @@ void TKxVcdScanner::Reset() {
   log_ = nullptr;
   stop_ = nullptr;
   stopped_ = false;
+  progress_source_ = nullptr;
+  progress_total_ = 0;
 }
 
 namespace {
@@ -128,6 +130,18 @@ bool TKxVcdScanner::OpenFile(const char* path) {
   TKxLoadProgress& progress = VcdLoadProgress();
   progress.bytes_read.store(0, std::memory_order_relaxed);
   progress.total_bytes.store(file_ ? RegularFileSize(file_) : 0, std::memory_order_relaxed);
+  read_offset_ = block_offset_ = 0;
+  return file_ != nullptr;
+}
+
+bool TKxVcdScanner::OpenStream(std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress) {
+  CloseFile();
+  file_ = stream;
+  progress_source_ = progress;
+  progress_total_ = progress ? total : 0;
+  TKxLoadProgress& load = VcdLoadProgress();
+  load.bytes_read.store(0, std::memory_order_relaxed);
+  load.total_bytes.store(progress_total_, std::memory_order_relaxed);
   read_offset_ = block_offset_ = 0;
   return file_ != nullptr;
 }
@@ -340,7 +354,11 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
   const uint64_t counted =
       read_offset_ < progress_until_ ? std::min<uint64_t>(got, progress_until_ - read_offset_) : 0;
   read_offset_ += got;
-  VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
+  if (progress_source_)
+    VcdLoadProgress().bytes_read.store(std::min(progress_source_->load(std::memory_order_relaxed), progress_total_),
+                                       std::memory_order_relaxed);
+  else
+    VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
   if (std::ferror(file_)) {
     std::clearerr(file_);
     Say("VCD Parser: file read error\n");
