@@ -84,4 +84,16 @@ struct TKxView {
   bool operator==(const TKxView&) const = default;
 };
 
+// A time of `from_exponent` steps in `to_exponent` steps: cut towards 0
+// when the steps grow, the largest time when it would not fit.
+inline uint64_t ScaleTime(uint64_t t, int from_exponent, int to_exponent) {
+  constexpr uint64_t kLargest = ~uint64_t{0};
+  for (int e = from_exponent; e > to_exponent; --e) {
+    if (t > kLargest / 10) return kLargest;
+    t *= 10;
+  }
+  for (int e = from_exponent; e < to_exponent && t > 0; ++e) t /= 10;
+  return t;
+}
+
 }  // namespace Kelvox

@@ -182,16 +182,6 @@ class TKxViewBuilder {
 
 }  // namespace
 
-uint64_t ScaleTime(uint64_t t, int from_exponent, int to_exponent) {
-  constexpr uint64_t kLargest = ~uint64_t{0};
-  for (int e = from_exponent; e > to_exponent; --e) {
-    if (t > kLargest / 10) return kLargest;
-    t *= 10;
-  }
-  for (int e = from_exponent; e < to_exponent && t > 0; ++e) t /= 10;
-  return t;
-}
-
 TKxView ViewOfPage(TKxWaveformModel& model) {
   TKxView view;
   TKxViewerHost& host = model.Host();

@@ -25,8 +25,4 @@ TKxView ViewOfPage(TKxWaveformModel& model);
 // message each, in order.
 std::vector<std::string> ApplyView(TKxWaveformModel& model, const TKxView& view);
 
-// A time of `from_exponent` steps in `to_exponent` steps: cut towards 0
-// when the steps grow, the largest time when it would not fit.
-uint64_t ScaleTime(uint64_t t, int from_exponent, int to_exponent);
-
 }  // namespace Kelvox
