@@ -262,6 +262,9 @@ void TFormKelvoxDLL::OpenVCDClick() {
 
 bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
+  // The dump shown until now is left: its view is kept for the next time.
+  KeepViewOfDump();
+  dump_loaded_ = false;
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
@@ -337,6 +340,7 @@ void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
 // Closing, fonts, dropped files
 
 void TFormKelvoxDLL::MenuItemExitClick() {
+  KeepViewOfDump();
   SaveSession();
   host_.RunControl(kRunControlExit);
 }
@@ -345,6 +349,7 @@ void TFormKelvoxDLL::MenuItemExitClick() {
 // through the host, which then destroys the window.
 void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   event->ignore();
+  KeepViewOfDump();
   SaveSession();
   if (Loading()) CancelLoad();
   host_.RunControl(kRunControlExit);

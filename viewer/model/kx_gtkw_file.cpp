@@ -45,7 +45,7 @@ constexpr TKxFlagName kUnshownFlags[] = {
     {kGtkwRealToBits, "reals as bits"},
     {kGtkwPopulationCount, "population counts"},
     {kGtkwFixedPointShift, "fixed point"},
-    {kGtkwSigned, "signed values (shown unsigned)"},
+    {kGtkwSigned, "signed decimal"},
 };
 
 // GTKWave's trace colours by their number in "[color] N".
@@ -147,7 +147,8 @@ class TKxGtkwaveParser {
     for (const TKxFlagName& f : kUnshownFlags) {
       const auto it = unshown_.find(f.flag);
       if (it != unshown_.end())
-        read_.messages.push_back(std::string("GTKWave's ") + f.what + " not shown (" + std::to_string(it->second) + " row(s))");
+        read_.messages.push_back(std::string("GTKWave's ") + f.what + (f.flag == kGtkwSigned ? " shown unsigned (" : " not shown (") +
+                                 std::to_string(it->second) + " row(s))");
     }
     Range();
     Markers();
@@ -309,6 +310,7 @@ class TKxGtkwaveParser {
 
   void SignalRows(const TKxTraceName& trace) {
     if (!names_ || !names_->find) return;
+    if (trace.base.empty()) return Once("Can't find wire: " + QuotedLine(trace.text));
     std::optional<TKxGtkwaveSignal> signal = names_->find(trace.base);
     const TKxTraceName* named = &trace;
     TKxTraceName whole = trace;
@@ -548,7 +550,9 @@ std::string GtkwaveText(const TKxView& view, const TKxGtkwaveNames& names, std::
     switch (row.kind) {
       case TKxViewRowKind::kSignal: {
         const std::optional<TKxGtkwaveSignal> signal = names.of ? names.of(row.name) : std::nullopt;
-        if (!signal) {
+        // A name the file would read as another kind of line cannot be saved.
+        if (!signal || signal->name.empty() || std::string_view("-@*[#^(").find(signal->name.front()) != std::string_view::npos ||
+            signal->name.find_first_of("\r\n") != std::string::npos) {
           messages.push_back("Can't save wire: " + QuotedLine(row.name));
           break;
         }

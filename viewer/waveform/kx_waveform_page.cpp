@@ -1,6 +1,7 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_apply.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -119,6 +120,18 @@ std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kep
   UpdateButtons();
   grid_->RepaintGrid();
   return missing;
+}
+
+std::vector<std::string> TKxWaveformPage::ShowView(const TKxView& view) {
+  grid_->InvalidateCells();
+  std::vector<std::string> messages = ApplyView(model_, view);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  if (rows_removed && model_.rows.Empty()) rows_removed();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  RangeChanged(false);
+  return messages;
 }
 
 void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {

@@ -56,6 +56,9 @@ class TKxWaveformPage : public QWidget {
   // A reloaded dump: the kept rows, view and cursors back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
+  // A view's rows, range and cursors replace the page's; what it cannot
+  // show comes back as console lines.
+  std::vector<std::string> ShowView(const struct TKxView& view);
   // A signal list's rows replace the page's, with their heights.
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.

@@ -93,7 +93,7 @@ TEST_F(GtkwaveFileTest, ExpandedBitsAndConcatenations) {
                                                        "bus[2]", "bus[0]"}));
   EXPECT_EQ(read.view.rows[3].format, kFormatDecimal);
   EXPECT_TRUE(Said(read, "GTKWave's concatenation #{mycat} shown as its parts"));
-  EXPECT_TRUE(Said(read, "GTKWave's signed values (shown unsigned) not shown (1 row(s))"));
+  EXPECT_TRUE(Said(read, "GTKWave's signed decimal shown unsigned (1 row(s))"));
 }
 
 TEST_F(GtkwaveFileTest, ZoomAndNamedMarker) {
