@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
   if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return Kelvox::RenderMain(argc, argv, std::cerr);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  Kelvox::SortFiles(line);
   if (line.threads > 0) Kelvox::VcdLoadOptions().threads = line.threads;
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
@@ -55,5 +56,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
     return RunConsole(line.dump);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.view_file);
 }

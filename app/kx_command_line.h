@@ -11,12 +11,19 @@ enum class TStartMode { kWindow, kConsole, kHelp, kVersion, kUsageError };
 struct TCommandLine {
   TStartMode mode = TStartMode::kWindow;
   std::string dump;   // the VCD file to open, or empty
-  std::string signal_list;  // a signal list applied once the dump is loaded
+  // A signal list, view or GTKWave save file applied once the dump is
+  // loaded; alone (no dump), the dump the view names is opened.
+  std::string view_file;
   std::string error;  // for kUsageError: what was wrong
   int threads = 0;    // --threads N: threads a load uses (0: the default)
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The files told apart by their content: a first file that is a view or a
+// GTKWave save file is the view file, and the dump the one it names; a
+// second file that is none of the view kinds is a second dump, which is a
+// usage error.
+void SortFiles(TCommandLine& line);
 // The text of --help.
 const char* UsageText();
 // True when a window can be shown: an X or Wayland display, or a Qt

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "app/kx_command_line.h"
+#include "tests/support/unique_temp_path.h"
 
 using namespace Kelvox;
 
@@ -21,7 +25,8 @@ TEST(CommandLineTest, ModesAndDumps) {
       {{"--help"}, TStartMode::kHelp, ""},
       {{"a.vcd", "-h"}, TStartMode::kHelp, "a.vcd"},
       {{"--version"}, TStartMode::kVersion, ""},
-      {{"a.vcd", "b.vcd"}, TStartMode::kUsageError, ""},
+      // The second file is told by its content (SortFiles, below).
+      {{"a.vcd", "b.vcd"}, TStartMode::kWindow, "a.vcd"},
       {{"a.vcd", "rows.sig"}, TStartMode::kWindow, "a.vcd"},
       {{"a.vcd", "rows.sig", "more.sig"}, TStartMode::kUsageError, ""},
       {{"--console", "a.vcd", "rows.sig"}, TStartMode::kUsageError, ""},
@@ -30,7 +35,8 @@ TEST(CommandLineTest, ModesAndDumps) {
       {{"--", "--console"}, TStartMode::kWindow, "--console"},
       {{"--console", "--", "-odd.vcd"}, TStartMode::kConsole, "-odd.vcd"},
       {{"--"}, TStartMode::kWindow, ""},
-      {{"--", "a", "b"}, TStartMode::kUsageError, ""},
+      {{"--", "a", "b"}, TStartMode::kWindow, "a"},
+      {{"--", "a", "b", "c"}, TStartMode::kUsageError, ""},
   };
   for (const Case& c : cases) {
     const TCommandLine line = ParseCommandLine(c.args);
@@ -63,6 +69,37 @@ TEST(CommandLineTest, LoadThreads) {
     EXPECT_EQ(line.threads, c.threads) << testing::PrintToString(c.args);
     EXPECT_EQ(line.dump, c.dump) << testing::PrintToString(c.args);
   }
+}
+
+// Files are told apart by their content, whatever their names end in.
+TEST(CommandLineTest, FilesSortedByContent) {
+  const std::string base = KelvoxTest::UniqueDumpPath("kelvox_line_");
+  const std::string dump = base + ".vcd", view = base + ".view", save = base + ".sav", other = base + "2.vcd";
+  std::ofstream(dump) << "$timescale 1ns $end\n";
+  std::ofstream(other) << "$timescale 1ns $end\n";
+  std::ofstream(view) << "Kelvox view 1\ndump \"x.vcd\"\n";
+  std::ofstream(save) << "[*]\n[dumpfile] \"x.vcd\"\n";
+  struct Case {
+    std::vector<std::string> args;
+    TStartMode mode;
+    std::string dump, view_file;
+  } cases[] = {
+      {{dump, view}, TStartMode::kWindow, dump, view},
+      {{view}, TStartMode::kWindow, "", view},
+      {{save}, TStartMode::kWindow, "", save},
+      {{dump}, TStartMode::kWindow, dump, ""},
+      {{dump, other}, TStartMode::kUsageError, "", ""},
+      {{dump, base + ".missing"}, TStartMode::kWindow, dump, base + ".missing"},  // the window names it
+      {{"--console", view}, TStartMode::kConsole, view, ""},
+  };
+  for (const Case& c : cases) {
+    TCommandLine line = ParseCommandLine(c.args);
+    SortFiles(line);
+    EXPECT_EQ(line.mode, c.mode) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.dump, c.dump) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.view_file, c.view_file) << testing::PrintToString(c.args);
+  }
+  for (const std::string& path : {dump, view, save, other}) std::remove(path.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/model/kx_view.h"
+
 class QFont;
 
 namespace Kelvox {
@@ -30,6 +32,11 @@ struct TKxRenderRequest {
   std::optional<uint64_t> from, to;
   // C0, C1, ... at these times.
   std::vector<uint64_t> cursors;
+  // A view's rows, range and cursors, in place of the names and heights;
+  // the range and cursors above still win where given.
+  std::optional<TKxView> view;
+  // What the view could not show, as console lines.
+  std::vector<std::string>* view_messages = nullptr;
 };
 
 // The font files are drawn with, the same on every machine that has the
