@@ -34,6 +34,10 @@ enum class TKxGridCommand {
   FindValue,
   FindNext,
   FindPrevious,
+  AddMarker,
+  MarkerList,
+  NextMarker,
+  PreviousMarker,
 };
 
 class TKxWaveformGrid : public QAbstractScrollArea {

@@ -277,6 +277,8 @@ bool TKxWaveformGrid::KeyCommand(QKeyEvent* event) {
     case Qt::Key_X: emit Command(TKxGridCommand::CutRows); return true;
     case Qt::Key_A: emit Command(TKxGridCommand::SelectAll); return true;
     case Qt::Key_F: emit Command(TKxGridCommand::FindValue); return true;
+    case Qt::Key_M: emit Command(TKxGridCommand::AddMarker); return true;
+    case Qt::Key_J: emit Command(TKxGridCommand::MarkerList); return true;
     default: return false;
   }
 }
@@ -294,6 +296,10 @@ void TKxWaveformGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_F:
     case Qt::Key_Home:
       emit Command(TKxGridCommand::ZoomFull);
+      return;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BracketLeft:
+      emit Command(event->key() == Qt::Key_BracketRight ? TKxGridCommand::NextMarker : TKxGridCommand::PreviousMarker);
       return;
     case Qt::Key_Left:
     case Qt::Key_Right: {

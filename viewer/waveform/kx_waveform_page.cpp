@@ -179,7 +179,7 @@ void TKxWaveformPage::RefreshTimeTexts() {
 // Cursors
 
 void TKxWaveformPage::FillCursorChoosers() {
-  choosers_->Fill(model_.cursors.ChooserItems());
+  choosers_->Fill(model_.ChooserItems());
   ShowCursorValues();
 }
 
@@ -312,6 +312,10 @@ void TKxWaveformPage::GridCommand(TKxGridCommand command) {
     case TKxGridCommand::Later:
       if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), command == TKxGridCommand::Later)) RangeChanged(true);
       return;
+    case TKxGridCommand::AddMarker:
+    case TKxGridCommand::MarkerList:
+    case TKxGridCommand::NextMarker:
+    case TKxGridCommand::PreviousMarker: MarkerCommand(command); return;
     default: RowCommand(command); return;
   }
 }

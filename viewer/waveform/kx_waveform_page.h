@@ -83,6 +83,10 @@ class TKxWaveformPage : public QWidget {
   // The row menu of grid row `row`, as Ctrl with the right button or the
   // menu key opens it; for tests, the menu is handed over before it shows.
   void ShowRowMenu(int row, const QPoint& global);
+  // The list of named markers (Ctrl+J): jump, rename, delete, add.
+  void ShowMarkerList();
+  // For tests: the list is handed over before it shows.
+  std::function<void(class TKxMarkerDialog&)> marker_list_shown;
   std::function<void(QMenu&)> menu_shown;
 
  public slots:
@@ -117,6 +121,9 @@ class TKxWaveformPage : public QWidget {
   void ToggleTypeWidth();
   void AskDefaultHeights();
   void JumpToChange(bool later);
+  // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
+  void MarkerCommand(TKxGridCommand command);
+  void MarkersChanged();
   // Find value: the question, the search again, its slices.
   void AskFind(int row);
   void FindAgain(bool later);

@@ -30,6 +30,8 @@ class ViewApplyTest : public WaveformModelFixture {
     model_.cursors.Place(3, Time(40));
     model_.cursors.SetValueCursor(3);
     model_.plainCursor = 2;
+    model_.markers.Add("launch", Time(25));
+    model_.markers.Add(Time(5));
     model_.grid.Layout(model_.rows.Count(), 800, 600, 14);
     model_.grid.SetHeight(2, 55);
   }
@@ -69,6 +71,9 @@ TEST_F(ViewApplyTest, PageComesBackWhole) {
   EXPECT_EQ(model_.cursors[3].time, Time(40));
   EXPECT_EQ(model_.cursors.ValueCursor(), 3);
   EXPECT_EQ(model_.plainCursor, 2);
+  ASSERT_EQ(model_.markers.Count(), 2u);
+  EXPECT_EQ(model_.markers[0].name, "A");
+  EXPECT_EQ(model_.markers[1].time, Time(25));
   EXPECT_EQ(model_.rows[1].cursorText[3], "'d255");  // the texts follow the cursors
   model_.grid.Layout(model_.rows.Count(), 800, 600, 14);
   EXPECT_EQ(model_.grid.Height(2), 55);
@@ -99,11 +104,13 @@ TEST_F(ViewApplyTest, WhatTheDumpCannotShowIsNamedOnce) {
   EXPECT_EQ(messages, (std::vector<std::string>{"Can't find wire: Kelvox.top.gone",
                                                 "Can't show bit 8 of Kelvox.top.data",
                                                 "Can't show bit 0 of Kelvox.top.clk", "Skipped comment row: note",
-                                                "Unknown format 7777 of Kelvox.top.bus", "1 named marker(s) not shown"}));
+                                                "Unknown format 7777 of Kelvox.top.bus"}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "bus"}));
   EXPECT_EQ(model_.rows[0].format, kFormatBinary);
   EXPECT_EQ(model_.rows[0].nameMode, kNameShort);
   EXPECT_EQ(model_.rows[1].format, kFormatHex);
+  ASSERT_EQ(model_.markers.Count(), 1u);
+  EXPECT_EQ(model_.markers[0].name, "A");
 }
 
 TEST_F(ViewApplyTest, TimesFollowThePrecisionAndTheSpan) {

@@ -167,8 +167,13 @@ class TKxViewBuilder {
     const int shown = model_.cursors.ValueCursor();
     if (shown >= 0 && !model_.cursors[shown].active) model_.cursors.SetValueCursor(-1);
     model_.plainCursor = view_.legendCursor >= 0 && view_.legendCursor < kCursorCount ? view_.legendCursor : 0;
-    if (!view_.markers.empty())
-      messages_.push_back(std::to_string(view_.markers.size()) + " named marker(s) not shown");
+    model_.markers.Clear();
+    for (const TKxViewMarker& marker : view_.markers) {
+      if (!model_.markers.Add(marker.name, Within(marker.time))) {
+        messages_.push_back("More than " + std::to_string(kMarkerLimit) + " named markers: the rest left out");
+        break;
+      }
+    }
   }
 
   TKxWaveformModel& model_;
@@ -200,6 +205,7 @@ TKxView ViewOfPage(TKxWaveformModel& model) {
   }
   view.valueCursor = model.cursors.ValueCursor();
   view.legendCursor = model.plainCursor;
+  for (const TKxMarker& marker : model.markers.All()) view.markers.push_back({marker.name, marker.time.Value()});
   return view;
 }
 

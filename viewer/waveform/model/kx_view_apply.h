@@ -20,9 +20,9 @@ TKxView ViewOfPage(TKxWaveformModel& model);
 
 // Replaces the page's rows with the view's, after the page's refresh set
 // the loaded dump's span; the range and the cursors are clamped into that
-// span. What the page cannot show (a signal the dump lacks, a bit outside
-// its vector, rows and markers of kinds it has not) is left out with one
-// message each, in order.
+// span, the markers too. What the page cannot show (a signal the dump
+// lacks, a bit outside its vector, rows of kinds it has not) is left out
+// with one message each, in order.
 std::vector<std::string> ApplyView(TKxWaveformModel& model, const TKxView& view);
 
 }  // namespace Kelvox

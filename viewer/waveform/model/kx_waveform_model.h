@@ -10,6 +10,7 @@
 
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_markers.h"
 #include "viewer/waveform/model/kx_row_selection.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
 #include "viewer/waveform/model/kx_value_search.h"
@@ -51,7 +52,9 @@ class TKxWaveformModel {
   void SyncRuler(int x_start, int x_end) { ruler.SetRange(view.ViewStart(), view.ViewEnd(), x_start, x_end); }
   TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
   std::string TimeText(const TKxUInt64& t) const;
-  std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
+  // The choosers' entries: the cursors', then the named markers'.
+  std::vector<std::string> ChooserItems() const;
+  std::string ChoiceText(const std::string& choice) const;
 
   // The cursor the modifiers pick (CursorOfModifiers); without any, the
   // one chosen on the page (Alt+click is often the window manager's).
@@ -67,6 +70,15 @@ class TKxWaveformModel {
   // off). False when there is none. `view_moved` tells whether the view
   // had to follow.
   bool JumpToChange(bool later, bool& view_moved);
+  // A named marker at the moving cursor (or the view's middle when it is
+  // off); its index, or none when there are too many.
+  std::optional<std::size_t> AddMarker();
+  // The moving cursor to marker i, the view following; true when the view
+  // moved.
+  bool JumpToMarker(std::size_t i);
+  // The moving cursor to the next marker after it (later) or before it
+  // (from the view's edge when it is off). False when there is none.
+  bool JumpToNextMarker(bool later, bool& view_moved);
   // Starts looking for the query's value from the moving cursor on (or,
   // when it is off, from the recorded span's start or end): at its time
   // itself when `at`.
@@ -74,6 +86,7 @@ class TKxWaveformModel {
 
   TKxWaveRows rows;
   TKxCursors cursors;
+  TKxMarkers markers;
   TKxWaveView view;
   TKxTimeRuler ruler;
   TKxWaveScroll scroll;
