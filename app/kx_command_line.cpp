@@ -1,26 +1,25 @@
 #include "app/kx_command_line.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "app/kx_option_values.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "viewer/model/kx_view_file_kind.h"
 
 namespace Kelvox {
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The second file of a window's command line: a signal list for the dump.
+// The second file of a window's command line: a signal list, view or
+// GTKWave save file for the dump, told apart by its content later.
 bool TakeFile(TCommandLine& line, const std::string& arg) {
   if (line.dump.empty()) {
     line.dump = arg;
     return true;
   }
-  if (line.signal_list.empty() && EndsWith(arg, ".sig")) {
-    line.signal_list = arg;
+  if (line.view_file.empty()) {
+    line.view_file = arg;
     return true;
   }
   return false;
@@ -90,13 +89,28 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return UsageError("only one dump can be opened (also given: '" + arg + "')");
     }
   }
-  if (!line.signal_list.empty() && line.mode == TStartMode::kConsole) {
-    return UsageError("a signal list needs the window (not --console)");
+  if (!line.view_file.empty() && line.mode == TStartMode::kConsole) {
+    return UsageError("a signal list or view needs the window (not --console)");
   }
-  if (!line.view.Empty() && (line.mode == TStartMode::kConsole || line.dump.empty())) {
+  if (!line.view.Empty() && (line.mode == TStartMode::kConsole || (line.dump.empty() && line.view_file.empty()))) {
     return UsageError("--from, --to and --cursor need the window and a dump");
   }
   return line;
+}
+
+void SortFiles(TCommandLine& line) {
+  if (line.mode != TStartMode::kWindow || line.dump.empty()) return;
+  if (!line.view_file.empty()) {
+    // A file that cannot be read is named by the window when it tries.
+    std::ifstream in(line.view_file);
+    if (in && ViewFileKindOf(line.view_file) == TKxViewFileKind::kUnknown)
+      line = UsageError("only one dump can be opened (also given: '" + line.view_file + "')");
+    return;
+  }
+  const TKxViewFileKind kind = ViewFileKindOf(line.dump);
+  if (kind != TKxViewFileKind::kView && kind != TKxViewFileKind::kGtkwave) return;
+  line.view_file = std::move(line.dump);
+  line.dump.clear();
 }
 
 TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
@@ -117,9 +131,11 @@ TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-  return "usage: kelvox [DUMP [LIST.sig]] [--from T] [--to T] [--cursor T]...\n"
-         "                                    open the viewer window (with the dump loaded, the signal\n"
-         "                                    list's rows on the waveform page, that range and cursors)\n"
+  return "usage: kelvox [DUMP [VIEW]] [--from T] [--to T] [--cursor T]...\n"
+         "                                    open the viewer window (with the dump loaded and the view's\n"
+         "                                    rows, range and cursors; VIEW is a signal list .sig, a view\n"
+         "                                    .kvw or a GTKWave save file .gtkw/.sav, told by its content)\n"
+         "       kelvox VIEW.kvw | VIEW.gtkw  open the dump the view names, with the view\n"
          "       kelvox --console [--follow] [DUMP]\n"
          "                                    the terminal front-end: console commands on standard input\n"
          "                                    (--follow: what a dump still being written adds is read\n"
@@ -128,7 +144,7 @@ const char* UsageText() {
          "                                    write chosen signals over a time window as a new dump\n"
          "                                    (FST for a name ending in .fst, else VCD)\n"
          "       kelvox --render OUT.png DUMP [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
-         "              [--sig LIST.sig] [--cursor T]... [--format NAME=FORMAT]...\n"
+         "              [--view VIEW] [--cursor T]... [--format NAME=FORMAT]...  (--sig is the same as --view)\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window;\n"
          "                                    OUT may be - (standard output), a pipe or a device;\n"
          "                                    FORMAT: binary octal hex decimal unsigned signed ascii fixedN sfixedN\n"

@@ -283,6 +283,9 @@ void TFormKelvoxDLL::OpenVCDClick() {
 
 bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
+  // The dump shown until now is left: its view is kept for the next time.
+  KeepViewOfDump();
+  dump_loaded_ = false;
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
@@ -395,6 +398,7 @@ void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen, int posi
 // Closing, fonts, dropped files
 
 void TFormKelvoxDLL::MenuItemExitClick() {
+  KeepViewOfDump();
   SaveSession();
   host_.RunControl(kRunControlExit);
 }
@@ -403,6 +407,7 @@ void TFormKelvoxDLL::MenuItemExitClick() {
 // through the host, which then destroys the window.
 void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   event->ignore();
+  KeepViewOfDump();
   SaveSession();
   if (Loading()) CancelLoad();
   host_.RunControl(kRunControlExit);

@@ -18,6 +18,7 @@
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_view.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_page_keep.h"
 #include "viewer/waveform/model/kx_view_choice.h"
@@ -61,11 +62,22 @@ class TFormKelvoxDLL : public QMainWindow {
   // Signal lists: the rows saved, or read and made the page's rows.
   bool SaveSignalList(const QString& path);
   void ReadSignalList(const QString& path);
-  // A signal list applied once the next load has succeeded (the command
-  // line's second file).
-  void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
+  // A signal list, view or GTKWave save file applied once the next load
+  // has succeeded (the command line's second file).
+  void SetPendingViewFile(const QString& path) { pending_view_file_ = path; }
+  void SetPendingSignalList(const QString& path) { SetPendingViewFile(path); }
+  // Views: the page saved as a view file, and a file of any view kind
+  // (signal list, view, GTKWave save file, told by its content) read and
+  // shown. A view read while no dump is shown opens the dump it names.
+  bool SaveView(const QString& path);
+  void OpenViewFile(const QString& path);
+  // The page's view kept for the dump shown, and brought back when that
+  // dump is opened again ("Save View on exit").
+  void KeepViewOfDump();
+  bool RestoreViewOfDump();
+  QAction* SaveViewOnExitAction() const { return save_view_on_exit_; }
   // A range and cursors shown once the next load has succeeded (after
-  // its signal list).
+  // its view file).
   void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
@@ -123,6 +135,8 @@ class TFormKelvoxDLL : public QMainWindow {
   void ReloadVCDClick();
   void SaveSignals1Click();
   void OpenSignalFileClick();
+  void SaveViewClick();
+  void OpenViewClick();
   void PopupMenuPrintClick();
   // Chooses a help topic and brings the help page to the front.
   void ShowHelpTopic(int topic);
@@ -156,6 +170,8 @@ class TFormKelvoxDLL : public QMainWindow {
   void FillRecentMenu();
   void RestoreAfterLoad();
   void RefreshTimeTexts();
+  void ShowView(const TKxView& view);
+  void MakeViewActions();
 
   TKxViewerHost host_;
   TKxBackgroundLoad load_;
@@ -166,7 +182,9 @@ class TFormKelvoxDLL : public QMainWindow {
   unsigned state_ = 0;
   QString saved_dir_;
   QString current_dump_;
-  QString pending_signal_list_;
+  QString pending_view_file_;
+  // A dump is loaded and shown (its load succeeded).
+  bool dump_loaded_ = false;
   TKxViewChoice pending_view_;
   // The load running (or last finished) reads the shown dump again.
   bool load_is_reload_ = false;
@@ -197,6 +215,7 @@ class TFormKelvoxDLL : public QMainWindow {
   QMenu* menu_help_ = nullptr;
   QMenu* menu_recent_ = nullptr;
   QAction* open_vcd_ = nullptr;
+  QAction* save_view_on_exit_ = nullptr;
   QTabWidget* pages_ = nullptr;
   TKxConsolePage* console_ = nullptr;
   TKxHierarchyPage* hierarchy_ = nullptr;

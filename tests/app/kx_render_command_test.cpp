@@ -209,7 +209,7 @@ TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
   options.request.out_path = Output(".png");
   options.request.width = 320;
   options.request.height = 100;
-  options.signal_list = list;
+  options.view_file = list;
   std::string message;
   ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_NE(message.find("Can't find wire: Kelvox.top.gone"), std::string::npos) << message;
@@ -232,4 +232,35 @@ TEST_F(RenderRun, TheSignalsOfADeepDesignAreFound) {
   std::string message;
   ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_TRUE(Exists(options.request.out_path));
+}
+
+// --view takes any of the three kinds by content: here a view and a
+// GTKWave save file naming the same first signal, one also a signal the
+// dump lacks.
+TEST_F(RenderRun, AViewOrAGtkwaveSaveFileGivesTheRows) {
+  std::ifstream dump(dump_);
+  const std::string text(std::istreambuf_iterator<char>(dump), {});
+  std::istringstream words(text.substr(text.find("$var ")));
+  std::string kw, type, width, code, name;
+  words >> kw >> type >> width >> code >> name;
+  const std::string view = Output(".txt"), save = Output(".any");
+  std::ofstream(view) << "Kelvox view 1\nrange 2 8\ncursor C1 4\nsignal \"Kelvox.top." << name
+                      << "\" height=40\nsignal \"Kelvox.top.gone\"\n";
+  std::ofstream(save) << "[*]\n[timestart] 2\n*-1 4\n@28\ntop." << name << "\n";
+  for (const std::string& file : {view, save}) {
+    TRenderOptions options;
+    options.request.out_path = Output(".png");
+    options.request.width = 320;
+    options.request.height = 100;
+    options.view_file = file;
+    std::string message;
+    ASSERT_EQ(Run(options, message), 0) << message;
+    EXPECT_EQ(message.find("Can't find wire: Kelvox.top.gone") != std::string::npos, file == view) << message;
+    EXPECT_TRUE(Exists(options.request.out_path));
+  }
+  const char* args[] = {"kelvox", "--render", "out.png", "in.vcd", "--view", "v.kvw"};
+  TRenderOptions parsed;
+  std::string error;
+  ASSERT_TRUE(ParseRenderArguments(6, args, 1, parsed, error)) << error;
+  EXPECT_EQ(parsed.view_file, "v.kvw");
 }

@@ -30,6 +30,8 @@ const QColor kTickColour = Qt::blue;
 constexpr int kCellTextLeft = 2;
 constexpr int kCellTextRight = 2;
 const QColor kSelectedFill = QColor(0, 0, 128);  // navy
+// Named markers: apart from the four cursors' colours and the waveforms'.
+const QColor kMarkerColour = QColor(204, 102, 0);
 
 }  // namespace
 
@@ -149,6 +151,7 @@ void TKxCellPainter::PaintAxisCell(const QRect& rect) {
     p_.setPen(text.cursor >= 0 ? QtColour(model_.cursors[text.cursor].colour) : QColor(Qt::black));
     p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
   }
+  DrawMarkerLines(rect, true);
 }
 
 void TKxCellPainter::PaintTypeCell(const TKxWaveWire& row, const QRect& rect) {
@@ -172,6 +175,7 @@ void TKxCellPainter::PaintValueCell(TKxWaveWire& row, const QRect& rect) {
 
 void TKxCellPainter::PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect) {
   if (row && model_.view.HasSpan()) DrawRow(index, *row, rect);
+  DrawMarkerLines(rect, false);
   DrawCursorLines(rect);
 }
 
@@ -245,6 +249,29 @@ void TKxCellPainter::DrawCursorLines(const QRect& rect) {
     // last time the columns inside the cell show it.
     const int x = rect.left() + CursorLineLeft(cursor.x, rect.width());
     p_.fillRect(QRect(x, rect.top(), kCursorLineWidth, rect.height()), QtColour(cursor.colour));
+  }
+}
+
+void TKxCellPainter::DrawMarkerLines(const QRect& rect, bool labels) {
+  if (model_.markers.Empty()) return;
+  const QFontMetrics metrics = p_.fontMetrics();
+  QPen pen(kMarkerColour, 1, Qt::DashLine);
+  for (const TKxMarkerMark& mark : VisibleMarkers(model_.markers, model_.view, rect.width())) {
+    const int x = rect.left() + mark.x;
+    p_.setPen(pen);
+    if (!labels) {
+      p_.drawLine(x, rect.top(), x, rect.bottom());
+      continue;
+    }
+    // In the ruler: the name in a flag at the top, the line below it.
+    const QString name = Q(model_.markers[mark.index].name);
+    const int w = metrics.horizontalAdvance(name) + 4;
+    // Right of its line, or left of it where the ruler ends.
+    const QRect flag(x + w > rect.right() ? x - w + 1 : x, rect.top() + 1, w, metrics.height());
+    p_.drawLine(x, flag.bottom(), x, rect.bottom());
+    p_.fillRect(flag, kMarkerColour);
+    p_.setPen(Qt::white);
+    p_.drawText(flag.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
   }
 }
 

@@ -47,6 +47,8 @@ class TKxCellPainter {
   // The parts of a cell's image that are being painted.
   void Blit(const QImage& image, const QRect& shown);
   void DrawCursorLines(const QRect& rect);
+  // The named markers' lines over a cell; in the axis cell with their names.
+  void DrawMarkerLines(const QRect& rect, bool labels);
   // A text at the cell's left, centred in its height, clipped to it.
   void CellText(const std::string& text, const QRect& rect);
   // A header text centred when it fits, else at the top left.

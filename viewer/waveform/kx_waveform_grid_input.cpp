@@ -55,6 +55,10 @@ TKxGridKey GridKey(int key) {
     case Qt::Key_F: return TKxGridKey::F;
     case Qt::Key_V: return TKxGridKey::V;
     case Qt::Key_X: return TKxGridKey::X;
+    case Qt::Key_J: return TKxGridKey::J;
+    case Qt::Key_M: return TKxGridKey::M;
+    case Qt::Key_BracketLeft: return TKxGridKey::BracketLeft;
+    case Qt::Key_BracketRight: return TKxGridKey::BracketRight;
     default: return TKxGridKey::Other;
   }
 }

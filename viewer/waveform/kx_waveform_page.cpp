@@ -1,6 +1,7 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_apply.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -155,6 +156,18 @@ std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
   return {};
 }
 
+std::vector<std::string> TKxWaveformPage::ShowView(const TKxView& view) {
+  grid_->InvalidateCells();
+  std::vector<std::string> messages = ApplyView(model_, view);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  if (rows_removed && model_.rows.Empty()) rows_removed();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  RangeChanged(false);
+  return messages;
+}
+
 void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
   model_.rows.Clear();
   model_.grid.SetPendingHeights(std::move(heights));
@@ -200,7 +213,7 @@ void TKxWaveformPage::RefreshTimeTexts() {
 // Cursors
 
 void TKxWaveformPage::FillCursorChoosers() {
-  choosers_->Fill(model_.cursors.ChooserItems());
+  choosers_->Fill(model_.ChooserItems());
   ShowCursorValues();
 }
 

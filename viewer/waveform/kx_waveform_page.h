@@ -66,6 +66,9 @@ class TKxWaveformPage : public QWidget {
   // A range and cursors asked for on the command line: empty, or what
   // is wrong with them (and nothing changed).
   std::string ShowChosenView(const struct TKxViewChoice& choice);
+  // A view's rows, range and cursors replace the page's; what it cannot
+  // show comes back as console lines.
+  std::vector<std::string> ShowView(const struct TKxView& view);
   // A signal list's rows replace the page's, with their heights.
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.
@@ -90,6 +93,10 @@ class TKxWaveformPage : public QWidget {
   // The row menu of grid row `row`, as Ctrl with the right button or the
   // menu key opens it; for tests, the menu is handed over before it shows.
   void ShowRowMenu(int row, const QPoint& global);
+  // The list of named markers (Ctrl+J): jump, rename, delete, add.
+  void ShowMarkerList();
+  // For tests: the list is handed over before it shows.
+  std::function<void(class TKxMarkerDialog&)> marker_list_shown;
   std::function<void(QMenu&)> menu_shown;
 
  public slots:
@@ -134,6 +141,9 @@ class TKxWaveformPage : public QWidget {
   void ToggleTypeWidth();
   void AskDefaultHeights();
   void JumpToChange(bool later);
+  // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
+  void MarkerCommand(TKxGridAction command);
+  void MarkersChanged();
   // Find value: the question, the search again, its slices.
   void AskFind(int row);
   void FindAgain(bool later);

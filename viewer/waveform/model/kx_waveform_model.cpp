@@ -20,6 +20,7 @@ void TKxWaveformModel::ResetView() {
   // Cursors of the last design would point at times the next one may not
   // have.
   cursors.AllOff();
+  markers.Clear();
   view.Clear();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   grid.SetHeight(0, kHeaderHeightReset);
@@ -142,6 +143,42 @@ std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums
   const std::size_t count = names.size();
   rows.SetDumpNames(std::move(names));
   return count;
+}
+
+std::vector<std::string> TKxWaveformModel::ChooserItems() const {
+  std::vector<std::string> items = cursors.ChooserItems();
+  const std::vector<std::string> more = MarkerChooserItems(markers, cursors);
+  items.insert(items.end(), more.begin(), more.end());
+  return items;
+}
+
+std::string TKxWaveformModel::ChoiceText(const std::string& choice) const {
+  if (std::optional<std::string> text = MarkerChoiceText(choice, markers, cursors, time_)) return *text;
+  return cursors.ChoiceText(choice, time_);
+}
+
+std::optional<std::size_t> TKxWaveformModel::AddMarker() {
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  const TKxUInt64 t = cursor.active ? cursor.time : Plus(view.ViewStart(), Divide(view.Span(), Time(2)));
+  return markers.Add(t);
+}
+
+bool TKxWaveformModel::JumpToMarker(std::size_t i) {
+  if (i >= markers.Count()) return false;
+  return MoveCursorInView(MovingCursor(), markers[i].time);
+}
+
+bool TKxWaveformModel::JumpToNextMarker(bool later, bool& view_moved) {
+  view_moved = false;
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  // From the view's edge a marker at the edge itself counts.
+  const TKxUInt64 from = cursor.active ? cursor.time
+                         : later       ? (view.ViewStart() == Time(0) ? view.ViewStart() : Minus(view.ViewStart(), Time(1)))
+                                       : Plus(view.ViewEnd(), Time(1));
+  const std::optional<std::size_t> next = markers.Next(from, later);
+  if (!next) return false;
+  view_moved = JumpToMarker(*next);
+  return true;
 }
 
 }  // namespace Kelvox
