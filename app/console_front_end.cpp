@@ -7,6 +7,7 @@
 #include "kernel/kelvox.h"
 #include "kernel/text/kx_visible_text.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "viewer/model/kx_console_lines.h"
 
 namespace Kelvox {
 
@@ -126,7 +127,7 @@ int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input
   THostRequest request;
   std::string line;
   while (!quit_requested && ReadLine(input, line)) {
-    const std::string command = Trimmed(line);
+    const std::string command = ConsoleCommandOf(Trimmed(line));
     if (command == "quit") {
       request.code = kRunControlExit;
       HostOps().Command(kCommandRunControl, &request);
