@@ -1,11 +1,16 @@
 // The help page, the about box, and printing the window.
 #include <QFile>
+#include <QLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextBrowser>
 
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/dialogs/kx_settings_dialogs.h"
+#include "viewer/model/kx_window_start.h"
 #include "viewer/kx_about_box.h"
 #include "viewer/kx_help_page.h"
 #include "viewer/waveform/kx_print_dialog.h"
@@ -30,6 +35,22 @@ TEST_F(HelpPageTest, TopicsShowTheirTextAndCaption) {
     EXPECT_FALSE(text.contains("$_")) << topic;  // every marker replaced
   }
   EXPECT_EQ(window_->HelpPage()->HelpMemo()->textInteractionFlags(), Qt::NoTextInteraction);
+}
+
+TEST_F(HelpPageTest, ThePictureIsFramedAndScaledAndTheTextTakesTheRest) {
+  window_->resize(1200, 750);
+  window_->show();
+  window_->ShowHelpTopic(0);
+  QTest::qWait(20);
+  TKxHelpPage* page = window_->HelpPage();
+  QLabel* picture = page->Picture();
+  EXPECT_EQ(picture->frameShape(), QFrame::Box);
+  const QPixmap shown = picture->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  const QPixmap full(":/kelvox/help/general.png");
+  // Smaller than the window it shows, so it does not pass for it.
+  EXPECT_LT(shown.deviceIndependentSize().width(), full.width() * 0.9);
+  EXPECT_GT(page->HelpMemo()->width(), page->width() / 2);
 }
 
 TEST(AboutBoxTest, Texts) {
@@ -60,6 +81,23 @@ TEST(PrintDialogTest, PreselectionAndChoice) {
   dialog.Item(2)->setChecked(true);
   dialog.ButtonOkClick();
   EXPECT_EQ(choice, 2);
+}
+
+// Each small dialog is wide enough for its whole title (a window manager
+// cuts what does not fit).
+TEST(PrintDialogTest, DialogsAreWideEnoughForTheirTitles) {
+  int choice = 1;
+  TFormPrint print(nullptr, &choice, nullptr);
+  TKxDisplaySettings settings;
+  TFormCosoleColors console(settings, nullptr);
+  TFormWfSettings waveform(settings, nullptr);
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&print, &console, &waveform}) {
+    dialog->layout()->activate();
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    EXPECT_GE(dialog->width(), TitleFitWidth(QFontMetrics(bold).horizontalAdvance(dialog->windowTitle())))
+        << dialog->windowTitle().toStdString();
+  }
 }
 
 TEST(PrintLayoutTest, ThreeScalings) {

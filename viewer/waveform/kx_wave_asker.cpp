@@ -3,6 +3,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "viewer/kx_dialog_title.h"
+
 namespace Kelvox {
 
 namespace {
@@ -18,6 +20,7 @@ bool TKxQtAsker::Ask(const TKxPrompt& prompt, std::string& answer) {
   dialog.setLabelText(Q(prompt.prompt));
   dialog.setTextValue(Q(prompt.text));
   dialog.setInputMode(QInputDialog::TextInput);
+  FitTitle(&dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   answer = dialog.textValue().toStdString();
   return true;
@@ -27,6 +30,7 @@ void TKxQtAsker::Tell(const std::string& message) {
   QMessageBox box(QMessageBox::Information, kWaveformCaption, Q(message), QMessageBox::Ok, parent_);
   box.setObjectName("WaveformMessageBox");
   box.setTextFormat(Qt::PlainText);
+  FitTitle(&box);
   box.exec();
 }
 
@@ -35,6 +39,7 @@ bool TKxQtAsker::Confirm(const std::string& question) {
                   parent_);
   box.setObjectName("WaveformMessageBox");
   box.setTextFormat(Qt::PlainText);
+  FitTitle(&box);
   return box.exec() == QMessageBox::Ok;
 }
 
