@@ -87,8 +87,10 @@ class TFormKelvoxDLL : public QMainWindow {
   // The window's size and the saved directory, kept between runs.
   void RestoreSession();
   void SaveSession() const;
-  // Prints the window's current image with a scaling (the dialog's choice
-  // 0..2); false with a message on the console when nothing was printed.
+  // Prints the waveform page (drawn onto the printer, over as many pages
+  // as its rows need) or the window's image of another page, with a
+  // scaling (the dialog's choice 0..2); false with a message on the
+  // console when nothing was printed.
   bool PrintWindow(QPrinter& printer, int scaling);
   int PrintScaling() const { return print_scaling_; }
   TKxHelpPage* HelpPage() const { return help_page_; }
@@ -222,7 +224,7 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxWaveformPage* waveform_ = nullptr;
   TKxHelpPage* help_page_ = nullptr;
   std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
-  int print_scaling_ = 1;        // proportional
+  int print_scaling_ = 0;              // fit: the whole picture on the page
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;

@@ -129,9 +129,12 @@ int TKxVcdParser::LoadOpened(const char* path, bool opened) {
   // A history that missed a change makes the whole load incomplete, at
   // whatever point the reading stopped, the filing of the last values too.
   if (MemoryRanOut()) return kLoadOutOfMemory;
-  // The last dump is told once every variable holds its last value.
-  if (changes_read && (result == 0 || result == kLoadBrokenOff)) PrintLastDump();
-  if (scanner_.Cancelled() || result == kLoadCancelled) {
+  // The last dump is told once every variable holds its last value; a
+  // cancelled load keeps nothing to tell of, also when the reader saw the
+  // cancel as the end of its input.
+  const bool cancelled = scanner_.Cancelled() || result == kLoadCancelled;
+  if (changes_read && !cancelled && (result == 0 || result == kLoadBrokenOff)) PrintLastDump();
+  if (cancelled) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
     ResetReader();
