@@ -34,10 +34,7 @@ class TContextScope {
 };
 
 void ReportProgrammingFault() {
-  if (kx_exception(kFatalProgrammingFault)) {
-    print_message(" #programming fault\n");
-    print_message(" ##abort\n");
-  }
+  ReportFault(kFatalProgrammingFault, "programming fault", "abort");
 }
 
 uint32_t StorageClass(const TKxVar* v) { return v->data ? v->data->Class() : kDataLogic; }

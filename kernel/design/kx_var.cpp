@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/design/kx_compound.h"
@@ -26,13 +27,6 @@ namespace Kelvox {
 TKxVarHooks gKxVarHooks;
 
 namespace {
-
-void Report(uint32_t code, const char* message, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s\n", message);
-    if (consequence) print_message(" ##%s\n", consequence);
-  }
-}
 
 char* CopyText(std::string_view text) {
   char* copy = new char[text.size() + 1];
@@ -99,7 +93,7 @@ TKxVar::TKxVar(const char* literal) {
 TKxVar::TKxVar(TKxVar& other, bool link) {
   if (link) {
     if (other.flags & kVarNode) {
-      Report(kErrLinkNonPrimary, "internal error: linking to non primary", nullptr);
+      ReportFault(kErrLinkNonPrimary, "internal error: linking to non primary");
       flags = kVarRegistered;
     } else {
       flags = (other.flags & 0x0F087E00u) | kVarRegistered;
@@ -276,10 +270,11 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
   if (span < 0) span = -span;
   if (span >= static_cast<int64_t>(kKxMaxWidth)) {
     // A range wider than any value the kernel holds keeps its lsb side.
-    if (kx_exception(kWarnInputMsbBound)) {
-      print_message(" #declared range [%d:%d] wider than %u bits\n", msb, lsbIndex, kKxMaxWidth);
-      print_message(" ## width limited to %u\n", kKxMaxWidth);
-    }
+    const std::string limit = std::to_string(kKxMaxWidth);
+    ReportFault(kWarnInputMsbBound,
+                "declared range [" + std::to_string(msb) + ":" + std::to_string(lsbIndex) + "] wider than " + limit +
+                    " bits",
+                " width limited to " + limit);
     span = kKxMaxWidth - 1;
   }
   Declare(text, flagBits | (ascending ? kVarAscending : 0u), typeWord, static_cast<uint32_t>(span + 1));
@@ -299,10 +294,10 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
     const bool bad = !value->data->IsLogic() || value->data->ToSignedInt(bounds[i]);
     if (bad) {
       bounds[i] = 0;
-      if (kx_exception(i == 0 ? kWarnInputMsbBound : kWarnInputLsbBound)) {
-        print_message(
-            i == 0 ? " #input msb out of integer bound, %d\n" : " #input lsb out of integer bound, %d\n", 0);
-        print_message(i == 0 ? " ## msb set to 0\n" : " ## lsb set to 0\n");
+      if (i == 0) {
+        ReportFault(kWarnInputMsbBound, "input msb out of integer bound, 0", " msb set to 0");
+      } else {
+        ReportFault(kWarnInputLsbBound, "input lsb out of integer bound, 0", " lsb set to 0");
       }
     }
   }
@@ -392,7 +387,7 @@ uint32_t TKxVar::BitPosition(int32_t index) const {
   const bool ascending = flags & kVarAscending;
   const int64_t p = ascending ? static_cast<int64_t>(offset) - index : static_cast<int64_t>(offset) + index;
   if (p < 0) {
-    Report(ascending ? kFatalBitIndexing2 : kFatalBitIndexing1, "fault in bit indexing", "abort");
+    ReportFault(ascending ? kFatalBitIndexing2 : kFatalBitIndexing1, "fault in bit indexing", "abort");
     return 0;
   }
   return p > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(p);
@@ -505,7 +500,7 @@ void TKxVar::SetLiteralText(std::string_view text) {
     return;
   }
   if (literal.kind < kKxLiteralString || literal.kind > kKxLiteralHex) {
-    Report(kFatalStringToNumber, "fault in string-to-number conversion", "abort");
+    ReportFault(kFatalStringToNumber, "fault in string-to-number conversion", "abort");
     return;
   }
   const uint32_t f = literal.flags;
@@ -549,7 +544,7 @@ TKxVar& TKxVar::operator=(double value) {
 
 void TKxVar::Trigger() {
   if (!data || !data->IsLogic() || data->Kind() != kKindEvent) {
-    Report(kErrEventTypeRequired, "event type required", "trigger() ignored");
+    ReportFault(kErrEventTypeRequired, "event type required", "trigger() ignored");
     return;
   }
   data->A()[0] = 1;
