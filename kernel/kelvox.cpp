@@ -16,9 +16,7 @@ namespace {
 
 char info_text[256];
 
-void ReportAllocationFailure() {
-  ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
-}
+void ReportAllocationFailure() { ReportFault(kFatalCantAllocate, "can't allocate memory", "abort"); }
 
 void DestroySimulator() {
   if (!gKxSim) return;

@@ -33,9 +33,7 @@ class TContextScope {
   TKxEvalContext saved_;
 };
 
-void ReportProgrammingFault() {
-  ReportFault(kFatalProgrammingFault, "programming fault", "abort");
-}
+void ReportProgrammingFault() { ReportFault(kFatalProgrammingFault, "programming fault", "abort"); }
 
 uint32_t StorageClass(const TKxVar* v) { return v->data ? v->data->Class() : kDataLogic; }
 

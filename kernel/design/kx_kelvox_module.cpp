@@ -22,9 +22,7 @@ namespace {
 
 constexpr const char* kTopName = "Kelvox";
 
-void ReportTreeFault(uint32_t code) {
-  ReportFault(code, "inconsistent module tree", "abort");
-}
+void ReportTreeFault(uint32_t code) { ReportFault(code, "inconsistent module tree", "abort"); }
 
 bool NameIs(const TKxModule* m, const char* name) {
   const char* own = m->GetString(kModuleTextName);

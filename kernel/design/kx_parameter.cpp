@@ -38,9 +38,10 @@ int32_t Bound(TKxVar& v, bool msb) {
   const bool bad = PlanesToSignedInt(result->data->A(), result->data->B(), result->width, out);
   VarPool().ReleaseEvaluationsTo(mark);
   if (!bad) return out;
-  ReportFault(msb ? kWarnInputMsbBound : kWarnInputLsbBound,
-              (msb ? "input msb out of integer bound, " : "input lsb out of integer bound, ") + std::to_string(out),
-              "assumed 0");
+  ReportFault(
+      msb ? kWarnInputMsbBound : kWarnInputLsbBound,
+      (msb ? "input msb out of integer bound, " : "input lsb out of integer bound, ") + std::to_string(out),
+      "assumed 0");
   return 0;
 }
 
@@ -179,7 +180,8 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
   port->data = actual->data;
   if (!port->data) return nullptr;
   if (port->width < port->data->Width()) port->flags |= kVarPortRef;
-  if (port->data->Width() < port->width) ReportFault(kWarnPortNarrow, "port reference bit size smaller than the port");
+  if (port->data->Width() < port->width)
+    ReportFault(kWarnPortNarrow, "port reference bit size smaller than the port");
   return nullptr;
 }
 

@@ -272,8 +272,8 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
     // A range wider than any value the kernel holds keeps its lsb side.
     const std::string limit = std::to_string(kKxMaxWidth);
     ReportFault(kWarnInputMsbBound,
-                "declared range [" + std::to_string(msb) + ":" + std::to_string(lsbIndex) + "] wider than " + limit +
-                    " bits",
+                "declared range [" + std::to_string(msb) + ":" + std::to_string(lsbIndex) + "] wider than " +
+                    limit + " bits",
                 " width limited to " + limit);
     span = kKxMaxWidth - 1;
   }

@@ -45,13 +45,9 @@ void HookElementGone(TKxData* element) {
   if (gHookTarget) gHookTarget->UnwatchData(element);
 }
 
-void ReportDumpFault(uint32_t code) {
-  ReportFault(code, "fault in dump data structure", "abort");
-}
+void ReportDumpFault(uint32_t code) { ReportFault(code, "fault in dump data structure", "abort"); }
 
-void ReportNoMemory() {
-  ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
-}
+void ReportNoMemory() { ReportFault(kFatalCantAllocate, "can't allocate memory", "abort"); }
 
 }  // namespace
 

@@ -16,16 +16,15 @@ namespace Kelvox {
 
 namespace {
 
-void ReportCantCreate(uint32_t code) {
-  ReportFault(code, "can't create a process", "abort");
-}
+void ReportCantCreate(uint32_t code) { ReportFault(code, "can't create a process", "abort"); }
 
 uint32_t EdgeMaskOf(const TKxVar* reference) {
   return (reference->flags & kVarEdgeRising) ? kEventRising : kEventFalling;
 }
 
 bool LinkEdgeMask(TKxProcessBase* process, TKxVar* variable, uint32_t mask, uint32_t failureCode) {
-  if (variable->width > 1) ReportFault(kWarnEdgeNotScalar, "argument to edge specifier not a scalar", "lsb used");
+  if (variable->width > 1)
+    ReportFault(kWarnEdgeNotScalar, "argument to edge specifier not a scalar", "lsb used");
   TKxProcessBase* event =
       variable->data ? variable->data->BitEvent(mask, 1, static_cast<int>(variable->LsbPosition())) : nullptr;
   if (!event) {

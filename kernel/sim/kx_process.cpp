@@ -18,7 +18,9 @@ namespace {
 // module under construction.
 TKxModule* ModuleForNewProcess() {
   if (gRunningProcess) {
-    if (!gRunningProcess->module) ReportFault(kFatalProcessData, "fault in dynamic process data structure", "simulation result not reliable");
+    if (!gRunningProcess->module)
+      ReportFault(kFatalProcessData, "fault in dynamic process data structure",
+                  "simulation result not reliable");
     return gRunningProcess->module;
   }
   TKelvoxModule* top = TopModule();

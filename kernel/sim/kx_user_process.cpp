@@ -12,9 +12,7 @@ namespace Kelvox {
 
 namespace {
 
-void ReportTypeHandling() {
-  ReportFault(kFatalProcessData, "fault in process type handling", "abort");
-}
+void ReportTypeHandling() { ReportFault(kFatalProcessData, "fault in process type handling", "abort"); }
 
 // Names of the exec-at kinds by kind field bits 20-23.
 const char* ExecAtName(uint32_t flags) {
@@ -51,7 +49,8 @@ TKxProcess::TKxProcess(const char* processName, uint32_t f, TKxProcess* parentPr
     ext = std::make_unique<TKxProcessExt>(stackSize);
     if (ext->stack.Allocate(stackSize)) {
       FreshStack();
-    } else ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
+    } else
+      ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
   }
   if ((flags & kProcessDynamic) && gKxSim) gKxSim->dynamic_processes.insert(this);
   if (parentProcess) {
@@ -204,7 +203,8 @@ void TKxProcess::ReleaseChild(TKxProcessBase* child) {
   released->parent = nullptr;
   auto it = std::find(owner->children.begin(), owner->children.end(), released);
   if (it == owner->children.end()) {
-    ReportFault(kFatalProcessData2, "fault in dynamic process data structure", "simulation result not reliable");
+    ReportFault(kFatalProcessData2, "fault in dynamic process data structure",
+                "simulation result not reliable");
     return;
   }
   owner->children.erase(it);

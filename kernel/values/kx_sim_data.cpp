@@ -14,9 +14,7 @@ namespace Kelvox {
 
 namespace {
 
-void ReportWiredFault(uint32_t code) {
-  ReportFault(code, "fault in wired-logic data structure", "abort");
-}
+void ReportWiredFault(uint32_t code) { ReportFault(code, "fault in wired-logic data structure", "abort"); }
 
 uint32_t ProcessClass(const TKxProcessBase* p) { return p->flags & kProcessInternalKindMask; }
 
