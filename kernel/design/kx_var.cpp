@@ -305,60 +305,59 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
   return DeclareRanged(text, flagBits, typeWord, bounds[0], bounds[1]);
 }
 
-TKxVar& TKxVar::DeclareWire(const char* n) { return Declare(n, 0x80000000u, kDataLogic, 1); }
-TKxVar& TKxVar::DeclareWire(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000000u, kDataLogic, m, l);
+namespace {
+
+// What a net or reg of each TKxNetKind is: its kind among the variable's
+// flags and its value's class and kind.
+struct TNetDeclaration {
+  uint32_t kind_flags;
+  uint32_t type_word;
+};
+constexpr TNetDeclaration kNetDeclarations[] = {
+    {kVarKindWire, kDataLogic},              // kWire
+    {kVarKindWand, kDataLogic | kKindWand},  // kWand
+    {kVarKindWor, kDataLogic | kKindWor},    // kWor
+    {kVarKindTri, kDataLogic | kKindTri},    // kTri
+    {kVarKindReg, kDataLogic | kKindReg},    // kReg
+};
+
+const TNetDeclaration& DeclarationOf(TKxNetKind kind) { return kNetDeclarations[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
+
+TKxVar& TKxVar::DeclareNet(const char* n, TKxNetKind kind) {
+  const TNetDeclaration& d = DeclarationOf(kind);
+  return Declare(n, kVarOwnsData | d.kind_flags, d.type_word, 1);
 }
-TKxVar& TKxVar::DeclareWire(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000000u, kDataLogic, m, l);
+
+TKxVar& TKxVar::DeclareNet(const char* n, TKxNetKind kind, int32_t m, int32_t l) {
+  const TNetDeclaration& d = DeclarationOf(kind);
+  return DeclareRanged(n, kVarOwnsData | kVarRanged | d.kind_flags, d.type_word, m, l);
 }
-TKxVar& TKxVar::DeclareWand(const char* n) { return Declare(n, 0x80000200u, kDataLogic | kKindWand, 1); }
-TKxVar& TKxVar::DeclareWand(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000200u, kDataLogic | kKindWand, m, l);
-}
-TKxVar& TKxVar::DeclareWand(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000200u, kDataLogic | kKindWand, m, l);
-}
-TKxVar& TKxVar::DeclareWor(const char* n) { return Declare(n, 0x80000400u, kDataLogic | kKindWor, 1); }
-TKxVar& TKxVar::DeclareWor(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000400u, kDataLogic | kKindWor, m, l);
-}
-TKxVar& TKxVar::DeclareWor(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000400u, kDataLogic | kKindWor, m, l);
-}
-TKxVar& TKxVar::DeclareTri(const char* n) { return Declare(n, 0x80000600u, kDataLogic | kKindTri, 1); }
-TKxVar& TKxVar::DeclareTri(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000600u, kDataLogic | kKindTri, m, l);
-}
-TKxVar& TKxVar::DeclareTri(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000600u, kDataLogic | kKindTri, m, l);
-}
-TKxVar& TKxVar::DeclareReg(const char* n) { return Declare(n, 0x80001200u, kDataLogic | kKindReg, 1); }
-TKxVar& TKxVar::DeclareReg(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84001200u, kDataLogic | kKindReg, m, l);
-}
-TKxVar& TKxVar::DeclareReg(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84001200u, kDataLogic | kKindReg, m, l);
+
+TKxVar& TKxVar::DeclareNet(const char* n, TKxNetKind kind, TKxVar& m, TKxVar& l) {
+  const TNetDeclaration& d = DeclarationOf(kind);
+  return DeclareRanged(n, kVarOwnsData | kVarRanged | d.kind_flags, d.type_word, m, l);
 }
 
 TKxVar& TKxVar::DeclareInteger(const char* n) {
-  Declare(n, 0x8C001600u, kDataLogic | kKindVariable, 32);
+  Declare(n, kVarOwnsData | kVarSigned | kVarRanged | kVarKindInteger, kDataLogic | kKindVariable, 32);
   lsb = 0;
   offset = 0;
   return *this;
 }
 
 TKxVar& TKxVar::DeclareTime(const char* n) {
-  Declare(n, 0x84001800u, kDataLogic | kKindVariable, 64);
+  Declare(n, kVarOwnsData | kVarRanged | kVarKindTime, kDataLogic | kKindVariable, 64);
   lsb = 0;
   offset = 0;
   return *this;
 }
 
-TKxVar& TKxVar::DeclareReal(const char* n) { return Declare(n, 0x80001A00u, kDataDouble | kKindVariable, 1); }
+TKxVar& TKxVar::DeclareReal(const char* n) { return Declare(n, kVarOwnsData | kVarKindReal, kDataDouble | kKindVariable, 1); }
 
 TKxVar& TKxVar::DeclareSupply0(const char* n) {
-  Declare(n, 0x80000E00u, kDataLogic | kKindSupply0, 1);
+  Declare(n, kVarOwnsData | kVarKindSupply0, kDataLogic | kKindSupply0, 1);
   data->A()[0] = 0;
   data->B()[0] = 0;
   data->SetStrengthPlanes(true, true);
@@ -366,7 +365,7 @@ TKxVar& TKxVar::DeclareSupply0(const char* n) {
 }
 
 TKxVar& TKxVar::DeclareSupply1(const char* n) {
-  Declare(n, 0x80001000u, kDataLogic | kKindSupply1, 1);
+  Declare(n, kVarOwnsData | kVarKindSupply1, kDataLogic | kKindSupply1, 1);
   data->A()[0] = 1;
   data->B()[0] = 0;
   data->SetStrengthPlanes(true, true);
@@ -377,7 +376,7 @@ TKxVar& TKxVar::DeclareEvent(const char* n) {
   // Declare says whether the storage is owned: storage from the
   // declarations' blocks is not.
   Declare(n, kVarOwnsData, kDataLogic | kKindEvent, 1);
-  flags = (flags & (kVarOwnsName | kVarRegistered | kVarOwnsData)) | 0x00001400u;
+  flags = (flags & (kVarOwnsName | kVarRegistered | kVarOwnsData)) | kVarKindEvent;
   return *this;
 }
 
