@@ -18,12 +18,7 @@ namespace {
 
 char info_text[256];
 
-void ReportAllocationFailure() {
-  if (kx_exception(kFatalCantAllocate)) {
-    print_message(" #can't allocate memory\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportAllocationFailure() { ReportFault(kFatalCantAllocate, "can't allocate memory", "abort"); }
 
 void DestroySimulator() {
   if (!gKxSim) return;

@@ -81,7 +81,7 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
 }
 
 void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
-  Planes(LocateIn(active_ - 1, tail_used_ - 1u), words);
+  Planes(LocateIn(active_ - 1, tail_.used - 1u), words);
 }
 
 uint64_t TKxDumpBuffer::ChunkLastTime(std::size_t k) const { return Time(LocateIn(k, ChunkRecords(k) - 1)); }

@@ -153,10 +153,7 @@ bool TKxVcdParser::MemoryRanOut() const { return history_ && history_->MemoryRan
 int TKxVcdParser::AbandonForMemory(bool report) {
   ResetReader();
   if (report) {
-    if (kx_exception(kFatalCantAllocate)) {
-      print_message(" #can't allocate memory\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
     // The report finished the simulation; the reset state stands.
     if (gKxSim) gKxSim->ResetSimulator();
   }

@@ -64,23 +64,21 @@ const char* PreviousLineStart(const char* floor, const char* line_start) {
 }  // namespace
 
 TKxVcdScanner::TKxVcdScanner(std::size_t block_bytes)
-    : capacity_(std::max(block_bytes, kMaxLineBytes)), block_(new char[capacity_ + 1 + kScanPadding]()) {
-  begin_ = end_ = data_end_ = cursor_ = block_;
-  counted_pos_ = block_;
-  *block_ = 0;
+    : capacity_(std::max(block_bytes, kMaxLineBytes)),
+      block_(std::make_unique<char[]>(capacity_ + 1 + kScanPadding)) {
+  begin_ = end_ = data_end_ = cursor_ = block_.get();
+  counted_pos_ = block_.get();
+  block_[0] = 0;
   section_.reserve(256);
 }
 
-TKxVcdScanner::~TKxVcdScanner() {
-  CloseFile();
-  delete[] block_;
-}
+TKxVcdScanner::~TKxVcdScanner() { CloseFile(); }
 
 void TKxVcdScanner::Reset() {
   CloseFile();
-  begin_ = end_ = data_end_ = cursor_ = block_;
-  counted_pos_ = block_;
-  *block_ = 0;
+  begin_ = end_ = data_end_ = cursor_ = block_.get();
+  counted_pos_ = block_.get();
+  block_[0] = 0;
   has_rest_ = eof_ = read_any_ = too_long_pending_ = cut_pending_ = cut_seen_ = quiet_cut_ = input_failed_ =
       cancelled_ = false;
   current_ = 0;
@@ -485,7 +483,7 @@ void TKxVcdScanner::SaveLinesBefore(const char* end) {
 
 void TKxVcdScanner::PreserveViews() {
   auto keep = [this](std::string_view& view, std::string& store) {
-    if (view.data() >= block_ && view.data() <= block_ + capacity_) {
+    if (view.data() >= block_.get() && view.data() <= block_.get() + capacity_) {
       store.assign(view);
       view = store;
     }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,7 +233,7 @@ class TKxVcdScanner {
   }
 
   std::size_t capacity_;
-  char* block_;
+  std::unique_ptr<char[]> block_;
   char* begin_;              // first byte of the data
   char* end_;                // end of the whole lines in the buffer; *end_ is 0
   char* data_end_;           // end of the data read, pending rest included
