@@ -48,6 +48,8 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   ask.column_count = request.column_starts.size();
   ask.bit = request.bit_row && buffer->Nw() != kRealWords && !data ? PlaneBit(*var, request.bit_index) : -1;
   ask.limits = (request.reads & kSweepLimits) != 0;
+  // An event's records are its occurrences, each one whatever it holds.
+  ask.every_record = var->Kind() == kVarKindEvent;
   // Columns whose values skip_covered leaves unread need no record read.
   const bool skip = request.skip_covered && !buffer->HasStrength();
   ask.coarse = skip && ask.bit < 0 && !ask.limits;
