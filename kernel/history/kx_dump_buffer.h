@@ -335,6 +335,14 @@ class alignas(64) TKxDumpBuffer {
   // The record of chunk k of single bits whose x or z the chunk says among
   // its others (kDumpHasUnknown), kNoRecord when none.
   std::size_t ChunkUnknownRecord(std::size_t k) const { return BitSpecials(k).unknown; }
+  // Whether each record of chunk k of single bits after its first holds
+  // the other value than the one before it: a chunk that toggles and says
+  // no value of its own.
+  bool ChunkToggles(std::size_t k) const {
+    if (ChunkBitCode(k) != TKxDumpBitCode::kToggle) return false;
+    const TBitSpecials specials = BitSpecials(k);
+    return specials.unknown == kNoRecord && specials.end == kNoRecord;
+  }
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const {
     return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);

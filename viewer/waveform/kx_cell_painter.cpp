@@ -142,9 +142,12 @@ void TKxCellPainter::PaintAxisCell(const QRect& rect) {
   for (int c = 0; c < kCursorCount; ++c) {
     if (model_.cursors[c].active) cursors.push_back({c, model_.cursors[c].time});
   }
+  // The labels are measured again at every paint of the axis, a cursor's
+  // too: their widths come from those kept.
+  TKxTextFit& fit = fit_;
   const TKxAxisLayout axis =
       LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
-                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); }, cursors);
+                 [&fit](const std::string& text) { return fit.Width(text); }, cursors);
   p_.setPen(kTickColour);
   for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
   for (const TKxAxisText& text : axis.texts) {

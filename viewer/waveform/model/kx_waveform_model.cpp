@@ -66,7 +66,7 @@ void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
       !rows[static_cast<std::size_t>(row)].IsArray()) {
     uint64_t change = 0;
-    if (host_.NearestChange(rows[static_cast<std::size_t>(row)].var, t.Value(), change)) at = Time(change);
+    if (SnapChange(host_, rows[static_cast<std::size_t>(row)], t.Value(), change)) at = Time(change);
   }
   cursors.Place(c, at);
   rows.UpdateAllCursorTexts(host_, cursors);
