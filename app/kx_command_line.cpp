@@ -122,10 +122,11 @@ const char* UsageText() {
          "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
          "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
-         "              [--sig LIST.sig] [--cursor T]... [--format NAME=FORMAT]...\n"
+         "              [--sig LIST.sig] [--cursor T]... [--format NAME=FORMAT]... [--analog NAME=STYLE]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window;\n"
          "                                    FORMAT: binary octal hex decimal unsigned signed ascii fixedN sfixedN\n"
-         "                                    float16 float32 float64 (vectors), text points line steps (reals)\n"
+         "                                    float16 float32 float64 (vectors), text points line steps (reals);\n"
+         "                                    STYLE: steps lines, scaled over the dump, steps-view lines-view\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
          "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";

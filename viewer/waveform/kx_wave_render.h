@@ -36,6 +36,9 @@ struct TKxRenderRequest {
   std::string dump_path;
   // Formats by full name and format name (FormatNamed, kx_row_formats.h).
   std::vector<std::pair<std::string, std::string>> formats;
+  // Analog traces by full name and style: "steps" or "lines", scaled over
+  // the whole dump, or "steps-view" and "lines-view" over the view.
+  std::vector<std::pair<std::string, std::string>> analog;
 };
 
 // The font files are drawn with, the same on every machine that has the
