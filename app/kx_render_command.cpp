@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: kelvox --render OUT.png DUMP [--size WxH|W] [--signals NAME,NAME,...] [--view FILE] "
     "[--from T] "
-    "[--to T] [--cursor T]... [--format NAME=FORMAT]...";
+    "[--to T] [--cursor T]... [--format NAME=FORMAT]... [--analog NAME=STYLE]...";
 constexpr int kLargestSide = kRenderLargestSide;
 
 // WIDTHxHEIGHT, or WIDTH alone for a picture as high as its rows.
@@ -63,13 +63,14 @@ bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, s
   }
   if (std::strcmp(arg, "--from") == 0) return ReadTimeOption(arg, value, request.from, error);
   if (std::strcmp(arg, "--to") == 0) return ReadTimeOption(arg, value, request.to, error);
-  if (std::strcmp(arg, "--format") == 0) {
+  if (std::strcmp(arg, "--format") == 0 || std::strcmp(arg, "--analog") == 0) {
+    const bool format = std::strcmp(arg, "--format") == 0;
     const char* equals = std::strrchr(value, '=');
     if (!equals || equals == value || !equals[1]) {
-      error = std::string("--format needs NAME=FORMAT, not '") + value + "'";
+      error = std::string(arg) + (format ? " needs NAME=FORMAT" : " needs NAME=STYLE") + ", not '" + value + "'";
       return false;
     }
-    request.formats.emplace_back(std::string(value, equals), std::string(equals + 1));
+    (format ? request.formats : request.analog).emplace_back(std::string(value, equals), std::string(equals + 1));
     return true;
   }
   std::optional<uint64_t> cursor;
@@ -133,7 +134,8 @@ bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderO
     return ReadOption(option, value, options.request, options.view_file, problem);
   };
   return ReadCommandArguments(argc, argv, first,
-                              {"--size", "--signals", "--sig", "--view", "--from", "--to", "--cursor", "--format"},
+                              {"--size", "--signals", "--sig", "--view", "--from", "--to", "--cursor", "--format",
+                               "--analog"},
                               kUsage, read,
                               options.request.out_path, options.dump_path, error);
 }

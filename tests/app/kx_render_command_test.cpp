@@ -41,7 +41,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   TRenderOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"out.png", "in.vcd", "--size", "640x200", "--signals", "top.clk,top.count", "--from",
-                     "2", "--to", "9", "--cursor", "3", "--cursor", "7", "--format", "top.count=sfixed2"},
+                     "2", "--to", "9", "--cursor", "3", "--cursor", "7", "--format", "top.count=sfixed2", "--analog", "top.count=lines-view"},
                     options, error))
       << error;
   EXPECT_EQ(options.request.out_path, "out.png");
@@ -53,6 +53,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   EXPECT_EQ(options.request.to, 9u);
   EXPECT_EQ(options.request.cursors, (std::vector<uint64_t>{3, 7}));
   EXPECT_EQ(options.request.formats, (std::vector<std::pair<std::string, std::string>>{{"top.count", "sfixed2"}}));
+  EXPECT_EQ(options.request.analog, (std::vector<std::pair<std::string, std::string>>{{"top.count", "lines-view"}}));
   TRenderOptions defaults;
   ASSERT_TRUE(Parse({"a.png", "b.vcd"}, defaults, error));
   EXPECT_EQ(defaults.request.width, 1280);
@@ -77,6 +78,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
       {"out.png", "in.vcd", "--width", "5"},
       {"out.png", "in.vcd", "--format", "top.count"},
       {"out.png", "in.vcd", "--format", "=hex"},
+      {"out.png", "in.vcd", "--analog", "top.count"},
   };
   for (const auto& args : refused) {
     TRenderOptions o;
@@ -154,6 +156,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     const char* out;
     const char* says;
     std::vector<std::pair<std::string, std::string>> formats = {};
+    std::vector<std::pair<std::string, std::string>> analog = {};
   };
   const TCase cases[] = {
       {"unknown name", {"top.clk", "top.nothing"}, {}, {}, {}, nullptr, "no signal top.nothing"},
@@ -165,6 +168,8 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
       {"a bit in signed", {}, {}, {}, {}, nullptr, "no format signed for top.clk", {{"top.clk", "signed"}}},
       {"no such format", {}, {}, {}, {}, nullptr, "no format fixed200", {{"top.count", "fixed200"}}},
       {"format of no row", {"top.clk"}, {}, {}, {}, nullptr, "which is no row", {{"top.count", "hex"}}},
+      {"no such style", {}, {}, {}, {}, nullptr, "no analog style dots", {}, {{"top.count", "dots"}}},
+      {"a bit as analog", {}, {}, {}, {}, nullptr, "is no vector", {}, {{"top.clk", "steps"}}},
   };
   for (const TCase& c : cases) {
     TRenderOptions options;
@@ -174,6 +179,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     options.request.to = c.to;
     options.request.cursors = c.cursors;
     options.request.formats = c.formats;
+    options.request.analog = c.analog;
     std::string message;
     EXPECT_EQ(Run(options, message), 1) << c.what;
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;

@@ -419,15 +419,51 @@ void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTr
       if (inside) LineTo(x, y);
       break;
   }
-  // A column of many samples: the range they cover.
-  if (inside && step->Dense()) Line(x, RealY(step->high, min, scale), x, RealY(step->low, min, scale));
+  if (!inside || !step->Dense()) return;
+  // A column of many samples: an x among them over the whole height, and
+  // the range of their values.
+  if (step->unknown) {
+    Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
+    MoveTo(x, y);
+  }
+  if (step->low <= step->high) Line(x, RealY(step->high, min, scale), x, RealY(step->low, min, scale));
+}
+
+TKxWavePainter::TAnalogScale TKxWavePainter::AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const {
+  TAnalogScale a;
+  if (row.IsReal()) {
+    a.min = row.realMin;
+    a.max = row.realMax;
+    a.style = row.format & kStyleMask;
+    return a;
+  }
+  a.style = row.analog == kAnalogLines ? kStyleLine : kStyleSteps;
+  a.vector = true;
+  // The whole dump's range once it was read for the format, else the view's.
+  const bool whole = !row.analogView && row.numberFormat == row.format && row.numberMin <= row.numberMax;
+  if (whole) {
+    a.min = row.numberMin;
+    a.max = row.numberMax;
+  } else if (!TraceRange(trace, a.min, a.max)) {
+    a.min = 0.0;  // nothing but x: any scale
+    a.max = 1.0;
+  }
+  // One value all along: a line at mid height.
+  if (!(a.max > a.min)) {
+    a.min -= 1.0;
+    a.max += 1.0;
+  }
+  return a;
 }
 
 void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler) {
   const TKxGridRect& c = g_.cell;
-  const double min = row.realMin;
-  const double scale = (g_.low - g_.high) / (row.realMax - row.realMin);
-  const int style = row.format & kStyleMask;
+  const TAnalogScale a = AnalogScale(row, trace);
+  const double min = a.min;
+  const double scale = (g_.low - g_.high) / (a.max - a.min);
+  const int style = a.style;
+  // A vector's value without a number is x; a real's, no value recorded.
+  const char* unknown_text = a.vector ? "x" : "no dump";
   int prev_x = c.left - 1, prev_y = g_.low, prev_flags = 0;
   bool prev_none = false;
   SetPen(strong_);
@@ -458,11 +494,25 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
         MoveTo(prev_x, prev_y);
       }
     }
+    // A vector's x stretch of several records is one box.
+    if (a.vector && prev_none && none && !last) {
+      prev_flags = flags;
+      continue;
+    }
     if (prev_none) {
-      UnknownBox(x, prev_x, "no dump", false);
+      UnknownBox(x, prev_x, unknown_text, false);
+      MoveTo(x, y);
+      // The trace goes on from the box's end, not from under it.
+      if (a.vector) prev_y = y;
+    }
+    if (!(a.vector && none && !prev_none && step && !step->Dense())) {
+      AnalogStep(style, x, y, prev_y, step, flags, min, scale);
+    } else {
+      // Into an x stretch: the trace ends where the box begins.
+      SetPen(strong_);
+      LineTo(x, prev_y);
       MoveTo(x, y);
     }
-    AnalogStep(style, x, y, prev_y, step, flags, min, scale);
     prev_flags = flags;
     prev_none = none;
     prev_x = x;

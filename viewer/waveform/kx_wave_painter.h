@@ -56,6 +56,14 @@ class TKxWavePainter {
   void ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x,
                      int prev_y, bool& after_mark);
   void DrawEvent(const TKxRowTrace& trace);
+  // What an analog trace is drawn by: the values at the low and the high
+  // rail, and the style.
+  struct TAnalogScale {
+    double min = 0.0, max = 1.0;
+    int style = 0;
+    bool vector = false;
+  };
+  TAnalogScale AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const;
   void DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler);
   void AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags, double min,
                   double scale);

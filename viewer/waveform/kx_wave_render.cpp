@@ -107,6 +107,22 @@ std::string ApplyFormats(TKxWaveformModel& model, const TKxRenderRequest& reques
     }
     if (!found) return "--format names " + name + ", which is no row";
   }
+  for (const auto& [name, style] : request.analog) {
+    TKxVar* v = model.Host().FindVar(name);
+    const bool view = style.size() > 5 && style.compare(style.size() - 5, 5, "-view") == 0;
+    const std::string kind = view ? style.substr(0, style.size() - 5) : style;
+    if (kind != "steps" && kind != "lines") return "no analog style " + style + " (steps, lines, steps-view, lines-view)";
+    bool found = false;
+    for (TKxWaveWire& row : model.rows.Rows()) {
+      if (!v || row.var != v) continue;
+      if (!CanShowNames(row)) return name + " is no vector to draw as an analog trace";
+      row.analog = kind == "steps" ? kAnalogSteps : kAnalogLines;
+      row.analogView = view;
+      found = true;
+    }
+    if (!found) return "--analog names " + name + ", which is no row";
+  }
+  model.UpdateNumberRanges();
   return {};
 }
 

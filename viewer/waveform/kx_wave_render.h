@@ -48,6 +48,9 @@ struct TKxRenderRequest {
   std::optional<TKxView> view;
   // What the view could not show, as console lines.
   std::vector<std::string>* view_messages = nullptr;
+  // Analog traces by full name and style: "steps" or "lines", scaled over
+  // the whole dump, or "steps-view" and "lines-view" over the view.
+  std::vector<std::pair<std::string, std::string>> analog;
 };
 
 // The font files are drawn with, the same on every machine that has the

@@ -135,6 +135,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
         if (!row.IsArray() && CycleFormat(row))
           model_.rows.UpdateCursorTexts(model_.Host(), row, model_.cursors);
       }
+      model_.UpdateNumberRanges();
       grid_->RepaintColumn(kColValue);
       grid_->RepaintColumn(kColWave);
       break;
@@ -184,6 +185,7 @@ void TKxWaveformPage::DoRowAction(TKxGridAction action, int row) {
 }
 
 void TKxWaveformPage::RowCellsChanged(int row) {
+  model_.UpdateNumberRanges();
   model_.rows.UpdateCursorTexts(model_.Host(), model_.rows[static_cast<std::size_t>(row - 1)],
                                 model_.cursors);
   grid_->PaintCell(kColValue, row);
@@ -244,6 +246,7 @@ void TKxWaveformPage::AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& 
     if (item.action == TKxGridAction::None) {
       if (item.text.empty()) {
         menu.addSeparator();
+        group = nullptr;  // the choices after it are a group of their own
       } else {
         menu.addMenu(QString::fromStdString(item.text))->setEnabled(false);
       }
@@ -273,6 +276,12 @@ void TKxWaveformPage::DoMenuItem(const TKxMenuItem& item, int row) {
       [[fallthrough]];
     case TKxGridAction::SetFormat:
       RowsFormatChanged(ApplyFormat(model_.rows, wire, format));
+      return;
+    case TKxGridAction::SetAnalog:
+      RowsFormatChanged(ApplyAnalog(model_.rows, wire, item.value));
+      return;
+    case TKxGridAction::SetAnalogScale:
+      RowsFormatChanged(ApplyAnalogScale(model_.rows, wire, item.value != 0));
       return;
     case TKxGridAction::AskTranslateFile: {
       std::shared_ptr<const TKxValueNames> names;

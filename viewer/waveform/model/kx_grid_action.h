@@ -52,6 +52,8 @@ enum class TKxGridAction {
   ClearNames,        // the numbers again (vectors)
   SetColour,         // the item's colour
   AskColour,         // the colour dialog, then its colour
+  SetAnalog,         // the item's analog style (vectors)
+  SetAnalogScale,    // scaled over the view (value 1) or the whole dump (vectors)
 };
 
 }  // namespace Kelvox

@@ -94,6 +94,29 @@ TKxMenuItem ColourMenu(const TKxWaveWire& row) {
   return menu;
 }
 
+TKxMenuItem Choice(TKxGridAction action, const char* text, int value, bool checked) {
+  TKxMenuItem item = Item(action, text, "", true);
+  item.checkable = true;
+  item.checked = checked;
+  item.value = value;
+  return item;
+}
+
+TKxMenuItem AnalogMenu(const TKxWaveWire& row) {
+  TKxMenuItem menu = Item(TKxGridAction::None, "Analog", "", CanShowNames(row));
+  if (!menu.enabled) return menu;
+  using A = TKxGridAction;
+  menu.submenu = {
+      Choice(A::SetAnalog, "Boxes", kAnalogOff, row.analog == kAnalogOff),
+      Choice(A::SetAnalog, "Analog, steps", kAnalogSteps, row.analog == kAnalogSteps),
+      Choice(A::SetAnalog, "Analog, lines", kAnalogLines, row.analog == kAnalogLines),
+      TKxMenuItem{},
+      Choice(A::SetAnalogScale, "Scaled over the whole dump", 0, !row.analogView),
+      Choice(A::SetAnalogScale, "Scaled over the view", 1, row.analogView),
+  };
+  return menu;
+}
+
 }  // namespace
 
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row) {
@@ -127,6 +150,7 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
       Item(TKxGridAction::AskTranslateFile, "Translate file...", "", CanShowNames(row)),
       Item(TKxGridAction::ClearNames, "No value names", "", row.names != nullptr),
       ColourMenu(row),
+      AnalogMenu(row),
       Item(TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true),
       Item(ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
            ask != TKxGridAction::None),

@@ -43,6 +43,12 @@ inline constexpr int kFormatDecimal = 900;
 inline constexpr int kFormatChars = 129;
 inline constexpr int kFormatReal = 385;
 
+// How a vector is drawn: boxes with value texts, or an analog trace of
+// its numbers in steps or straight lines.
+inline constexpr int kAnalogOff = 0;
+inline constexpr int kAnalogSteps = 1;
+inline constexpr int kAnalogLines = 2;
+
 // Name modes.
 inline constexpr int kNameShort = 0;
 inline constexpr int kNameShortRange = 1;
@@ -82,6 +88,13 @@ struct TKxWaveWire {
   std::shared_ptr<const TKxValueNames> names;
   // The waveform's own colour (0x00BBGGRR), or -1 for the settings' ones.
   int32_t colour = -1;
+  // A vector's analog trace, scaled between the smallest and largest of
+  // its numbers over the whole dump (numberMin, numberMax, as read for
+  // numberFormat) or over the view.
+  int analog = kAnalogOff;
+  bool analogView = false;
+  double numberMin = 0.0, numberMax = 0.0;
+  int numberFormat = -1;  // the format the numbers were read in; -1: none read
 
   bool IsArray() const { return flags & kRowArray; }
   bool IsElement() const { return flags & kRowElement; }

@@ -1,5 +1,7 @@
 #include "viewer/waveform/model/kx_waveform_model.h"
 
+#include "viewer/waveform/model/kx_wave_walk.h"
+
 #include "kernel/history/kx_dump.h"
 #include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
@@ -56,6 +58,9 @@ void TKxWaveformModel::RefreshAfterRun() {
   rows.RebuildRows(host_);
   rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
+  // The histories may be new: every analog vector's range is read again.
+  for (TKxWaveWire& row : rows.Rows()) row.numberFormat = -1;
+  UpdateNumberRanges();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
 }
@@ -134,6 +139,18 @@ std::string TKxWaveformModel::Hint(int column, int row) {
 }
 
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
+
+void TKxWaveformModel::UpdateNumberRanges() {
+  for (TKxWaveWire& row : rows.Rows()) {
+    if (row.analog == kAnalogOff || row.IsReal() || row.numberFormat == row.format) continue;
+    row.numberFormat = row.format;
+    if (!view.HasSpan() || !NumberRange(host_, row, view.FullStart().Value(), view.FullEnd().Value(), row.numberMin,
+                                        row.numberMax)) {
+      row.numberMin = 1.0;  // none: the painter takes the view's
+      row.numberMax = 0.0;
+    }
+  }
+}
 
 std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums) {
   std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names;

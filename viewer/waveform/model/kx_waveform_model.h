@@ -41,6 +41,9 @@ class TKxWaveformModel {
   // span every cursor goes off; the array and bit rows are made anew and
   // every row's cursor texts refreshed.
   void RefreshAfterRun();
+  // The whole dump's range of each analog vector whose range was not read
+  // for its format yet.
+  void UpdateNumberRanges();
   // Rows made from now on of the signals the dump gave an enum type show
   // its names; the number of signals found among them.
   std::size_t UseDumpEnums(const std::vector<TKxDumpEnum>& enums);
