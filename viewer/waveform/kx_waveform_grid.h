@@ -38,6 +38,7 @@ enum class TKxGridCommand {
   MarkerList,
   NextMarker,
   PreviousMarker,
+  GroupRows,
 };
 
 class TKxWaveformGrid : public QAbstractScrollArea {
@@ -81,6 +82,8 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   // Ctrl with the wheel: zoom around the time at viewport column x.
   void WheelZoom(int x, bool in);
   void Command(Kelvox::TKxGridCommand command);
+  // A press on a group's triangle (grid row `row`).
+  void GroupToggleAsked(int row);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,7 @@
 #include "viewer/waveform/kx_waveform_grid.h"
 #include "viewer/waveform/model/kx_grid_clicks.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_groups.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -89,6 +90,12 @@ void TKxWaveformGrid::mousePressEvent(QMouseEvent* event) {
   if (!grid.CellAt(at.x(), at.y(), column, row)) return;
   if (row == 0 && column == kColWave && model_.view.HasSpan()) {
     drag_ = Drag::Axis;
+    return;
+  }
+  // A group's triangle opens or closes it, and selects nothing.
+  if (column == kColSignal && row >= 1 && static_cast<std::size_t>(row) <= model_.rows.Count() &&
+      OnGroupTriangle(model_.rows[static_cast<std::size_t>(row - 1)], at.x() - grid.ColumnLeft(kColSignal))) {
+    emit GroupToggleAsked(row);
     return;
   }
   SelectCell(column, row);
@@ -279,6 +286,7 @@ bool TKxWaveformGrid::KeyCommand(QKeyEvent* event) {
     case Qt::Key_F: emit Command(TKxGridCommand::FindValue); return true;
     case Qt::Key_M: emit Command(TKxGridCommand::AddMarker); return true;
     case Qt::Key_J: emit Command(TKxGridCommand::MarkerList); return true;
+    case Qt::Key_G: emit Command(TKxGridCommand::GroupRows); return true;
     default: return false;
   }
 }

@@ -65,6 +65,15 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
     case A::FindValue:
       AskFind(row);
       return;
+    case A::ToggleGroup:
+    case A::GroupRows:
+    case A::RenameGroup:
+    case A::Ungroup:
+    case A::AddComment:
+    case A::AddBlank:
+    case A::EditComment:
+      GroupAction(action, row);
+      return;
     default:
       DoRowAction(action, row);
       return;

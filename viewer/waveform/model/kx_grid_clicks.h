@@ -38,6 +38,14 @@ enum class TKxGridAction {
   PasteRows,
   DeleteRows,
   SelectAll,
+  // Groups and comments.
+  ToggleGroup,  // a group's name: closed to one row, or opened again
+  GroupRows,
+  RenameGroup,
+  Ungroup,
+  AddComment,
+  AddBlank,
+  EditComment,
 };
 
 // The action of a mouse-up in (column, grid row) with `button`; `row` is
@@ -56,7 +64,10 @@ struct TKxMenuItem {
   bool enabled = true;
 };
 
-// The menu of a row's name and value cells.
+// The menu of a row's name and value cells: the signal's settings, the
+// groups and comments, the clipboard.
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled);
+std::vector<TKxMenuItem> SignalMenu(const TKxWaveWire& row);
+std::vector<TKxMenuItem> EditMenu(bool clipboard_filled);
 
 }  // namespace Kelvox
