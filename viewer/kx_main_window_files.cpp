@@ -13,6 +13,7 @@
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/kx_signal_search_dialog.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_qt_font.h"
 #include "viewer/model/kx_config_file.h"
@@ -161,6 +162,8 @@ void TFormKelvoxDLL::RestoreAfterLoad() {
     shown = true;
   }
   if (!shown) RestoreViewOfDump();
+  // An open "Find Signals" finds in the new design.
+  if (signal_search_ && signal_search_->isVisible()) ShowSignalSearch();
 }
 
 // ---------------------------------------------------------------------------
