@@ -97,6 +97,11 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
   menu_view_->addAction("Waveform Font...", this, &TFormKelvoxDLL::PopupMenuWfFontClick);
   menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
+  menu_view_->addSeparator();
+  QAction* find_signals = menu_view_->addAction("Find Signals...", this, &TFormKelvoxDLL::ShowSignalSearch);
+  find_signals->setShortcut(QKeySequence("Ctrl+Shift+F"));
+  find_signals->setStatusTip("Find signals anywhere in the design");
+  addAction(find_signals);
 
   menu_help_ = new QMenu(this);
   menu_help_->setObjectName("PopupMenuHelp");

@@ -72,6 +72,7 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
   connect(grid_, &TKxWaveformGrid::AxisDragged, this, &TKxWaveformPage::AxisDragged);
   connect(grid_, &TKxWaveformGrid::WheelZoom, this, &TKxWaveformPage::WheelZoom);
   connect(grid_, &TKxWaveformGrid::Command, this, &TKxWaveformPage::GridCommand);
+  connect(grid_, &TKxWaveformGrid::GroupToggleAsked, this, &TKxWaveformPage::ToggleGroupAt);
   connect(scroll_bar_, &TKxWaveScrollBar::Scrolled, this, &TKxWaveformPage::ScrollBarWfScroll);
   connect(choosers_, &TKxCursorChoosers::Changed, this, &TKxWaveformPage::ShowCursorValues);
   connect(buttons_, &TKxWaveButtonsPanel::Clicked, this, &TKxWaveformPage::ButtonClicked);

@@ -143,6 +143,10 @@ class TKxWaveformPage : public QWidget {
   void JumpToChange(bool later);
   // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
   void MarkerCommand(TKxGridAction command);
+  // Groups and comments: made from the selected rows, opened and closed,
+  // renamed, undone; comments and blank rows added and edited.
+  void GroupAction(TKxGridAction action, int row);
+  void ToggleGroupAt(int row);
   void MarkersChanged();
   // Find value: the question, the search again, its slices.
   void AskFind(int row);

@@ -101,6 +101,15 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
     case A::PreviousMarker:
       MarkerCommand(action);
       return;
+    case A::ToggleGroup:
+    case A::GroupRows:
+    case A::RenameGroup:
+    case A::Ungroup:
+    case A::AddComment:
+    case A::AddBlank:
+    case A::EditComment:
+      GroupAction(action, row);
+      return;
     default:
       DoRowAction(action, row);
       return;

@@ -40,6 +40,14 @@ enum class TKxGridAction {
   FindPrevious,
   FindNext,
   OpenRowMenu,  // the row menu of the first selected row, or of the chosen one
+  // Groups and comments.
+  ToggleGroup,  // a group's name: closed to one row, or opened again
+  GroupRows,
+  RenameGroup,
+  Ungroup,
+  AddComment,
+  AddBlank,
+  EditComment,
   // Named markers.
   AddMarker,       // a new marker at the moving cursor (or the view's middle)
   MarkerList,      // the list to jump to, rename and delete markers

@@ -18,6 +18,7 @@ TKxGridAction KeyCommand(TKxGridKey key, int modifiers, bool rows_selected) {
     case K::C: return ctrl ? A::CopyRows : A::None;
     case K::V: return ctrl ? A::PasteRows : A::None;
     case K::X: return ctrl ? A::CutRows : A::None;
+    case K::G: return ctrl ? A::GroupRows : A::None;
     case K::M: return ctrl ? A::AddMarker : A::None;
     case K::J: return ctrl ? A::MarkerList : A::None;
     case K::BracketRight: return A::NextMarker;

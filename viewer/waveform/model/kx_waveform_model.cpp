@@ -68,8 +68,8 @@ void TKxWaveformModel::RefreshAfterRun() {
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (c < 0 || c >= kCursorCount) return;
   TKxUInt64 at = t;
-  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
-      !rows[static_cast<std::size_t>(row)].IsArray()) {
+  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray() &&
+      rows[static_cast<std::size_t>(row)].HasSignal()) {
     uint64_t change = 0;
     if (SnapChange(host_, rows[static_cast<std::size_t>(row)], t.Value(), change)) at = Time(change);
   }
