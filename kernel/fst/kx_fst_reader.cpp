@@ -18,19 +18,11 @@
 #include <unistd.h>
 
 #include "kernel/design/kx_var.h"
-#include "kernel/fst/kx_fstapi_exit.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
-
-// The library's exit() (kx_fstapi_exit.h). It runs in the decoding
-// process; the writer of an export runs in the program, where a failed
-// allocation of the library ends the program as the library meant it to,
-// only without running the program's handlers on a state the library
-// left half done.
-extern "C" void kelvox_fstapi_exit(int code) { _exit(code); }
 
 // Set when the program runs under a sanitizer, whose end of a process
 // runs what the program asked for (a fuzzer writes the input as a crash).
@@ -51,6 +43,7 @@ void DieQuietly() {
 // The decoding process: the library's messages go nowhere (they would
 // land in the middle of the console's text), the text into the pipe.
 int stall_seconds = kFstDefaultStallSeconds;
+constexpr int kPipeBytes = 1 << 20;
 
 // Every byte to fd; false when it cannot take them.
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -124,6 +117,10 @@ class TDecoder {
   bool Start(const char* path, TKxFstShared& shared) {
     int fds[2], side[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    // Room for a few of the writer's writes, so that the decoding and the
+    // reading overlap rather than take turns at the pipe's 64 kB. Where
+    // the system allows less, less it is.
+    ::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
     if (::pipe2(side, O_CLOEXEC) != 0) {
       ::close(fds[0]);
       ::close(fds[1]);

@@ -72,7 +72,9 @@ class TKxFstVcdText {
   static void OnChange(void* self, uint64_t time, uint32_t handle, const unsigned char* value);
   static void OnVarlen(void* self, uint64_t time, uint32_t handle, const unsigned char* value, uint32_t length);
 
-  static constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+  // A quarter of the pipe (kx_fst_reader): the reader has text while the
+  // next is made.
+  static constexpr std::size_t kFlushBytes = std::size_t{256} << 10;
   enum Kind : uint8_t { kNone, kBit, kVector, kReal, kString, kEvent };
 
   int fd_;
