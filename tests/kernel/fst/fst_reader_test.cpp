@@ -17,6 +17,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_progress.h"
 #include "tests/support/fst_tools.h"
 
 using namespace Kelvox;
@@ -318,6 +319,34 @@ TEST(FstWrittenTest, DirectionsKindsAliasesStrings) {
   const TKxModule* arch = kernel.FindModule("top.arch");
   ASSERT_NE(arch, nullptr);
   EXPECT_STREQ(arch->GetString(kModuleKind), "vhdl_architecture");
+}
+
+}  // namespace
+
+namespace {
+
+// The progress is the decoder's place in the FST file, whole at the end;
+// a cancel leaves no design, as it does for a VCD.
+TEST_F(FstReaderTest, ProgressAndCancel) {
+  std::string text = "$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d $end\n$upscope $end\n"
+                     "$enddefinitions $end\n";
+  for (int t = 0; t < 200000; ++t) text += "#" + std::to_string(t) + "\nb" + std::to_string(t % 2) + "0101 !\n";
+  const std::string fst = MakeFst(text, "fst_progress");
+  TKxLoadProgress& progress = VcdLoadProgress();
+  const TFstLoad load = LoadDump(fst);
+  ASSERT_EQ(load.result, 0) << load.messages;
+  std::ifstream in(fst, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(progress.total_bytes.load(), static_cast<uint64_t>(in.tellg()));
+  EXPECT_EQ(progress.bytes_read.load(), progress.total_bytes.load());
+  EXPECT_FALSE(progress.running.load());
+
+  progress.cancel = true;
+  const TFstLoad cancelled = LoadDump(fst);
+  progress.cancel = false;
+  EXPECT_EQ(cancelled.result, kLoadCancelled);
+  EXPECT_NE(cancelled.messages.find("loading cancelled"), std::string::npos) << cancelled.messages;
+  EXPECT_TRUE(cancelled.snapshot.signals.empty());
+  EXPECT_EQ(LoadDump(fst).result, 0);
 }
 
 }  // namespace
