@@ -84,6 +84,12 @@ class TKxFstVcdText {
   std::string out_;
   std::vector<uint8_t> kinds_;     // by handle
   std::vector<uint32_t> widths_;   // by handle
+  // A handle's code, made once: base 94 of a 32-bit handle is at most 5.
+  struct TCode {
+    char text[6] = {};
+    uint8_t size = 0;
+  };
+  std::vector<TCode> codes_;
   std::vector<uint8_t> directions_;
   uint64_t start_ = 0, end_ = 0, file_bytes_ = 0;
   int64_t shift_ = 0;  // added to every time
