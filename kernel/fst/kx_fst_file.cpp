@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace Kelvox {
 
 namespace {
@@ -23,7 +25,10 @@ bool LooksLikeFst(const unsigned char* bytes, std::size_t size) {
 }
 
 bool IsFstFile(const char* path) {
-  if (!path) return false;
+  // Only a file can be an FST dump (the library seeks in it); the first
+  // bytes of a pipe read here would be missing for the VCD reader.
+  struct stat info;
+  if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   unsigned char bytes[kSniffBytes];

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "fstapi.h"
 #include "kernel/design/kx_module.h"
@@ -347,6 +350,27 @@ TEST_F(FstReaderTest, ProgressAndCancel) {
   EXPECT_NE(cancelled.messages.find("loading cancelled"), std::string::npos) << cancelled.messages;
   EXPECT_TRUE(cancelled.snapshot.signals.empty());
   EXPECT_EQ(LoadDump(fst).result, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Telling an FST by its first bytes must not take them from a pipe: a VCD
+// read from one loads whole.
+TEST(FstFileTest, PipeIsNotSniffed) {
+  const std::string fifo = TestFilePath("fst_fifo", ".vcd");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string vcd = TestFilePath("fst_fifo_plain", ".vcd");
+  WriteText(vcd, kKinds);
+  const TFstLoad plain = LoadDump(vcd);
+  std::thread writer([&] { WriteText(fifo, kKinds); });
+  const TFstLoad piped = LoadDump(fifo);
+  writer.join();
+  std::remove(fifo.c_str());
+  EXPECT_EQ(piped.result, 0) << piped.messages;
+  ExpectSameSnapshots(piped.snapshot, plain.snapshot, "pipe");
 }
 
 }  // namespace
