@@ -1,8 +1,8 @@
 #include "kernel/fst/kx_fst_file.h"
 
-#include <cstdio>
-
 #include <sys/stat.h>
+
+#include <cstdio>
 
 namespace Kelvox {
 
@@ -47,7 +47,8 @@ bool FstBlocksFit(const char* path, uint64_t& bad_offset) {
   bool fits = true;
   while (at < size) {
     unsigned char head[kSniffBytes];
-    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(head, 1, sizeof head, file) != sizeof head) {
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 ||
+        std::fread(head, 1, sizeof head, file) != sizeof head) {
       fits = false;
       break;
     }

@@ -1,13 +1,5 @@
 #include "kernel/fst/kx_fst_reader.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <iterator>
-#include <new>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -16,6 +8,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <vector>
 
 #include "kernel/design/kx_var.h"
 #include "kernel/fst/kx_fst_file.h"
@@ -36,7 +36,8 @@ namespace {
 // crashes: the handlers of the program it was forked from (a crash
 // report, a fuzzer's, a sanitizer's) are for the program's own faults.
 void DieQuietly() {
-  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU}) std::signal(signal, SIG_DFL);
+  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU})
+    std::signal(signal, SIG_DFL);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
 }
 
@@ -94,7 +95,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 class TSharedPage {
  public:
   TSharedPage() {
-    void* p = ::mmap(nullptr, sizeof(TKxFstShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* p =
+        ::mmap(nullptr, sizeof(TKxFstShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) shared_ = new (p) TKxFstShared;
   }
   ~TSharedPage() {
@@ -270,25 +272,29 @@ int LoadFst(TKxVcdParser& parser, const char* path) {
   if (loaded) SetDirections(parser, decoder.ReadDirections());
   const int code = decoder.Finish(!loaded);
   if (loaded && code != kFstDecodeOk && code != kFstDecodeWriteFailed) {
-    print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n", path,
-                  static_cast<unsigned long long>(shared->last_time.load()));
+    print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n",
+                  path, static_cast<unsigned long long>(shared->last_time.load()));
     parser.CountError();
     result = kLoadBrokenOff;
   }
   if (loaded && blocks_fit == false && result == 0) {
     // The library read what it could; the file says there was more.
-    print_message("FST Reader (error): %s is damaged or cut short: its block at byte %llu runs past its end\n", path,
-                  static_cast<unsigned long long>(bad_block));
+    print_message(
+        "FST Reader (error): %s is damaged or cut short: its block at byte %llu runs past its end\n", path,
+        static_cast<unsigned long long>(bad_block));
     parser.CountError();
     result = kLoadBrokenOff;
   }
   const int64_t zero = shared->time_zero.load();
   if (loaded && zero != 0) {
     if (shared->time_zero_applied.load())
-      print_message("FST Reader: time zero is %lld; the times are shown from it\n", static_cast<long long>(zero));
-    else
-      print_message("FST Reader (warning): time zero is %lld, which would take times below 0; the times are shown as the file counts them\n",
+      print_message("FST Reader: time zero is %lld; the times are shown from it\n",
                     static_cast<long long>(zero));
+    else
+      print_message(
+          "FST Reader (warning): time zero is %lld, which would take times below 0; the times are shown as "
+          "the file counts them\n",
+          static_cast<long long>(zero));
   }
   return result;
 }

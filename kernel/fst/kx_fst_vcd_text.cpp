@@ -1,14 +1,14 @@
 #include "kernel/fst/kx_fst_vcd_text.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "fstapi.h"
 #include "kernel/fst/kx_fst_kinds.h"
@@ -130,9 +130,9 @@ bool TKxFstVcdText::WriteDefinitions() {
         if (kinds_[handle] == kNone) {
           kinds_[handle] = kind == FST_VT_VCD_EVENT    ? kEvent
                            : kind == FST_VT_GEN_STRING ? kString
-                           : FstIsRealKind(kind)        ? kReal
-                           : h->u.var.length == 1    ? kBit
-                                                     : kVector;
+                           : FstIsRealKind(kind)       ? kReal
+                           : h->u.var.length == 1      ? kBit
+                                                       : kVector;
           widths_[handle] = h->u.var.length;
         }
         any = true;
@@ -243,7 +243,8 @@ void TKxFstVcdText::ToTime(uint64_t time) {
 // those times (x when dumping stops, the values when it starts again) as
 // changes of their own: the section only frames them, as in a VCD.
 void TKxFstVcdText::Blackouts(uint64_t up_to) {
-  for (; next_blackout_ < blackout_times_.size() && blackout_times_[next_blackout_] <= up_to; ++next_blackout_) {
+  for (; next_blackout_ < blackout_times_.size() && blackout_times_[next_blackout_] <= up_to;
+       ++next_blackout_) {
     const bool active = blackout_active_[next_blackout_];
     if (active != dump_off_) continue;  // no change of state
     EndSection();

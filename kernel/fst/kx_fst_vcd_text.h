@@ -34,9 +34,9 @@ struct TKxFstShared {
 
 // Exit codes of the decoding process.
 inline constexpr int kFstDecodeOk = 0;
-inline constexpr int kFstDecodeUnreadable = 2;    // the library could not open the file
-inline constexpr int kFstDecodeNoHierarchy = 3;   // it has no readable hierarchy
-inline constexpr int kFstDecodeWriteFailed = 4;   // the reader went away
+inline constexpr int kFstDecodeUnreadable = 2;   // the library could not open the file
+inline constexpr int kFstDecodeNoHierarchy = 3;  // it has no readable hierarchy
+inline constexpr int kFstDecodeWriteFailed = 4;  // the reader went away
 
 class TKxFstVcdText {
  public:
@@ -70,7 +70,8 @@ class TKxFstVcdText {
     if (out_.size() >= kFlushBytes) Flush();
   }
   static void OnChange(void* self, uint64_t time, uint32_t handle, const unsigned char* value);
-  static void OnVarlen(void* self, uint64_t time, uint32_t handle, const unsigned char* value, uint32_t length);
+  static void OnVarlen(void* self, uint64_t time, uint32_t handle, const unsigned char* value,
+                       uint32_t length);
 
   // A quarter of the pipe (kx_fst_reader): the reader has text while the
   // next is made.
@@ -82,8 +83,8 @@ class TKxFstVcdText {
   int stall_seconds_;
   void* ctx_ = nullptr;
   std::string out_;
-  std::vector<uint8_t> kinds_;     // by handle
-  std::vector<uint32_t> widths_;   // by handle
+  std::vector<uint8_t> kinds_;    // by handle
+  std::vector<uint32_t> widths_;  // by handle
   // A handle's code, made once: base 94 of a 32-bit handle is at most 5.
   struct TCode {
     char text[6] = {};
@@ -95,7 +96,7 @@ class TKxFstVcdText {
   int64_t shift_ = 0;  // added to every time
   bool have_time_ = false;
   uint64_t time_ = 0;
-  bool in_section_ = false;  // a $dumpvars, $dumpoff or $dumpon section is open
+  bool in_section_ = false;   // a $dumpvars, $dumpoff or $dumpon section is open
   bool in_dumpvars_ = false;  // the section is the first time's $dumpvars
   // The events were set back to 0 at this time, and none happened since.
   bool events_reset_ = false;

@@ -3,14 +3,13 @@
 // histories, the reader's messages; damaged files end with an error and
 // keep what could be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
-
-#include <sys/stat.h>
 
 #include "fstapi.h"
 #include "kernel/design/kx_module.h"
@@ -181,7 +180,8 @@ TEST_F(FstReaderTest, TimeZero) {
     const std::string start = n == 2 ? "#10\n0!\n#25\n1!\n" : "#0\n0!\n#10\n1!\n";
     const std::string text = std::string("$timescale 1ns $end\n$timezero ") + c.zero +
                              " $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
-                             "$enddefinitions $end\n" + start;
+                             "$enddefinitions $end\n" +
+                             start;
     const TFstLoad load = LoadDump(MakeFst(text, "fst_zero" + std::to_string(n++)));
     ASSERT_EQ(load.result, 0) << load.messages;
     EXPECT_NE(load.messages.find(c.message), std::string::npos) << load.messages;
@@ -213,10 +213,10 @@ TEST(FstFileTest, FirstBytes) {
     std::string bytes;
     bool fst;
   } cases[] = {
-      {std::string("\0\0\0\0\0\0\0\x01\x49", 9), true},    // the header block
-      {std::string("\xfe\0\0\0\0\0\0\0\0", 9), true},      // a gzip-wrapped file
-      {std::string("\0\0\0\0\0\0\0\x01\x48", 9), false},   // another length
-      {std::string("\0\0\0\0\0\0\0\x01", 8), false},       // too short
+      {std::string("\0\0\0\0\0\0\0\x01\x49", 9), true},   // the header block
+      {std::string("\xfe\0\0\0\0\0\0\0\0", 9), true},     // a gzip-wrapped file
+      {std::string("\0\0\0\0\0\0\0\x01\x48", 9), false},  // another length
+      {std::string("\0\0\0\0\0\0\0\x01", 8), false},      // too short
       {"$date\n\tMon\n$end\n", false},
       {"", false},
   };
@@ -246,7 +246,8 @@ TEST_F(FstReaderTest, DamagedFiles) {
   // garbage, or gives up, or crashes; the load says so or loads what it got.
   for (std::size_t from : {std::size_t{330}, std::size_t{1000}, std::size_t{1500}}) {
     std::string bad = bytes;
-    for (std::size_t i = from; i < from + 300 && i < bad.size(); ++i) bad[i] = static_cast<char>(bad[i] ^ 0x5a);
+    for (std::size_t i = from; i < from + 300 && i < bad.size(); ++i)
+      bad[i] = static_cast<char>(bad[i] ^ 0x5a);
     WriteText(damaged, bad);
     const TFstLoad load = LoadDump(damaged);
     if (load.result != 0) {
@@ -315,7 +316,8 @@ TEST(FstWrittenTest, DirectionsKindsAliasesStrings) {
   }
   // The alias is the same signal: one history.
   TKxDumpControl& history = gKxSim->dump_control;
-  EXPECT_EQ(history.History(kernel.FindVar("top.q")->data), history.History(kernel.FindVar("top.arch.q_seen")->data));
+  EXPECT_EQ(history.History(kernel.FindVar("top.q")->data),
+            history.History(kernel.FindVar("top.arch.q_seen")->data));
   TKxVar* level = kernel.FindVar("top.arch.level");
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->GetReal(), -1.5);
@@ -331,9 +333,11 @@ namespace {
 // The progress is the decoder's place in the FST file, whole at the end;
 // a cancel leaves no design, as it does for a VCD.
 TEST_F(FstReaderTest, ProgressAndCancel) {
-  std::string text = "$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d $end\n$upscope $end\n"
-                     "$enddefinitions $end\n";
-  for (int t = 0; t < 200000; ++t) text += "#" + std::to_string(t) + "\nb" + std::to_string(t % 2) + "0101 !\n";
+  std::string text =
+      "$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d $end\n$upscope $end\n"
+      "$enddefinitions $end\n";
+  for (int t = 0; t < 200000; ++t)
+    text += "#" + std::to_string(t) + "\nb" + std::to_string(t % 2) + "0101 !\n";
   const std::string fst = MakeFst(text, "fst_progress");
   TKxLoadProgress& progress = VcdLoadProgress();
   const TFstLoad load = LoadDump(fst);
