@@ -19,8 +19,9 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
-# The tests of loads on several threads, which also run under ThreadSanitizer.
-TSAN_FILTER := VcdParallel*:VcdLoadProgress*
+# The tests of loads on several threads (and of the FST reader and export, with a
+# decoding process and a thread of their own), which also run under ThreadSanitizer.
+TSAN_FILTER := VcdParallel*:VcdLoadProgress*:Fst*
 
 .PHONY: run test test-tsan deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
 
