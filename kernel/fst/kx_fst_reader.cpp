@@ -41,8 +41,7 @@ void DieQuietly() {
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
 }
 
-// The decoding process: the library's messages go nowhere (they would
-// land in the middle of the console's text), the text into the pipe.
+// The processor seconds a decoding may stall (SetFstStallSeconds).
 int stall_seconds = kFstDefaultStallSeconds;
 constexpr int kPipeBytes = 1 << 20;
 
@@ -71,6 +70,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   DieQuietly();
   // Nothing to decode for once the loading thread is gone.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The library's messages go nowhere: they would land in the middle of
+  // the console's text.
   if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
