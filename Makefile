@@ -22,8 +22,9 @@ EXAMPLE    := examples/example.vcd
 EXAMPLE_ARGS := $(EXAMPLE) examples/example.sig --from 0 --to 150 --cursor 45 --cursor 95
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
-# The tests of loads on several threads, which also run under ThreadSanitizer.
-TSAN_FILTER := VcdParallel*:VcdLoadProgress*
+# The tests of loads on several threads (and of the FST reader and export, with a
+# decoding process and a thread of their own), which also run under ThreadSanitizer.
+TSAN_FILTER := VcdParallel*:VcdLoadProgress*:Fst*
 # The searches of the design's signals, on threads of their own.
 TSAN_VIEWER_FILTER := SignalSearch*
 

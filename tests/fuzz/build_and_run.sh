@@ -131,6 +131,11 @@ build() {
       -include "$root/kernel/fst/kx_fstapi_exit.h" \
       -I"$fstapi" -c "$fstapi/$src" -o "$obj"
   done
+  if [ -n "$c_sources" ]; then
+    obj="$out/obj/kx_fstapi_exit.o"
+    objects="$objects $obj"
+    "$cc" -O1 -g -c "$root/kernel/fst/kx_fstapi_exit.c" -o "$obj"
+  fi
   # shellcheck disable=SC2086
   $cxx -fsanitize=fuzzer,address,undefined $objects $libs -o "$program"
   # Seeds; the fuzzer adds what it finds to the corpus folder.
