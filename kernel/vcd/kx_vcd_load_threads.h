@@ -19,6 +19,9 @@ struct TKxVcdLoadOptions {
   // into one part per thread: tests place cuts next to everything a dump
   // holds.
   uint64_t part_bytes = 0;
+  // When not 0, the histories of each part read apart map at most this many
+  // bytes: tests give a part too little memory.
+  uint64_t part_map_limit = 0;
 };
 
 inline constexpr int kMaxDefaultThreads = 16;
