@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   const double held = static_cast<double>(resident_after - resident_before);
   std::printf("file            %.1f MB, %zu variables, %.0f value changes\n", bytes / 1e6,
               reader ? reader->VariableCount() : 0, changes);
-  std::printf("threads         %d\n", Kelvox::VcdLoadThreads());
+  std::printf("threads         %d\n", Kelvox::VcdLastLoadThreads());
   std::printf("load            %.3f s (%.3f s of processor time)\n", seconds, cpu);
   if (reader) {
     const Kelvox::TKxVcdParser::TLoadTimes& t = reader->LoadTimes();

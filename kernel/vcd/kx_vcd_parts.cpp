@@ -108,18 +108,21 @@ bool WritableLogic(const TKxVar* variable) {
 }  // namespace
 
 int TKxVcdParser::ReadValueChangesInParts() {
-  const int threads = VcdLoadThreads();
+  VcdNoteLoadThreads(1);
   const TKxVcdLoadOptions& options = VcdLoadOptions();
   // A pipe has no size: it is read as it comes.
   const uint64_t size = VcdLoadProgress().total_bytes.load(std::memory_order_relaxed);
   const uint64_t from = scanner_.OffsetOf(scanner_.Cursor());
-  if (threads < 2 || !history_ || !gKxSim || path_.empty() || size <= from ||
-      size - from < options.min_parallel_bytes)
+  if (!history_ || !gKxSim || path_.empty() || size <= from || size - from < options.min_parallel_bytes)
     return -1;
+  const int threads =
+      VcdThreadsChosen() ? VcdLoadThreads() : VcdDefaultThreads(size - from, slots_.size(), VcdLoadThreads());
+  if (threads < 2) return -1;
   const uint64_t part_bytes =
       options.part_bytes ? options.part_bytes : (size - from + static_cast<uint64_t>(threads) - 1) / threads;
   std::vector<uint64_t> starts = TKxVcdParts::Cut(path_.c_str(), from, size, part_bytes);
   if (starts.size() < 2 || !PrepareParts()) return -1;
+  VcdNoteLoadThreads(threads);
   TKxVcdParts parts(*this, std::move(starts), threads);
   return parts.Load();
 }
