@@ -1,5 +1,7 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -101,7 +103,8 @@ int TKxVcdParser::Load(const char* path) {
     history_->ReleaseUnused();
     declared_.ReleaseUnused();
   }
-  table_bytes_at_end_ = TableBytes();
+  // (FinishSlots may have given back the biggest tables already.)
+  table_bytes_at_end_ = std::max(table_bytes_at_end_, TableBytes());
   DropTables();
   scanner_.CloseFile();
   ReturnFreedMemory();
@@ -155,6 +158,7 @@ void TKxVcdParser::ResetReader() {
   history_ = nullptr;
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
+  table_bytes_at_end_ = 0;
   now_ = 0;
   time_factor_ = 1;
   time_backwards_warned_ = false;
