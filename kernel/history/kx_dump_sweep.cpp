@@ -205,7 +205,69 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+  // The times of the first and the last record from..to that change the
+  // bit (the ask's), from the chunks' summaries: a chunk whose records
+  // leave the bit alone is passed over whole, and only the records found
+  // are read. An ordered history only.
+  bool ChangeSpan(uint64_t from, uint64_t to, uint64_t& first, uint64_t& last) {
+    if (history_.Empty() || from > to) return false;
+    TPlace p;
+    history_.WalkStart(from, &p);
+    std::size_t i = p.index + (history_.Time(p) < from ? 1 : 0);
+    if (!NextChange(p.chunk, i, to) || (first = TimeOf(history_.PlaceIn(p.chunk, i))) > to) return false;
+    const std::size_t k0 = p.chunk, i0 = i;
+    // The last record at or before to.
+    if (to == UINT64_MAX) {
+      p = LastOf(history_.Chunks() - 1);
+    } else {
+      history_.WalkStart(to + 1, &p);
+    }
+    std::size_t j = p.index;
+    // The first change is at or before to, so a change at or before p is.
+    if (!PreviousChange(p.chunk, j, k0) || p.chunk < k0 || (p.chunk == k0 && j < i0)) return false;
+    last = TimeOf(history_.PlaceIn(p.chunk, j));
+    return true;
+  }
+
  private:
+  // The first record at or after record i of chunk k that changes the bit
+  // (k and i move there); false when there is none in a chunk that starts
+  // at or before `to`.
+  bool NextChange(std::size_t& k, std::size_t& i, uint64_t to) {
+    for (; k < history_.Chunks(); ++k, i = 0) {
+      if (i == 0 && history_.ChunkFirstTime(k) > to) return false;
+      const std::size_t n = Records(k);
+      if (i >= n || Chunk(k).changes == 0) continue;
+      const std::vector<uint64_t>& bits = Detail(k).change_bits;
+      for (std::size_t w = i / 64; w < bits.size(); ++w) {
+        uint64_t word = bits[w];
+        if (w == i / 64) word &= ~uint64_t{0} << (i % 64);
+        if (word == 0) continue;
+        i = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+        if (i < n) return true;
+        break;
+      }
+    }
+    return false;
+  }
+  // The last record at or before record j of chunk k that changes the bit,
+  // in chunk `least` or after it.
+  bool PreviousChange(std::size_t& k, std::size_t& j, std::size_t least) {
+    for (;; j = Records(k - 1) - 1, --k) {
+      if (Chunk(k).changes > 0) {
+        const std::vector<uint64_t>& bits = Detail(k).change_bits;
+        for (std::size_t w = j / 64 + 1; w-- > 0;) {
+          uint64_t word = bits[w];
+          if (w == j / 64 && j % 64 != 63) word &= (uint64_t{2} << (j % 64)) - 1;
+          if (word == 0) continue;
+          j = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word));
+          return true;
+        }
+      }
+      if (k <= least) return false;
+    }
+  }
+
   // ---- Places -----------------------------------------------------------------
   bool Past(const TPlace& p) const { return p.chunk >= history_.Chunks(); }
   TPlace End() const { return {history_.Chunks(), 0}; }
@@ -893,6 +955,15 @@ const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks
 
 void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result) {
   TSweeper(*this, history, ask, result).Run();
+}
+
+bool TKxDumpSweep::BitChangeSpan(const TKxDumpBuffer& history, int bit, uint64_t from, uint64_t to, uint64_t& first,
+                                 uint64_t& last) {
+  if (bit < 0 || !history.Ordered()) return false;
+  TKxSweepAsk ask;
+  ask.bit = bit;
+  TKxSweepResult unused;
+  return TSweeper(*this, history, ask, unused).ChangeSpan(from, to, first, last);
 }
 
 }  // namespace Kelvox
