@@ -766,8 +766,9 @@ class alignas(64) TKxDumpBuffer {
   // The place past every record.
   TPlace End() const { return TPlace{active_, 0, 0, 0, 0}; }
 
-  // Cold, in the second cache line.
+  // The rest of the first cache line, which the writers of vectors read.
   TKxDumpShape shape_;
+  // Cold, in the second cache line.
   uint32_t generation_ = 0;
   // Chunks in use; those after them are kept from before a Clear.
   uint32_t active_ = 0;
