@@ -236,6 +236,37 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
   return each(has_x);
 }
 
+std::size_t TKxDumpBuffer::ReadRunRepeats(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown,
+                                          uint8_t* same, TPlace& before) const {
+  if (place.chunk >= active_ || shape_.layout != TKxDumpLayout::kLogic) return 0;
+  const unsigned char* memory = ChunkMemory(place.chunk);
+  std::vector<uint32_t> words;
+  const auto has_x = [&](const TPlace& at) {
+    if (words.empty()) words.resize(Stride());
+    Planes(at, words.data());
+    const std::size_t nw = PlaneWords();
+    for (std::size_t w = 0; w < nw; ++w) {
+      if (words[nw + w] & ~words[w]) return true;
+    }
+    return false;
+  };
+  const auto same_code = [memory](const TPlace& a, const TPlace& b) {
+    const uint32_t length = a.next - a.value;
+    if (length != b.next - b.value) return false;
+    for (uint32_t off = 0; off < length; off += 32) {
+      const unsigned n = std::min<uint32_t>(32, length - off);
+      if (DumpGetBits(memory, a.value + off, n) != DumpGetBits(memory, b.value + off, n)) return false;
+    }
+    return true;
+  };
+  return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+    marks[j] = at.mark;
+    unknown[j] = (DumpPeekBits(memory, at.value) & 1u) && has_x(at);
+    same[j] = at.index > 0 && same_code(at, before);
+    before = at;
+  });
+}
+
 double TKxDumpBuffer::Real(std::size_t i) const {
   uint32_t words[2] = {0, 0};
   if (shape_.layout == TKxDumpLayout::kReal) Planes(i, words);

@@ -674,6 +674,10 @@ class TKxDumpSweep::TSweeper {
     }
     const std::size_t stride = history_.Stride();
     const bool whole = ask_.bit < 0 && !ask_.every_record;
+    if (whole && history_.Layout() == TKxDumpLayout::kLogic) {
+      SummariseLogic(k, s, d, unknown, values);
+      return;
+    }
     for (std::size_t i = 0; i < n;) {
       const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
       if (got == 0) break;
@@ -741,6 +745,40 @@ class TKxDumpSweep::TSweeper {
     std::fill(d.change_bits.begin(), d.change_bits.end(), ~uint64_t{0});
     if (n % 64) d.change_bits.back() = (uint64_t{1} << (n % 64)) - 1;
     s.changes = n;
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    CountWords(d);
+  }
+
+  // A chunk of whole logic values: which records repeat the one before is
+  // told by their codes, without reading the values; the first against
+  // the last of the chunk before (`values`).
+  void SummariseLogic(std::size_t k, TChunkSummary& s, TChunkDetail& d, std::vector<uint64_t>& unknown,
+                      TValueChanges& values) {
+    const std::size_t n = s.records, step = Step();
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    TPlace at{k, 0}, before;
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got =
+          history_.ReadRunRepeats(at, std::min(kRun, n - i), marks_.data(), x_.data(), same_.data(), before);
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        bool counts = !same_[r];
+        if (i == 0) {
+          history_.Planes(history_.PlaceIn(k, 0), words_.data());
+          counts = values.Counts(words_.data());
+        }
+        if (!counts) continue;
+        SetBit(d.change_bits, i);
+        ++s.changes;
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
+      }
+    }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
     CountWords(d);
   }
@@ -837,6 +875,7 @@ class TKxDumpSweep::TSweeper {
   std::vector<uint32_t> words_;
   std::vector<uint64_t> marks_;
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
+  std::vector<uint8_t> same_ = std::vector<uint8_t>(kRun);
 };
 
 const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepAsk& ask) {
