@@ -253,8 +253,8 @@ std::size_t TKxDumpBuffer::ReadRunRepeats(TPlace& place, std::size_t max, uint64
   const auto same_code = [memory](const TPlace& a, const TPlace& b) {
     const uint32_t length = a.next - a.value;
     if (length != b.next - b.value) return false;
-    for (uint32_t off = 0; off < length; off += 32) {
-      const unsigned n = std::min<uint32_t>(32, length - off);
+    for (uint32_t off = 0; off < length; off += kDumpMaxField) {
+      const unsigned n = std::min<uint32_t>(kDumpMaxField, length - off);
       if (DumpGetBits(memory, a.value + off, n) != DumpGetBits(memory, b.value + off, n)) return false;
     }
     return true;
