@@ -121,7 +121,7 @@ const char* UsageText() {
          "       kelvox --console [DUMP.vcd]  the terminal front-end: console commands on standard input\n"
          "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
-         "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "       kelvox --render OUT.png DUMP.vcd [--size WxH|W] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--sig LIST.sig] [--cursor T]...\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
          "       kelvox --help | --version\n"
