@@ -379,6 +379,10 @@ class TKxDumpSweep::TSweeper {
 
   // The changes among the records p .. q.
   std::size_t Changes(const TPlace& p, const TPlace& q) {
+    // Within a chunk whose every record is a change: all of them.
+    const bool one_chunk = q.chunk == p.chunk || (q.chunk == p.chunk + 1 && q.index == 0);
+    if (one_chunk && RepeatsOf(p.chunk) == 0)
+      return (q.chunk == p.chunk ? q.index : Records(p.chunk)) - p.index;
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
@@ -562,10 +566,7 @@ class TKxDumpSweep::TSweeper {
   bool SurelyChanges(const TSampled& a, const TSampled& b) {
     const std::size_t n = history_.Chunks();
     std::size_t repeats = 0;
-    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) {
-      const TChunkSummary& s = Chunk(k);
-      repeats += s.records - s.changes;
-    }
+    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) repeats += RepeatsOf(k);
     if (repeats == 0) return true;
     const std::size_t step = Step();
     std::size_t records = 0;
@@ -578,6 +579,17 @@ class TKxDumpSweep::TSweeper {
       if (b.chunk < n && b.before > 0) records += (b.before - 1) * step + 1;
     }
     return records >= repeats + 2;
+  }
+
+  // Chunk k's records that write the value again; the columns of a view
+  // ask it of one chunk after the other, most of them of the last one.
+  std::size_t RepeatsOf(std::size_t k) {
+    if (k != repeats_chunk_) {
+      const TChunkSummary& s = Chunk(k);
+      repeats_ = s.records - s.changes;
+      repeats_chunk_ = k;
+    }
+    return repeats_;
   }
 
   // The time of a place SurelyDense gave: a sample or a chunk's last record.
@@ -876,6 +888,8 @@ class TKxDumpSweep::TSweeper {
   std::vector<uint64_t> marks_;
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
   std::vector<uint8_t> same_ = std::vector<uint8_t>(kRun);
+  std::size_t repeats_chunk_ = ~std::size_t{0};
+  std::size_t repeats_ = 0;
 };
 
 const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepAsk& ask) {
