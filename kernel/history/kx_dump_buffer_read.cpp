@@ -250,20 +250,28 @@ std::size_t TKxDumpBuffer::ReadRunRepeats(TPlace& place, std::size_t max, uint64
     }
     return false;
   };
-  const auto same_code = [memory](const TPlace& a, const TPlace& b) {
+  // A code's first field, kept for the record after it: most codes differ
+  // there, and each is read once.
+  const auto head = [memory](const TPlace& p) {
+    return DumpGetBits(memory, p.value, std::min<uint32_t>(kDumpMaxField, p.next - p.value));
+  };
+  uint64_t before_head = place.index > 0 ? head(before) : 0;
+  const auto same_code = [&](const TPlace& a, uint64_t a_head) {
     const uint32_t length = a.next - a.value;
-    if (length != b.next - b.value) return false;
-    for (uint32_t off = 0; off < length; off += kDumpMaxField) {
+    if (length != before.next - before.value || a_head != before_head) return false;
+    for (uint32_t off = kDumpMaxField; off < length; off += kDumpMaxField) {
       const unsigned n = std::min<uint32_t>(kDumpMaxField, length - off);
-      if (DumpGetBits(memory, a.value + off, n) != DumpGetBits(memory, b.value + off, n)) return false;
+      if (DumpGetBits(memory, a.value + off, n) != DumpGetBits(memory, before.value + off, n)) return false;
     }
     return true;
   };
   return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
     marks[j] = at.mark;
     unknown[j] = (DumpPeekBits(memory, at.value) & 1u) && has_x(at);
-    same[j] = at.index > 0 && same_code(at, before);
+    const uint64_t at_head = head(at);
+    same[j] = at.index > 0 && same_code(at, at_head);
     before = at;
+    before_head = at_head;
   });
 }
 
