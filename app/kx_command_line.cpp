@@ -143,7 +143,7 @@ const char* UsageText() {
          "       kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
          "                                    (FST for a name ending in .fst, else VCD)\n"
-         "       kelvox --render OUT.png DUMP [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "       kelvox --render OUT.png DUMP [--size WxH|W] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--view VIEW] [--cursor T]... [--format NAME=FORMAT]... [--analog NAME=STYLE]...\n"
          "                                    (--sig is the same as --view)\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window;\n"

@@ -234,6 +234,14 @@ class alignas(64) TKxDumpBuffer {
   // holds an x (a bit whose A is 0 and B 1), which is read only from
   // values that carry a B plane.
   std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown) const;
+  // ReadRunUnknown for layout kLogic, telling too whether each record
+  // holds the value of the record before it in its chunk (a value has one
+  // code: the same code is the same value), without reading the values.
+  // `before` is the place of the record before place in its chunk (its
+  // value and next are read), kept for the next run; a chunk's first
+  // record says 0.
+  std::size_t ReadRunRepeats(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown, uint8_t* same,
+                             TPlace& before) const;
 
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
