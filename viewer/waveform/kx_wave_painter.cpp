@@ -106,11 +106,35 @@ void TKxWavePainter::Mark(int x, int top, int bottom, const QColor& colour) {
   mark_.colour = colour;
 }
 
+void TKxWavePainter::Stroke(int x, int top, int bottom) {
+  FlushMark();
+  if (top > bottom) std::swap(top, bottom);
+  // One next to the last of the same height widens it.
+  if (!strokes_.empty()) {
+    QRect& last = strokes_.back();
+    if (last.right() + 1 == x && last.top() == top && last.bottom() == bottom) {
+      last.setRight(x);
+      return;
+    }
+  }
+  strokes_.emplace_back(x, top, 1, bottom - top + 1);
+}
+
 void TKxWavePainter::FlushLines() {
-  if (lines_.empty()) return;
-  p_.setPen(QPen(pen_, 1));
-  p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-  lines_.clear();
+  if (!lines_.empty()) {
+    p_.setPen(QPen(pen_, 1));
+    p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    lines_.clear();
+  }
+  // Columns fill faster than lines draw; in the pen's colour, they may go
+  // before or after its lines.
+  if (!strokes_.empty()) {
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(pen_);
+    p_.drawRects(strokes_.data(), static_cast<int>(strokes_.size()));
+    p_.setBrush(Qt::NoBrush);
+    strokes_.clear();
+  }
 }
 
 void TKxWavePainter::FlushMark() {
@@ -213,6 +237,7 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
   row_colour_ = row.colour >= 0;
   pen_ = frame_;
   lines_.clear();
+  strokes_.clear();
   mark_.active = false;
   ruler.ResetTrace();
   switch (DrawingOf(row)) {
@@ -370,10 +395,23 @@ void TKxWavePainter::DrawEvent(const TKxRowTrace& trace) {
   }
 }
 
-void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags,
-                                double min, double scale) {
+void TKxWavePainter::AnalogStep(int style, int x, int prev_x, int y, int prev_y, const TKxTraceStep* step,
+                                int flags, double min, double scale) {
   const bool inside = (flags & kRulerInside) && step;
   SetPen(strong_);
+  const bool stroke = inside && step->Dense() && step->low <= step->high;
+  const int top = stroke ? RealY(step->high, min, scale) : 0;
+  const int bottom = stroke ? RealY(step->low, min, scale) : 0;
+  // A dense column next to the last, whose stroke reaches the trace's last
+  // height: the stroke joins them, no line needed.
+  if (stroke && x == prev_x + 1) {
+    if (prev_y >= top - 1 && prev_y <= bottom + 1 && y >= top && y <= bottom) {
+      if (step->unknown) Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
+      Stroke(x, top, bottom);
+      MoveTo(x, y);
+      return;
+    }
+  }
   switch (style) {
     case kStylePoints:
       if (inside && !step->Dense()) {
@@ -401,7 +439,7 @@ void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTr
     Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
     MoveTo(x, y);
   }
-  if (step->low <= step->high) Line(x, RealY(step->high, min, scale), x, RealY(step->low, min, scale));
+  if (stroke) Stroke(x, top, bottom);
 }
 
 TKxWavePainter::TAnalogScale TKxWavePainter::AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const {
@@ -441,6 +479,7 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
   const char* unknown_text = a.vector ? "x" : "no dump";
   int prev_x = c.left - 1, prev_y = g_.low, prev_flags = 0;
   bool prev_none = false;
+  uint64_t prev_time = ruler.Start().Value();
   SetPen(strong_);
   MoveTo(c.left - 1, g_.low);
   for (std::size_t i = 0;; ++i) {
@@ -450,7 +489,26 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
     bool last = !step;
     if (step) {
       y = RealY(step->real, min, scale);
-      flags = ruler.TimeToX(Time(step->time), x);
+      // A dense column read from the summaries alone: the trace joins its
+      // stroke where it comes from.
+      if (!step->has_value && step->Dense() && step->low <= step->high)
+        y = std::clamp(prev_y, RealY(step->high, min, scale), RealY(step->low, min, scale));
+      // The walk placed the steps inside the view; the ruler places those
+      // at the edges, after the step before them, for the clipping there.
+      const uint64_t time_before = prev_time;
+      prev_time = step->time;
+      int unused = 0;
+      if (step->flags == kRulerInside) {
+        flags = kRulerInside;
+        x = step->x;
+        if (prev_flags & kRulerBefore) {
+          ruler.TimeToX(Time(time_before), unused);
+          ruler.TimeToX(Time(step->time), unused);
+        }
+      } else {
+        if (step->flags & kOutside) ruler.TimeToX(Time(time_before), unused);
+        flags = ruler.TimeToX(Time(step->time), x);
+      }
       none = step->no_value;
       if (flags & kOutside) {
         y = ruler.ClipRightY(y, prev_y);
@@ -481,7 +539,7 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
       if (a.vector) prev_y = y;
     }
     if (!(a.vector && none && !prev_none && step && !step->Dense())) {
-      AnalogStep(style, x, y, prev_y, step, flags, min, scale);
+      AnalogStep(style, x, prev_x, y, prev_y, step, flags, min, scale);
     } else {
       // Into an x stretch: the trace ends where the box begins.
       SetPen(strong_);

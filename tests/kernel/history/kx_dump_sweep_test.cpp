@@ -104,6 +104,15 @@ struct TExpected {
   std::vector<TEntry> entries;
 };
 
+// A record's value in a range: a real's, or a vector's number (x and z
+// have none, and no range takes NaN).
+double RangedValue(const TRecords& r, const TKxSweepAsk& ask, std::size_t i) {
+  if (r.shape.nw == kRealWords) return r.Real(i);
+  if (!ask.numbers || ask.bit >= 0) return std::nan("");
+  const uint32_t* w = r.values[i].data();
+  return ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
+}
+
 // The plain walk from the record a walk may start with: every record
 // until the first at or after the end, each in the column of its time.
 TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
@@ -143,17 +152,10 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
     ++entry.records;
     entry.last = i;
     entry.unknown = entry.unknown || r.Unknown(i, ask.bit);
-    if (r.shape.nw == kRealWords) {
-      entry.low = std::min(entry.low, r.Real(i));
-      entry.high = std::max(entry.high, r.Real(i));
-    } else if (ask.numbers) {
-      // x and z have no number, and no range takes NaN.
-      const uint32_t* w = r.values[i].data();
-      const double v = ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
-      if (!std::isnan(v)) {
-        entry.low = std::min(entry.low, v);
-        entry.high = std::max(entry.high, v);
-      }
+    const double v = RangedValue(r, ask, i);
+    if (!std::isnan(v)) {
+      entry.low = std::min(entry.low, v);
+      entry.high = std::max(entry.high, v);
     }
   }
   return e;
@@ -187,10 +189,26 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     EXPECT_EQ(g.time, r.times[w.last]) << at;
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
-    if (ask.limits && (r.shape.nw == kRealWords || ask.numbers)) {
+    if (!ask.limits || (r.shape.nw != kRealWords && !ask.numbers)) continue;
+    if (w.records < 512 || !r.buffer->Ordered()) {
       EXPECT_EQ(g.low, w.low) << at;
       EXPECT_EQ(g.high, w.high) << at;
+      continue;
     }
+    // A column this full takes the blocks of 64 records at its ends whole:
+    // its own range at least, that of 63 more records on either side at most.
+    double low = kRealMinStart, high = kRealMaxStart;
+    const std::size_t first = w.last + 1 - w.records;
+    for (std::size_t k = first >= 63 ? first - 63 : 0; k <= w.last + 63 && k < r.times.size(); ++k) {
+      const double v = RangedValue(r, ask, k);
+      if (std::isnan(v)) continue;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    EXPECT_LE(g.low, w.low) << at;
+    EXPECT_GE(g.high, w.high) << at;
+    EXPECT_GE(g.low, low) << at;
+    EXPECT_LE(g.high, high) << at;
   }
 }
 
@@ -294,6 +312,11 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
       ask.column_starts = starts.data();
       ask.column_count = starts.size();
       ask.coarse = true;
+      // The numbers' ranges too, as an analog trace asks for them.
+      ask.limits = true;
+      ask.numbers = true;
+      ask.width = 32u * static_cast<unsigned>(shape.nw - 1) + std::popcount(shape.top_mask);
+      ask.number_format = WithNumberKind(5, kNumberSigned);
       TKxSweepResult got;
       sweep.Sweep(*r.buffer, ask, got);
       const TExpected want = Walk(r, ask);
@@ -329,6 +352,21 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
         if (w.unknown) {
           EXPECT_TRUE(g.unknown) << at;
         }
+        // The range: the column's at least, that of the records a sample
+        // (16 here) and a block (64) beyond either end at most.
+        if (w.low <= w.high) {
+          EXPECT_LE(g.low, w.low) << at;
+          EXPECT_GE(g.high, w.high) << at;
+        }
+        double low = kRealMinStart, high = kRealMaxStart;
+        for (std::size_t j = first >= 80 ? first - 80 : 0; j < std::min(r.times.size(), w.last + 81); ++j) {
+          const double v = RangedValue(r, ask, j);
+          if (std::isnan(v)) continue;
+          low = std::min(low, v);
+          high = std::max(high, v);
+        }
+        EXPECT_GE(g.low, low) << at;
+        EXPECT_LE(g.high, high) << at;
         if (g.unknown && !w.unknown) {
           bool near = false;
           for (std::size_t j = first >= kNear ? first - kNear : 0;
