@@ -7,13 +7,14 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 # qt6-base-dev brings Qt's offscreen platform too, on which the window's
 # tests run; the DejaVu fonts are the ones they draw with.
-PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core
+PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core verilator zlib1g-dev
 # dpkg-shlibdeps, with which CPack computes the Debian package's dependencies.
 PACKAGE_PACKAGES := dpkg-dev
 # The simulators whose dumps the tests load, and the tools that check the
-# desktop entry, the VCD type, the man page and the Debian package.
+# desktop entry, the VCD type, the man page and the Debian package; GTKWave's
+# vcd2fst and fst2vcd, which make and decode the FST files of the tests.
 TEST_PACKAGES := iverilog verilator ghdl $(PACKAGE_PACKAGES) desktop-file-utils shared-mime-info \
-                 libglib2.0-bin groff-base file gzip
+                 libglib2.0-bin groff-base file gzip gtkwave
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The example's first sight: its signal list, a range where the values

@@ -20,9 +20,10 @@
 
 namespace {
 
-int RunConsole(const std::string& dump) {
+int RunConsole(const std::string& dump, bool follow) {
   Kelvox::TConsoleOptions options;
   options.vcd_path = dump;
+  options.follow = follow;
   options.input_is_terminal = isatty(STDIN_FILENO) != 0;
   return Kelvox::RunConsoleFrontEnd(options, std::cin);
 }
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     return args[0] == "--export" ? Kelvox::ExportMain(count, command.data(), std::cerr)
                                  : Kelvox::RenderMain(count, command.data(), std::cerr);
   }
-  const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  Kelvox::SortFiles(line);
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
       std::fputs(Kelvox::UsageText(), stdout);
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvox: %s\n%s", line.error.c_str(), Kelvox::UsageText());
       return 2;
     case Kelvox::TStartMode::kConsole:
-      return RunConsole(line.dump);
+      return RunConsole(line.dump, line.follow);
     case Kelvox::TStartMode::kWindow:
       break;
   }
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
   const Kelvox::TDisplayVerdict verdict = Kelvox::JudgeDisplay(display, Kelvox::XDisplayOpens);
   if (verdict != Kelvox::TDisplayVerdict::kWindow) {
     std::fprintf(stderr, "%s\n", Kelvox::DisplayMessage(verdict, display).c_str());
-    return RunConsole(line.dump);
+    return RunConsole(line.dump, line.follow);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list, line.view);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.view_file, line.view);
 }

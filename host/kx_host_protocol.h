@@ -119,6 +119,10 @@ inline constexpr int kCommandConsoleLine = 31;
 // Loads the VCD file at text: the reader's result (0, -1, kLoadBrokenOff,
 // kLoadCancelled, kLoadOutOfMemory, or a negative code of the definitions).
 inline constexpr int kCommandLoadVcd = 64;
+// Reads on in the loaded dump, which is still being written: the lines
+// added since the last read (kAppendNothingNew, kAppendRead, or
+// kAppendReload when it must be loaded whole).
+inline constexpr int kCommandAppendVcd = 65;
 
 // Run-control sub-codes of kCommandRunControl.
 inline constexpr int kRunControlRun = 1;

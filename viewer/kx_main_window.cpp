@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -30,6 +31,7 @@
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_dump_enums.h"
 #include "viewer/model/kx_run_state.h"
+#include "viewer/model/kx_send_signals.h"
 #include "viewer/model/kx_window_start.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
@@ -39,6 +41,8 @@ namespace {
 
 // The progress of a running load is looked at this often.
 constexpr int kLoadPollMs = 100;
+// How long the status bar tells what a user's action did.
+constexpr int kStatusMessageMs = 6000;
 // The window is never narrower than this.
 constexpr int kMinimumWidth = 575;
 
@@ -70,6 +74,10 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   pages_ = new QTabWidget;
   pages_->setObjectName("PageControl");
   pages_->setDocumentMode(true);
+  // Signals dragged from the hierarchy page bring the waveform page up
+  // when held over its tab.
+  pages_->tabBar()->setChangeCurrentOnDrag(true);
+  pages_->tabBar()->setAcceptDrops(true);
   console_ = new TKxConsolePage;
   console_->send_command = [this](const std::string& line) { host_.ConsoleLine(line); };
   console_->quit = [this] { MenuItemExitClick(); };
@@ -78,6 +86,9 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
+  waveform_->signals_dropped = [this](const std::vector<TKxVar*>& chosen, int position) {
+    SendToWaveform(chosen, position);
+  };
   waveform_->rows_removed = [this] { tool_buttons_[1]->setEnabled(!waveform_->Model().rows.Empty()); };
   help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
@@ -265,13 +276,16 @@ void TFormKelvoxDLL::AddConsoleLine(const QString& line) {
 void TFormKelvoxDLL::OpenVCDClick() {
   if (Loading()) return;
   const QString path = QFileDialog::getOpenFileName(this, "Open VCD File", QDir(saved_dir_).filePath("dump.vcd"),
-                                                    "VCD Files (*.vcd);;All Files (*)");
+                                                    "Waveform dumps (*.vcd *.fst);;All Files (*)");
   if (path.isEmpty()) return;
   OpenVcdFile(path);
 }
 
 bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
+  // The dump shown until now is left: its view is kept for the next time.
+  KeepViewOfDump();
+  dump_loaded_ = false;
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
@@ -343,6 +357,11 @@ void TFormKelvoxDLL::ShowPageAfterLoad(bool loaded) {
   const TKxPage page = PageAfterLoad(outcome);
   if (page == TKxPage::kHierarchy && !outcome.reload) hierarchy_->SelectTopModule();
   pages_->setCurrentIndex(static_cast<int>(page));
+  // A reload gives the keyboard back where it was (the load disabled the
+  // pages, which took it away).
+  QPointer<QWidget> focus = focus_before_reload_;
+  focus_before_reload_ = nullptr;
+  if (outcome.reload && focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
 }
 
 // While a load runs it owns the kernel: everything that would ask the
@@ -365,15 +384,21 @@ void TFormKelvoxDLL::AfterLoad(int with_config) {
   RefreshAfterLoad();
 }
 
-void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
-  selected_signals_ = chosen;
-  waveform_->AddSignals(selected_signals_);
+// A signal already shown is left out, unless the user sends it again;
+// the status bar says what happened.
+void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen, int position) {
+  const TKxSendPlan plan = PlanSendToWaveform(chosen, waveform_->Model().rows.SignalVariables(), left_out_before_);
+  left_out_before_ = plan.remember;
+  selected_signals_ = plan.add;
+  if (!plan.add.empty()) waveform_->AddSignals(selected_signals_, position);
+  if (!plan.text.empty()) statusBar()->showMessage(QString::fromStdString(plan.text), kStatusMessageMs);
 }
 
 // ---------------------------------------------------------------------------
 // Closing, fonts, dropped files
 
 void TFormKelvoxDLL::MenuItemExitClick() {
+  KeepViewOfDump();
   SaveSession();
   host_.RunControl(kRunControlExit);
 }
@@ -382,6 +407,7 @@ void TFormKelvoxDLL::MenuItemExitClick() {
 // through the host, which then destroys the window.
 void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   event->ignore();
+  KeepViewOfDump();
   SaveSession();
   if (Loading()) CancelLoad();
   host_.RunControl(kRunControlExit);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_view.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_page_keep.h"
 #include "viewer/waveform/model/kx_view_choice.h"
@@ -60,11 +62,22 @@ class TFormKelvoxDLL : public QMainWindow {
   // Signal lists: the rows saved, or read and made the page's rows.
   bool SaveSignalList(const QString& path);
   void ReadSignalList(const QString& path);
-  // A signal list applied once the next load has succeeded (the command
-  // line's second file).
-  void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
+  // A signal list, view or GTKWave save file applied once the next load
+  // has succeeded (the command line's second file).
+  void SetPendingViewFile(const QString& path) { pending_view_file_ = path; }
+  void SetPendingSignalList(const QString& path) { SetPendingViewFile(path); }
+  // Views: the page saved as a view file, and a file of any view kind
+  // (signal list, view, GTKWave save file, told by its content) read and
+  // shown. A view read while no dump is shown opens the dump it names.
+  bool SaveView(const QString& path);
+  void OpenViewFile(const QString& path);
+  // The page's view kept for the dump shown, and brought back when that
+  // dump is opened again ("Save View on exit").
+  void KeepViewOfDump();
+  bool RestoreViewOfDump();
+  QAction* SaveViewOnExitAction() const { return save_view_on_exit_; }
   // A range and cursors shown once the next load has succeeded (after
-  // its signal list).
+  // its view file).
   void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
@@ -74,8 +87,10 @@ class TFormKelvoxDLL : public QMainWindow {
   // The window's size and the saved directory, kept between runs.
   void RestoreSession();
   void SaveSession() const;
-  // Prints the window's current image with a scaling (the dialog's choice
-  // 0..2); false with a message on the console when nothing was printed.
+  // Prints the waveform page (drawn onto the printer, over as many pages
+  // as its rows need) or the window's image of another page, with a
+  // scaling (the dialog's choice 0..2); false with a message on the
+  // console when nothing was printed.
   bool PrintWindow(QPrinter& printer, int scaling);
   int PrintScaling() const { return print_scaling_; }
   TKxHelpPage* HelpPage() const { return help_page_; }
@@ -122,6 +137,8 @@ class TFormKelvoxDLL : public QMainWindow {
   void ReloadVCDClick();
   void SaveSignals1Click();
   void OpenSignalFileClick();
+  void SaveViewClick();
+  void OpenViewClick();
   void PopupMenuPrintClick();
   // Chooses a help topic and brings the help page to the front.
   void ShowHelpTopic(int topic);
@@ -146,13 +163,17 @@ class TFormKelvoxDLL : public QMainWindow {
   void FinishLoad(int result);
   void ShowPageAfterLoad(bool loaded);
   void DrainConsole();
-  void SendToWaveform(const std::vector<TKxVar*>& chosen);
+  // The chosen signals as rows, at list position `position` (-1: after
+  // the chosen row, else at the end).
+  void SendToWaveform(const std::vector<TKxVar*>& chosen, int position = -1);
   void ApplyRunControls(const struct TKxRunStateView& view);
   void RememberDirectoryOf(const QString& path);
   void AddRecentDump(const QString& path);
   void FillRecentMenu();
   void RestoreAfterLoad();
   void RefreshTimeTexts();
+  void ShowView(const TKxView& view);
+  void MakeViewActions();
 
   TKxViewerHost host_;
   TKxBackgroundLoad load_;
@@ -163,10 +184,14 @@ class TFormKelvoxDLL : public QMainWindow {
   unsigned state_ = 0;
   QString saved_dir_;
   QString current_dump_;
-  QString pending_signal_list_;
+  QString pending_view_file_;
+  // A dump is loaded and shown (its load succeeded).
+  bool dump_loaded_ = false;
   TKxViewChoice pending_view_;
   // The load running (or last finished) reads the shown dump again.
   bool load_is_reload_ = false;
+  // The widget that had the keyboard focus when a reload began.
+  QPointer<QWidget> focus_before_reload_;
   // The page a reload keeps, until a load succeeds.
   TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.
@@ -177,6 +202,8 @@ class TFormKelvoxDLL : public QMainWindow {
   // configuration gives them.
   int waveform_columns_[2] = {120, 80};
   std::vector<TKxVar*> selected_signals_;
+  // The last signals sent that were partly on the page already.
+  std::vector<TKxVar*> left_out_before_;
 
   QWidget* panel_top_ = nullptr;
   QToolButton* tool_buttons_[4] = {};  // Load, Save, View, Help
@@ -190,13 +217,14 @@ class TFormKelvoxDLL : public QMainWindow {
   QMenu* menu_help_ = nullptr;
   QMenu* menu_recent_ = nullptr;
   QAction* open_vcd_ = nullptr;
+  QAction* save_view_on_exit_ = nullptr;
   QTabWidget* pages_ = nullptr;
   TKxConsolePage* console_ = nullptr;
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
   TKxHelpPage* help_page_ = nullptr;
   std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
-  int print_scaling_ = 1;        // proportional
+  int print_scaling_ = 0;              // fit: the whole picture on the page
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;

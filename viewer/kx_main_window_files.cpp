@@ -1,10 +1,12 @@
 // The main window's files: configurations, the recent dumps, reloading,
 // and what the window keeps between runs.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 
@@ -16,7 +18,9 @@
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_qt_font.h"
 #include "viewer/model/kx_config_file.h"
+#include "viewer/model/kx_gtkw_file.h"
 #include "viewer/model/kx_signal_list_file.h"
+#include "viewer/model/kx_view_file.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -80,8 +84,13 @@ void TFormKelvoxDLL::ReadConfiguration(const QString& path) {
   const TKxConfigRead read = ReadConfigurationFile(path.toStdString(), saved_dir_.toStdString(), CurrentConfiguration());
   AddConsoleLines(read.messages);
   if (read.status != TKxConfigStatus::kCannotOpen) QDir::setCurrent(saved_dir_);
-  const TKxConfiguration& c = read.configuration;
+  TKxConfiguration c = read.configuration;
   if (read.window_size) {
+    // A window larger than the screen takes memory for pixels nobody sees.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, kWindowSideMax, kWindowSideMax);
+    if (FitWindowToScreen(c.window, area.width(), area.height()))
+      AddConsoleLines({"The window is larger than the screen: it takes " + std::to_string(c.window.width) + "x" +
+                       std::to_string(c.window.height) + " pixels"});
     resize(c.window.width, c.window.height);
     QList<int> sizes = hierarchy_->Splitter()->sizes();
     if (sizes.size() == 2 && c.window.tree_width > 0) {
@@ -137,22 +146,33 @@ void TFormKelvoxDLL::FillRecentMenu() {
 // A page kept by a reload that failed waits for the next good load.
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
-  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = KeepPage(waveform_->Model());
+  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = waveform_->KeepForReload();
+  // The load disables the pages, which takes the keyboard focus away;
+  // it comes back where it was.
+  QWidget* focus = QApplication::focusWidget();
+  focus_before_reload_ = focus && isAncestorOf(focus) ? focus : nullptr;
   if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
 }
 
-// After a good load: the kept page, then a signal list, a range and
+// After a good load: the kept page, then a view file waiting for the
+// load (the command line's, or one that named this dump), with none of
+// them the view the dump had when it was last left; then a range and
 // cursors named on the command line.
 void TFormKelvoxDLL::RestoreAfterLoad() {
+  dump_loaded_ = true;
+  bool shown = false;
   if (kept_page_.valid) {
     for (const std::string& name : waveform_->RestoreKeptPage(kept_page_)) AddConsoleLine(FromStd("Can't find wire: " + name));
     kept_page_ = TKxKeptPage{};
+    shown = true;
   }
-  if (!pending_signal_list_.isEmpty()) {
-    const QString list = pending_signal_list_;
-    pending_signal_list_.clear();
-    ReadSignalList(list);
+  if (!pending_view_file_.isEmpty()) {
+    const QString file = pending_view_file_;
+    pending_view_file_.clear();
+    OpenViewFile(file);
+    shown = true;
   }
+  if (!shown) RestoreViewOfDump();
   if (!pending_view_.Empty()) {
     const TKxViewChoice view = pending_view_;
     pending_view_ = TKxViewChoice{};
@@ -192,12 +212,15 @@ bool TFormKelvoxDLL::SaveSignalList(const QString& path) {
   return save.saved;
 }
 
+// Any of the files that describe rows: a signal list is read as it always
+// was, a view or a GTKWave save file as a whole view.
 void TFormKelvoxDLL::OpenSignalFileClick() {
-  const QString path = QFileDialog::getOpenFileName(this, "Open Signal File", QDir(saved_dir_).filePath(kSignalFileDefaultName),
-                                                    kSignalFileOpenFilter);
+  const QString filters = QString(kSignalFileOpenFilter) + ";;" + kViewFileFilter + ";;" + kGtkwaveFileFilter + ";;All Files (*)";
+  const QString path =
+      QFileDialog::getOpenFileName(this, "Open Signal File", QDir(saved_dir_).filePath(kSignalFileDefaultName), filters);
   if (path.isEmpty()) return;
   RememberDirectoryOf(path);
-  ReadSignalList(path);
+  OpenViewFile(path);
 }
 
 void TFormKelvoxDLL::ReadSignalList(const QString& path) {

@@ -81,7 +81,7 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
 }
 
 void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
-  Planes(LocateIn(active_ - 1, tail_used_ - 1u), words);
+  Planes(LocateIn(active_ - 1, tail_.used - 1u), words);
 }
 
 uint64_t TKxDumpBuffer::ChunkLastTime(std::size_t k) const { return Time(LocateIn(k, ChunkRecords(k) - 1)); }
@@ -111,7 +111,7 @@ std::size_t TKxDumpBuffer::ReadEach(TPlace& place, std::size_t max, TRecord reco
       run([this, memory](uint32_t at) { return DumpLogicLength(shape_, memory, at); });
       break;
     case TKxDumpLayout::kBits: {
-      const uint32_t bits = ChunkCode(place.chunk);  // after the first record: toggle 0, known 1, four 2
+      const uint32_t bits = DumpBitValueBits(ChunkCode(place.chunk), false);
       run([bits](uint32_t) { return bits; });
       break;
     }

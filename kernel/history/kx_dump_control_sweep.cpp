@@ -58,6 +58,8 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   ask.number_format = static_cast<uint32_t>(request.format);
   ask.width = var->width;
   ask.declared_signed = var->IsSigned();
+  // An event's records are its occurrences, each one whatever it holds.
+  ask.every_record = var->Kind() == kVarKindEvent;
   // Columns whose values skip_covered leaves unread need no record read.
   const bool skip = request.skip_covered && !buffer->HasStrength();
   // A vector's numbers take the ranges of whole blocks of records where a

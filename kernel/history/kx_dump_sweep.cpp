@@ -14,6 +14,9 @@ namespace {
 
 using TPlace = TKxDumpBuffer::TPlace;
 
+// The summary key of a sweep in which every record counts (others: the
+// bit, or -1 for the whole value).
+constexpr int kEveryRecord = -2;
 // Records read at once while a chunk is summarised or a stretch scanned.
 constexpr std::size_t kRun = 256;
 // Records per value range block of a real history.
@@ -156,13 +159,30 @@ class TBitChanges {
   unsigned previous_ = 0;
 };
 
+// Whether each next record changes the value (any plane word, strengths
+// too): dumps write the same value again (every $dumpall, periodic writes),
+// which is no change. The first record always is one.
+class TValueChanges {
+ public:
+  explicit TValueChanges(std::size_t words) : previous_(words) {}
+  bool Counts(const uint32_t* w) {
+    const bool changed = !has_previous_ || !std::equal(previous_.begin(), previous_.end(), w);
+    std::copy(w, w + previous_.size(), previous_.begin());
+    has_previous_ = true;
+    return changed;
+  }
+
+ private:
+  bool has_previous_ = false;
+  std::vector<uint32_t> previous_;
+};
+
 }  // namespace
 
 // One sweep: the history, the question, the answer and the summaries.
 class TKxDumpSweep::TSweeper {
  public:
-  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepAsk& ask,
-           TKxSweepResult& result)
+  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result)
       : owner_(owner),
         history_(history),
         ask_(ask),
@@ -291,8 +311,9 @@ class TKxDumpSweep::TSweeper {
     }
     if (!Past(p) && TimeOf(p) == ask_.start) {
       TPlace q = p, last = p;
-      const std::size_t records =
-          ask_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, ask_.start + 1, TKxDumpMarks::kNoMark, last);
+      const std::size_t records = ask_.start == ~uint64_t{0}
+                                      ? SeekEnd(q, last)
+                                      : SeekTo(q, ask_.start + 1, TKxDumpMarks::kNoMark, last);
       AddEntry(0, true, p, q, last, records);
       p = q;
     }
@@ -349,9 +370,11 @@ class TKxDumpSweep::TSweeper {
     TKxSweepEntry entry;
     entry.column = column;
     entry.at_start = at_start;
-    entry.records = ask_.bit >= 0 ? Changes(p, q) : records;
-    if (entry.records == 0) return;  // the bit stayed as it was
-    entry.last = ask_.bit >= 0 ? LastChange(p, q, last) : last;
+    // Only changes count: of the bit, or of the whole value. A column of
+    // records that write the value in force again shows none.
+    entry.records = Changes(p, q);
+    if (entry.records == 0) return;
+    entry.last = entry.records == records ? last : LastChange(p, q, last);
     entry.time = TimeOf(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
@@ -370,6 +393,14 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+  // Whether a record counts: it changes the bit, or the value, or, for
+  // every_record, it is there.
+  bool Counts(TBitChanges& changes, TValueChanges& values, const uint32_t* w) const {
+    if (ask_.bit >= 0) return changes.Counts(shape_.State(w));
+    return ask_.every_record || values.Counts(w);
+  }
+
+  // The changes among the records p .. q.
   std::size_t Changes(const TPlace& p, const TPlace& q) {
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
@@ -380,8 +411,8 @@ class TKxDumpSweep::TSweeper {
     return count;
   }
 
-  // The last record of p .. q that changes the bit (there is one); last
-  // is the one before q.
+  // The last record of p .. q that changes the bit or the value (there is
+  // one); last is the one before q.
   TPlace LastChange(const TPlace& p, const TPlace& q, const TPlace& last) {
     for (std::size_t k = std::min(q.chunk, history_.Chunks() - 1) + 1; k-- > p.chunk;) {
       const std::size_t i = k == p.chunk ? p.index : 0;
@@ -437,14 +468,17 @@ class TKxDumpSweep::TSweeper {
     });
   }
 
-  // Records i .. j - 1 of chunk k; near as for PlaceOf.
+  // The changes among records i .. j - 1 of chunk k (summarised); near as
+  // for PlaceOf.
   void ScanRange(std::size_t k, std::size_t i, std::size_t j, const TPlace& near, double& low, double& high) {
     if (i >= j) return;
+    const std::vector<uint64_t>& changes = Detail(k).change_bits;
     TPlace at = PlaceOf(k, i, near);
     while (i < j) {
       const std::size_t n = history_.ReadRunMarks(at, std::min(kRun, j - i), marks_.data(), words_.data());
       if (n == 0) return;
       for (std::size_t r = 0; r < n; ++r) {
+        if (!(changes[(i + r) / 64] >> ((i + r) % 64) & 1u)) continue;
         const double v = shape_.Value(&words_[r * history_.Stride()]);
         low = std::min(low, v);
         high = std::max(high, v);
@@ -529,11 +563,11 @@ class TKxDumpSweep::TSweeper {
     TSampled a = SampleAt(ColumnStart(c), {chunk, 0});
     TSampled b = SampleAt(ColumnEnd(c), a);
     TPlace last;
-    if (!SurelyDense(a, b, last)) return c;
+    if (!SurelyDense(a, b, last) || !SurelyChanges(a, b)) return c;
     while (c < ask_.column_count) {
       const TSampled next = SampleAt(ColumnEnd(c + 1), b);
       TPlace next_last;
-      if (!SurelyDense(b, next, next_last)) break;
+      if (!SurelyDense(b, next, next_last) || !SurelyChanges(b, next)) break;
       TKxSweepEntry entry;
       entry.column = c;
       entry.records = 2;
@@ -606,6 +640,32 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+  // Whether the records from a to b (SurelyDense) surely hold two changes:
+  // samples count records, and the chunks' records that write the value in
+  // force again may lie among them. At least as many records lie between
+  // the samples as the samples tell; at most all repeats of the chunks
+  // touched are among them.
+  bool SurelyChanges(const TSampled& a, const TSampled& b) {
+    const std::size_t n = history_.Chunks();
+    std::size_t repeats = 0;
+    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) {
+      const TChunkSummary& s = Chunk(k);
+      repeats += s.records - s.changes;
+    }
+    if (repeats == 0) return true;
+    const std::size_t step = Step();
+    std::size_t records = 0;
+    if (b.chunk == a.chunk) {
+      // Records a.before * step .. (b.before - 1) * step lie in the range.
+      records = b.before > a.before ? (b.before - 1 - a.before) * step + 1 : 0;
+    } else {
+      if (a.before * step < Records(a.chunk)) records += Records(a.chunk) - a.before * step;
+      for (std::size_t k = a.chunk + 1; k < std::min(b.chunk, n); ++k) records += Records(k);
+      if (b.chunk < n && b.before > 0) records += (b.before - 1) * step + 1;
+    }
+    return records >= repeats + 2;
+  }
+
   // The time of a place SurelyDense gave: a sample or a chunk's last record.
   uint64_t SampleTime(const TPlace& place) {
     if (place.index + 1 == Records(place.chunk)) return Bounds().last[place.chunk];
@@ -630,11 +690,14 @@ class TKxDumpSweep::TSweeper {
   }
   std::size_t Step() { return Summary().step; }
   // Numbers of one format have their ranges, and so a summary, of their own.
+  // Summaries of every record and of changes differ too.
   int SummaryKey() const {
-    if (!shape_.Numbers()) return ask_.bit;
+    if (ask_.bit >= 0) return ask_.bit;
+    if (ask_.every_record) return kEveryRecord;
+    if (!shape_.Numbers()) return -1;
     const uint32_t reading = (ask_.number_format >> kFmtFractionShift) << 4 | (ask_.number_format & 7) << 1 |
                              (ask_.declared_signed ? 1u : 0u);
-    return -2 - static_cast<int>(reading & 0x3FFFFFF);
+    return kEveryRecord - 1 - static_cast<int>(reading & 0x3FFFFFF);
   }
 
   // The chunks' first and last times, the open chunk's taken anew.
@@ -687,7 +750,7 @@ class TKxDumpSweep::TSweeper {
     }
     blocks.resize(WordsFor(samples.size()), 0);
     std::vector<uint64_t> unknown(WordsFor(n));
-    if (ask_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
+    d.change_bits.assign(WordsFor(n), 0);
     if (shape_.Ranged()) {
       d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
       d.high.assign(d.low.size(), kRealMaxStart);
@@ -696,38 +759,33 @@ class TKxDumpSweep::TSweeper {
     }
     // The state before the chunk's first record: that of the chunk before.
     TBitChanges changes;
-    if (ask_.bit >= 0 && k > 0) {
+    TValueChanges values(history_.Stride());
+    if (k > 0) {
       history_.Planes(LastOf(k - 1), words_.data());
-      changes.Counts(shape_.State(words_.data()));
+      if (ask_.bit >= 0) {
+        changes.Counts(shape_.State(words_.data()));
+      } else {
+        values.Counts(words_.data());
+      }
     }
     TPlace at{k, 0};
-    // A whole value's x is all that is asked of a logic value, which the
-    // history tells without reading most values.
-    if (ask_.bit < 0 && !shape_.Ranged()) {
-      for (std::size_t i = 0; i < n;) {
-        const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
-        if (got == 0) break;
-        for (std::size_t r = 0; r < got; ++r, ++i) {
-          if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-          if (x_[r]) {
-            SetBit(unknown, i);
-            SetBit(blocks, s.sample_at + i / step);
-            ++s.unknowns;
-          }
-        }
-      }
-      if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    if (ask_.bit < 0 && !shape_.Ranged() && EveryRecordCounts(k, values)) {
+      SummariseEveryRecord(k, s, d, unknown);
       return;
     }
+    const std::size_t stride = history_.Stride();
+    const bool whole = ask_.bit < 0 && !ask_.every_record;
     for (std::size_t i = 0; i < n;) {
       const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
       if (got == 0) break;
       for (std::size_t r = 0; r < got; ++r, ++i) {
-        const uint32_t* w = &words_[r * history_.Stride()];
+        const uint32_t* w = &words_[r * stride];
         if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-        // With a bit only its changes count, the x among them too.
-        const bool counts = ask_.bit < 0 || changes.Counts(shape_.State(w));
-        if (ask_.bit >= 0 && counts) {
+        // Only changes count, the x among them too. The record before lies
+        // beside it in the run, but for a run's first.
+        const bool counts = whole && r > 0 ? std::memcmp(w, w - stride, stride * sizeof(uint32_t)) != 0
+                                           : Counts(changes, values, w);
+        if (counts) {
           SetBit(d.change_bits, i);
           ++s.changes;
         }
@@ -736,7 +794,9 @@ class TKxDumpSweep::TSweeper {
           SetBit(blocks, s.sample_at + i / step);
           ++s.unknowns;
         }
-        if (shape_.Ranged()) {
+        // A range is that of the changes: a value written again lies on
+        // the line from the change before it.
+        if (shape_.Ranged() && counts) {
           const double v = shape_.Value(w);
           d.low[i / kBlock] = std::min(d.low[i / kBlock], v);
           d.high[i / kBlock] = std::max(d.high[i / kBlock], v);
@@ -748,9 +808,48 @@ class TKxDumpSweep::TSweeper {
           sample_high = std::max(sample_high, v);
         }
       }
+      if (whole) values.Counts(&words_[(got - 1) * stride]);
     }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
-    if (ask_.bit >= 0) CountWords(d);
+    CountWords(d);
+  }
+
+  // Whether every record of chunk k counts: for every_record, and in a
+  // chunk of single bits that toggle from record to record, whose first
+  // record `values` (holding the record before the chunk) tells.
+  bool EveryRecordCounts(std::size_t k, TValueChanges& values) {
+    if (ask_.every_record) return true;
+    if (history_.Layout() != TKxDumpLayout::kBits || !history_.ChunkToggles(k)) return false;
+    if (k == 0) return true;
+    history_.Planes(history_.PlaceIn(k, 0), words_.data());
+    return values.Counts(words_.data());
+  }
+
+  // A chunk in which every record counts: its marks and x read without its
+  // values, where the history can.
+  void SummariseEveryRecord(std::size_t k, TChunkSummary& s, TChunkDetail& d,
+                            std::vector<uint64_t>& unknown) {
+    const std::size_t n = s.records, step = Step();
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    TPlace at{k, 0};
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
+      }
+    }
+    std::fill(d.change_bits.begin(), d.change_bits.end(), ~uint64_t{0});
+    if (n % 64) d.change_bits.back() = (uint64_t{1} << (n % 64)) - 1;
+    s.changes = n;
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    CountWords(d);
   }
 
   // The changes before each word of the change bits.
@@ -770,7 +869,8 @@ class TKxDumpSweep::TSweeper {
   }
   static std::size_t ChangesBefore(const TChunkDetail& d, std::size_t i) {
     const std::size_t word = i / 64, bit = i % 64;
-    const std::size_t below = bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
+    const std::size_t below =
+        bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
     return d.changes_before[word] + below;
   }
 
@@ -782,6 +882,7 @@ class TKxDumpSweep::TSweeper {
     TPlace p;
     history_.WalkStart(ask_.start, &p);
     TBitChanges changes;
+    TValueChanges values(history_.Stride());
     for (; !Past(p); history_.Advance(p)) {
       const uint64_t t = history_.Time(p);
       if (t >= ask_.end && t != ask_.start) {
@@ -790,7 +891,7 @@ class TKxDumpSweep::TSweeper {
       }
       history_.Planes(p, words_.data());
       const uint32_t* w = words_.data();
-      const bool counts = ask_.bit < 0 || changes.Counts(shape_.State(w));
+      const bool counts = Counts(changes, values, w);
       if (result_.entries.empty() && t < ask_.start) {
         Note(result_.has_before, result_.before, result_.before_time, p);
       } else if (counts) {

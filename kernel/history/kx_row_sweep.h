@@ -58,10 +58,11 @@ struct TKxRowSweepValue {
 struct TKxRowSweepColumn {
   int column = 0;
   bool at_start = false;  // the records at start itself
-  // Records in the column (a bit row: changes of the bit); 2, for "at
-  // least two", where a column that skip_covered leaves unread is answered
-  // from the history's summaries, and unknown then also tells of an x
-  // among the few records next to the column.
+  // Changes in the column (a bit row: of the bit; a record that writes the
+  // value in force again is none, and a column of only such records is not
+  // answered); 2, for "at least two", where a column that skip_covered
+  // leaves unread is answered from the history's summaries, and unknown
+  // then also tells of an x among the few records next to the column.
   std::size_t changes = 0;
   bool unknown = false;          // more than one change, and one of them x
   // kSweepLimits, more than one change; low above high when none of them

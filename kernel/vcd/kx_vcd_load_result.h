@@ -21,4 +21,12 @@ inline constexpr int kLoadCancelled = 2;
 // allocate memory).
 inline constexpr int kLoadOutOfMemory = static_cast<int>(kFatalCantAllocate);
 
+// What reading on in a dump that is still being written did (AppendVcd).
+inline constexpr int kAppendNothingNew = 0;  // no new complete line since the last read
+inline constexpr int kAppendRead = 1;        // the new lines were read and their changes appended
+// The file cannot be read on from where the last read stopped: it was
+// rewritten (its bytes before that place changed, or it is shorter), it is
+// gone, or the last load did not end at the file's end. Load it whole.
+inline constexpr int kAppendReload = 2;
+
 }  // namespace Kelvox

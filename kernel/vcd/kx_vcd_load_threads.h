@@ -19,6 +19,10 @@ struct TKxVcdLoadOptions {
   // into one part per thread: tests place cuts next to everything a dump
   // holds.
   uint64_t part_bytes = 0;
+  // Loads keep what they need to read on in a dump that is still being
+  // written (TKxVcdParser::Append): the reader's tables of codes, which a
+  // load otherwise gives back at its end.
+  bool keep_for_append = false;
 };
 
 inline constexpr int kMaxDefaultThreads = 16;

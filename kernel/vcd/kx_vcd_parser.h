@@ -11,7 +11,9 @@
 // however many scopes show the signal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -56,6 +58,24 @@ class TKxVcdParser {
   // memory ran out (in both cases the kernel is then left without a
   // design). The codes: kx_vcd_load_result.h.
   int Open(const char* path);
+  // Reads on in the file of the last Open, which is still being written:
+  // the lines added since the last read are read as if the whole file had
+  // been read at once, their changes appended to the histories. Needs a
+  // load with VcdLoadOptions().keep_for_append that read to the file's end
+  // (or to a last line still being written). kAppendNothingNew,
+  // kAppendRead, or kAppendReload when the file must be loaded whole
+  // (kx_vcd_load_result.h).
+  int Append();
+  // The last Open (or Append) kept what Append needs.
+  bool CanAppend() const { return resume_.valid; }
+  // Open for a dump that another reader turns into VCD text as it goes (an
+  // FST file, kernel/fst/): stream is read as it comes and closed at the
+  // end; path names the dump. The load's progress is progress of total,
+  // the other reader's own measure. The value changes are read on this
+  // thread: a stream cannot be cut into parts.
+  int OpenStream(const char* path, std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress);
+  // An error of the other reader, counted with the reader's own.
+  void CountError() { scanner_.CountError(); }
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
   int WarningCount() const { return scanner_.WarningCount(); }
@@ -181,6 +201,8 @@ class TKxVcdParser {
   // Open's steps after the reset; may throw std::bad_alloc, which Open
   // turns into a failed load.
   int Load(const char* path);
+  // Load after the input was opened (opened: false when it could not be).
+  int LoadOpened(const char* path, bool opened);
   // A history that could not record a change: the load cannot be complete.
   bool MemoryRanOut() const;
   // Throws away what the load built and fails it: kLoadOutOfMemory.
@@ -210,6 +232,9 @@ class TKxVcdParser {
   void SyncSlotValues(std::size_t slot);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
+  // Whether a variable's value is a plain logic value the changes may
+  // write in place (not a part of a compound one).
+  static bool WritableLogic(const TKxVar* variable);
   // The slot's light history as a history object, before a change takes
   // a path that records into one.
   void SettleLight(std::size_t slot);
@@ -217,6 +242,14 @@ class TKxVcdParser {
   void PrintLastDump();
   // The tables of codes, slots and members, needed only while reading.
   void DropTables();
+  // Where the reading of the value changes ended, noted by the run that
+  // read the file's last line.
+  void NoteInputEnd(const TKxVcdScanner& scanner, bool broken);
+  // At the end of a load or an append: keeps the place to read on from, or
+  // gives the tables back when the dump cannot be read on.
+  void KeepForAppend(int result, bool changes_read);
+  bool SameBytesBefore(int fd, uint64_t size) const;
+  int AppendLines();
   // $var, $scope and $upscope lines of the usual shape, read straight from
   // the buffered lines into the open scopes; false when it read none. It
   // stops before anything else, which NextToken then reads and reports
@@ -263,6 +296,22 @@ class TKxVcdParser {
   std::vector<bool> slot_light_;
   std::vector<int32_t> event_members_;
   std::string path_;
+  // How the last reading of the value changes ended, and where the next
+  // Append reads on: after the last line feed read, with fingerprints of
+  // the file's first bytes and of those before that place, by which a
+  // rewritten file is told from a longer one.
+  struct TInputEnd {
+    bool at_end = false;  // read to the end of the input
+    bool broken = false;  // a damaged line or a read error (a cut last line is not)
+    uint64_t offset = 0;
+    int64_t lines = 0;
+  } input_end_;
+  struct TResume {
+    bool valid = false;
+    uint64_t offset = 0;
+    int64_t lines = 0;
+    uint64_t head = 0, tail = 0;
+  } resume_;
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;

@@ -74,10 +74,6 @@ class TWindowedFile {
   std::size_t size_ = 0;
 };
 
-bool WritableLogic(const TKxVar* variable) {
-  return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
-}
-
 }  // namespace
 
 int TKxVcdParser::ReadValueChangesInParts() {
@@ -133,7 +129,7 @@ bool TKxVcdParser::PrepareParts() {
       // A value that a change neither writes nor passes by (a mismatch) is
       // recorded as it was.
       const bool real = data && data->IsReal();
-      if (!real && !WritableLogic(variable)) order |= kOrderLogic;
+      if (!real && !TKxVcdParser::WritableLogic(variable)) order |= kOrderLogic;
       if (!real && !(data && data->IsLogic())) order |= kOrderReal;
       if (variable->flags & kVarCompound) order = kOrderLogic | kOrderReal;
     }
@@ -158,6 +154,9 @@ struct TKxVcdParts::TPart {
   bool cancelled = false;
   bool read_failed = false;
   bool stopped = false;
+  bool at_end = false;  // read to the input's end, at end_offset
+  bool cut = false;     // which was a last line cut short
+  uint64_t end_offset = 0;
 };
 
 // What the joining needs of the part's scanner; the scanner goes unless the
@@ -168,6 +167,9 @@ void TKxVcdParts::Finish(TPart& part) {
   part.cancelled = scanner.Cancelled();
   part.read_failed = scanner.InputFailed();
   part.stopped = scanner.Stopped();
+  part.at_end = scanner.AtEndOfInput();
+  part.cut = scanner.CutAtEnd();
+  part.end_offset = scanner.OffsetOf(scanner.End());
   if (part.own_scanner && part.run && part.run->End() != TEnd::kInOrder) {
     part.own_scanner.reset();
     part.scanner = nullptr;
@@ -455,7 +457,11 @@ bool TKxVcdParts::JoinParts() {
     dump_mode_ = last.DumpMode();
     if (part.cancelled) return false;
     if (part.read_failed) read_failed_ = true;
-    if (end_ != TEnd::kPart || parser_.MemoryRanOut()) return true;
+    if (end_ != TEnd::kPart || parser_.MemoryRanOut()) {
+      parser_.input_end_ = {part.at_end, end_ == TEnd::kBroken || (part.read_failed && !part.cut), part.end_offset,
+                            line_base + part.lines};
+      return true;
+    }
     line_base += part.lines;
     k = last.EndPart();
     part.run.reset();

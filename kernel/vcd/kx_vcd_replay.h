@@ -46,6 +46,8 @@ class TKxVcdReplay {
   // The warning, once a load, for a time mark before the one before it.
   static constexpr const char* kTimeBackWarning =
       "VCD Parser (warning): time goes backwards, from %llu to %llu; later ones are not reported\n";
+  // The simulator's time as text, for messages ("0" without a simulator).
+  static const char* SimNowText();
 
   // The warning, once a load, for time marks with a fraction ("#3.2", as
   // some Python producers write them).

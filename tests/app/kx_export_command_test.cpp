@@ -126,7 +126,7 @@ TEST_F(ExportCommandRun, WritesTheChosenSignalsOfTheWindow) {
   EXPECT_EQ(text.find("other"), std::string::npos);
   const std::size_t values = text.find("#7\n$dumpvars\n");
   ASSERT_NE(values, std::string::npos) << text;
-  EXPECT_EQ(text.substr(values), "#7\n$dumpvars\nb0001 !\n0\"\n$end\n#10\n1\"\n#4294967306\nb0010 !\n");
+  EXPECT_EQ(text.substr(values), "#7\n$dumpvars\nb1 !\n0\"\n$end\n#10\n1\"\n#4294967306\nb10 !\n");
 }
 
 // Names as the program writes them: whole, with "$", and escaped where

@@ -58,12 +58,18 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   ASSERT_TRUE(Parse({"a.png", "b.vcd"}, defaults, error));
   EXPECT_EQ(defaults.request.width, 1280);
   EXPECT_EQ(defaults.request.height, 720);
+  TRenderOptions width_only;
+  ASSERT_TRUE(Parse({"a.png", "b.vcd", "--size", "640"}, width_only, error)) << error;
+  EXPECT_EQ(width_only.request.width, 640);
+  EXPECT_EQ(width_only.request.height, kRenderFitHeight);
 
   const std::vector<std::vector<const char*>> refused = {
       {"out.png"},
       {"out.png", "in.vcd", "more.vcd"},
-      {"out.png", "in.vcd", "--size", "640"},
+      {"out.png", "in.vcd", "--size", "640x"},
+      {"out.png", "in.vcd", "--size", "640x0"},
       {"out.png", "in.vcd", "--size", "0x100"},
+      {"out.png", "in.vcd", "--size", "0"},
       {"out.png", "in.vcd", "--size", "100000x100"},
       {"out.png", "in.vcd", "--size", "64x48px"},
       {"out.png", "in.vcd", "--cursor", "soon"},
@@ -120,6 +126,20 @@ TEST_F(RenderRun, WritesAPictureOrAVectorPdf) {
   const QImage image(QString::fromStdString(options.request.out_path));
   EXPECT_EQ(image.size(), QSize(320, 100));
 
+  // A width alone: as high as the header and the two rows with their
+  // lines, and blank below none of them.
+  options.request.height = kRenderFitHeight;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  const QImage fitted(QString::fromStdString(options.request.out_path));
+  EXPECT_EQ(fitted.width(), 320);
+  EXPECT_GT(fitted.height(), 40);
+  EXPECT_LT(fitted.height(), 100);
+  options.request.signal_names = {"top.clk"};
+  ASSERT_EQ(Run(options, message), 0) << message;
+  EXPECT_LT(QImage(QString::fromStdString(options.request.out_path)).height(), fitted.height());
+
+  options.request.height = 100;
+  options.request.signal_names.clear();
   options.request.out_path = Output(".PDF");
   ASSERT_EQ(Run(options, message), 0) << message;
   std::ifstream pdf(options.request.out_path, std::ios::binary);
@@ -195,10 +215,58 @@ TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
   options.request.out_path = Output(".png");
   options.request.width = 320;
   options.request.height = 100;
-  options.signal_list = list;
+  options.view_file = list;
   std::string message;
   ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_NE(message.find("Can't find wire: Kelvox.top.gone"), std::string::npos) << message;
   EXPECT_NE(message.find("1 warning(s)"), std::string::npos) << message;
   EXPECT_TRUE(Exists(options.request.out_path));
+}
+
+// The first module with signals was looked for by recursion, which 60000
+// nested scopes overflowed.
+TEST_F(RenderRun, TheSignalsOfADeepDesignAreFound) {
+  std::string dump = "$timescale 1ns $end\n$scope module empty $end\n$upscope $end\n";
+  for (int i = 0; i < 60000; ++i) dump += "$scope module m" + std::to_string(i) + " $end\n";
+  dump += "$var wire 1 ! deep $end\n";
+  for (int i = 0; i < 60000; ++i) dump += "$upscope $end\n";
+  std::ofstream(dump_) << dump << "$enddefinitions $end\n#0\n0!\n#10\n1!\n";
+  TRenderOptions options;
+  options.request.out_path = Output(".png");
+  options.request.width = 200;
+  options.request.height = 60;
+  std::string message;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  EXPECT_TRUE(Exists(options.request.out_path));
+}
+
+// --view takes any of the three kinds by content: here a view and a
+// GTKWave save file naming the same first signal, one also a signal the
+// dump lacks.
+TEST_F(RenderRun, AViewOrAGtkwaveSaveFileGivesTheRows) {
+  std::ifstream dump(dump_);
+  const std::string text(std::istreambuf_iterator<char>(dump), {});
+  std::istringstream words(text.substr(text.find("$var ")));
+  std::string kw, type, width, code, name;
+  words >> kw >> type >> width >> code >> name;
+  const std::string view = Output(".txt"), save = Output(".any");
+  std::ofstream(view) << "Kelvox view 1\nrange 2 8\ncursor C1 4\nsignal \"Kelvox.top." << name
+                      << "\" height=40\nsignal \"Kelvox.top.gone\"\n";
+  std::ofstream(save) << "[*]\n[timestart] 2\n*-1 4\n@28\ntop." << name << "\n";
+  for (const std::string& file : {view, save}) {
+    TRenderOptions options;
+    options.request.out_path = Output(".png");
+    options.request.width = 320;
+    options.request.height = 100;
+    options.view_file = file;
+    std::string message;
+    ASSERT_EQ(Run(options, message), 0) << message;
+    EXPECT_EQ(message.find("Can't find wire: Kelvox.top.gone") != std::string::npos, file == view) << message;
+    EXPECT_TRUE(Exists(options.request.out_path));
+  }
+  const char* args[] = {"kelvox", "--render", "out.png", "in.vcd", "--view", "v.kvw"};
+  TRenderOptions parsed;
+  std::string error;
+  ASSERT_TRUE(ParseRenderArguments(6, args, 1, parsed, error)) << error;
+  EXPECT_EQ(parsed.view_file, "v.kvw");
 }

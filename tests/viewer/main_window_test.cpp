@@ -1,6 +1,9 @@
 // The main window: start-up, loading, the time lists, closing.
 #include <QAction>
+#include <QCursor>
 #include <QDropEvent>
+#include <QMenu>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +40,20 @@ TEST_F(MainWindowTest, StartUpState) {
   EXPECT_EQ(console[0], "Kelvox VCD Waveform Viewer (VCD Parser, version 0.4.275)");
   EXPECT_TRUE(console[1].startsWith("Copyright")) << console[1].toStdString();
   EXPECT_GE(window_->minimumWidth(), 575);
+}
+
+TEST_F(MainWindowTest, AMenuButtonIsNotLeftFramedWhenItsMenuCloses) {
+  window_->show();
+  QCursor::setPos(window_->mapToGlobal(QPoint(window_->width() / 2, window_->height() / 2)));
+  for (int i = 0; i < 4; ++i) {
+    QToolButton* button = window_->ToolButton(i);
+    ASSERT_NE(button->menu(), nullptr) << i;
+    // The mouse was over the button when its menu opened, and left while
+    // the menu took every mouse event.
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    emit button->menu()->aboutToHide();
+    EXPECT_TRUE(QTest::qWaitFor([button] { return !button->testAttribute(Qt::WA_UnderMouse); })) << i;
+  }
 }
 
 TEST_F(MainWindowTest, LoadSetsTheTimeListsAndAnotherLoadResetsThem) {
@@ -127,6 +144,10 @@ TEST_F(MainWindowTest, CancelInTheMiddleThenAGoodLoad) {
   if (Console().contains("VCD Parser: loading cancelled")) {
     EXPECT_EQ(Panel(2), " No Design");
     EXPECT_EQ(window_->HierarchyPage()->Tree().Empty(), true);
+    // Nothing of the cancelled dump is reported or remembered.
+    for (const QString& line : Console()) EXPECT_FALSE(line.startsWith("Last dump at")) << line.toStdString();
+    EXPECT_FALSE(window_->RecentDumps().contains(QFileInfo(QString::fromStdString(big)).absoluteFilePath()));
+    EXPECT_EQ(window_->windowTitle(), "Kelvox Waveform Viewer");
   }
   EXPECT_FALSE(window_->LoadProgressBar()->isVisibleTo(window_));
   EXPECT_TRUE(window_->ToolButton(0)->isEnabled());

@@ -127,6 +127,29 @@ TEST_F(WavePainterTest, XIsARedBoxBetweenChangesAndZALineAtMidHeight) {
   EXPECT_EQ(At(z, 50, kLow), Colour(settings_.background));
 }
 
+// A bus all x: a box in the Unknown colour; all z: a line at mid height
+// in its own colour without rails; some x or z digits: the box with its
+// rails in the Unknown colour. Characters are no digits.
+TEST_F(WavePainterTest, BusesAllXAllZAndSomeOfThem) {
+  const QImage image = Draw(Row(kBusRow, kFormatHex),
+                            {Step(0, kRulerBefore, 0, "xx"), Step(25, kRulerInside, 0, "zz"),
+                             Step(50, kRulerInside, 0, "3Z"), Step(75, kRulerInside, 0, "1f")});
+  EXPECT_EQ(At(image, 20, kMid + 3), Colour(settings_.unknown));
+  EXPECT_EQ(At(image, 20, kHigh), Colour(settings_.text_frame));
+  EXPECT_EQ(At(image, 40, kMid), Colour(settings_.bus_z));
+  EXPECT_EQ(At(image, 40, kHigh), Colour(settings_.background));
+  EXPECT_EQ(At(image, 40, kLow), Colour(settings_.background));
+  EXPECT_EQ(At(image, 40, kMid + 3), Colour(settings_.background));
+  EXPECT_EQ(At(image, 25, kHigh), Colour(settings_.text_frame));  // the edges stay
+  EXPECT_EQ(At(image, 70, kHigh), Colour(settings_.unknown));
+  EXPECT_EQ(At(image, 70, kLow), Colour(settings_.unknown));
+  EXPECT_EQ(At(image, 70, kMid + 3), Colour(settings_.background));
+  EXPECT_EQ(At(image, 95, kHigh), Colour(settings_.text_frame));
+  EXPECT_EQ(At(image, 95, kMid + 3), Colour(settings_.background));
+  const QImage chars = Draw(Row(kBusRow, kFormatChars), {Step(0, kRulerBefore, 0, "xx")});
+  EXPECT_EQ(At(chars, 60, kMid + 3), Colour(settings_.background));
+}
+
 TEST_F(WavePainterTest, LevelsTakeTheColoursOfTheirStrengths) {
   settings_.high_z = ColourOf(255, 0, 255);
   settings_.disconnected = ColourOf(255, 255, 0);

@@ -73,6 +73,26 @@ TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
   EXPECT_EQ(Grid()->CellImages().Made(), made + 3);
 }
 
+// Rows of a million pixels took 1.8 GB, a picture of each whole cell: a
+// row is at most kRowHeightMax tall, and a picture holds only the part of
+// its cell on the screen.
+TEST_F(WaveformDrawingTest, APictureNeverExceedsTheVisibleGrid) {
+  Show({"top.clk", "top.core.data"});
+  TKxGridGeometry& grid = Page()->Model().grid;
+  grid.SetHeight(1, 1000000);
+  grid.SetHeight(2, 1000000);
+  ASSERT_EQ(grid.Height(1), kRowHeightMax);
+  const uint64_t made = Grid()->CellImages().Made();
+  Grid()->InvalidateCells();
+  Grid()->viewport()->update();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->CellImages().Made() > made; }));
+  const QSize largest = Grid()->CellImages().Largest();
+  const QSize screen = Grid()->viewport()->size() * Grid()->viewport()->devicePixelRatioF();
+  EXPECT_GT(largest.height(), 0);
+  EXPECT_LE(largest.height(), screen.height());
+  EXPECT_LE(largest.width(), screen.width());
+}
+
 TEST_F(WaveformDrawingTest, UpdateRepaintsOnlyWhatChanged) {
   Show({"top.clk", "top.core.data"});
   // The paints that showing the rows asked for come first, then the

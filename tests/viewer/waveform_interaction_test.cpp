@@ -187,11 +187,12 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColSignal, 0);
   EXPECT_EQ(grid.Height(2), grid.DefaultRowHeight());
   EXPECT_EQ(asker_.told.back(), "Set all signal rows to default height?");
+  // A vector starts with its range shown, a scalar without.
   Click(kColSignal, 0, Qt::RightButton);
-  EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
+  EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
   EXPECT_EQ(Model().rows[0].nameMode, kNameFull);
   Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
-  EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
+  EXPECT_EQ(Model().rows[1].nameMode, kNameFullRange);
   // Value header: the next value cursor; right: every row's format.
   Click(kColWave, 1, Qt::LeftButton, {}, 0.2);
   Click(kColWave, 1, Qt::LeftButton, Qt::ShiftModifier, 0.6);
@@ -228,8 +229,9 @@ TEST_F(WaveformInteractionTest, GoMovesACursorInDisplayUnits) {
   QTest::mouseClick(Button(TKxWaveButtonsPanel::Go), Qt::LeftButton, Qt::ShiftModifier);
   ASSERT_EQ(asker_.asked.size(), 2u);
   EXPECT_EQ(asker_.asked[0].caption, "Move Cursor (C2)");
-  EXPECT_EQ(asker_.asked[0].text, "0.000");
-  EXPECT_EQ(asker_.told, (std::vector<std::string>{"Value out of range: 99"}));
+  EXPECT_EQ(asker_.asked[0].text, "0.000 ns");
+  EXPECT_EQ(asker_.told,
+            (std::vector<std::string>{"Value out of range: 99 (the dump runs from 0.000 ns to 40.001 ns)"}));
   EXPECT_EQ(C(2), 1234u);
   // The view is centred on it, as far as the span allows.
   EXPECT_EQ(Model().view.ViewStart().Value(), 0u);
@@ -299,7 +301,7 @@ TEST_F(WaveformInteractionTest, FindValueForwardBackwardAndNotFound) {
   Key(Qt::Key_F, Qt::ControlModifier);
   WaitSearch();
   EXPECT_EQ(C(0), 15000u);
-  EXPECT_EQ(asker_.asked[0].prompt, "Value of data (hexadecimal; x and z digits allowed)");
+  EXPECT_EQ(asker_.asked[0].prompt, "Value of data[7:0] (hexadecimal; x and z digits allowed)");
   asker_.answers = {"05"};
   Key(Qt::Key_F, Qt::ControlModifier);
   WaitSearch();
@@ -352,10 +354,10 @@ TEST_F(WaveformInteractionTest, TheRowMenuAndTheHints) {
   EXPECT_TRUE(texts.contains("Find value..."));
   EXPECT_TRUE(texts.contains("Bit rows..."));
   EXPECT_TRUE(texts.contains("Paste"));
-  EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
+  EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
   EXPECT_TRUE(Model().rows[1].selected);
   Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
-  EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
+  EXPECT_EQ(Model().rows[1].nameMode, kNameFullRange);
   // Shift+F10 on the selected row; the menu's Copy, then its Paste.
   chosen = "Copy";
   Key(Qt::Key_F10, Qt::ShiftModifier);

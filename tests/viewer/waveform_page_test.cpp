@@ -144,11 +144,11 @@ TEST_F(WaveformPageTest, CursorsByClickValuesAndChoosers) {
   EXPECT_EQ(Items(chooser), (QStringList{" ", "C0", "C3", "C3-C0"}));
   chooser->setCurrentIndex(3);
   const uint64_t distance = cursors[0].time.Value() - cursors[3].time.Value();
-  EXPECT_EQ(Page()->Choosers()->ValueLabel(0)->text(), "-" + QString::number(distance));
+  EXPECT_EQ(Page()->Choosers()->ValueLabel(0)->text(), "C3-C0 = -" + QString::number(distance) + " ns");
   // Another unit shows the same distance in it.
   window_->ComboBoxUnitChange(window_->ComboBoxUnit()->findText("us"));
   EXPECT_EQ(Page()->Choosers()->ValueLabel(0)->text(),
-            "-" + QString::fromStdString(TimeText(Time(distance), 3, 3)));
+            "C3-C0 = -" + QString::fromStdString(TimeText(Time(distance), 3, 3)) + " us");
   // Off with Ctrl takes C3 away; the chooser falls back to " ".
   Click(TKxWaveButtonsPanel::Off, Qt::ControlModifier);
   EXPECT_EQ(Items(chooser), (QStringList{" ", "C0"}));

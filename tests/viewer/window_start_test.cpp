@@ -4,11 +4,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
+#include <QComboBox>
 #include <QTreeView>
 
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_module_tree.h"
+#include "viewer/waveform/kx_cursor_choosers.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
 using namespace Kelvox;
@@ -102,8 +104,36 @@ TEST_F(WindowStartTest, TheExampleOpensWithItsRowsRangeAndCursors) {
   window_->SetPendingView(view);
   ASSERT_TRUE(Open(ExampleDump()));
   EXPECT_EQ(model.view.ViewStart().Value(), model.view.FullStart().Value());
-  EXPECT_TRUE(Console().last().startsWith("Can't show the range and cursors asked for: the range 5000 to 6000"))
+  EXPECT_TRUE(Console().last().startsWith("Can't show the range and cursors asked for: the range 5000 ns to 6000 ns"))
       << Console().last().toStdString();
+}
+
+TEST_F(WindowStartTest, AReloadKeepsTheKeysInTheGridAndTheChoosersChoices) {
+  TKxViewChoice view;
+  view.cursors = {45, 95};
+  window_->SetPendingSignalList(QString::fromStdString(ExampleList()));
+  window_->SetPendingView(view);
+  ASSERT_TRUE(Open(ExampleDump()));
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  TKxWaveformPage* page = window_->WaveformPage();
+  TKxCursorChoosers* choosers = page->Choosers();
+  choosers->Chooser(0)->setCurrentIndex(choosers->Chooser(0)->findText("C1"));
+  choosers->Chooser(1)->setCurrentIndex(choosers->Chooser(1)->findText("C1-C0"));
+  ASSERT_EQ(choosers->Choice(1), "C1-C0");
+  page->Grid()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->Grid()->hasFocus(); }));
+
+  window_->ReloadVCDClick();
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page->Grid()->hasFocus(); }));
+  EXPECT_EQ(choosers->Choice(0), "C1");
+  EXPECT_EQ(choosers->Choice(1), "C1-C0");
+  EXPECT_FALSE(choosers->ValueLabel(1)->text().trimmed().isEmpty());
+  // The keys still reach the grid: Ctrl+A selects every row.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  for (std::size_t i = 0; i < page->Model().rows.Count(); ++i) EXPECT_TRUE(page->Model().rows[i].selected) << i;
 }
 
 }  // namespace

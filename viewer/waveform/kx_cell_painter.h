@@ -38,15 +38,17 @@ class TKxCellPainter {
   void PaintAxisCell(const QRect& rect);
   void PaintTypeCell(const TKxWaveWire& row, const QRect& rect);
   void PaintNameCell(TKxWaveWire& row, const QRect& rect);
-  void PaintValueCell(const TKxWaveWire& row, const QRect& rect);
+  void PaintValueCell(TKxWaveWire& row, const QRect& rect);
   void PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect);
   // A row's waveform: from its image when it has one, else from its
   // history, kept as an image when there is a cache.
   void DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect);
   void DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell);
   // The parts of a cell's image that are being painted.
-  void Blit(const QImage& image, const QRect& rect);
+  void Blit(const QImage& image, const QRect& shown);
   void DrawCursorLines(const QRect& rect);
+  // The named markers' lines over a cell; in the axis cell with their names.
+  void DrawMarkerLines(const QRect& rect, bool labels);
   // A text at the cell's left, centred in its height, clipped to it.
   void CellText(const std::string& text, const QRect& rect);
   // A header text centred when it fits, else at the top left.

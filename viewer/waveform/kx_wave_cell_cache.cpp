@@ -57,4 +57,10 @@ QImage TKxWaveCellCache::Canvas(std::size_t row, const QSize& size, double ratio
   return image;
 }
 
+QSize TKxWaveCellCache::Largest() const {
+  QSize largest(0, 0);
+  for (const TEntry& entry : entries_) largest = largest.expandedTo(entry.image.size());
+  return largest;
+}
+
 }  // namespace Kelvox

@@ -242,7 +242,7 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
   ruler.ResetTrace();
   switch (DrawingOf(row)) {
     case TKxRowDrawing::kBus:
-      DrawBus(trace);
+      DrawBus(trace, row.IsLogic() && (row.format & kStyleMask) != (kFormatChars & kStyleMask));
       break;
     case TKxRowDrawing::kScalar:
       DrawScalar(trace);
@@ -261,15 +261,39 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
 }
 
 void TKxWavePainter::WriteCurrent(const TCurrent& current) {
+  const TKxGridRect& box = g_.box;
   if (current.none || (current.has_text && current.text == "?")) {
-    FillBox(g_.box, QtColour(settings_.unknown));
+    FillBox(box, QtColour(settings_.unknown));
     BoxText("no dump");
-  } else if (current.has_text) {
-    BoxText(current.text);
+    return;
   }
+  switch (current.kind) {
+    case TKxBusValue::kAllX:
+      FillBox(box, QtColour(settings_.unknown));
+      break;
+    case TKxBusValue::kAllZ:
+      // No rails: the bus floats at mid height, without a value to read.
+      if (box.right > box.left) {
+        FillBox({box.left, g_.high, box.right, g_.low + 1}, QtColour(settings_.background));
+        SetPen(QtColour(settings_.bus_z));
+        Line(box.left, g_.mid, box.right - 1, g_.mid);
+      }
+      return;
+    case TKxBusValue::kSomeXZ:
+      // The box's rails in the Unknown colour tell of the x or z digits.
+      if (box.right > box.left) {
+        SetPen(QtColour(settings_.unknown));
+        Line(box.left, g_.high, box.right - 1, g_.high);
+        Line(box.left, g_.low, box.right - 1, g_.low);
+      }
+      break;
+    case TKxBusValue::kPlain:
+      break;
+  }
+  if (current.has_text) BoxText(current.text);
 }
 
-void TKxWavePainter::DrawBus(const TKxRowTrace& trace) {
+void TKxWavePainter::DrawBus(const TKxRowTrace& trace, bool digits) {
   const TKxGridRect& c = g_.cell;
   SetPen(frame_);
   MoveTo(c.left, g_.high);
@@ -290,7 +314,8 @@ void TKxWavePainter::DrawBus(const TKxRowTrace& trace) {
         LineTo(step.x, g_.low);
       }
     }
-    current = {false, step.has_text, step.text};
+    current = {false, step.has_text, step.text,
+               digits && step.has_text ? BusValueOf(step.text) : TKxBusValue::kPlain};
   }
   NextBox(g_, c.right);
   WriteCurrent(current);

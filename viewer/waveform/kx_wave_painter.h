@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/waveform/model/kx_bus_value.h"
 #include "viewer/waveform/model/kx_cell_geometry.h"
 #include "viewer/waveform/model/kx_row_trace.h"
 
@@ -46,9 +47,11 @@ class TKxWavePainter {
     bool none = true;  // no record yet: "no dump"
     bool has_text = false;
     std::string text;
+    TKxBusValue kind = TKxBusValue::kPlain;
   };
 
-  void DrawBus(const TKxRowTrace& trace);
+  // `digits`: the texts are logic digits, whose x and z show.
+  void DrawBus(const TKxRowTrace& trace, bool digits);
   void WriteCurrent(const TCurrent& current);
   void DrawScalar(const TKxRowTrace& trace);
   void ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x,

@@ -23,6 +23,7 @@
 #include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_view_choice.h"
+#include "viewer/waveform/model/kx_view_apply.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -42,12 +43,20 @@ std::vector<TKxVar*> SignalsOf(TKxViewerHost& host, TKxModule* module) {
 
 // The signals of the first module below the top, or, where that one holds
 // none (a simulator's wrapper scope, VHDL packages), of the first module in
-// the tree's order that does.
+// the tree's order (a module, its submodules, then its next sibling) that
+// does. A walk with a list of the siblings still to visit: a loaded tree
+// may be tens of thousands of scopes deep.
 std::vector<TKxVar*> FirstModuleSignals(TKxViewerHost& host, TKxModule* module) {
-  for (TKxModule* m = module; m; m = host.Navigate(m, kNavigateNextSibling)) {
-    std::vector<TKxVar*> found = SignalsOf(host, m);
-    if (found.empty()) found = FirstModuleSignals(host, host.Navigate(m, kNavigateFirstChild));
+  std::vector<TKxModule*> next_siblings;
+  while (module) {
+    std::vector<TKxVar*> found = SignalsOf(host, module);
     if (!found.empty()) return found;
+    if (TKxModule* sibling = host.Navigate(module, kNavigateNextSibling)) next_siblings.push_back(sibling);
+    module = host.Navigate(module, kNavigateFirstChild);
+    if (!module && !next_siblings.empty()) {
+      module = next_siblings.back();
+      next_siblings.pop_back();
+    }
   }
   return {};
 }
@@ -69,6 +78,21 @@ std::string FindSignals(TKxViewerHost& host, const TKxRenderRequest& request, st
     found.push_back(v);
   }
   return {};
+}
+
+int TextHeight(const QFont& font) { return QFontMetrics(font).boundingRect("WpMgjq").height() + 2; }
+
+// The height that shows the header and every row with the line under the
+// last, and no more (as much as a picture may have).
+int FittedHeight(TKxWaveformModel& model, int width) {
+  const int text_height = TextHeight(RenderFont());
+  TKxGridGeometry& grid = model.grid;
+  grid.SetDefaultRowHeight(text_height + kRowTextPadding);
+  grid.Layout(model.rows.Count(), width, 1, text_height);
+  // Each row has the line under it.
+  long height = grid.Height(0) + 1;
+  for (std::size_t row = 1; row <= model.rows.Count(); ++row) height += grid.Height(static_cast<int>(row)) + 1;
+  return static_cast<int>(std::min<long>(height, kRenderLargestSide));
 }
 
 // Each named format to the rows of its signal.
@@ -112,7 +136,7 @@ void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings&
   picture.model = &model;
   picture.settings = &settings;
   picture.fit = &fit;
-  picture.textHeight = QFontMetrics(font).boundingRect("WpMgjq").height() + 2;
+  picture.textHeight = TextHeight(font);
   picture.width = width;
   picture.height = height;
   picture.dirty = QRect(0, 0, width, height);
@@ -194,21 +218,33 @@ QFont RenderFont() {
 std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& request,
                                const TKxDisplaySettings& settings) {
   std::vector<TKxVar*> signals_found;
-  if (std::string error = FindSignals(host, request, signals_found); !error.empty()) return error;
+  if (!request.view) {
+    if (std::string error = FindSignals(host, request, signals_found); !error.empty()) return error;
+  }
   TKxTimeSettings time;
   time.SetPrecision(host.Precision());
   TKxWaveformModel model(host, time);
   model.ResetView();
   model.cursors.SetColours(settings.cursor);
   if (!request.dump_path.empty()) model.UseDumpEnums(ReadDumpEnums(request.dump_path));
+  // The view's rows of no height of their own take the picture's.
+  model.grid.SetDefaultRowHeight(QFontMetrics(RenderFont()).boundingRect("WpMgjq").height() + 2 + kRowTextPadding);
   model.AddSignals(signals_found);
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
+  if (request.view) {
+    std::vector<std::string> messages = ApplyView(model, *request.view);
+    if (request.view_messages) *request.view_messages = std::move(messages);
+    if (model.rows.Empty()) return "the view names no signal of the dump";
+  }
   if (std::string error = ApplyFormats(model, request); !error.empty()) return error;
   if (std::string error = PlaceView(model, TKxViewChoice{request.from, request.to, request.cursors}); !error.empty())
     return error;
-  return Write(model, request, settings);
+  if (request.height != kRenderFitHeight) return Write(model, request, settings);
+  TKxRenderRequest fitted = request;
+  fitted.height = FittedHeight(model, request.width);
+  return Write(model, fitted, settings);
 }
 
 }  // namespace Kelvox

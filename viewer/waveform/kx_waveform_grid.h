@@ -12,6 +12,8 @@
 #include "viewer/waveform/model/kx_grid_action.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
 
+class QMimeData;
+
 namespace Kelvox {
 
 class TKxWaveformModel;
@@ -44,6 +46,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   QRect CellRect(int column, int row) const;
   int ClientWidth() const;
   int ClientHeight() const;
+  // Signals dragged from the hierarchy page, let go at viewport height y;
+  // false when the data holds none.
+  bool DropSignals(const QMimeData* data, int y);
 
  signals:
   // A mouse-up in a cell that no row selection took: grid column and row,
@@ -59,6 +64,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void WheelZoom(int x, bool in);
   // What a key or the wheel with Shift asks of the page.
   void Command(Kelvox::TKxGridAction action);
+  // Signals dragged from the hierarchy page were dropped above list
+  // position `gap`.
+  void SignalsDropped(const QStringList& names, int gap);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -74,6 +82,10 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
   // The menu key opens the row menu of the first selected row.
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // A new font: new row heights and header, laid out again.
   void changeEvent(QEvent* event) override;
 
@@ -81,6 +93,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   enum class Drag { None, Column, Row, Axis };
   void SyncRowScrollBar();
   void PaintFocus(QPainter& painter);
+  QRect FocusRect() const;
   void SelectCell(int column, int row);
   void FinishDrag(QMouseEvent* event);
   void UpdateBorderShape(const QPoint& at);
@@ -95,6 +108,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;
   Drag drag_ = Drag::None;
+  int dropGap_ = -1;      // where dragged signals would go, while they hover
   int dragIndex_ = -1;    // the column or row whose border is dragged
   int dragOrigin_ = 0;    // its width or height when the drag began
   QPoint dragStart_;

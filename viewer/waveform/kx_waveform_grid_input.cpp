@@ -3,6 +3,9 @@
 // dragging them, the rows' hints, a drag along the time axis, clicks that
 // the page turns into actions, and the wheel and keys.
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_send_signals.h"
 #include "viewer/waveform/kx_qt_geometry.h"
 #include "viewer/waveform/kx_waveform_grid.h"
 #include "viewer/waveform/model/kx_grid_clicks.h"
@@ -51,6 +55,10 @@ TKxGridKey GridKey(int key) {
     case Qt::Key_F: return TKxGridKey::F;
     case Qt::Key_V: return TKxGridKey::V;
     case Qt::Key_X: return TKxGridKey::X;
+    case Qt::Key_J: return TKxGridKey::J;
+    case Qt::Key_M: return TKxGridKey::M;
+    case Qt::Key_BracketLeft: return TKxGridKey::BracketLeft;
+    case Qt::Key_BracketRight: return TKxGridKey::BracketRight;
     default: return TKxGridKey::Other;
   }
 }
@@ -148,10 +156,11 @@ void TKxWaveformGrid::ReleaseRows(const QPoint& at) {
 }
 
 void TKxWaveformGrid::PaintDropLine(QPainter& painter) {
-  if (!model_.selection.MovingRows()) return;
+  if (!model_.selection.MovingRows() && dropGap_ < 0) return;
   const TKxGridGeometry& grid = model_.grid;
   const int n = static_cast<int>(model_.rows.Count());
-  const int below = static_cast<int>(model_.selection.DropGap()) + 1;  // the grid row the rows go above
+  // The grid row the rows go above.
+  const int below = (dropGap_ >= 0 ? dropGap_ : static_cast<int>(model_.selection.DropGap())) + 1;
   int y = -1;
   if (below <= n && grid.RowTop(below) >= 0) {
     y = grid.RowTop(below) - 1;
@@ -165,8 +174,9 @@ void TKxWaveformGrid::PaintDropLine(QPainter& painter) {
 bool TKxWaveformGrid::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
-  const int row = ListRowAt(help->pos());
-  const std::string& hint = row > 0 ? model_.rows[static_cast<std::size_t>(row - 1)].nameText : std::string();
+  int column = -1, row = -1;
+  if (!model_.grid.CellAt(help->pos().x(), help->pos().y(), column, row)) row = -1;
+  const std::string hint = model_.Hint(column, row);
   if (hint.empty()) {
     QToolTip::hideText();
     event->ignore();
@@ -186,6 +196,46 @@ void TKxWaveformGrid::contextMenuEvent(QContextMenuEvent* event) {
   const QRect cell = CellRect(kColSignal, row);
   const QPoint at = cell.isEmpty() ? QPoint(0, 0) : cell.center();
   emit MenuAsked(row, viewport()->mapToGlobal(at));
+}
+
+// Signals dragged from the hierarchy page go in between the rows, where
+// the line shows.
+void TKxWaveformGrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasFormat(kSignalNamesMime)) return;
+  event->acceptProposedAction();
+  dragMoveEvent(event);
+}
+
+void TKxWaveformGrid::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasFormat(kSignalNamesMime)) return;
+  event->acceptProposedAction();
+  const int gap = static_cast<int>(DropGapAt(model_.grid, static_cast<int>(event->position().y()), model_.rows.Count()));
+  if (gap != dropGap_) {
+    dropGap_ = gap;
+    viewport()->update();
+  }
+}
+
+void TKxWaveformGrid::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+  dropGap_ = -1;
+  viewport()->update();
+}
+
+void TKxWaveformGrid::dropEvent(QDropEvent* event) {
+  if (DropSignals(event->mimeData(), static_cast<int>(event->position().y()))) event->acceptProposedAction();
+}
+
+bool TKxWaveformGrid::DropSignals(const QMimeData* data, int y) {
+  dropGap_ = -1;
+  viewport()->update();
+  if (!data || !data->hasFormat(kSignalNamesMime)) return false;
+  const int gap = static_cast<int>(DropGapAt(model_.grid, y, model_.rows.Count()));
+  QStringList names;
+  for (const std::string& name : SplitSignalNames(data->data(kSignalNamesMime).toStdString())) {
+    names << QString::fromStdString(name);
+  }
+  emit SignalsDropped(names, gap);
+  return true;
 }
 
 void TKxWaveformGrid::mouseMoveEvent(QMouseEvent* event) {

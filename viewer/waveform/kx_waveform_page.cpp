@@ -1,6 +1,7 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_apply.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -57,6 +58,13 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
 
   connect(grid_, &TKxWaveformGrid::Clicked, this, &TKxWaveformPage::DrawGridWaveformMouseUp);
   connect(grid_, &TKxWaveformGrid::MenuAsked, this, &TKxWaveformPage::ShowRowMenu);
+  connect(grid_, &TKxWaveformGrid::SignalsDropped, this, [this](const QStringList& names, int gap) {
+    std::vector<TKxVar*> found;
+    for (const QString& name : names) {
+      if (TKxVar* v = model_.Host().FindVar(name.toStdString())) found.push_back(v);
+    }
+    if (!found.empty() && signals_dropped) signals_dropped(found, gap);
+  });
   connect(grid_, &TKxWaveformGrid::RowsRearranged, this, [this](bool moved) {
     if (moved) RowsChanged();
   });
@@ -104,17 +112,30 @@ void TKxWaveformPage::ResetView() {
   strip_->update();
 }
 
-void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
-  if (model_.AddSignals(chosen) == 0) return;
+void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen, int position) {
+  const std::size_t added =
+      position < 0 ? model_.AddSignals(chosen)
+                   : model_.rows.AddSignals(model_.Host(), chosen,
+                                            std::min(static_cast<std::size_t>(position), model_.rows.Count()),
+                                            model_.cursors);
+  if (added == 0) return;
   if (rows_added) rows_added();
   grid_->LayoutGrid();
+}
+
+TKxKeptPage TKxWaveformPage::KeepForReload() {
+  TKxKeptPage kept = KeepPage(model_);
+  for (int i = 0; i < 2; ++i) kept.choices[i] = choosers_->Choice(i);
+  return kept;
 }
 
 std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kept) {
   std::vector<std::string> missing = RestorePage(model_, kept);
   if (!model_.rows.Empty() && rows_added) rows_added();
   grid_->LayoutGrid();
-  FillCursorChoosers();
+  choosers_->Fill(model_.cursors.ChooserItems());
+  for (int i = 0; i < 2; ++i) choosers_->Choose(i, kept.choices[i]);
+  ShowCursorValues();
   strip_->update();
   SyncScrollBar();
   UpdateButtons();
@@ -133,6 +154,18 @@ std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
   UpdateButtons();
   grid_->RepaintGrid();
   return {};
+}
+
+std::vector<std::string> TKxWaveformPage::ShowView(const TKxView& view) {
+  grid_->InvalidateCells();
+  std::vector<std::string> messages = ApplyView(model_, view);
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  if (rows_removed && model_.rows.Empty()) rows_removed();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  RangeChanged(false);
+  return messages;
 }
 
 void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
@@ -180,7 +213,7 @@ void TKxWaveformPage::RefreshTimeTexts() {
 // Cursors
 
 void TKxWaveformPage::FillCursorChoosers() {
-  choosers_->Fill(model_.cursors.ChooserItems());
+  choosers_->Fill(model_.ChooserItems());
   ShowCursorValues();
 }
 
@@ -235,6 +268,9 @@ void TKxWaveformPage::RangeChanged(bool column_only) {
   model_.SyncRuler(wave.left, wave.right);
   if (column_only) {
     grid_->RepaintColumn(kColWave);
+    // Without a cursor the value column shows the values at the view's
+    // left edge, and its header that time.
+    if (model_.cursors.ValueCursor() < 0) grid_->RepaintColumn(kColValue);
   } else {
     grid_->RepaintGrid();
   }

@@ -41,9 +41,13 @@ class TKxWaveformPage : public QWidget {
   std::function<void()> rows_added;
   // Rows were taken off; the window disables saving when none are left.
   std::function<void()> rows_removed;
+  // Signals dropped from the hierarchy page, to go in at list position
+  // `position` (the window decides which, as for "To Waveform").
+  std::function<void(const std::vector<TKxVar*>&, int position)> signals_dropped;
 
-  // Rows for the chosen signals, after the chosen grid row or at the end.
-  void AddSignals(const std::vector<TKxVar*>& chosen);
+  // Rows for the chosen signals, after the chosen grid row or at the end;
+  // at list position `position` where it is not -1 (a drop).
+  void AddSignals(const std::vector<TKxVar*>& chosen, int position = -1);
   // A new design is coming: no rows, no cursors, nothing recorded.
   void ResetView();
   // The rows made anew from their signals (after a reset of the kernel):
@@ -54,12 +58,17 @@ class TKxWaveformPage : public QWidget {
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);
-  // A reloaded dump: the kept rows, view and cursors back (the names of
+  // What a reload keeps: the rows, view, cursors and the choosers' choices.
+  struct TKxKeptPage KeepForReload();
+  // A reloaded dump: the kept rows, view, cursors and choices back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
   // A range and cursors asked for on the command line: empty, or what
   // is wrong with them (and nothing changed).
   std::string ShowChosenView(const struct TKxViewChoice& choice);
+  // A view's rows, range and cursors replace the page's; what it cannot
+  // show comes back as console lines.
+  std::vector<std::string> ShowView(const struct TKxView& view);
   // A signal list's rows replace the page's, with their heights.
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.
@@ -84,6 +93,10 @@ class TKxWaveformPage : public QWidget {
   // The row menu of grid row `row`, as Ctrl with the right button or the
   // menu key opens it; for tests, the menu is handed over before it shows.
   void ShowRowMenu(int row, const QPoint& global);
+  // The list of named markers (Ctrl+J): jump, rename, delete, add.
+  void ShowMarkerList();
+  // For tests: the list is handed over before it shows.
+  std::function<void(class TKxMarkerDialog&)> marker_list_shown;
   std::function<void(QMenu&)> menu_shown;
 
  public slots:
@@ -128,6 +141,9 @@ class TKxWaveformPage : public QWidget {
   void ToggleTypeWidth();
   void AskDefaultHeights();
   void JumpToChange(bool later);
+  // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
+  void MarkerCommand(TKxGridAction command);
+  void MarkersChanged();
   // Find value: the question, the search again, its slices.
   void AskFind(int row);
   void FindAgain(bool later);

@@ -95,6 +95,12 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
     case A::FindValue:
       AskFind(row);
       return;
+    case A::AddMarker:
+    case A::MarkerList:
+    case A::NextMarker:
+    case A::PreviousMarker:
+      MarkerCommand(action);
+      return;
     default:
       DoRowAction(action, row);
       return;

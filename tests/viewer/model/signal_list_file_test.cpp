@@ -11,6 +11,7 @@
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_file_header.h"
 #include "viewer/model/kx_signal_list_file.h"
+#include "viewer/waveform/model/kx_grid_layout.h"
 
 using namespace Kelvox;
 using KelvoxTest::TempFolder;
@@ -84,11 +85,17 @@ TEST(SignalListFileTest, SmallFiles) {
        Status::kLoaded,
        {{"Kelvox.top.a", 5}, {"Kelvox.top.b", 12}},
        Loaded(0)},
+      // A height past any screen is taken as the tallest row, with one
+      // line for all of them (a low one is the grid's to raise).
       {"the int's whole range",
-       kHeader + "Kelvox.top.a -2147483648\nKelvox.top.b 2147483647\n",
+       kHeader + "Kelvox.top.a -2147483648\nKelvox.top.b 2147483647\nKelvox.top.a 4001\nKelvox.top.b 4000\n",
        Status::kLoaded,
-       {{"Kelvox.top.a", -2147483648}, {"Kelvox.top.b", 2147483647}},
-       Loaded(0)},
+       {{"Kelvox.top.a", -2147483648},
+        {"Kelvox.top.b", 4000},
+        {"Kelvox.top.a", 4000},
+        {"Kelvox.top.b", 4000}},
+       Lines{"2 row height(s) above 4000 pixels taken as 4000", "Loaded signals from list.sig",
+             "0 warning(s) "}},
       {"two names the design lacks",
        kHeader + "Kelvox.top.x 20\nKelvox.top.a 21\nKelvox.gone 22\n",
        Status::kLoaded,
@@ -272,8 +279,10 @@ TEST(SignalListFileTest, SavedListsReadBackTheSame) {
   TKxSignalFileRead read = ReadSignalListFile(path, design.Finder());
   EXPECT_EQ(read.status, Status::kLoaded);
   for (TKxSignalListEntry& row : rows) row.variable = design.Var(row.name);
+  rows.back().height = kRowHeightMax;
   EXPECT_EQ(read.found, rows);
-  EXPECT_EQ(read.messages, (Lines{"Loaded signals from " + path, "0 warning(s) "}));
+  EXPECT_EQ(read.messages, (Lines{"1 row height(s) above 4000 pixels taken as 4000",
+                                  "Loaded signals from " + path, "0 warning(s) "}));
 }
 
 // A name the format cannot hold would read back as another line, or spoil

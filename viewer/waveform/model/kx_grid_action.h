@@ -40,6 +40,11 @@ enum class TKxGridAction {
   FindPrevious,
   FindNext,
   OpenRowMenu,  // the row menu of the first selected row, or of the chosen one
+  // Named markers.
+  AddMarker,       // a new marker at the moving cursor (or the view's middle)
+  MarkerList,      // the list to jump to, rename and delete markers
+  NextMarker,      // the view to the next marker after its centre, or before
+  PreviousMarker,
   // The row menu's choices for the selected rows.
   SetFormat,         // the item's format
   AskFixedPoint,     // the fixed-point dialog, then its format

@@ -18,6 +18,10 @@ TKxGridAction KeyCommand(TKxGridKey key, int modifiers, bool rows_selected) {
     case K::C: return ctrl ? A::CopyRows : A::None;
     case K::V: return ctrl ? A::PasteRows : A::None;
     case K::X: return ctrl ? A::CutRows : A::None;
+    case K::M: return ctrl ? A::AddMarker : A::None;
+    case K::J: return ctrl ? A::MarkerList : A::None;
+    case K::BracketRight: return A::NextMarker;
+    case K::BracketLeft: return A::PreviousMarker;
     case K::F: return ctrl ? A::FindValue : A::ZoomFull;
     case K::Plus:
     case K::Equal: return A::ZoomIn;  // + without Shift on most layouts

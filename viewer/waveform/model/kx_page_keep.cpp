@@ -81,6 +81,7 @@ TKxKeptPage KeepPage(TKxWaveformModel& model) {
   page.view_start = model.view.ViewStart();
   page.view_end = model.view.ViewEnd();
   page.cursors = model.cursors;
+  page.markers = model.markers;
   return page;
 }
 
@@ -113,6 +114,10 @@ std::vector<std::string> RestorePage(TKxWaveformModel& model, const TKxKeptPage&
     model.cursors.Place(c, Within(view, kept.cursors[c].time));
   }
   model.cursors.SetValueCursor(kept.cursors.ValueCursor());
+  model.markers.Clear();
+  for (const TKxMarker& marker : kept.markers.All()) {
+    if (view.HasSpan()) model.markers.Add(marker.name, Within(view, marker.time));
+  }
   model.grid.SetPendingHeights(std::move(heights));
   model.rows.UpdateAllCursorTexts(model.Host(), model.cursors);
   model.UpdateButtons();

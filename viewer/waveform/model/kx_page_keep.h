@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "viewer/waveform/model/kx_cursors.h"
+#include "viewer/waveform/model/kx_markers.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 namespace Kelvox {
@@ -28,6 +29,9 @@ struct TKxKeptPage {
   bool was_full = true;  // the view showed the whole span
   TKxUInt64 view_start = TKxUInt64(0), view_end = TKxUInt64(0);
   TKxCursors cursors;
+  // The entries the two cursor choosers showed ("C1", "C1-C0", " ").
+  std::string choices[2] = {" ", " "};
+  TKxMarkers markers;
 };
 
 // The page as it stands (element rows, which belong to arrays, are left

@@ -7,11 +7,11 @@ namespace Kelvox {
 
 namespace {
 
-std::string Number(uint64_t t) { return std::to_string(t); }
-
 // Every wish is checked before anything changes, so a bad one leaves the
-// view whole.
-std::string Check(const TKxWaveView& view, const TKxViewChoice& choice) {
+// view whole. The messages give the times with their unit.
+std::string Check(const TKxWaveformModel& model, const TKxViewChoice& choice) {
+  const TKxWaveView& view = model.view;
+  const auto Number = [&model](uint64_t t) { return model.TimeText(Time(t)); };
   const uint64_t first = view.FullStart().Value(), end = view.FullEnd().Value();
   const std::string span = Number(first) + " to " + Number(end);
   if (choice.from || choice.to) {
@@ -33,7 +33,7 @@ std::string Check(const TKxWaveView& view, const TKxViewChoice& choice) {
 }  // namespace
 
 std::string PlaceView(TKxWaveformModel& model, const TKxViewChoice& choice) {
-  if (std::string error = Check(model.view, choice); !error.empty()) return error;
+  if (std::string error = Check(model, choice); !error.empty()) return error;
   const TKxWaveView& view = model.view;
   if (choice.from || choice.to) {
     const uint64_t from = choice.from.value_or(view.FullStart().Value());

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "kernel/text/kx_value_format.h"
-
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_viewer_host.h"
@@ -113,16 +113,16 @@ bool AskDigits(TKxAsker& asker, TKxWaveWire& row) {
 
 bool AskGoTime(TKxAsker& asker, int c, const TKxTimeSettings& time, const TKxWaveView& view,
                uint64_t& steps) {
-  const TKxPrompt prompt{"Move Cursor (C" + std::to_string(c) + ")", "Simulation time",
-                         GoStartText(time.decimals)};
+  const TKxPrompt prompt{"Move Cursor (C" + std::to_string(c) + ")", "Simulation time", GoStartText(time)};
   std::string answer;
   while (asker.Ask(prompt, answer)) {
     uint64_t t = 0;
-    if (ParseGoTime(answer, time.unit - time.precision, t) && view.FullStart() <= t && t <= view.FullEnd()) {
+    if (ParseGoTime(answer, time, t) && view.FullStart() <= t && t <= view.FullEnd()) {
       steps = t;
       return true;
     }
-    asker.Tell("Value out of range: " + answer);
+    asker.Tell("Value out of range: " + answer + " (the dump runs from " +
+               TimeReadout(view.FullStart(), time) + " to " + TimeReadout(view.FullEnd(), time) + ")");
   }
   return false;
 }

@@ -51,6 +51,11 @@ class TKxWaveRows {
   void RebuildRows(TKxViewerHost& host);
 
   void UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const TKxCursors& cursors);
+  // The row's value at t (the view's left edge), made when the row's
+  // last one was made for another time or format.
+  const std::string& EdgeText(TKxViewerHost& host, TKxWaveWire& row, uint64_t t);
+  // The histories changed: every edge text is made again when asked for.
+  void ForgetEdgeTexts();
   void UpdateAllCursorTexts(TKxViewerHost& host, const TKxCursors& cursors);
   void ClearCursorTexts();
 

@@ -244,6 +244,13 @@ TKxRowTrace TKxWaveWalk::Plain(TKxViewerHost& host, const TKxWaveWire& row, TKxT
         step.code = host.FetchNumber(kBitWithStrengthCode, row.bitIndex);
         break;
     }
+    // A record that writes the value in force again is no change (an
+    // event's every record is one).
+    if (!trace.steps.empty() && drawing != TKxRowDrawing::kEvent &&
+        !(step.flags & (kRulerAtEnd | kRulerAfter))) {
+      const TKxTraceStep& before = trace.steps.back();
+      if (before.code == step.code && before.text == step.text && before.real == step.real) continue;
+    }
     trace.steps.push_back(std::move(step));
     if (trace.steps.back().flags & (kRulerAtEnd | kRulerAfter)) break;
   }

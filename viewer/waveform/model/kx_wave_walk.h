@@ -3,7 +3,8 @@
 // per row for every pixel column (kx_row_sweep.h) and costs about the width
 // of the view; the plain walk reads the history record by record through
 // the host's one-record requests, every record inside the view, which is
-// what the picture of a sparse signal is checked against.
+// what the picture of a sparse signal is checked against. Neither gives a
+// step for a record that writes the value in force again.
 #pragma once
 
 #include <cstdint>

@@ -55,12 +55,23 @@ inline constexpr int kNameShortRange = 1;
 inline constexpr int kNameFull = 2;
 inline constexpr int kNameFullRange = 3;
 
+// What a row's value at the view's left edge was made for: it is made
+// again when the edge, the row's format or the histories change.
+struct TKxEdgeKey {
+  bool valid = false;
+  uint64_t time = 0;
+  int format = 0;
+};
+
 struct TKxWaveWire {
   uint32_t flags = 0;
   TKxVar* var = nullptr;
   TKxData* element = nullptr;
   bool selected = false;
   std::array<std::string, 4> cursorText;
+  // The value at the view's left edge, shown while no cursor is placed.
+  std::string edgeText;
+  TKxEdgeKey edgeKey;
   std::string nameText;
   double realMax = 0.0;
   double realMin = 0.0;

@@ -3,10 +3,12 @@
 #include "viewer/waveform/model/kx_wave_walk.h"
 
 #include "kernel/history/kx_dump.h"
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_change_jump.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
@@ -20,6 +22,7 @@ void TKxWaveformModel::ResetView() {
   // Cursors of the last design would point at times the next one may not
   // have.
   cursors.AllOff();
+  markers.Clear();
   view.Clear();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   grid.SetHeight(0, kHeaderHeightReset);
@@ -44,12 +47,16 @@ void TKxWaveformModel::RefreshAfterRun() {
   uint64_t first = 0, last = 0;
   const bool has_first = host_.HistoryTime(kTimeFirst, first);
   const bool has_last = host_.HistoryTime(kTimeLast, last);
-  view.SetRecorded(has_first, Time(first), has_last, Time(last));
+  // The dump's last time mark: after a load the kernel's time stands on it.
+  uint64_t end = 0;
+  if (!host_.HistoryTime(kTimeNow, end)) end = 0;
+  view.SetRecorded(has_first, Time(first), has_last, Time(last), Time(end));
   if (!view.HasSpan()) {
     cursors.AllOff();
     rows.ClearCursorTexts();
   }
   rows.RebuildRows(host_);
+  rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
   // The histories may be new: every analog vector's range is read again.
   for (TKxWaveWire& row : rows.Rows()) row.numberFormat = -1;
@@ -61,9 +68,10 @@ void TKxWaveformModel::RefreshAfterRun() {
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (c < 0 || c >= kCursorCount) return;
   TKxUInt64 at = t;
-  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray()) {
+  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
+      !rows[static_cast<std::size_t>(row)].IsArray()) {
     uint64_t change = 0;
-    if (host_.NearestChange(rows[static_cast<std::size_t>(row)].var, t.Value(), change)) at = Time(change);
+    if (SnapChange(host_, rows[static_cast<std::size_t>(row)], t.Value(), change)) at = Time(change);
   }
   cursors.Place(c, at);
   rows.UpdateAllCursorTexts(host_, cursors);
@@ -107,9 +115,30 @@ void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
   search.Start(std::move(query), from, later, at || !cursor.active, first, last);
 }
 
-std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const {
-  return Kelvox::TimeText(t, time_.unit - time_.precision, time_.decimals);
+std::string TKxWaveformModel::ShownValue(TKxWaveWire& row) {
+  const int c = cursors.ValueCursor();
+  if (c >= 0) return RowValueText(row, c);
+  return rows.EdgeText(host_, row, view.ViewStart().Value());
 }
+
+std::string TKxWaveformModel::ValueHeader() const {
+  return ValueHeaderSecondLine(cursors.ValueCursor(), TimeText(view.ViewStart()));
+}
+
+std::string TKxWaveformModel::Hint(int column, int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > rows.Count()) return {};
+  TKxWaveWire& wire = rows[static_cast<std::size_t>(row - 1)];
+  switch (column) {
+    case kColSignal:
+      return RowHint(host_, wire);
+    case kColValue:
+      return view.HasSpan() ? ShownValue(wire) : std::string();
+    default:
+      return wire.nameText;
+  }
+}
+
+std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
 
 void TKxWaveformModel::UpdateNumberRanges() {
   for (TKxWaveWire& row : rows.Rows()) {
@@ -131,6 +160,42 @@ std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums
   const std::size_t count = names.size();
   rows.SetDumpNames(std::move(names));
   return count;
+}
+
+std::vector<std::string> TKxWaveformModel::ChooserItems() const {
+  std::vector<std::string> items = cursors.ChooserItems();
+  const std::vector<std::string> more = MarkerChooserItems(markers, cursors);
+  items.insert(items.end(), more.begin(), more.end());
+  return items;
+}
+
+std::string TKxWaveformModel::ChoiceText(const std::string& choice) const {
+  if (std::optional<std::string> text = MarkerChoiceText(choice, markers, cursors, time_)) return *text;
+  return cursors.ChoiceText(choice, time_);
+}
+
+std::optional<std::size_t> TKxWaveformModel::AddMarker() {
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  const TKxUInt64 t = cursor.active ? cursor.time : Plus(view.ViewStart(), Divide(view.Span(), Time(2)));
+  return markers.Add(t);
+}
+
+bool TKxWaveformModel::JumpToMarker(std::size_t i) {
+  if (i >= markers.Count()) return false;
+  return MoveCursorInView(MovingCursor(), markers[i].time);
+}
+
+bool TKxWaveformModel::JumpToNextMarker(bool later, bool& view_moved) {
+  view_moved = false;
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  // From the view's edge a marker at the edge itself counts.
+  const TKxUInt64 from = cursor.active ? cursor.time
+                         : later       ? (view.ViewStart() == Time(0) ? view.ViewStart() : Minus(view.ViewStart(), Time(1)))
+                                       : Plus(view.ViewEnd(), Time(1));
+  const std::optional<std::size_t> next = markers.Next(from, later);
+  if (!next) return false;
+  view_moved = JumpToMarker(*next);
+  return true;
 }
 
 }  // namespace Kelvox

@@ -11,6 +11,7 @@
 #include "viewer/model/kx_dump_enums.h"
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_markers.h"
 #include "viewer/waveform/model/kx_row_selection.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
 #include "viewer/waveform/model/kx_value_search.h"
@@ -57,8 +58,20 @@ class TKxWaveformModel {
   // The ruler follows the view across the waveform column's pixels.
   void SyncRuler(int x_start, int x_end) { ruler.SetRange(view.ViewStart(), view.ViewEnd(), x_start, x_end); }
   TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
+  // t as the readouts show it, with its unit.
   std::string TimeText(const TKxUInt64& t) const;
-  std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
+  // The choosers' entries: the cursors', then the named markers'.
+  std::vector<std::string> ChooserItems() const;
+  std::string ChoiceText(const std::string& choice) const;
+  // What the value column shows of a row: its value at the value cursor,
+  // or, until a cursor is placed, at the view's left edge.
+  std::string ShownValue(TKxWaveWire& row);
+  // The value column header's second line ("at C1", "at 0 ns").
+  std::string ValueHeader() const;
+  // The hint over grid cell (column, row) of a signal row: in the name
+  // column the full name, kind and width; in the value column the whole
+  // value text (the cell may cut it); elsewhere the name as shown.
+  std::string Hint(int column, int row);
 
   // The cursor the modifiers pick (CursorOfModifiers); without any, the
   // one chosen on the page (Alt+click is often the window manager's).
@@ -74,6 +87,15 @@ class TKxWaveformModel {
   // off). False when there is none. `view_moved` tells whether the view
   // had to follow.
   bool JumpToChange(bool later, bool& view_moved);
+  // A named marker at the moving cursor (or the view's middle when it is
+  // off); its index, or none when there are too many.
+  std::optional<std::size_t> AddMarker();
+  // The moving cursor to marker i, the view following; true when the view
+  // moved.
+  bool JumpToMarker(std::size_t i);
+  // The moving cursor to the next marker after it (later) or before it
+  // (from the view's edge when it is off). False when there is none.
+  bool JumpToNextMarker(bool later, bool& view_moved);
   // Starts looking for the query's value from the moving cursor on (or,
   // when it is off, from the recorded span's start or end): at its time
   // itself when `at`.
@@ -81,6 +103,7 @@ class TKxWaveformModel {
 
   TKxWaveRows rows;
   TKxCursors cursors;
+  TKxMarkers markers;
   TKxWaveView view;
   TKxTimeRuler ruler;
   TKxWaveScroll scroll;
