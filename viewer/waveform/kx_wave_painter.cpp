@@ -82,8 +82,11 @@ void TKxWavePainter::Line(int x0, int y0, int x1, int y1) {
 void TKxWavePainter::LineTo(int x, int y) {
   const QPoint from = at_;
   at_ = QPoint(x, y);
+  if (from == at_) return;
+  // Straight lines leave out their end, a slanted one draws it.
+  end_open_ = from.y() == y || from.x() == x;
   if (from.y() == y) {
-    if (from.x() != x) Line(from.x(), y, x > from.x() ? x - 1 : x + 1, y);
+    Line(from.x(), y, x > from.x() ? x - 1 : x + 1, y);
   } else if (from.x() == x) {
     Line(x, from.y(), x, y > from.y() ? y - 1 : y + 1);
   } else {
@@ -427,15 +430,15 @@ void TKxWavePainter::AnalogStep(int style, int x, int prev_x, int y, int prev_y,
   const bool stroke = inside && step->Dense() && step->low <= step->high;
   const int top = stroke ? RealY(step->high, min, scale) : 0;
   const int bottom = stroke ? RealY(step->low, min, scale) : 0;
-  // A dense column next to the last, whose stroke reaches the trace's last
-  // height: the stroke joins them, no line needed.
-  if (stroke && x == prev_x + 1) {
-    if (prev_y >= top - 1 && prev_y <= bottom + 1 && y >= top && y <= bottom) {
-      if (step->unknown) Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
-      Stroke(x, top, bottom);
-      MoveTo(x, y);
-      return;
-    }
+  // A dense column next to the last: its stroke, reaching down or up to
+  // the trace's last height, joins them, no line needed.
+  if (stroke && x == prev_x + 1 && y >= top && y <= bottom) {
+    // A line that ended here left its last pixel to the next one.
+    if (end_open_ && at_ == QPoint(prev_x, prev_y)) Stroke(prev_x, prev_y, prev_y);
+    if (step->unknown) Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
+    Stroke(x, std::min(top, prev_y), std::max(bottom, prev_y));
+    MoveTo(x, y);
+    return;
   }
   switch (style) {
     case kStylePoints:

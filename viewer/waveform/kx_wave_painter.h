@@ -74,7 +74,10 @@ class TKxWavePainter {
   // The window's canvas: a pen position; LineTo leaves out its end point
   // on straight lines, so that lines drawn one after the other meet.
   void SetPen(const QColor& colour);
-  void MoveTo(int x, int y) { at_ = QPoint(x, y); }
+  void MoveTo(int x, int y) {
+    at_ = QPoint(x, y);
+    end_open_ = false;
+  }
   void LineTo(int x, int y);
   // A line with both its ends.
   void Line(int x0, int y0, int x1, int y1);
@@ -107,6 +110,7 @@ class TKxWavePainter {
   int textHeight_;
   TKxCellGeometry g_;
   QPoint at_;
+  bool end_open_ = false;  // the last LineTo left out the pixel at at_
   QColor pen_;
   // The row's rails and edges, and its traces: the settings' colours or
   // the row's own.
