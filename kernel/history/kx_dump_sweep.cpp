@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/history/kx_guided_search.h"
@@ -20,6 +21,10 @@ constexpr int kEveryRecord = -2;
 constexpr std::size_t kRun = 256;
 // Records per value range block of a real history.
 constexpr std::size_t kBlock = 64;
+// A column of at least this many records takes the blocks at its ends
+// whole: its range may then take in values of less than a block on either
+// side, an eighth of the column at most, and the column reads no record.
+constexpr std::size_t kCoverRecords = 8 * kBlock;
 // A history's samples take about this many bytes: few enough that a sweep
 // finds them in the cache, so that a column that samples show to hold
 // many records reads no record. Records per sample between the limits.
@@ -435,7 +440,7 @@ class TKxDumpSweep::TSweeper {
     entry.time = TimeOf(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
-      if (ask_.limits && shape_.Ranged()) Range(p, q, entry.low, entry.high);
+      if (ask_.limits && shape_.Ranged()) Range(p, q, entry.records >= kCoverRecords, entry.low, entry.high);
     }
     result_.entries.push_back(entry);
   }
@@ -497,17 +502,24 @@ class TKxDumpSweep::TSweeper {
     return any;
   }
 
-  void Range(const TPlace& p, const TPlace& q, double& low, double& high) {
+  // With `cover` the blocks at the stretch's ends are taken whole.
+  void Range(const TPlace& p, const TPlace& q, bool cover, double& low, double& high) {
     low = kRealMinStart;
     high = kRealMaxStart;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
-      Chunk(k);
+      const TChunkSummary& c = Chunk(k);
+      if (i == 0 && j == Records(k)) {
+        low = std::min(low, c.low);
+        high = std::max(high, c.high);
+        return false;
+      }
       const TChunkDetail& s = Detail(k);
       // Whole blocks from the summary, the ends of the stretch read; the
       // chunk's last block, shorter than the others, is whole when the
       // stretch ends with the chunk.
-      const std::size_t first_block = (i + kBlock - 1) / kBlock;
-      const std::size_t last_block = j == Records(k) ? (j + kBlock - 1) / kBlock : j / kBlock;
+      const std::size_t first_block = cover ? i / kBlock : (i + kBlock - 1) / kBlock;
+      const std::size_t last_block =
+          cover || j == Records(k) ? (j + kBlock - 1) / kBlock : j / kBlock;
       if (first_block >= last_block) {
         ScanRange(k, i, j, p, low, high);
         return false;
@@ -627,6 +639,7 @@ class TKxDumpSweep::TSweeper {
       entry.records = 2;
       entry.coarse = true;
       entry.unknown = BlocksUnknown(a, b);
+      if (ask_.limits && shape_.Ranged()) SampledRange(a, b, entry.low, entry.high);
       entry.last = last;
       entry.time = SampleTime(last);
       result_.entries.push_back(entry);
@@ -636,6 +649,61 @@ class TKxDumpSweep::TSweeper {
       ++c;
     }
     return c;
+  }
+
+  // The range of a coarse column's records, from the sample before its
+  // first record to the one after its last: a few samples' records more
+  // than the column's, none less; from the summaries alone.
+  void SampledRange(const TSampled& a, const TSampled& b, double& low, double& high) {
+    low = kRealMinStart;
+    high = kRealMaxStart;
+    const std::size_t n = history_.Chunks();
+    // The first and last stretch between samples, as (chunk, sample).
+    std::size_t ka = a.chunk, ia = 0;
+    if (a.before > 0) {
+      ia = a.before - 1;
+    } else if (ka > 0) {
+      ia = Chunk(--ka).samples - 1;
+    }
+    std::size_t kb = std::min(b.chunk, n), ib = 0;
+    if (kb < n && b.before > 0) {
+      ib = b.before - 1;
+    } else if (kb > 0) {
+      ib = Chunk(--kb).samples - 1;
+    }
+    std::vector<double>& chunk_low = summary_->chunk_low;
+    std::vector<double>& chunk_high = summary_->chunk_high;
+    if (chunk_low.size() < n) {
+      chunk_low.resize(n, std::nan(""));
+      chunk_high.resize(n, std::nan(""));
+    }
+    for (std::size_t k = ka; k <= kb && k < n; ++k) {
+      const bool whole = (k != ka || ia == 0) && k != kb;
+      // Only chunks closed when they were summarised are kept here.
+      if (whole && !std::isnan(chunk_low[k])) {
+        low = std::min(low, chunk_low[k]);
+        high = std::max(high, chunk_high[k]);
+        continue;
+      }
+      const TChunkSummary& c = Chunk(k);
+      if (c.closed) {
+        chunk_low[k] = c.low;
+        chunk_high[k] = c.high;
+      }
+      const std::size_t from = k == ka ? ia : 0;
+      const std::size_t to = k == kb ? std::min(ib, c.samples - 1) : c.samples - 1;
+      if (from == 0 && to + 1 == c.samples) {
+        low = std::min(low, c.low);
+        high = std::max(high, c.high);
+        continue;
+      }
+      const double* lows = summary_->sample_low.data() + c.sample_at;
+      const double* highs = summary_->sample_high.data() + c.sample_at;
+      for (std::size_t i = from; i <= to; ++i) {
+        low = std::min(low, lows[i]);
+        high = std::max(high, highs[i]);
+      }
+    }
   }
 
   // Whether the records from a to b (SurelyDense) surely hold two changes:
@@ -750,12 +818,18 @@ class TKxDumpSweep::TSweeper {
     s.sample_at = samples.size();
     s.samples = (n + step - 1) / step;
     samples.resize(s.sample_at + s.samples);
+    if (shape_.Ranged()) {
+      summary_->sample_low.resize(samples.size(), kRealMinStart);
+      summary_->sample_high.resize(samples.size(), kRealMaxStart);
+    }
     blocks.resize(WordsFor(samples.size()), 0);
     std::vector<uint64_t> unknown(WordsFor(n));
     d.change_bits.assign(WordsFor(n), 0);
     if (shape_.Ranged()) {
       d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
       d.high.assign(d.low.size(), kRealMaxStart);
+      s.low = kRealMinStart;
+      s.high = kRealMaxStart;
     }
     // The state before the chunk's first record: that of the chunk before.
     TBitChanges changes;
@@ -805,6 +879,12 @@ class TKxDumpSweep::TSweeper {
           const double v = shape_.Value(w);
           d.low[i / kBlock] = std::min(d.low[i / kBlock], v);
           d.high[i / kBlock] = std::max(d.high[i / kBlock], v);
+          s.low = std::min(s.low, v);
+          s.high = std::max(s.high, v);
+          double& sample_low = summary_->sample_low[s.sample_at + i / step];
+          double& sample_high = summary_->sample_high[s.sample_at + i / step];
+          sample_low = std::min(sample_low, v);
+          sample_high = std::max(sample_high, v);
         }
       }
       if (whole) values.Counts(&words_[(got - 1) * stride]);

@@ -57,7 +57,9 @@ struct TKxSweepAsk {
   // reading a record: records is then 2 (at least two), unknown tells of an
   // x among them or among the few records next to them, and last is a
   // record of the column. For a painter that covers such columns with
-  // marks; not with a bit or limits.
+  // marks; not with a bit, nor with the limits of reals. With the numbers'
+  // limits the range is that of the records from the sample before the
+  // column to the one after it (a few hundred records more, at most).
   bool coarse = false;
 };
 
@@ -119,6 +121,8 @@ class TKxDumpSweep {
     // Its samples in TSummary::samples: the times of every kSampleStep-th
     // record from the first.
     std::size_t sample_at = 0, samples = 0;
+    // Ranged records (reals, numbers): the smallest and largest of them.
+    double low = 0.0, high = 0.0;
   };
   // What only the columns of few records ask of a chunk.
   struct TChunkDetail {
@@ -138,6 +142,12 @@ class TKxDumpSweep {
     // x among the records from it to the next.
     std::vector<uint64_t> samples;
     std::vector<uint64_t> unknown_blocks;
+    // Ranged records: the smallest and largest value from each sample to
+    // the next, beside the samples, and of each chunk side by side (NaN for
+    // a chunk not summarised yet), so that a long column reads no chunk's
+    // summary.
+    std::vector<double> sample_low, sample_high;
+    std::vector<double> chunk_low, chunk_high;
   };
 
   // A bit of the history (0 and up), the whole value (-1), or its values

@@ -47,7 +47,9 @@ struct TKxRowSweepRequest {
 
 struct TKxRowSweepValue {
   uint64_t time = 0;  // of the record the value is read from
-  bool read = true;   // false: a column skip_covered left unread
+  // false: a column skip_covered left unread, or a column of numbers with
+  // their limits answered from the summaries (its range holds the value)
+  bool read = true;
   int code = 0;       // kSweepCodes
   double real = 0.0;  // kSweepReals, kSweepNumbers
   int text = -1;      // an index into the answer's texts, -1 for none

@@ -285,6 +285,13 @@ TEST_F(WavePainterTest, VectorsAsAnalogTraces) {
   // One value all along: a line at mid height.
   const QImage flat = Draw(row, {number(0, kRulerBefore, 4)});
   EXPECT_EQ(At(flat, 50, kMid), strong);
+  // A change and a dense column right after it: no pixel left out between.
+  row.analogView = false;
+  TKxTraceStep next = number(31, kRulerInside, 9, 3);
+  next.low = 8;
+  next.high = 10;
+  const QImage joined = Draw(row, {number(0, kRulerBefore, 9), number(30, kRulerInside, 9), next});
+  for (int x = 28; x <= 33; ++x) EXPECT_EQ(At(joined, x, kLow - 9), strong) << x;
 }
 
 TEST_F(WavePainterTest, CellsUnderEightPixelsKeepAMarginOfOne) {

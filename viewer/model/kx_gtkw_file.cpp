@@ -1,5 +1,7 @@
 #include "viewer/model/kx_gtkw_file.h"
 
+#include "kernel/text/kx_value_format.h"
+
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -45,7 +47,6 @@ constexpr TKxFlagName kUnshownFlags[] = {
     {kGtkwRealToBits, "reals as bits"},
     {kGtkwPopulationCount, "population counts"},
     {kGtkwFixedPointShift, "fixed point"},
-    {kGtkwSigned, "signed decimal"},
 };
 
 // GTKWave's trace colours by their number in "[color] N".
@@ -147,7 +148,7 @@ class TKxGtkwaveParser {
     for (const TKxFlagName& f : kUnshownFlags) {
       const auto it = unshown_.find(f.flag);
       if (it != unshown_.end())
-        read_.messages.push_back(std::string("GTKWave's ") + f.what + (f.flag == kGtkwSigned ? " shown unsigned (" : " not shown (") +
+        read_.messages.push_back(std::string("GTKWave's ") + f.what + " not shown (" +
                                  std::to_string(it->second) + " row(s))");
     }
     Range();
@@ -370,7 +371,9 @@ class TKxGtkwaveParser {
       row.format = kFormatHex;
     } else if (flags_ & kGtkwOctal) {
       row.format = kFormatOctal;
-    } else if (flags_ & (kGtkwDecimal | kGtkwSigned)) {
+    } else if (flags_ & kGtkwSigned) {
+      row.format = static_cast<int>(WithNumberKind(0x284, kNumberSigned));
+    } else if (flags_ & kGtkwDecimal) {
       row.format = kFormatDecimal;
     } else if (flags_ & kGtkwBinary) {
       row.format = kFormatBinary;
@@ -431,6 +434,10 @@ uint64_t GtkwaveFlagsOf(const TKxViewRow& row, bool real) {
   } else if (*row.format == kFormatHex) {
     flags |= kGtkwHex;
   } else if (*row.format == kFormatDecimal) {
+    flags |= kGtkwDecimal;
+  } else if (NumberKindOf(static_cast<uint32_t>(*row.format)) == kNumberSigned) {
+    flags |= kGtkwSigned;
+  } else if (NumberKindOf(static_cast<uint32_t>(*row.format)) == kNumberUnsigned) {
     flags |= kGtkwDecimal;
   } else if (*row.format == kFormatOctal) {
     flags |= kGtkwOctal;

@@ -51,6 +51,10 @@ struct TKxViewRow {
   // 0x00BBGGRR; none: the page's colours.
   std::optional<int32_t> colour;
   TKxAnalogStyle analog = TKxAnalogStyle::kNone;
+  // A vector's analog trace scaled over the view, not the whole dump.
+  bool analogOverView = false;
+  // The translate file whose names the row shows instead of its values.
+  std::string translate;
 
   // Group rows: shown as one row until opened.
   bool collapsed = false;

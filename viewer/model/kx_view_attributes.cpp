@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "kernel/text/kx_value_format.h"
+#include "viewer/model/kx_view_file.h"
 
 namespace Kelvox {
 
@@ -14,9 +16,41 @@ struct TKxNamedInt {
 };
 
 // The format flags of kx_wave_wire.h by the names the file gives them.
+// The number kinds: decimal digits only, leading zeros off (0x284).
+constexpr int Kind(TKxNumberKind kind) { return static_cast<int>(WithNumberKind(0x284, kind)); }
 constexpr TKxNamedInt kFormats[] = {
-    {"binary", 386}, {"octal", 387}, {"hex", 389}, {"decimal", 900}, {"chars", 129}, {"real", 385},
+    {"binary", 386},
+    {"octal", 387},
+    {"hex", 389},
+    {"decimal", 900},
+    {"chars", 129},
+    {"real", 385},
+    {"unsigned", Kind(kNumberUnsigned)},
+    {"signed", Kind(kNumberSigned)},
+    {"float16", Kind(kNumberFloat16)},
+    {"float32", Kind(kNumberFloat32)},
+    {"float64", Kind(kNumberFloat64)},
 };
+
+// Fixed point by its fraction bits: "fixed8", "sfixed12".
+std::optional<int> FixedOfName(const std::string& name) {
+  const bool is_signed = name.rfind("sfixed", 0) == 0;
+  const std::size_t digits = is_signed ? 6 : name.rfind("fixed", 0) == 0 ? 5 : std::string::npos;
+  if (digits == std::string::npos || digits == name.size() || name.size() - digits > 3) return std::nullopt;
+  unsigned bits = 0;
+  const auto [end, error] = std::from_chars(name.data() + digits, name.data() + name.size(), bits);
+  if (error != std::errc() || end != name.data() + name.size() || bits > kMaxFractionBits) return std::nullopt;
+  return static_cast<int>(WithNumberKind(0x284, is_signed ? kNumberSignedFixed : kNumberFixed, bits));
+}
+
+std::string FixedName(int format) {
+  const TKxNumberKind kind = NumberKindOf(static_cast<uint32_t>(format));
+  if (kind != kNumberFixed && kind != kNumberSignedFixed) return {};
+  const std::string name = (kind == kNumberSignedFixed ? "sfixed" : "fixed") +
+                           std::to_string(FractionBitsOf(static_cast<uint32_t>(format)));
+  // Only the format the name reads back as goes by it.
+  return FixedOfName(name) == format ? name : std::string();
+}
 constexpr const char* kNameModes[] = {"short", "short-range", "full", "full-range"};
 constexpr const char* kTypeModes[] = {"kind", "class"};
 constexpr const char* kAnalogStyles[] = {"none", "step", "interpolated", "points"};
@@ -72,7 +106,7 @@ std::optional<int> FormatOfName(const std::string& name) {
   for (const TKxNamedInt& f : kFormats) {
     if (name == f.name) return f.value;
   }
-  return std::nullopt;
+  return FixedOfName(name);
 }
 
 std::string ColourText(int32_t colour) {
@@ -129,6 +163,12 @@ TKxRowAttribute ReadRowAttribute(const std::string& key, const std::string& valu
   } else if (key == "analog") {
     if ((n = IndexOf(kAnalogStyles, value)) < 0) return Bad(problem, "none, step, interpolated or points");
     row.analog = static_cast<TKxAnalogStyle>(n);
+  } else if (key == "scale") {
+    if (value != "dump" && value != "view") return Bad(problem, "dump or view");
+    row.analogOverView = value == "view";
+  } else if (key == "translate") {
+    if (value.empty() || value.find('\0') != std::string::npos) return Bad(problem, "a file's path");
+    row.translate = value;
   } else if (key == "ranges") {
     if (!Ranges(value, row.arrayRanges)) return Bad(problem, "first:last for each dimension, by commas");
   } else {
@@ -142,7 +182,8 @@ std::string RowAttributesText(const TKxViewRow& row) {
   if (row.bit) text += " bit=" + std::to_string(*row.bit);
   if (row.format) {
     const char* name = FormatName(*row.format);
-    text += " format=" + (name ? std::string(name) : std::to_string(*row.format));
+    const std::string fixed = FixedName(*row.format);
+    text += " format=" + (name ? std::string(name) : !fixed.empty() ? fixed : std::to_string(*row.format));
   }
   if (row.nameMode > 0 && row.nameMode < 4) text += std::string(" name=") + kNameModes[row.nameMode];
   if (row.typeMode == 1) text += " type=class";
@@ -150,6 +191,8 @@ std::string RowAttributesText(const TKxViewRow& row) {
   if (row.height > 0) text += " height=" + std::to_string(row.height);
   if (row.colour) text += " colour=" + ColourText(*row.colour);
   if (row.analog != TKxAnalogStyle::kNone) text += std::string(" analog=") + kAnalogStyles[static_cast<int>(row.analog)];
+  if (row.analogOverView) text += " scale=view";
+  if (!row.translate.empty()) text += " translate=" + QuotedViewText(row.translate);
   if (!row.arrayRanges.empty()) {
     text += " ranges=";
     for (std::size_t i = 0; i < row.arrayRanges.size(); ++i) {

@@ -106,6 +106,15 @@ struct TExpected {
   std::vector<TEntry> entries;
 };
 
+// A record's value in a range: a real's, or a vector's number (x and z
+// have none, and no range takes NaN).
+double RangedValue(const TRecords& r, const TKxSweepAsk& ask, std::size_t i) {
+  if (r.shape.nw == kRealWords) return r.Real(i);
+  if (!ask.numbers || ask.bit >= 0) return std::nan("");
+  const uint32_t* w = r.values[i].data();
+  return ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
+}
+
 // The plain walk from the record a walk may start with: every record
 // until the first at or after the end, each that changes the value (with a
 // bit: the bit) in the column of its time.
@@ -147,17 +156,10 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
     ++entry.records;
     entry.last = i;
     entry.unknown = entry.unknown || r.Unknown(i, ask.bit);
-    if (r.shape.nw == kRealWords) {
-      entry.low = std::min(entry.low, r.Real(i));
-      entry.high = std::max(entry.high, r.Real(i));
-    } else if (ask.numbers) {
-      // x and z have no number, and no range takes NaN.
-      const uint32_t* w = r.values[i].data();
-      const double v = ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
-      if (!std::isnan(v)) {
-        entry.low = std::min(entry.low, v);
-        entry.high = std::max(entry.high, v);
-      }
+    const double v = RangedValue(r, ask, i);
+    if (!std::isnan(v)) {
+      entry.low = std::min(entry.low, v);
+      entry.high = std::max(entry.high, v);
     }
   }
   return e;
@@ -191,10 +193,28 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     EXPECT_EQ(g.time, r.times[w.last]) << at;
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
-    if (ask.limits && (r.shape.nw == kRealWords || ask.numbers)) {
+    if (!ask.limits || (r.shape.nw != kRealWords && !ask.numbers)) continue;
+    if (w.records < 512 || !r.buffer->Ordered()) {
       EXPECT_EQ(g.low, w.low) << at;
       EXPECT_EQ(g.high, w.high) << at;
+      continue;
     }
+    // A column this full takes the blocks of 64 records at its ends whole:
+    // its own range at least, that of 63 more records on either side at most
+    // (counted from the record after the change before it: records that
+    // write the value again lie between).
+    double low = kRealMinStart, high = kRealMaxStart;
+    const std::size_t first = i > 0 ? want.entries[i - 1].last + 1 : want.before != kNoRecord ? want.before + 1 : 0;
+    for (std::size_t k = first >= 63 ? first - 63 : 0; k <= w.last + 63 && k < r.times.size(); ++k) {
+      const double v = RangedValue(r, ask, k);
+      if (std::isnan(v)) continue;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    EXPECT_LE(g.low, w.low) << at;
+    EXPECT_GE(g.high, w.high) << at;
+    EXPECT_GE(g.low, low) << at;
+    EXPECT_LE(g.high, high) << at;
   }
 }
 
@@ -302,6 +322,11 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
         ask.column_starts = starts.data();
         ask.column_count = starts.size();
         ask.coarse = true;
+        // The numbers' ranges too, as an analog trace asks for them.
+        ask.limits = true;
+        ask.numbers = true;
+        ask.width = 32u * static_cast<unsigned>(shape.nw - 1) + std::popcount(shape.top_mask);
+        ask.number_format = WithNumberKind(5, kNumberSigned);
         TKxSweepResult got;
         sweep.Sweep(*r.buffer, ask, got);
         const TExpected want = Walk(r, ask);
@@ -336,6 +361,24 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
           EXPECT_EQ(g.time, last ? r.times[last - 1] : 0) << at;
           if (w.unknown) {
             EXPECT_TRUE(g.unknown) << at;
+          }
+          // The range: the column's at least, that of the records a sample
+          // (16 here) and a block (64) beyond either end at most (where
+          // every record is a change, so that they are the column's).
+          if (changes) {
+            if (w.low <= w.high) {
+              EXPECT_LE(g.low, w.low) << at;
+              EXPECT_GE(g.high, w.high) << at;
+            }
+            double low = kRealMinStart, high = kRealMaxStart;
+            for (std::size_t j = first >= 80 ? first - 80 : 0; j < std::min(r.times.size(), w.last + 81); ++j) {
+              const double v = RangedValue(r, ask, j);
+              if (std::isnan(v)) continue;
+              low = std::min(low, v);
+              high = std::max(high, v);
+            }
+            EXPECT_GE(g.low, low) << at;
+            EXPECT_LE(g.high, high) << at;
           }
           if (g.unknown && !w.unknown) {
             bool near = false;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kernel/text/kx_value_format.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_gtkw_file.h"
 #include "viewer/model/kx_gtkw_lookup.h"
@@ -91,9 +92,10 @@ TEST_F(GtkwaveFileTest, ExpandedBitsAndConcatenations) {
   // and the copies GTKWave lists under it are not shown twice.
   EXPECT_EQ(Rows(read.view), (std::vector<std::string>{"<closed", "clk", ">", "data", "bus", "bus[3]", "bus[1]",
                                                        "bus[2]", "bus[0]"}));
-  EXPECT_EQ(read.view.rows[3].format, kFormatDecimal);
+  // GTKWave's signed decimal is the signed decimal format.
+  EXPECT_EQ(read.view.rows[3].format, static_cast<int>(WithNumberKind(0x284, kNumberSigned)));
   EXPECT_TRUE(Said(read, "GTKWave's concatenation #{mycat} shown as its parts"));
-  EXPECT_TRUE(Said(read, "GTKWave's signed decimal shown unsigned (1 row(s))"));
+  EXPECT_FALSE(Said(read, "GTKWave's signed decimal shown unsigned (1 row(s))"));
 }
 
 TEST_F(GtkwaveFileTest, ZoomAndNamedMarker) {

@@ -2,7 +2,13 @@
 // fresh page of the same dump is the same page; a view names what the dump
 // cannot show once each and the rest still shows; times follow the dump's
 // precision.
+#include <fstream>
+
+#include "kernel/text/kx_value_format.h"
+#include "tests/viewer/model/temp_folder.h"
 #include "tests/viewer/model/waveform_fixture.h"
+#include "viewer/model/kx_translate_file.h"
+#include "viewer/model/kx_value_names.h"
 #include "viewer/model/kx_view_file.h"
 #include "viewer/waveform/model/kx_view_apply.h"
 
@@ -24,6 +30,17 @@ class ViewApplyTest : public WaveformModelFixture {
     TKxWaveWire& temp = model_.rows[3];
     temp.format = 387;  // drawn in steps
     temp.digits = 3;
+    // A vector in fixed point as a line, scaled over the view, in a colour
+    // of its own; the other with names from a translate file.
+    TKxWaveWire& wide = model_.rows[4];
+    wide.format = static_cast<int>(WithNumberKind(0x284, kNumberSignedFixed, 16));
+    wide.analog = kAnalogLines;
+    wide.analogView = true;
+    wide.colour = 0x123456;
+    std::ofstream(folder_.Path("names.txt")) << "05 five\n";
+    TKxTranslateRead names = ReadTranslateFile(folder_.Path("names.txt"));
+    ASSERT_TRUE(names.names);
+    data.names = names.names;
     model_.rows[0].nameMode = kNameFull;
     model_.view.ZoomTo(Time(12), Time(33));
     model_.cursors.Place(1, Time(15));
@@ -40,15 +57,19 @@ class ViewApplyTest : public WaveformModelFixture {
   struct Settings {
     std::string name;
     uint32_t flags;
-    int format, nameMode, typeMode, digits, bitIndex;
+    int format, nameMode, typeMode, digits, bitIndex, colour, analog;
+    bool analogView;
+    std::string names;  // where the value names came from
     bool operator==(const Settings&) const = default;
   };
   std::vector<Settings> RowSettings() {
     std::vector<Settings> out;
     for (const TKxWaveWire& r : model_.rows.Rows())
-      out.push_back({host_.VarName(r.var), r.flags, r.format, r.nameMode, r.typeMode, r.digits, r.bitIndex});
+      out.push_back({host_.VarName(r.var), r.flags, r.format, r.nameMode, r.typeMode, r.digits, r.bitIndex,
+                     r.colour, r.analog, r.analogView, r.names ? r.names->source : ""});
     return out;
   }
+  TempFolder folder_;
 };
 
 TEST_F(ViewApplyTest, PageComesBackWhole) {
@@ -75,6 +96,8 @@ TEST_F(ViewApplyTest, PageComesBackWhole) {
   EXPECT_EQ(model_.markers[0].name, "A");
   EXPECT_EQ(model_.markers[1].time, Time(25));
   EXPECT_EQ(model_.rows[1].cursorText[3], "'d255");  // the texts follow the cursors
+  // The analog vector's range was read for its format.
+  EXPECT_EQ(model_.rows[4].numberFormat, model_.rows[4].format);
   model_.grid.Layout(model_.rows.Count(), 800, 600, 14);
   EXPECT_EQ(model_.grid.Height(2), 55);
   EXPECT_EQ(model_.grid.Height(1), model_.grid.DefaultRowHeight());

@@ -7,6 +7,7 @@
 
 #include "tests/viewer/model/temp_folder.h"
 #include "viewer/model/kx_view_attributes.h"
+#include "kernel/text/kx_value_format.h"
 #include "viewer/model/kx_view_file.h"
 
 namespace {
@@ -51,6 +52,8 @@ TKxView FullView() {
   data.height = 40;
   data.colour = 0x00336699;
   data.analog = TKxAnalogStyle::kInterpolated;
+  data.analogOverView = true;
+  data.translate = "/tmp/states \"of\" it.txt";
   TKxViewRow bit = Signal("Kelvox.top.data");
   bit.bit = -3;
   bit.format = 12345;
@@ -179,6 +182,19 @@ TEST(ViewFileTest, ColoursAndFormatsByName) {
   EXPECT_EQ(FormatOfName("hex"), 389);
   EXPECT_STREQ(FormatName(900), "decimal");
   EXPECT_EQ(FormatName(1), nullptr);
+  // The number kinds by name, fixed point with its fraction bits.
+  EXPECT_EQ(FormatOfName("signed"), static_cast<int>(WithNumberKind(0x284, kNumberSigned)));
+  EXPECT_STREQ(FormatName(static_cast<int>(WithNumberKind(0x284, kNumberFloat32))), "float32");
+  EXPECT_EQ(FormatOfName("sfixed8"), static_cast<int>(WithNumberKind(0x284, kNumberSignedFixed, 8)));
+  EXPECT_EQ(FormatOfName("fixed127"), static_cast<int>(WithNumberKind(0x284, kNumberFixed, 127)));
+  EXPECT_EQ(FormatOfName("fixed128"), std::nullopt);
+  EXPECT_EQ(FormatOfName("sfixed"), std::nullopt);
+  TKxViewRow row;
+  row.format = static_cast<int>(WithNumberKind(0x284, kNumberSignedFixed, 12));
+  EXPECT_EQ(RowAttributesText(row), " format=sfixed12");
+  // A fixed-point format of other flags goes by its number.
+  row.format = static_cast<int>(WithNumberKind(0x294, kNumberFixed, 3));
+  EXPECT_EQ(RowAttributesText(row), " format=" + std::to_string(*row.format));
 }
 
 TEST(ViewFileTest, DumpPathRelativeBelowTheFile) {

@@ -1,9 +1,14 @@
 #include "viewer/waveform/model/kx_view_apply.h"
 
+#include <map>
+#include <memory>
 #include <set>
 
 #include "kernel/design/kx_var.h"
+#include "kernel/text/kx_value_format.h"
+#include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_viewer_host.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -23,6 +28,9 @@ std::string FullName(TKxViewerHost& host, TKxVar* var) {
 }
 
 bool KnownFormat(int format) {
+  // The number kinds carry the decimal radix; fixed point at most its bits.
+  const uint32_t f = static_cast<uint32_t>(format);
+  if (NumberKindOf(f) != kNumberRadix) return (f & kRadixMask) == 4 && FractionBitsOf(f) <= kMaxFractionBits;
   switch (format) {
     case kFormatBinary:
     case kFormatOctal:
@@ -64,6 +72,14 @@ TKxViewRow RowOfWire(TKxViewerHost& host, const TKxWaveWire& wire, int height) {
   if (wire.IsArray()) row.arrayRanges = wire.ranges;
   row.height = height;
   if (wire.IsReal()) row.analog = RealStyle(wire.format);
+  if (wire.analog != kAnalogOff && !wire.IsReal()) {
+    row.analog = wire.analog == kAnalogLines ? TKxAnalogStyle::kInterpolated : TKxAnalogStyle::kStep;
+    row.analogOverView = wire.analogView;
+  }
+  if (wire.colour >= 0) row.colour = wire.colour;
+  // A translate file's names go by its path; a dump's enum types come
+  // with the dump again.
+  if (wire.names && !wire.names->Numeric()) row.translate = wire.names->source;
   return row;
 }
 
@@ -90,6 +106,7 @@ class TKxViewBuilder {
     Insert(0, view_.rows, 0);
     model_.grid.SetPendingHeights(std::move(heights_));
     Times();
+    model_.UpdateNumberRanges();
     model_.rows.UpdateAllCursorTexts(host_, model_.cursors);
     model_.UpdateButtons();
     return std::move(messages_);
@@ -184,7 +201,28 @@ class TKxViewBuilder {
     wire.typeMode = row.typeMode == 1 ? 1 : 0;
     wire.digits = row.digits >= -1 && row.digits <= 15 ? row.digits : 5;
     if (wire.IsArray() && row.arrayRanges.size() == wire.ranges.size()) wire.ranges = row.arrayRanges;
+    if (!wire.IsArray()) wire.colour = row.colour.value_or(-1);
+    if (CanShowNames(wire)) {
+      wire.analog = row.analog == TKxAnalogStyle::kNone ? kAnalogOff
+                    : row.analog == TKxAnalogStyle::kStep ? kAnalogSteps
+                                                          : kAnalogLines;
+      wire.analogView = row.analogOverView;
+      if (!row.translate.empty()) wire.names = Names(row.translate);
+    }
     model_.rows.UpdateCursorTexts(host_, wire, model_.cursors);
+  }
+
+  // The names of a translate file, read once for all rows that name it.
+  std::shared_ptr<const TKxValueNames> Names(const std::string& path) {
+    const auto it = names_.find(path);
+    if (it != names_.end()) return it->second;
+    TKxTranslateRead read = ReadTranslateFile(path);
+    if (!read.names) {
+      messages_.push_back("Can't read translate file: " + read.error);
+    } else if (read.skipped > 0) {
+      messages_.push_back("Skipped " + std::to_string(read.skipped) + " line(s) of translate file " + path);
+    }
+    return names_[path] = std::move(read.names);
   }
 
   uint64_t Steps(uint64_t t) const { return ScaleTime(t, view_.timeExponent.value_or(precision_), precision_); }
@@ -229,6 +267,7 @@ class TKxViewBuilder {
   std::size_t at_ = 0;
   int depth_ = 0;
   std::vector<std::string> messages_;
+  std::map<std::string, std::shared_ptr<const TKxValueNames>> names_;
   std::vector<int> heights_;
   std::set<std::string> reported_;
 };
