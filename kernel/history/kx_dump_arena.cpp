@@ -170,13 +170,11 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
 unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
   if (bytes == 0) return nullptr;
   // Plain pages here too: huge ones took longer to clear than the copy
-  // into them saved.
+  // into them saved. They fault in as they are written, not ahead: the
+  // histories copied into the block give their pages back meanwhile.
   const std::size_t mapped = RoundUp(bytes, kPageBytes);
   void* start = MapListed(mapped);
   if (!start) return nullptr;
-#if defined(MADV_POPULATE_WRITE)
-  madvise(start, mapped, MADV_POPULATE_WRITE);
-#endif
   mapped_ += mapped;
   handed_out_ += bytes;
   return static_cast<unsigned char*>(start);

@@ -36,7 +36,7 @@ class TKxDumpArena {
   // changed, when memory ran out.
   bool Adopt(TKxDumpArena& other);
 
-  // A block of its own of `bytes`, its pages faulted in, handed out whole:
+  // A block of its own of `bytes`, its pages faulted in as written, handed out whole:
   // no later Take carves from it. Null when memory ran out.
   unsigned char* TakeBlock(std::size_t bytes);
   // Every block back to the system, then every block of other, which is

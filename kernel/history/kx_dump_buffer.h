@@ -309,6 +309,13 @@ class alignas(64) TKxDumpBuffer {
   // after them that may be read, not written), which moves past them; the
   // chunks they came from are no longer used.
   void SealInto(unsigned char*& to);
+  // f(memory, bytes) for every chunk of the history that the arena handed
+  // out.
+  template <class F>
+  void ForEachArenaChunk(F f) const {
+    for (std::size_t k = 0; k < active_; ++k)
+      if (Pooled(ChunkClass(k))) f(static_cast<const unsigned char*>(ChunkMemory(k)), ChunkBytes(k));
+  }
 
   // Changes whenever records already made move in their chunk, after which
   // a place kept from before must be located anew.
