@@ -39,6 +39,8 @@ enum class TKxGridCommand {
   NextMarker,
   PreviousMarker,
   GroupRows,
+  Undo,
+  Redo,
 };
 
 class TKxWaveformGrid : public QAbstractScrollArea {

@@ -287,6 +287,8 @@ bool TKxWaveformGrid::KeyCommand(QKeyEvent* event) {
     case Qt::Key_M: emit Command(TKxGridCommand::AddMarker); return true;
     case Qt::Key_J: emit Command(TKxGridCommand::MarkerList); return true;
     case Qt::Key_G: emit Command(TKxGridCommand::GroupRows); return true;
+    case Qt::Key_Z: emit Command(modifiers & kModShift ? TKxGridCommand::Redo : TKxGridCommand::Undo); return true;
+    case Qt::Key_Y: emit Command(TKxGridCommand::Redo); return true;
     default: return false;
   }
 }

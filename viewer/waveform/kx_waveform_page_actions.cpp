@@ -118,6 +118,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 // The actions on the row at grid row `row`.
@@ -154,6 +155,7 @@ void TKxWaveformPage::DoRowAction(TKxGridAction action, int row) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 void TKxWaveformPage::RowCellsChanged(int row) {
@@ -161,6 +163,7 @@ void TKxWaveformPage::RowCellsChanged(int row) {
                                 model_.cursors);
   grid_->PaintCell(kColValue, row);
   grid_->PaintCell(kColWave, row);
+  Checkpoint();
 }
 
 void TKxWaveformPage::ToggleTypeWidth() {
@@ -261,6 +264,7 @@ void TKxWaveformPage::RowsChanged() {
   UpdateButtons();
   grid_->LayoutGrid();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::DeleteRows() {

@@ -39,6 +39,7 @@ void TKxWaveformPage::MarkerCommand(TKxGridCommand command) {
 void TKxWaveformPage::MarkersChanged() {
   FillCursorChoosers();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::ShowMarkerList() {
