@@ -135,6 +135,7 @@ class TFormKelvoxDLL : public QMainWindow {
   void SaveSignals1Click();
   void OpenSignalFileClick();
   void SaveViewClick();
+  void SaveViewGtkwaveClick();
   void OpenViewClick();
   void PopupMenuPrintClick();
   // Chooses a help topic and brings the help page to the front.

@@ -72,6 +72,8 @@ void TFormKelvoxDLL::MakeMenus() {
   save_view->setShortcut(QKeySequence::Save);
   save_view->setStatusTip("Save the rows, range, cursors and markers");
   addAction(save_view);
+  menu_save_->addAction("Save View As GTKWave...", this, &TFormKelvoxDLL::SaveViewGtkwaveClick)
+      ->setStatusTip("Save the view as a GTKWave save file (.gtkw)");
   MakeViewActions();
   menu_save_->addAction(save_view_on_exit_);
   menu_save_->addSeparator();

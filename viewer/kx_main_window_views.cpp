@@ -56,6 +56,17 @@ void TFormKelvoxDLL::SaveViewClick() {
   SaveView(WithSuffix(path, gtkwave ? kGtkwaveFileSuffix : kViewFileSuffix));
 }
 
+void TFormKelvoxDLL::SaveViewGtkwaveClick() {
+  const QString path = QFileDialog::getSaveFileName(this, "Save View As GTKWave",
+                                                    QDir(saved_dir_).filePath(QString("kelvox.") + kGtkwaveFileSuffix),
+                                                    kGtkwaveFileFilter);
+  if (path.isEmpty()) return;
+  RememberDirectoryOf(path);
+  QString file = path;
+  if (!file.endsWith(".gtkw") && !file.endsWith(".sav")) file += QString(".") + kGtkwaveFileSuffix;
+  SaveView(file);
+}
+
 bool TFormKelvoxDLL::SaveView(const QString& path) {
   TKxView view = ViewOfPage(waveform_->Model());
   const std::string file = path.toStdString();
