@@ -6,7 +6,9 @@
 #include "host/kx_host.h"
 #include "kernel/kelvox.h"
 #include "kernel/text/kx_visible_text.h"
-#include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_load_result.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
+#include "viewer/model/kx_console_lines.h"
 
 namespace Kelvox {
 
@@ -118,6 +120,7 @@ TLoad Load(TKelvox& kernel, const std::string& path) {
 int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input) {
   PrintBanner(kernel);
   int exit_code = 0;
+  if (options.follow) VcdLoadOptions().keep_for_append = true;
   if (!options.vcd_path.empty()) {
     const TLoad load = Load(kernel, options.vcd_path);
     if (load == TLoad::kFailed && !options.input_is_terminal) return 1;
@@ -126,7 +129,9 @@ int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input
   THostRequest request;
   std::string line;
   while (!quit_requested && ReadLine(input, line)) {
-    const std::string command = Trimmed(line);
+    const std::string command = ConsoleCommandOf(Trimmed(line));
+    if (options.follow && !options.vcd_path.empty() && HostOps().Command(kCommandAppendVcd, &request) == kAppendReload)
+      Load(kernel, options.vcd_path);
     if (command == "quit") {
       request.code = kRunControlExit;
       HostOps().Command(kCommandRunControl, &request);

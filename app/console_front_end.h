@@ -10,6 +10,10 @@ namespace Kelvox {
 struct TConsoleOptions {
   std::string vcd_path;            // loaded before the first command when not empty
   bool input_is_terminal = false;  // a failed load ends a non-interactive session at once
+  // The dump is still being written: what was added to it is read before
+  // each command, so that a script polling a running simulation sees its
+  // latest values (a rewritten dump is loaded whole again).
+  bool follow = false;
 };
 
 // Starts the host, prints the banner, loads the named file, then sends

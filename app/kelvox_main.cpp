@@ -1,6 +1,6 @@
 // Program start: the viewer window, or the terminal front-end with
-// "--console" (and where no display is available); "--export" and
-// "--render" work without a window.
+// "--console" (and where no display is available, or the one named does
+// not answer); "--export" and "--render" work without a window.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +11,7 @@
 
 #include "app/console_front_end.h"
 #include "app/kx_command_line.h"
+#include "app/kx_display_check.h"
 #include "app/kx_export_command.h"
 #include "app/kx_render_command.h"
 #include "kernel/sim/kx_sim.h"
@@ -19,9 +20,10 @@
 
 namespace {
 
-int RunConsole(const std::string& dump) {
+int RunConsole(const std::string& dump, bool follow) {
   Kelvox::TConsoleOptions options;
   options.vcd_path = dump;
+  options.follow = follow;
   options.input_is_terminal = isatty(STDIN_FILENO) != 0;
   return Kelvox::RunConsoleFrontEnd(options, std::cin);
 }
@@ -29,13 +31,23 @@ int RunConsole(const std::string& dump) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const Kelvox::TThreadsOption threads = Kelvox::TakeThreadsOption(args);
+  if (!threads.error.empty()) {
+    std::fprintf(stderr, "kelvox: %s\n%s", threads.error.c_str(), Kelvox::UsageText());
+    return 2;
+  }
+  if (threads.threads > 0) Kelvox::VcdLoadOptions().threads = threads.threads;
   // The commands that need no window take their own arguments.
-  if (argc > 1 && std::strcmp(argv[1], "--export") == 0) return Kelvox::ExportMain(argc, argv, std::cerr);
-  if (argc > 1 && std::strcmp(argv[1], "--render") == 0) return Kelvox::RenderMain(argc, argv, std::cerr);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--export" || args[0] == "--render")) {
+    std::vector<const char*> command{argv[0]};
+    for (const std::string& arg : args) command.push_back(arg.c_str());
+    const int count = static_cast<int>(command.size());
+    return args[0] == "--export" ? Kelvox::ExportMain(count, command.data(), std::cerr)
+                                 : Kelvox::RenderMain(count, command.data(), std::cerr);
+  }
   Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
   Kelvox::SortFiles(line);
-  if (line.threads > 0) Kelvox::VcdLoadOptions().threads = line.threads;
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
       std::fputs(Kelvox::UsageText(), stdout);
@@ -48,13 +60,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvox: %s\n%s", line.error.c_str(), Kelvox::UsageText());
       return 2;
     case Kelvox::TStartMode::kConsole:
-      return RunConsole(line.dump);
+      return RunConsole(line.dump, line.follow);
     case Kelvox::TStartMode::kWindow:
       break;
   }
-  if (!Kelvox::DisplayAvailable()) {
-    std::fprintf(stderr, "kelvox: no display available (DISPLAY is not set); starting the terminal front-end\n");
-    return RunConsole(line.dump);
+  const Kelvox::TDisplayEnvironment display = Kelvox::DisplayEnvironment();
+  const Kelvox::TDisplayVerdict verdict = Kelvox::JudgeDisplay(display, Kelvox::XDisplayOpens);
+  if (verdict != Kelvox::TDisplayVerdict::kWindow) {
+    std::fprintf(stderr, "%s\n", Kelvox::DisplayMessage(verdict, display).c_str());
+    return RunConsole(line.dump, line.follow);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.view_file);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.view_file, line.view);
 }

@@ -1,13 +1,17 @@
 #include "app/kx_export_command.h"
 
 #include <cstring>
+#include <sstream>
 
 #include "app/kx_load_messages.h"
 #include "app/kx_option_values.h"
+#include "app/kx_write_signals.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/fst/kx_fst_export.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_visible_text.h"
 #include "kernel/vcd/kx_vcd_export.h"
 
 namespace Kelvox {
@@ -15,7 +19,7 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]";
+    "usage: kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]";
 
 // The variables a name stands for: the variable of that full name, else
 // every variable below the scope of that name.
@@ -46,17 +50,20 @@ bool ParseExportArguments(int argc, const char* const* argv, int first, TExportO
                               options.out_path, options.dump_path, error);
 }
 
-int RunExportCommand(const TExportOptions& options, std::ostream& messages) {
+namespace {
+
+int Export(const TExportOptions& options, std::ostream& messages) {
   if (options.from && options.to && *options.from > *options.to) {
     messages << "kelvox: --from " << *options.from << " lies after --to " << *options.to << "\n";
     return 1;
   }
   ClearLoadMessages();
   TKelvox kernel(KeepLoadMessage, false);
-  if (kernel.LoadVcd(options.dump_path.c_str()) != 0) {
-    messages << "kelvox: can't load " << options.dump_path << ": " << FirstReaderLine() << "\n";
-    return 1;
-  }
+  const int loaded = kernel.LoadVcd(options.dump_path.c_str());
+  const TKxLoadOutcome load =
+      DescribeLoad(options.dump_path, loaded, kernel.QueryState(kQueryStateReaderErrors));
+  if (!load.line.empty()) messages << "kelvox: " << load.line << "\n";
+  if (load.use == TKxLoadUse::kFailed) return 1;
   TKxVcdExportRequest request;
   request.path = options.out_path;
   request.from = options.from;
@@ -67,17 +74,30 @@ int RunExportCommand(const TExportOptions& options, std::ostream& messages) {
       return 1;
     }
   }
-  const TKxVcdExportResult result = ExportVcd(request);
+  // The name of the output picks its format; the input's content picks its reader.
+  const TKxVcdExportResult result = IsFstPath(options.out_path) ? ExportFst(request) : ExportVcd(request);
   if (!result.ok) {
     messages << "kelvox: " << result.message << "\n";
     return 1;
   }
   messages << "Saved data in " << options.out_path << " (" << result.variables << " signals, "
            << result.changes << " changes, from " << result.from << " to " << result.to << ")\n";
-  return 0;
+  return load.use == TKxLoadUse::kClean ? 0 : 1;
+}
+
+}  // namespace
+
+// Names and reasons quote bytes of the dump and of the signal list: their
+// control bytes are shown, not sent to the terminal.
+int RunExportCommand(const TExportOptions& options, std::ostream& messages) {
+  std::ostringstream lines;
+  const int status = Export(options, lines);
+  messages << VisibleControlBytes(lines.str());
+  return status;
 }
 
 int ExportMain(int argc, const char* const* argv, std::ostream& messages) {
+  FailWritesInsteadOfSignals();
   TExportOptions options;
   std::string error;
   if (!ParseExportArguments(argc, argv, 1, options, error)) {

@@ -1,5 +1,7 @@
-// The kernel's text while a command of the command line loads a dump: the
-// reader's first complaint explains a failed load in one line.
+// The kernel's text while a command of the command line loads a dump, and
+// what the command says about the load: the reader's first complaint (not
+// a warning before it), the line where a dump broke off and the time read
+// up to, in one line.
 #pragma once
 
 #include <string>
@@ -7,9 +9,23 @@
 namespace Kelvox {
 
 void ClearLoadMessages();
-// A message sink for the kernel; keeps the first 64 KB.
+// A message sink for the kernel.
 void KeepLoadMessage(const char* text);
-// The reader's first message line, or a general one when it wrote none.
-std::string FirstReaderLine();
+
+enum class TKxLoadUse {
+  kClean,       // loaded, nothing to say
+  kWithErrors,  // what was read is used (to the break, or with errors reported); status 1 at the end
+  kFailed,      // nothing to use: the command stops
+};
+
+struct TKxLoadOutcome {
+  TKxLoadUse use = TKxLoadUse::kClean;
+  std::string line;  // without "kelvox: " and the line feed; empty for kClean
+};
+
+// The outcome of the load of `path` that answered `result` (the reader's
+// kLoad... codes) and counted `errors`, from the messages kept since the
+// last ClearLoadMessages.
+TKxLoadOutcome DescribeLoad(const std::string& path, int result, int errors);
 
 }  // namespace Kelvox

@@ -18,9 +18,11 @@
 //   first                      once: the first paint of the full span,
 //                              which makes the histories' summaries
 // and the same with "busy-" for 40 rows of the six busiest signals over
-// and over.
+// and over. The page is painted at the screen's device pixel ratio, as
+// the window paints it: QT_SCALE_FACTOR=2 measures a HiDPI screen.
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -194,7 +196,10 @@ class TPage {
     // The fixed columns and the grid lines, then 1920 pixels of waveforms.
     width_ = 4 + kTypeColumnNarrow + 64 + 64 + kWaveWidth;
     height_ = (text_height_ + kRowTextPadding + 1) * (kRows + 1) + 2 * text_height_ + 3;
-    image_ = QImage(width_, height_, QImage::Format_RGB32);
+    // As the window's backing store: device pixels of the screen's ratio.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    image_ = QImage(QSize(width_, height_) * ratio, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
     model_.grid.Layout(model_.rows.Count(), width_, height_, text_height_);
   }
 
@@ -249,7 +254,8 @@ class TPage {
 };
 
 void Report(const std::string& name, double ms) {
-  std::printf("case=%s rows=%d width=%d ms=%.2f\n", name.c_str(), kRows, kWaveWidth, ms);
+  const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+  std::printf("case=%s rows=%d width=%d ratio=%g ms=%.2f\n", name.c_str(), kRows, kWaveWidth, ratio, ms);
   std::fflush(stdout);
 }
 

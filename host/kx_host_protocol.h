@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+// What a load answers and the progress record it keeps: a front-end that
+// starts loads needs these of the reader, and nothing else of it.
+#include "kernel/vcd/kx_vcd_load_result.h"
+#include "kernel/vcd/kx_vcd_progress.h"
+
 namespace Kelvox {
 
 class TKxData;
@@ -111,7 +116,13 @@ inline constexpr int kCommandWatch = 27;
 inline constexpr int kCommandUnwatch = 28;
 inline constexpr int kCommandArrayRanges = 30;
 inline constexpr int kCommandConsoleLine = 31;
+// Loads the VCD file at text: the reader's result (0, -1, kLoadBrokenOff,
+// kLoadCancelled, kLoadOutOfMemory, or a negative code of the definitions).
 inline constexpr int kCommandLoadVcd = 64;
+// Reads on in the loaded dump, which is still being written: the lines
+// added since the last read (kAppendNothingNew, kAppendRead, or
+// kAppendReload when it must be loaded whole).
+inline constexpr int kCommandAppendVcd = 65;
 
 // Run-control sub-codes of kCommandRunControl.
 inline constexpr int kRunControlRun = 1;

@@ -209,6 +209,8 @@ int HostCommand(int code, THostRequest* request) {
       return kernel->ExecuteCommand(r.text);
     case kCommandLoadVcd:
       return kernel->LoadVcd(r.text ? r.text : "");  // a missing path cannot be opened
+    case kCommandAppendVcd:
+      return kernel->AppendVcd();
     default:
       return -1;
   }

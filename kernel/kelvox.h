@@ -55,6 +55,10 @@ class TKelvox {
   // runs out of memory answers kLoadOutOfMemory (0xA200E000) and leaves
   // the kernel without a design, whichever allocation failed.
   int LoadVcd(const char* path);
+  // Reads on in the dump of the last LoadVcd while it is being written
+  // (TKxVcdParser::Append): kAppendNothingNew, kAppendRead or
+  // kAppendReload (kx_vcd_load_result.h).
+  int AppendVcd();
   int ExecuteCommand(const char* line);
   // One status value by code (kQueryState...).
   int QueryState(int code);

@@ -19,13 +19,13 @@ cd "$root"
 # file gets its place. A new layer is one more line, in its place.
 layers='
 memory   kernel/memory/
-report   kernel/kx_output kernel/kx_exception kernel/kx_codes
+report   kernel/kx_output kernel/kx_exception kernel/kx_codes kernel/kx_target_file
 text     kernel/text/
 values   kernel/values/
 design   kernel/design/
 sim      kernel/sim/
 history  kernel/history/
-vcd      kernel/vcd/
+vcd      kernel/vcd/ kernel/fst/
 facade   kernel/kelvox
 console  console/
 host     host/
@@ -40,7 +40,8 @@ exceptions='
 kernel/values/kx_sim_data.cpp  sim      a value makes, wakes and deletes the processes attached to it
 kernel/design/kx_assign.cpp    sim      assignments go to the scheduler as update records
 kernel/design/kx_eval.cpp      sim      evaluation runs outside the running process
-kernel/design/kx_module.cpp    sim      modules own and reset their processes, the tree tells the interpreter it was emptied
+kernel/design/kx_module.cpp    sim      modules own and reset their processes
+kernel/design/kx_kelvox_module.cpp sim  the tree initialises its processes, runs its global nets, tells the interpreter it was emptied
 kernel/design/kx_parameter.cpp sim      parameters and port links start their processes
 kernel/design/kx_pools.cpp     sim      update records are kept by the pools and point at processes
 kernel/design/kx_var.cpp       sim      variables wake the processes that wait on them

@@ -1,8 +1,11 @@
 #include "viewer/kx_hierarchy_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -12,8 +15,11 @@
 
 #include <algorithm>
 
+#include "kernel/design/kx_var.h"
+#include "viewer/kx_hierarchy_tree_view.h"
 #include "viewer/kx_module_tree_model.h"
 #include "viewer/kx_signal_grid_model.h"
+#include "viewer/model/kx_send_signals.h"
 
 namespace Kelvox {
 
@@ -40,7 +46,15 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   tree_model_ = new TKxModuleTreeModel(tree_, this);
   grid_model_ = new TKxSignalGridModel(list_, this);
 
-  tree_view_ = new QTreeView;
+  auto* tree_view = new TKxHierarchyTreeView;
+  tree_view->expand_all = [this](const QModelIndex& current) {
+    bool cut = false;
+    std::vector<QModelIndex> indexes;
+    for (const int node : tree_.ExpandAllNodes(tree_model_->Node(current), kExpandAllDepth, cut))
+      indexes.push_back(tree_model_->IndexOf(node));
+    return indexes;
+  };
+  tree_view_ = tree_view;
   tree_view_->setObjectName("TreeViewHierarchy");
   tree_view_->setModel(tree_model_);
   tree_view_->setHeaderHidden(true);
@@ -64,6 +78,12 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grid_->setFrameShape(QFrame::NoFrame);
   grid_->setWordWrap(false);
+  grid_->viewport()->installEventFilter(this);
+  grid_->installEventFilter(this);
+  // Signals can be dragged onto the waveform page.
+  grid_->setDragEnabled(true);
+  grid_->setDragDropMode(QAbstractItemView::DragOnly);
+  grid_model_->make_mime = [this](const QModelIndexList& cells) { return DragData(cells); };
   connect(grid_, &QTableView::doubleClicked, this, &TKxHierarchyPage::StringGridHierarchyDoubleClick);
   // The grid scrolls only sideways: a vertical scroll (by the keyboard)
   // is undone.
@@ -76,6 +96,10 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   right_layout->setContentsMargins(0, 0, 0, 0);
   right_layout->setSpacing(0);
   filter_panel_ = MakeFilterPanel();
+  // At the narrowest window the last buttons are cut off rather than the
+  // window made wider than the waveform page needs.
+  filter_panel_->setMinimumWidth(1);
+  filter_panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   right_layout->addWidget(filter_panel_);
   right_layout->addWidget(MakeNameFilter());
   right_layout->addWidget(grid_, 1);
@@ -89,7 +113,7 @@ TKxHierarchyPage::TKxHierarchyPage(TKxViewerHost& host, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter_);
-  ColourLabels();
+  ShowFilterState();
 }
 
 TKxHierarchyPage::~TKxHierarchyPage() = default;
@@ -115,14 +139,16 @@ QWidget* TKxHierarchyPage::MakeFilterPanel() {
   filters_label_->setObjectName("LabelWireFilter");
   row->addWidget(filters_label_);
   for (int i = 0; i < 5; ++i) {
-    labels_[i] = new TKxClickLabel(QString::fromLatin1(kLabels[i].text).trimmed());
+    labels_[i] = new QToolButton;
+    labels_[i]->setText(QString::fromLatin1(kLabels[i].text).trimmed());
     labels_[i]->setToolTip(kLabels[i].hint);
-    labels_[i]->setCursor(Qt::PointingHandCursor);
+    labels_[i]->setCheckable(true);
+    labels_[i]->setFocusPolicy(Qt::TabFocus);
     const unsigned bit = kLabels[i].bit;
     if (bit == kFilterAll) {
-      connect(labels_[i], &TKxClickLabel::clicked, this, &TKxHierarchyPage::LabelAllSignalsClick);
+      connect(labels_[i], &QToolButton::clicked, this, &TKxHierarchyPage::LabelAllSignalsClick);
     } else {
-      connect(labels_[i], &TKxClickLabel::clicked, this, [this, bit] { ToggleFilter(bit); });
+      connect(labels_[i], &QToolButton::clicked, this, [this, bit] { ToggleFilter(bit); });
     }
     row->addWidget(labels_[i]);
   }
@@ -144,7 +170,7 @@ QLineEdit* TKxHierarchyPage::MakeNameFilter() {
   return edit;
 }
 
-TKxClickLabel* TKxHierarchyPage::FilterLabel(unsigned bit_or_all) const {
+QToolButton* TKxHierarchyPage::FilterLabel(unsigned bit_or_all) const {
   for (int i = 0; i < 5; ++i) {
     if (kLabels[i].bit == bit_or_all) return labels_[i];
   }
@@ -157,13 +183,13 @@ void TKxHierarchyPage::LayoutFromTextHeight(int h) {
   grid_->verticalHeader()->setMinimumSectionSize(1);
   filter_panel_->setFixedHeight(h + 6);
   to_waveform_button_->setFixedHeight(h + 4);
-  for (TKxClickLabel* label : labels_) label->setFixedHeight(h + 4);
+  for (QToolButton* label : labels_) label->setFixedHeight(h + 4);
   FillSignalGrid();
 }
 
 void TKxHierarchyPage::SetPageFont(const QFont& font) {
   filters_label_->setFont(font);
-  for (TKxClickLabel* label : labels_) label->setFont(font);
+  for (QToolButton* label : labels_) label->setFont(font);
   to_waveform_button_->setFont(font);
 }
 
@@ -171,7 +197,7 @@ int TKxHierarchyPage::BuildHierarchyTree() {
   tree_model_->BeginReset();
   const int count = tree_.Build();
   tree_model_->EndReset();
-  if (count) tree_view_->expand(tree_model_->IndexOf(tree_.Root()));
+  if (count) tree_view_->expand(tree_model_->IndexOf(tree_.DesignTopNode()));
   return count;
 }
 
@@ -190,6 +216,13 @@ void TKxHierarchyPage::SelectModuleNode(int node) {
   FillSignalGrid();
 }
 
+void TKxHierarchyPage::SelectTopModule() {
+  const int node = tree_.DesignTopNode();
+  if (node < 0) return;
+  tree_view_->setCurrentIndex(tree_model_->IndexOf(node));
+  SelectModuleNode(node);
+}
+
 void TKxHierarchyPage::TreeViewHierarchyClick(const QModelIndex& index) {
   const int node = tree_model_->Node(index);
   if (node < 0) return;
@@ -206,59 +239,91 @@ void TKxHierarchyPage::ToggleFilter(unsigned bit) {
   FillSignalGrid();
 }
 
-void TKxHierarchyPage::ColourLabels() {
-  for (int i = 0; i < 5; ++i) {
-    QPalette p = labels_[i]->palette();
-    p.setColor(QPalette::WindowText,
-               list_.LabelHighlighted(kLabels[i].bit) ? QColor(Qt::red) : palette().color(QPalette::WindowText));
-    labels_[i]->setPalette(p);
-  }
+// A button is pressed where its label would be highlighted: with every
+// direction on all five, otherwise each one whose direction is on.
+void TKxHierarchyPage::ShowFilterState() {
+  for (int i = 0; i < 5; ++i) labels_[i]->setChecked(list_.LabelHighlighted(kLabels[i].bit));
 }
 
 void TKxHierarchyPage::FillSignalGrid() {
-  ColourLabels();
+  ShowFilterState();
   const QSize client = grid_->viewport()->size();
-  const int column_width = grid_->horizontalHeader()->defaultSectionSize();
   const int rows = client.height() / row_height_ + 1;
   const int visible = std::max(1, client.height() / row_height_);
-  const int c1 = client.width() / std::max(1, column_width) + 1;
-  grid_model_->SetShape(rows, visible, list_.Columns(visible, c1));
-  SetColumnWidths();
+  const std::vector<int> widths = ColumnWidths(visible, client.width());
+  grid_model_->SetShape(rows, visible, static_cast<int>(widths.size()));
+  for (std::size_t column = 0; column < widths.size(); ++column) grid_->setColumnWidth(static_cast<int>(column), widths[column]);
   grid_->horizontalScrollBar()->setValue(0);
 }
 
-void TKxHierarchyPage::SetColumnWidths() {
+// Each column of signals as wide as its widest text, then filled to the
+// page's edge.
+std::vector<int> TKxHierarchyPage::ColumnWidths(int visible, int available) const {
   const QFontMetrics metrics(grid_->font());
   const int column_width = grid_->horizontalHeader()->defaultSectionSize();
-  const int visible = grid_model_->VisibleRows();
-  for (int column = 0; column < grid_model_->columnCount(); ++column) {
+  const int margin = 6 + 2 * grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+  std::vector<int> widths;
+  const int columns = list_.ShownCount() == 0 ? 0 : list_.Columns(visible, 1);
+  for (int column = 0; column < columns; ++column) {
     int widest = 0;
     for (int row = 0; row < visible; ++row) {
       const int i = list_.CellIndex(row, column, visible);
       if (i < 0) break;
-      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(list_.Shown(static_cast<std::size_t>(i)).name)));
+      const TKxSignal& signal = list_.Shown(static_cast<std::size_t>(i));
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(SignalCellText(signal))));
     }
-    grid_->setColumnWidth(column, std::max(column_width, widest + 6 + 2 * grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin)));
+    if (widest == 0) break;  // an exact multiple of the rows leaves no signal for the last
+    widths.push_back(std::max(column_width, widest + margin));
   }
+  return FillPageColumns(std::move(widths), column_width, available);
 }
 
-void TKxHierarchyPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  FillSignalGrid();
+// The grid's own size decides its rows and columns; the page's resize
+// comes before the grid has its new size.
+bool TKxHierarchyPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::Resize) FillSignalGrid();
+  // Enter sends the chosen signals, as "To Waveform" does.
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      SpeedButtonToWaveformClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
-void TKxHierarchyPage::SpeedButtonToWaveformClick() {
-  const QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
-  if (selected.isEmpty()) return;
+std::vector<TKxVar*> TKxHierarchyPage::SignalsOf(const QModelIndexList& cells) const {
+  if (cells.isEmpty()) return {};
   int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
-  for (const QModelIndex& index : selected) {
+  for (const QModelIndex& index : cells) {
     left = std::min(left, index.column());
     right = std::max(right, index.column());
     top = std::min(top, index.row());
     bottom = std::max(bottom, index.row());
   }
-  const std::vector<TKxVar*> chosen = list_.Selection(left, right, top, bottom, grid_model_->VisibleRows());
+  return list_.Selection(left, right, top, bottom, grid_model_->VisibleRows());
+}
+
+void TKxHierarchyPage::SpeedButtonToWaveformClick() {
+  const std::vector<TKxVar*> chosen = SignalsOf(grid_->selectionModel()->selectedIndexes());
   if (!chosen.empty() && to_waveform) to_waveform(chosen);
+}
+
+// A drag carries the chosen signals by full name, as text for other
+// programs too.
+QMimeData* TKxHierarchyPage::DragData(const QModelIndexList& cells) {
+  std::vector<std::string> names;
+  for (TKxVar* v : SignalsOf(cells)) {
+    std::string name;
+    if (host_.VarText(v, static_cast<int>(kVarFullName), 0, name)) names.push_back(name);
+  }
+  if (names.empty()) return nullptr;
+  auto* data = new QMimeData;
+  const QByteArray text = QByteArray::fromStdString(JoinSignalNames(names));
+  data->setData(kSignalNamesMime, text);
+  data->setText(QString::fromUtf8(text));
+  return data;
 }
 
 void TKxHierarchyPage::StringGridHierarchyDoubleClick(const QModelIndex& index) {

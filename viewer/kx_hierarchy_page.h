@@ -3,6 +3,7 @@
 // filter and "To Waveform".
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include "viewer/model/kx_signal_list.h"
 
 class QLineEdit;
+class QMimeData;
 class QSplitter;
 class QTableView;
 class QToolButton;
@@ -22,18 +24,6 @@ namespace Kelvox {
 
 class TKxModuleTreeModel;
 class TKxSignalGridModel;
-
-// A label that answers a click, for the filter labels.
-class TKxClickLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
- signals:
-  void clicked();
-
- protected:
-  void mousePressEvent(QMouseEvent*) override { emit clicked(); }
-};
 
 class TKxHierarchyPage : public QWidget {
   Q_OBJECT
@@ -58,12 +48,15 @@ class TKxHierarchyPage : public QWidget {
   QTreeView* TreeViewHierarchy() const { return tree_view_; }
   QTableView* StringGridHierarchy() const { return grid_; }
   QToolButton* SpeedButtonToWaveform() const { return to_waveform_button_; }
-  TKxClickLabel* FilterLabel(unsigned bit_or_all) const;
+  // The direction filters: checkable buttons, pressed while on.
+  QToolButton* FilterLabel(unsigned bit_or_all) const;
   QLineEdit* NameFilterEdit() const { return name_filter_; }
   const TKxSignalList& Signals() const { return list_; }
   TKxSignalGridModel* GridModel() const { return grid_model_; }
   // Chooses a module's node as a click would.
   void SelectModuleNode(int node);
+  // Chooses the design's top module, in the tree and in the grid.
+  void SelectTopModule();
   TKxModuleTree& Tree() { return tree_; }
   TKxModuleTreeModel* TreeModel() const { return tree_model_; }
   QSplitter* Splitter() const { return splitter_; }
@@ -72,7 +65,7 @@ class TKxHierarchyPage : public QWidget {
   void SpeedButtonToWaveformClick();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void TreeViewHierarchyClick(const QModelIndex& index);
@@ -83,8 +76,12 @@ class TKxHierarchyPage : public QWidget {
   QWidget* MakeFilterPanel();
   QLineEdit* MakeNameFilter();
   void ToggleFilter(unsigned bit);
-  void ColourLabels();
-  void SetColumnWidths();
+  // The buttons pressed as the filter stands.
+  void ShowFilterState();
+  std::vector<int> ColumnWidths(int visible, int available) const;
+  // The signals of a block of cells, in column order.
+  std::vector<TKxVar*> SignalsOf(const QModelIndexList& cells) const;
+  QMimeData* DragData(const QModelIndexList& cells);
 
   TKxViewerHost& host_;
   TKxModuleTree tree_;
@@ -96,7 +93,7 @@ class TKxHierarchyPage : public QWidget {
   QTableView* grid_;
   QToolButton* to_waveform_button_ = nullptr;
   QLabel* filters_label_ = nullptr;
-  TKxClickLabel* labels_[5] = {};
+  QToolButton* labels_[5] = {};
   QLineEdit* name_filter_ = nullptr;
   QWidget* filter_panel_ = nullptr;
   int row_height_ = 18;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -24,13 +25,15 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
-#include "kernel/vcd/kx_vcd_parser.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
+#include "viewer/model/kx_dump_enums.h"
 #include "viewer/kx_signal_search_dialog.h"
 #include "viewer/model/kx_run_state.h"
+#include "viewer/model/kx_send_signals.h"
+#include "viewer/model/kx_window_start.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
 namespace Kelvox {
@@ -39,6 +42,8 @@ namespace {
 
 // The progress of a running load is looked at this often.
 constexpr int kLoadPollMs = 100;
+// How long the status bar tells what a user's action did.
+constexpr int kStatusMessageMs = 6000;
 // The window is never narrower than this.
 constexpr int kMinimumWidth = 575;
 
@@ -70,6 +75,10 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   pages_ = new QTabWidget;
   pages_->setObjectName("PageControl");
   pages_->setDocumentMode(true);
+  // Signals dragged from the hierarchy page bring the waveform page up
+  // when held over its tab.
+  pages_->tabBar()->setChangeCurrentOnDrag(true);
+  pages_->tabBar()->setAcceptDrops(true);
   console_ = new TKxConsolePage;
   console_->send_command = [this](const std::string& line) { host_.ConsoleLine(line); };
   console_->quit = [this] { MenuItemExitClick(); };
@@ -78,6 +87,9 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
+  waveform_->signals_dropped = [this](const std::vector<TKxVar*>& chosen, int position) {
+    SendToWaveform(chosen, position);
+  };
   waveform_->rows_removed = [this] { tool_buttons_[1]->setEnabled(!waveform_->Model().rows.Empty()); };
   help_page_ = new TKxHelpPage;
   pages_->addTab(console_, "Console");
@@ -96,13 +108,22 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   waveform_font_qt_ = font();
   resize(616, 425);
   LayoutControls();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  PlaceFirstTime();
+}
+
+// Where no saved place exists (the first run, a fresh settings folder) the
+// window takes most of the screen, as a waveform needs room.
+void TFormKelvoxDLL::PlaceFirstTime() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  const TKxScreenRect r =
+      FirstWindowGeometry({free.x(), free.y(), free.width(), free.height()}, minimumWidth(), minimumHeight());
+  resize(r.width, r.height);
+  move(r.x, r.y);
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
-  delete printer_;
   // A load still running owns the kernel: it stops before the window goes.
   if (load_.Running()) {
     load_.Cancel();
@@ -258,7 +279,7 @@ void TFormKelvoxDLL::AddConsoleLine(const QString& line) {
 void TFormKelvoxDLL::OpenVCDClick() {
   if (Loading()) return;
   const QString path = QFileDialog::getOpenFileName(this, "Open VCD File", QDir(saved_dir_).filePath("dump.vcd"),
-                                                    "VCD Files (*.vcd);;All Files (*)");
+                                                    "Waveform dumps (*.vcd *.fst);;All Files (*)");
   if (path.isEmpty()) return;
   OpenVcdFile(path);
 }
@@ -271,8 +292,16 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
+  load_is_reload_ = false;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
-  if (!load_.Start(host_.Ops(), path.toStdString())) return false;
+  status_panels_[0]->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+  if (!load_.Start(host_.Ops(), path.toStdString())) {
+    // The load never began: the console says why, and the window is left
+    // as after a load that failed.
+    AddConsoleLine(QString::fromStdString(load_.StartError()));
+    FinishLoad(-1);
+    return false;
+  }
   SetBusy(true);
   load_timer_.start();
   return true;
@@ -293,7 +322,7 @@ void TFormKelvoxDLL::PollLoad() {
   } else {
     progress_bar_->setRange(0, 0);  // a pipe: no end to measure against
   }
-  if (load_.Finished()) FinishLoad(load_.Result());
+  if (load_.JoinIfDone()) FinishLoad(load_.Result());
 }
 
 void TFormKelvoxDLL::FinishLoad(int result) {
@@ -303,15 +332,39 @@ void TFormKelvoxDLL::FinishLoad(int result) {
   // A dump that broke off (a simulator still writing, or killed) shows
   // what was read before the break, with the error on the status bar.
   const bool broken_off = result == kLoadBrokenOff;
-  if (result != 0 && !broken_off) {
+  const bool loaded = result == 0 || broken_off;
+  if (!loaded) {
     status_panels_[0]->clear();
+    status_panels_[0]->setToolTip({});
     ShowState(kStateNoDesign | kStateVcdMode);
-    return;
+    setWindowTitle(QString::fromStdString(WindowTitle({})));
+  } else {
+    RefreshAfterLoad();
+    waveform_->Model().UseDumpEnums(ReadDumpEnums(current_dump_.toStdString()));
+    ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
+    AddRecentDump(current_dump_);
+    RestoreAfterLoad();
+    setWindowTitle(QString::fromStdString(WindowTitle(current_dump_.toStdString())));
   }
-  RefreshAfterLoad();
-  ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
-  AddRecentDump(current_dump_);
-  RestoreAfterLoad();
+  ShowPageAfterLoad(loaded);
+}
+
+// A start with a list shows its rows, a dump alone its design, a failure
+// its message; a reload leaves the user where they were.
+void TFormKelvoxDLL::ShowPageAfterLoad(bool loaded) {
+  TKxLoadOutcome outcome;
+  outcome.loaded = loaded;
+  outcome.reload = load_is_reload_;
+  outcome.rows = static_cast<int>(waveform_->Model().rows.Count());
+  outcome.current = static_cast<TKxPage>(pages_->currentIndex());
+  const TKxPage page = PageAfterLoad(outcome);
+  if (page == TKxPage::kHierarchy && !outcome.reload) hierarchy_->SelectTopModule();
+  pages_->setCurrentIndex(static_cast<int>(page));
+  // A reload gives the keyboard back where it was (the load disabled the
+  // pages, which took it away).
+  QPointer<QWidget> focus = focus_before_reload_;
+  focus_before_reload_ = nullptr;
+  if (outcome.reload && focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
 }
 
 // While a load runs it owns the kernel: everything that would ask the
@@ -352,9 +405,14 @@ void TFormKelvoxDLL::ShowSignalSearch() {
   signal_search_->Field()->setFocus();
 }
 
-void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen) {
-  selected_signals_ = chosen;
-  waveform_->AddSignals(selected_signals_);
+// A signal already shown is left out, unless the user sends it again;
+// the status bar says what happened.
+void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen, int position) {
+  const TKxSendPlan plan = PlanSendToWaveform(chosen, waveform_->Model().rows.SignalVariables(), left_out_before_);
+  left_out_before_ = plan.remember;
+  selected_signals_ = plan.add;
+  if (!plan.add.empty()) waveform_->AddSignals(selected_signals_, position);
+  if (!plan.text.empty()) statusBar()->showMessage(QString::fromStdString(plan.text), kStatusMessageMs);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "viewer/model/kx_view.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 
 class QAction;
 class QComboBox;
@@ -74,6 +76,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void KeepViewOfDump();
   bool RestoreViewOfDump();
   QAction* SaveViewOnExitAction() const { return save_view_on_exit_; }
+  // A range and cursors shown once the next load has succeeded (after
+  // its view file).
+  void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
   // "Find Signals" (Ctrl+Shift+F): the dialog, made on first use, with the
   // design's signal index made when the design has none yet.
   void ShowSignalSearch();
@@ -86,8 +91,10 @@ class TFormKelvoxDLL : public QMainWindow {
   // The window's size and the saved directory, kept between runs.
   void RestoreSession();
   void SaveSession() const;
-  // Prints the window's current image with a scaling (the dialog's choice
-  // 0..2); false with a message on the console when nothing was printed.
+  // Prints the waveform page (drawn onto the printer, over as many pages
+  // as its rows need) or the window's image of another page, with a
+  // scaling (the dialog's choice 0..2); false with a message on the
+  // console when nothing was printed.
   bool PrintWindow(QPrinter& printer, int scaling);
   int PrintScaling() const { return print_scaling_; }
   TKxHelpPage* HelpPage() const { return help_page_; }
@@ -157,9 +164,13 @@ class TFormKelvoxDLL : public QMainWindow {
   void MakeMenus();
   void MakeStatusBar();
   void SetBusy(bool busy);
+  void PlaceFirstTime();
   void FinishLoad(int result);
+  void ShowPageAfterLoad(bool loaded);
   void DrainConsole();
-  void SendToWaveform(const std::vector<TKxVar*>& chosen);
+  // The chosen signals as rows, at list position `position` (-1: after
+  // the chosen row, else at the end).
+  void SendToWaveform(const std::vector<TKxVar*>& chosen, int position = -1);
   void ApplyRunControls(const struct TKxRunStateView& view);
   void RememberDirectoryOf(const QString& path);
   void AddRecentDump(const QString& path);
@@ -181,6 +192,11 @@ class TFormKelvoxDLL : public QMainWindow {
   QString pending_view_file_;
   // A dump is loaded and shown (its load succeeded).
   bool dump_loaded_ = false;
+  TKxViewChoice pending_view_;
+  // The load running (or last finished) reads the shown dump again.
+  bool load_is_reload_ = false;
+  // The widget that had the keyboard focus when a reload began.
+  QPointer<QWidget> focus_before_reload_;
   // The page a reload keeps, until a load succeeds.
   TKxKeptPage kept_page_;
   // The fonts as the configuration file describes them, beside Qt's.
@@ -191,6 +207,8 @@ class TFormKelvoxDLL : public QMainWindow {
   // configuration gives them.
   int waveform_columns_[2] = {120, 80};
   std::vector<TKxVar*> selected_signals_;
+  // The last signals sent that were partly on the page already.
+  std::vector<TKxVar*> left_out_before_;
 
   QWidget* panel_top_ = nullptr;
   QToolButton* tool_buttons_[4] = {};  // Load, Save, View, Help
@@ -211,8 +229,8 @@ class TFormKelvoxDLL : public QMainWindow {
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
   TKxHelpPage* help_page_ = nullptr;
-  QPrinter* printer_ = nullptr;  // kept, so the printer setup lasts
-  int print_scaling_ = 1;        // proportional
+  std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
+  int print_scaling_ = 0;              // fit: the whole picture on the page
   QLabel* status_panels_[3] = {};
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;

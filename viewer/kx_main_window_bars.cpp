@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,6 +29,15 @@ QToolButton* MenuButton(const QString& name, QMenu* menu) {
   button->setPopupMode(QToolButton::InstantPopup);
   // The menu's own arrow would widen the button past its measure.
   button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
+  // While the menu is open the button misses the mouse leaving it, and
+  // would stay framed after the menu closed.
+  QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+    QTimer::singleShot(0, button, [button] {
+      if (button->rect().contains(button->mapFromGlobal(QCursor::pos()))) return;
+      button->setAttribute(Qt::WA_UnderMouse, false);
+      button->update();
+    });
+  });
   return button;
 }
 

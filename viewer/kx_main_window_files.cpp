@@ -1,10 +1,12 @@
 // The main window's files: configurations, the recent dumps, reloading,
 // and what the window keeps between runs.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 
@@ -83,8 +85,13 @@ void TFormKelvoxDLL::ReadConfiguration(const QString& path) {
   const TKxConfigRead read = ReadConfigurationFile(path.toStdString(), saved_dir_.toStdString(), CurrentConfiguration());
   AddConsoleLines(read.messages);
   if (read.status != TKxConfigStatus::kCannotOpen) QDir::setCurrent(saved_dir_);
-  const TKxConfiguration& c = read.configuration;
+  TKxConfiguration c = read.configuration;
   if (read.window_size) {
+    // A window larger than the screen takes memory for pixels nobody sees.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, kWindowSideMax, kWindowSideMax);
+    if (FitWindowToScreen(c.window, area.width(), area.height()))
+      AddConsoleLines({"The window is larger than the screen: it takes " + std::to_string(c.window.width) + "x" +
+                       std::to_string(c.window.height) + " pixels"});
     resize(c.window.width, c.window.height);
     QList<int> sizes = hierarchy_->Splitter()->sizes();
     if (sizes.size() == 2 && c.window.tree_width > 0) {
@@ -140,13 +147,18 @@ void TFormKelvoxDLL::FillRecentMenu() {
 // A page kept by a reload that failed waits for the next good load.
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
-  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = KeepPage(waveform_->Model());
-  OpenVcdFile(current_dump_);
+  if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = waveform_->KeepForReload();
+  // The load disables the pages, which takes the keyboard focus away;
+  // it comes back where it was.
+  QWidget* focus = QApplication::focusWidget();
+  focus_before_reload_ = focus && isAncestorOf(focus) ? focus : nullptr;
+  if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
 }
 
 // After a good load: the kept page, then a view file waiting for the
-// load (the command line's, or one that named this dump); with none of them, the view the
-// dump had when it was last left.
+// load (the command line's, or one that named this dump), with none of
+// them the view the dump had when it was last left; then a range and
+// cursors named on the command line.
 void TFormKelvoxDLL::RestoreAfterLoad() {
   dump_loaded_ = true;
   bool shown = false;
@@ -162,6 +174,12 @@ void TFormKelvoxDLL::RestoreAfterLoad() {
     shown = true;
   }
   if (!shown) RestoreViewOfDump();
+  if (!pending_view_.Empty()) {
+    const TKxViewChoice view = pending_view_;
+    pending_view_ = TKxViewChoice{};
+    const std::string error = waveform_->ShowChosenView(view);
+    if (!error.empty()) AddConsoleLine(FromStd("Can't show the range and cursors asked for: " + error));
+  }
   // An open "Find Signals" finds in the new design.
   if (signal_search_ && signal_search_->isVisible()) ShowSignalSearch();
 }

@@ -100,7 +100,12 @@ void TFormKelvoxDLL::OpenViewFile(const QString& path) {
   }
   if (kind == TKxViewFileKind::kUnknown) {
     std::ifstream in;
-    AddConsoleLine(FromStd(OpenForRead(file, in) ? UnknownViewFileMessage(file) : "Can't open " + file + " for read"));
+    const TKxReadOpen opened = OpenForRead(file, in);
+    if (opened == TKxReadOpen::kOpened) {
+      AddConsoleLine(FromStd(UnknownViewFileMessage(file)));
+    } else {
+      for (const std::string& line : CannotReadMessages(file, opened)) AddConsoleLine(FromStd(line));
+    }
     return;
   }
   // The file is read once its dump is loaded: its signals are looked up

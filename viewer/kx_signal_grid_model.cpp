@@ -1,5 +1,9 @@
 #include "viewer/kx_signal_grid_model.h"
 
+#include <QMimeData>
+
+#include "viewer/model/kx_send_signals.h"
+
 namespace Kelvox {
 
 void TKxSignalGridModel::SetShape(int rows, int visible_rows, int columns) {
@@ -19,7 +23,19 @@ QVariant TKxSignalGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   const int i = SignalAt(index);
   if (i < 0) return QStringLiteral(" ");
-  return QString::fromStdString(list_.Shown(static_cast<std::size_t>(i)).name);
+  return QString::fromStdString(SignalCellText(list_.Shown(static_cast<std::size_t>(i))));
+}
+
+Qt::ItemFlags TKxSignalGridModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (SignalAt(index) >= 0) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList TKxSignalGridModel::mimeTypes() const { return {kSignalNamesMime}; }
+
+QMimeData* TKxSignalGridModel::mimeData(const QModelIndexList& indexes) const {
+  return make_mime ? make_mime(indexes) : nullptr;
 }
 
 }  // namespace Kelvox

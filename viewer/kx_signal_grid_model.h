@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 #include "viewer/model/kx_signal_list.h"
 
 namespace Kelvox {
@@ -23,6 +25,11 @@ class TKxSignalGridModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // Signal cells can be dragged; the page makes what they carry.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  std::function<QMimeData*(const QModelIndexList&)> make_mime;
 
  private:
   TKxSignalList& list_;

@@ -38,14 +38,14 @@ TFormKelvoxDLL* StartViewer() {
 
 void StopViewer() { HostStop(); }
 
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& view_file) {
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& view_file,
+              const TKxViewChoice& choice) {
   QApplication app(argc, argv);
   // Qt takes the numeric locale from the environment; the kernel reads and
   // writes reals with the C library, which must keep the decimal point.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("kelvox");
   QApplication::setOrganizationName("kelvox");
-  QApplication::setApplicationDisplayName("Kelvox Waveform Viewer");
   // Ties the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName("kelvox");
   QApplication::setWindowIcon(QIcon::fromTheme("kelvox", QIcon(":/kelvox/icon.png")));
@@ -56,6 +56,7 @@ int RunViewer(int argc, char** argv, const std::string& dump, const std::string&
     return 1;
   }
   window->RestoreSession();
+  window->SetPendingView(choice);
   const QString view = QString::fromLocal8Bit(view_file.c_str());
   if (dump.empty() && !view.isEmpty()) {
     window->OpenViewFile(view);

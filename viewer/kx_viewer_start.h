@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "viewer/waveform/model/kx_view_choice.h"
+
 namespace Kelvox {
 
 class TFormKelvoxDLL;
@@ -17,8 +19,9 @@ void StopViewer();
 
 // The whole program with its window: `dump` (may be empty) is opened at
 // once, and the view file (a signal list, view or GTKWave save file; may
-// be empty) applied after it; a view file alone opens the dump it names.
-// The exit status.
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& view_file = {});
+// be empty) and the range and cursors asked for applied after it; a view
+// file alone opens the dump it names. The exit status.
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& view_file = {},
+              const TKxViewChoice& view = {});
 
 }  // namespace Kelvox

@@ -85,6 +85,10 @@ class TKxModule {
   // destroys it; every other module is deleted.
   virtual bool MadeInBlocks() const { return false; }
 
+  // The time unit and precision a new module takes: the simulator's.
+  static int16_t DefaultUnit();
+  static int16_t DefaultPrecision();
+
   void SetValue(int what, int value);
   const char* GetString(int what) const;
   void SetString(int what, const char* text);

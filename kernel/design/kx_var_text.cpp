@@ -13,6 +13,7 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/text/kx_path_text.h"
 #include "kernel/text/kx_radix_digits.h"
+#include "kernel/text/kx_value_format.h"
 #include "kernel/values/kx_data.h"
 
 namespace Kelvox {
@@ -262,8 +263,12 @@ const char* TKxVar::Text(uint32_t what, uint32_t format) {
     return text.Get();
   }
 
-  if (presentation == kFmtSizeAndBase) text.Format("%u", width);
-  if (presentation == kFmtSizeAndBase || presentation == kFmtBasePrefix) text.Put(BasePrefix(radix));
+  // A number with a point or an exponent reads as itself: no prefix, no
+  // grouping, its zeros its own.
+  const bool fractional = IsFractionalKind(NumberKindOf(format));
+  const bool prefixed = !fractional && (presentation == kFmtSizeAndBase || presentation == kFmtBasePrefix);
+  if (prefixed && presentation == kFmtSizeAndBase) text.Format("%u", width);
+  if (prefixed) text.Put(BasePrefix(radix));
   const std::size_t digitsStart = text.Length();
 
   // The planes to print: the storage's own words when the variable starts
@@ -282,33 +287,10 @@ const char* TKxVar::Text(uint32_t what, uint32_t format) {
     b = value->data->B();
     bits = value->width;
   }
-  char* out = text.At(digitsStart);
-  const std::size_t room = text.Room() + 1;
-  switch (radix) {
-    case kFmtChars:
-      text.Wrote(CharDigits(a, bits, false, out, room));
-      break;
-    case kFmtLastChar: {
-      const uint32_t low = a[0] & 0xFF;
-      text.Wrote(CharDigits(&low, std::min<uint32_t>(bits, 8), false, out, room));
-      break;
-    }
-    case kFmtBinary:
-      text.Wrote(BinaryDigits(a, b, bits, out, room));
-      break;
-    case kFmtOctal:
-      text.Wrote(OctalDigits(a, b, bits, out, room));
-      break;
-    case kFmtDecimal:
-      text.Wrote(DecimalDigits(a, b, bits, IsSigned() ? bits - 1 : 0, out, room));
-      break;
-    default:
-      text.Wrote(HexDigits(a, b, bits, out, room));
-      break;
-  }
+  text.Wrote(ValueFormatText(a, b, bits, format, IsSigned(), text.At(digitsStart), text.Room() + 1));
   pool.ReleaseEvaluationsTo(mark);
 
-  const bool numeric = radix != kFmtChars && radix != kFmtLastChar;
+  const bool numeric = radix != kFmtChars && radix != kFmtLastChar && !fractional;
   if (numeric && (format & kFmtSuppressZeros))
     SuppressZeros(text, digitsStart, radix == kFmtDecimal);
   else if (radix == kFmtDecimal && digitsStart > 0)

@@ -13,11 +13,12 @@
 // a lookup bisects the chunks by their first times, then the checkpoints of
 // one chunk, and reads a few records from there.
 //
-// Single bits are coded per chunk by what its records need: a chunk whose
-// values only toggle keeps its first value alone, one without x or z an A
-// bit a record, others both bits. A record that needs more rewrites the
-// open chunk (or starts the next one when the rewritten records would not
-// fit); every chunk starts with the least code its first value allows.
+// Single bits are coded per chunk by what its records need
+// (kx_dump_bit_code.h): a chunk whose values only toggle keeps its first
+// value alone, one without x or z an A bit a record, others both bits. A
+// record that needs more rewrites the open chunk (or starts the next one
+// when the rewritten records would not fit); every chunk starts with the
+// least code its first value allows.
 //
 // A dump of many signals that change rarely has as many small histories:
 // the history object keeps what recording needs in its first cache line
@@ -32,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/history/kx_dump_bit_code.h"
 #include "kernel/history/kx_dump_bits.h"
 #include "kernel/history/kx_dump_chunk_list.h"
 #include "kernel/history/kx_dump_layout.h"
@@ -63,58 +65,37 @@ enum class TKxDumpFeed : uint8_t {
   kPlanePair,  // AppendPlanePair: the A and B planes of a wider value
 };
 
-// How the single bits of one chunk are coded (bits of a record's value
-// after the chunk's first record).
-enum class TKxDumpBitCode : uint8_t {
-  kToggle = 0,  // each value the other of the one before: none; the first record its A bit
-  kKnown = 1,   // no x or z: the A bit
-  kFour = 2,    // the A and B bits
-};
-
-// A chunk of toggling or known single bits may end with one x or z: the
-// record is written in the chunk's code, and its value is said by the
-// chunk, which then takes no more records. A net that goes x now and then
-// costs a chunk for each time, not the A and B bits for every record
-// around it.
-inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
-inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
-// Such a chunk may also hold two x or z among its records: each record is
-// written in the chunk's code, their numbers stand in the last 8 bytes of
-// the chunk, below which the checkpoints then go, and the chunk goes on.
-// Toggling values after each take turns from the first value after it.
-// The first one's number is the slot's first word; the second word holds
-// the second one's number plus one (0 for none) below kDumpSecondFlags.
-inline constexpr uint8_t kDumpHasUnknown = 16;     // the slot holds an x
-inline constexpr uint8_t kDumpUnknownHigh = 32;    // and z instead
-inline constexpr uint8_t kDumpShiftAfter = 64;     // toggling after it: the other turn
-inline constexpr uint8_t kDumpShiftPending = 128;  // the record after the last one, not made yet, says which
-inline constexpr uint32_t kDumpSecondHigh = 1u << 31;   // the second is z
-inline constexpr uint32_t kDumpSecondShift = 1u << 30;  // the other turn after the second
-inline constexpr uint32_t kDumpSecondFlags = kDumpSecondHigh | kDumpSecondShift;
-
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
-  // reads and writes nothing else of the history.
+  // reads and writes nothing else of the history but its shape (shape_,
+  // the rest of that line). A history starts, and starts over, with a
+  // TOpenChunk{}. Packed so that the shape still fits the line; its
+  // members lie at their natural alignment all the same.
+  struct [[gnu::packed]] TOpenChunk {
+    unsigned char* memory = nullptr;
+    uint64_t last_mark = 0;  // of the last record
+    uint64_t word = 0;       // the stream's last word, bits past its end 0
+    uint32_t bits = 0;
+    uint32_t used = 0;       // records in the open chunk
+    uint32_t room = 0;       // stream bits the open chunk may fill
+    uint8_t fast_left = 0;   // records the inline paths may write
+    // Single bits: the open chunk's code (TKxDumpBitCode), as the inline
+    // path tests and writes it. A value (A | B << 1) fits the code when it
+    // agrees with expect (the other of the last A bit, and no B bit) in the
+    // bits of check: both for kToggle, B for kKnown, none for kFour; it
+    // takes value_bits bits, those of value_mask.
+    uint8_t value_bits = 2;
+    uint8_t value_mask = 3;
+    uint8_t check = 0;
+    uint8_t expect = 1;
+    uint8_t rice = 0;
+    // Distances below fast_unary << rice go inline.
+    uint8_t fast_unary = 0;
+  };
   TKxDumpStore* store_;
-  unsigned char* tail_ = nullptr;
-  uint64_t last_mark_ = 0;  // of the last record
-  uint64_t tail_word_ = 0;  // the stream's last word, bits past its end 0
-  uint32_t tail_bits_ = 0;
-  uint32_t tail_used_ = 0;  // records in the open chunk
-  uint32_t tail_room_ = 0;  // stream bits the open chunk may fill
-  uint8_t tail_fast_left_ = 0;  // records the inline paths may write
-  // Single bits: the open chunk's code (TKxDumpBitCode), as the inline
-  // path tests and writes it. A value (A | B << 1) fits the code when it
-  // agrees with tail_expect_ (the other of the last A bit, and no B bit)
-  // in the bits of tail_check_: both for kToggle, B for kKnown, none for
-  // kFour; it takes tail_value_bits_ bits, those of tail_value_mask_.
-  uint8_t tail_value_bits_ = 2;
-  uint8_t tail_value_mask_ = 3;
-  uint8_t tail_check_ = 0;
-  uint8_t tail_expect_ = 1;
-  uint8_t tail_rice_ = 0;
-  // Distances below tail_fast_unary_ << tail_rice_ go inline.
-  uint8_t tail_fast_unary_ = 0;
+  TOpenChunk tail_;
+  // With is_variable and the shape after it, the first line.
+  static_assert(sizeof(TKxDumpStore*) + sizeof(TOpenChunk) + sizeof(bool) + sizeof(TKxDumpShape) == 64);
 
  public:
   // Records between two checkpoints of a chunk. A checkpoint takes 8
@@ -145,7 +126,7 @@ class alignas(64) TKxDumpBuffer {
   double RealMax() const { return body_ ? body_->real_max : kRealMaxStart; }
   double RealMin() const { return body_ ? body_->real_min : kRealMinStart; }
 
-  std::size_t Count() const { return (active_ ? ChunkFirst(active_ - 1) : 0) + tail_used_; }
+  std::size_t Count() const { return (active_ ? ChunkFirst(active_ - 1) : 0) + tail_.used; }
   bool Empty() const { return Count() == 0; }
   // Words per plane (1 and above), or kRealWords for a real history.
   int Nw() const { return shape_.layout == TKxDumpLayout::kReal ? kRealWords : static_cast<int>(shape_.nw); }
@@ -191,13 +172,13 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool AppendBitMarked(uint64_t mark, unsigned value) {
     // A mark that failed (kNoMark) is far from any other: the general path
     // takes it.
-    const uint64_t d = mark - last_mark_;
-    const unsigned left = tail_fast_left_;
+    const uint64_t d = mark - tail_.last_mark;
+    const unsigned left = tail_.fast_left;
     const bool misfit =
-        (left == 0) | (d >= FastDistance()) | (((value ^ tail_expect_) & tail_check_) != 0);
-    if (misfit || !PutBit(mark, d, value, tail_room_)) [[unlikely]]
+        (left == 0) | (d >= FastDistance()) | (((value ^ tail_.expect) & tail_.check) != 0);
+    if (misfit || !PutBit(mark, d, value, tail_.room)) [[unlikely]]
       return AppendBitSlow(mark, value);
-    tail_fast_left_ = static_cast<uint8_t>(left - 1);
+    tail_.fast_left = static_cast<uint8_t>(left - 1);
     return true;
   }
   // AppendLogic at the time of a mark of the store's table, as
@@ -339,14 +320,29 @@ class alignas(64) TKxDumpBuffer {
   // Records of chunk k (k below Chunks()), and the chunk's bytes (of the
   // arena: 0 for the first chunk kept in the history object).
   std::size_t ChunkRecords(std::size_t k) const {
-    return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_used_;
+    return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_.used;
   }
   std::size_t ChunkBytes(std::size_t k) const;
+  // The bits of chunk k's record stream in use, and n of them (at most 56)
+  // from bit position pos: the coding itself, for a look at what a writer
+  // wrote.
+  std::size_t ChunkStreamBits(std::size_t k) const { return ChunkBits(k); }
+  uint64_t ChunkStream(std::size_t k, uint64_t pos, unsigned n) const {
+    return DumpGetBits(ChunkMemory(k), pos, n);
+  }
   // How chunk k codes its single bits.
   TKxDumpBitCode ChunkBitCode(std::size_t k) const { return static_cast<TKxDumpBitCode>(ChunkCode(k)); }
   // The record of chunk k of single bits whose x or z the chunk says among
   // its others (kDumpHasUnknown), kNoRecord when none.
   std::size_t ChunkUnknownRecord(std::size_t k) const { return BitSpecials(k).unknown; }
+  // Whether each record of chunk k of single bits after its first holds
+  // the other value than the one before it: a chunk that toggles and says
+  // no value of its own.
+  bool ChunkToggles(std::size_t k) const {
+    if (ChunkBitCode(k) != TKxDumpBitCode::kToggle) return false;
+    const TBitSpecials specials = BitSpecials(k);
+    return specials.unknown == kNoRecord && specials.end == kNoRecord;
+  }
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const {
     return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);
@@ -389,6 +385,32 @@ class alignas(64) TKxDumpBuffer {
     double real_min = kRealMinStart;
     std::unique_ptr<TKxDumpStore> own_store;
     std::size_t held_bytes = 0;  // of the chunks in use, while they are listed
+  };
+  // Owns the body, which lies on the heap or in the block of sealed
+  // histories (whose memory is the arena's: there it is only destroyed).
+  // Packed, beside the bytes after it, to keep the object in two cache
+  // lines.
+  class [[gnu::packed]] TBodyHandle {
+   public:
+    TBodyHandle() = default;
+    ~TBodyHandle() { Reset(); }
+    TBodyHandle(const TBodyHandle&) = delete;
+    TBodyHandle& operator=(const TBodyHandle&) = delete;
+    TBody* get() const { return body_; }
+    TBody* operator->() const { return body_; }
+    explicit operator bool() const { return body_ != nullptr; }
+    // Destroys the body held, then holds body (null: none), which lies in
+    // the block of sealed histories when sealed, else on the heap.
+    void Adopt(TBody* body, bool sealed) {
+      Reset();
+      body_ = body;
+      sealed_ = sealed;
+    }
+    void Reset();
+
+   private:
+    TBody* body_ = nullptr;
+    bool sealed_ = false;
   };
   // The first chunk kept in the history object.
   static constexpr uint8_t kInlineClass = 0xFF;
@@ -454,7 +476,7 @@ class alignas(64) TKxDumpBuffer {
   static constexpr uint8_t kNoRice = 0xFF;
 
   std::size_t PlaneWords() const { return shape_.planes == 1 ? 1 : shape_.nw; }
-  uint64_t FastDistance() const { return static_cast<uint64_t>(tail_fast_unary_) << tail_rice_; }
+  uint64_t FastDistance() const { return static_cast<uint64_t>(tail_.fast_unary) << tail_.rice; }
   // The body, made when it is missing; null when memory ran out.
   TBody* Body();
   // Bytes of the chunks in use.
@@ -494,21 +516,21 @@ class alignas(64) TKxDumpBuffer {
 
   // ---- Writing ----
   // Appends n bits (at most 56, value without higher bits) to the open
-  // chunk's stream. The stream's last word is built in tail_word_ and
+  // chunk's stream. The stream's last word is built in tail_.word and
   // stored whole after every field: a field written into memory bits that
   // the last one's store has not left yet would wait for that store.
   [[gnu::always_inline]] void TailPut(uint64_t value, unsigned n) {
-    const unsigned shift = tail_bits_ & 63;
-    unsigned char* word = tail_ + (tail_bits_ >> 6) * 8;
-    uint64_t bits = tail_word_ | value << shift;
+    const unsigned shift = tail_.bits & 63;
+    unsigned char* word = tail_.memory + (tail_.bits >> 6) * 8;
+    uint64_t bits = tail_.word | value << shift;
     if (shift + n >= 64) {
       std::memcpy(word, &bits, sizeof bits);
       word += 8;
       bits = value >> (64 - shift);
     }
     std::memcpy(word, &bits, sizeof bits);
-    tail_word_ = bits;
-    tail_bits_ += n;
+    tail_.word = bits;
+    tail_.bits += n;
   }
   // The Rice code of a distance d below FastDistance() with parameter k:
   // q = d >> k ones, a zero and the remainder, ((remainder * 2 + 1) << q)
@@ -519,22 +541,22 @@ class alignas(64) TKxDumpBuffer {
   // The distance code of d as the inline paths write it: below
   // FastDistance(), no escape, one field.
   [[gnu::always_inline]] void TailPutDistance(uint64_t d) {
-    const unsigned k = tail_rice_;
+    const unsigned k = tail_.rice;
     const unsigned q = static_cast<unsigned>(d >> k);
     TailPut(DistanceField(d, k, q), q + 1 + k);
   }
   // Whether a record of distance d and a value of value_bits goes by the
   // inline path, and that path's bookkeeping after it.
   [[gnu::always_inline]] bool GoesInline(uint64_t d, uint32_t value_bits) const {
-    const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_rice_) + 1 + tail_rice_;
-    return tail_fast_left_ != 0 && d < FastDistance() &&
-           static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits <= tail_room_;
+    const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_.rice) + 1 + tail_.rice;
+    return tail_.fast_left != 0 && d < FastDistance() &&
+           static_cast<uint64_t>(tail_.bits) + distance_bits + value_bits <= tail_.room;
   }
   [[gnu::always_inline]] void EndInline(uint64_t mark) {
     NoteOrder(mark);
-    last_mark_ = mark;
-    ++tail_used_;
-    --tail_fast_left_;
+    tail_.last_mark = mark;
+    ++tail_.used;
+    --tail_.fast_left;
   }
   // Writes a single bit's record of distance d (below FastDistance(),
   // its value A | B << 1 fitting the open chunk's code) when it fits the
@@ -542,29 +564,29 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool PutBit(uint64_t mark, uint64_t d, unsigned value, uint32_t room) {
     // Everything read first: the stores into the chunk could be stores into
     // the history as far as the compiler knows.
-    const unsigned k = tail_rice_;
+    const unsigned k = tail_.rice;
     const unsigned q = static_cast<unsigned>(d >> k);
     const unsigned head = q + 1 + k;
-    const unsigned total = head + tail_value_bits_;
-    const uint32_t at = tail_bits_;
+    const unsigned total = head + tail_.value_bits;
+    const uint32_t at = tail_.bits;
     if (at + total > room) return false;
-    const uint64_t field = DistanceField(d, k, q) | static_cast<uint64_t>(value & tail_value_mask_) << head;
+    const uint64_t field = DistanceField(d, k, q) | static_cast<uint64_t>(value & tail_.value_mask) << head;
     const unsigned shift = at & 63;
-    unsigned char* word = tail_ + (at >> 6) * 8;
-    uint64_t bits = tail_word_ | field << shift;
+    unsigned char* word = tail_.memory + (at >> 6) * 8;
+    uint64_t bits = tail_.word | field << shift;
     const bool spill = shift + total >= 64;
     const uint64_t rest = spill ? field >> (64 - shift) : 0;
-    tail_word_ = spill ? rest : bits;
-    tail_bits_ = at + total;
-    tail_expect_ = static_cast<uint8_t>((value & 1u) ^ 1u);
+    tail_.word = spill ? rest : bits;
+    tail_.bits = at + total;
+    tail_.expect = static_cast<uint8_t>((value & 1u) ^ 1u);
     NoteOrder(mark);
-    last_mark_ = mark;
-    ++tail_used_;
+    tail_.last_mark = mark;
+    ++tail_.used;
     std::memcpy(word, &bits, sizeof bits);
     if (spill) std::memcpy(word + 8, &rest, sizeof rest);
     return true;
   }
-  // tail_word_ from the stream, after a write into memory.
+  // tail_.word from the stream, after a write into memory.
   void ReloadTailWord();
   // AppendBit's value A | B << 1, by the general path.
   bool AppendBitSlow(uint64_t mark, unsigned value);
@@ -577,7 +599,7 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool AppendWordMarked(uint64_t mark, uint32_t a, uint32_t b) {
     if (b != 0) [[unlikely]]
       return AppendWordSlow(mark, a, b);
-    return AppendKnownWord(mark, mark - last_mark_, a);
+    return AppendKnownWord(mark, mark - tail_.last_mark, a);
   }
   // AppendWordMarked of a value without x or z, the most common of all,
   // at distance d: measured and written as DumpMeasureValue and
@@ -596,15 +618,13 @@ class alignas(64) TKxDumpBuffer {
     const uint32_t value_bits = trimmed ? trimmed_bits : flat_bits;
     if (!GoesInline(d, value_bits)) [[unlikely]]
       return AppendWordSlow(mark, a, 0);
-    const unsigned k = tail_rice_;
+    const unsigned k = tail_.rice;
     const unsigned q = static_cast<unsigned>(d >> k);
     const unsigned distance_bits = q + 1 + k;
-    // Flags (bit 1: trimmed), then the top bit, the length and the bits
-    // below the run; or the whole value.
-    const uint64_t field =
-        trimmed ? (2u | high << 2 | uint64_t{length} << 3 |
-                   static_cast<uint64_t>(a & ((uint64_t{1} << length) - 1)) << (3 + length_bits))
-                : static_cast<uint64_t>(a & mask) << 2;
+    // The head of a value without a B plane, then its kept bits.
+    const TKxDumpLogicHead head = DumpLogicHead(shape_, false, trimmed, high, length);
+    const uint32_t kept = trimmed ? length : top + 1;
+    const uint64_t field = head.bits | (a & ((uint64_t{1} << kept) - 1)) << head.count;
     if (distance_bits + value_bits <= kDumpMaxField) {
       TailPut(DistanceField(d, k, q) | field << distance_bits, distance_bits + value_bits);
     } else {
@@ -633,6 +653,10 @@ class alignas(64) TKxDumpBuffer {
   // the start of a chunk needs the general one, and the distances they
   // take without an escape, after a record of the general path.
   void NoteTail();
+  // Whether a record at mark may go into the open chunk as far as its
+  // checkpoints go: they keep a mark's distance from the chunk's first in
+  // 32 bits.
+  bool FitsOpenChunk(uint64_t mark) const { return mark - ChunkFirstMark(active_ - 1) <= UINT32_MAX; }
   // Writes checkpoint c of the open chunk for a record at pos and mark.
   void PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark);
   // The stream bits of the open chunk that checkpoints leave free, with
@@ -654,7 +678,7 @@ class alignas(64) TKxDumpBuffer {
   // Whether the ordered run holds two records or more, from the history
   // object alone.
   bool OrderedPastFirst() const {
-    return sorted_ == kAllOrdered ? active_ > 1 || tail_used_ > 1 : sorted_ > 1;
+    return sorted_ == kAllOrdered ? active_ > 1 || tail_.used > 1 : sorted_ > 1;
   }
   // NearestTo and NearestTime: the found record's time, and its place when
   // found is given.
@@ -665,13 +689,18 @@ class alignas(64) TKxDumpBuffer {
 
   // ---- Reading ----
   // Chunk k's checkpoint c (c at least 1).
-  TCheckpoint Checkpoint(std::size_t k, std::size_t c) const;
-  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? body_->chunks[k].bits : tail_bits_; }
+  TCheckpoint Checkpoint(std::size_t k, std::size_t c) const {
+    TCheckpoint checkpoint;
+    std::memcpy(&checkpoint, ChunkMemory(k) + ChunkBytes(k) - SlotBytes(k) - sizeof checkpoint * c,
+                sizeof checkpoint);
+    return checkpoint;
+  }
+  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? body_->chunks[k].bits : tail_.bits; }
   // Bits of the value of record `index` of chunk k at stream position pos.
   uint32_t ValueBits(const unsigned char* memory, uint8_t code, std::size_t index, uint32_t pos) const {
     if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, memory, pos);
     if (shape_.layout != TKxDumpLayout::kBits) return DumpValueLength(shape_, memory, pos, false);
-    return code == static_cast<uint8_t>(TKxDumpBitCode::kToggle) ? (index == 0 ? 1 : 0) : code;
+    return DumpBitValueBits(code, index == 0);
   }
   // The place of record `index` of chunk k, read from the record that
   // starts at stream position pos: its mark is `mark` itself (own_mark) or
@@ -703,7 +732,12 @@ class alignas(64) TKxDumpBuffer {
   template <class TMark>
   std::size_t ReadPlanes(TPlace& place, std::size_t max, uint32_t* words, TMark mark) const;
   // The place of chunk k's checkpoint c (0: its first record).
-  TPlace CheckpointPlace(std::size_t k, std::size_t c) const;
+  TPlace CheckpointPlace(std::size_t k, std::size_t c) const {
+    if (c == 0) return ReadPlace(k, 0, 0, 0, true);
+    const TCheckpoint checkpoint = Checkpoint(k, c);
+    return ReadPlace(k, c * kCheckpointRecords, checkpoint.pos, ChunkFirstMark(k) + checkpoint.mark_offset,
+                     true);
+  }
   // The first of the first n records of chunk k (kept in time order) that
   // is not before t, or the place past them; bisects the checkpoints. prev
   // becomes the record before it when that lies in chunk k.
@@ -740,13 +774,19 @@ class alignas(64) TKxDumpBuffer {
   // Length of the leading run of records in time order; kAllOrdered while
   // that run is the whole history.
   std::size_t sorted_ = kAllOrdered;
-  TBody* body_ = nullptr;
   // The first chunk while there is no list: its mark, size class, Rice
-  // parameter and code.
-  uint64_t first_mark_ = 0;
+  // parameter and code. Once the list holds a first chunk that lies in the
+  // history object (second_known_), the mark's bytes hold the second
+  // record's time instead, for the lookups before it: one field for the
+  // two keeps the object in two cache lines.
+  union {
+    uint64_t first_mark_ = 0;  // while the list is empty
+    uint64_t second_time_;     // while second_known_
+  };
   // The first record's time, which lookups before a history's first change
   // (most lookups of a signal that starts late) answer from alone.
   uint64_t first_time_ = 0;
+  TBodyHandle body_;
   uint8_t first_class_ = kInlineClass;
   uint8_t first_rice_ = kNoRice;
   uint8_t first_code_ = 0;
@@ -755,16 +795,18 @@ class alignas(64) TKxDumpBuffer {
   // below the open chunk's: a signal that keeps needing a code is rewritten
   // once a chunk, early, and one that needed it once is soon back.
   uint8_t next_code_ = 0;
-  // The body lies in the block of sealed histories, not on the heap.
-  bool body_sealed_ = false;
   // The first chunk lies in the history object and the list holds it, and
-  // first_mark_ holds the second record's time instead of that chunk's
-  // mark: a lookup before the second record needs no look at the list.
+  // second_time_ holds the second record's time: a lookup before the
+  // second record needs no look at the list.
   bool second_known_ = false;
   // The first chunk's bytes while they fit here, else the address of its
   // arena chunk.
   alignas(8) unsigned char inline_[kInlineBytes] = {};
 };
+
+// Recording reads the first cache line alone (store_, tail_, the shape);
+// lookups before a history's first changes read the second alone.
+static_assert(sizeof(TKxDumpBuffer) == 128);
 
 // Word count of a history for a value of the given class and width: that
 // of the width (MwWordCount), kRealWords for a real.

@@ -5,6 +5,8 @@
 
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
+#include "kernel/text/kx_value_format.h"
+#include "kernel/values/kx_data.h"
 
 namespace Kelvox {
 
@@ -29,6 +31,10 @@ TKxRowSweepValue TKxDumpControl::SweptValue(TKxVar* reader, TKxDumpBuffer& buffe
   if (request.reads & kSweepCodes)
     value.code = static_cast<int>(reader->GetValue(kVarBitWithStrength, request.bit_index));
   if (request.reads & kSweepReals) value.real = reader->GetReal();
+  if ((request.reads & kSweepNumbers) && reader->data && reader->data->IsLogic()) {
+    value.real = ValueNumber(reader->data->A(), reader->data->B(), reader->width, static_cast<uint32_t>(request.format),
+                             reader->IsSigned());
+  }
   if (text && (request.reads & kSweepTexts)) {
     const char* chars = reader->GetString(kVarValueText, static_cast<uint32_t>(request.format));
     value.text = static_cast<int>(sweep_answer_.texts.size());
@@ -48,6 +54,12 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   ask.column_count = request.column_starts.size();
   ask.bit = request.bit_row && buffer->Nw() != kRealWords && !data ? PlaneBit(*var, request.bit_index) : -1;
   ask.limits = (request.reads & kSweepLimits) != 0;
+  ask.numbers = (request.reads & kSweepNumbers) != 0 && buffer->Nw() != kRealWords;
+  ask.number_format = static_cast<uint32_t>(request.format);
+  ask.width = var->width;
+  ask.declared_signed = var->IsSigned();
+  // An event's records are its occurrences, each one whatever it holds.
+  ask.every_record = var->Kind() == kVarKindEvent;
   // Columns whose values skip_covered leaves unread need no record read.
   const bool skip = request.skip_covered && !buffer->HasStrength();
   ask.coarse = skip && ask.bit < 0 && !ask.limits;

@@ -154,21 +154,14 @@ void DumpPutValue(const TKxDumpShape& shape, const TKxDumpValueCode& code, unsig
     case TKxDumpLayout::kLogic:
       break;
   }
-  DumpPutBits(area, pos, (code.four ? 1u : 0u) | (code.trimmed ? 2u : 0u), 2);
-  pos += 2;
-  if (!code.trimmed) {
-    PutPlane(area, pos, a, shape.width);
-    if (code.four) PutPlane(area, pos + shape.width, b, shape.width);
-    return;
-  }
   const uint32_t top = shape.width - 1;
-  const uint64_t fill = (Bit(a, top) ? 1u : 0u) | (code.four && Bit(b, top) ? 2u : 0u);
-  DumpPutBits(area, pos, fill, code.four ? 2 : 1);
-  pos += code.four ? 2 : 1;
-  DumpPutBits(area, pos, code.length, shape.length_bits);
-  pos += shape.length_bits;
-  PutPlane(area, pos, a, code.length);
-  if (code.four) PutPlane(area, pos + code.length, b, code.length);
+  const uint32_t fill = code.trimmed ? (Bit(a, top) ? 1u : 0u) | (code.four && Bit(b, top) ? 2u : 0u) : 0u;
+  const TKxDumpLogicHead head = DumpLogicHead(shape, code.four, code.trimmed, fill, code.length);
+  DumpPutBits(area, pos, head.bits, head.count);
+  pos += head.count;
+  const uint32_t kept = code.trimmed ? code.length : shape.width;
+  PutPlane(area, pos, a, kept);
+  if (code.four) PutPlane(area, pos + kept, b, kept);
 }
 
 uint32_t DumpValueLength(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos, bool two_state) {

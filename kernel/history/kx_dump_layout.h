@@ -73,6 +73,23 @@ bool DumpKnownValue(const TKxDumpShape& shape, const uint32_t* b);
 // its fill and its trimmed length.
 inline constexpr unsigned kHeadBits = 2 + 2 + 32;
 
+// The head of a kLogic value, the fields before its planes: two flags (bit
+// 0: the B plane follows, bit 1: trimmed), then, when trimmed, the top
+// bit's state (its A bit, and its B bit with the B plane: fill) and the
+// length kept below the run. Every writer of kLogic values writes this
+// head, then the kept bits of the A plane, then those of the B plane.
+struct TKxDumpLogicHead {
+  uint64_t bits;
+  unsigned count;
+};
+inline TKxDumpLogicHead DumpLogicHead(const TKxDumpShape& shape, bool four, bool trimmed, uint32_t fill,
+                                      uint32_t length) {
+  const uint64_t flags = (four ? 1u : 0u) | (trimmed ? 2u : 0u);
+  const unsigned fill_bits = four ? 2 : 1;
+  if (!trimmed) return {flags, 2};
+  return {flags | uint64_t{fill} << 2 | uint64_t{length} << (2 + fill_bits), 2 + fill_bits + shape.length_bits};
+}
+
 // DumpValueLength for layout kLogic from the value's first bits (at least
 // kHeadBits of them), inline for the scans of lookups.
 inline uint32_t DumpLogicLengthOf(const TKxDumpShape& shape, uint64_t head) {

@@ -45,13 +45,7 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
     moved->real_max = body_->real_max;
     moved->real_min = body_->real_min;
     moved->own_store = std::move(body_->own_store);
-    if (body_sealed_) {
-      body_->~TBody();
-    } else {
-      delete body_;
-    }
-    body_ = moved;
-    body_sealed_ = true;
+    body_.Adopt(moved, true);
     to += RoundUp8(sizeof(TBody));
     body_->chunks.MoveTo(to);
   }
@@ -74,13 +68,13 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
       first_class_ = kSealedClass;
       std::memcpy(inline_, &to, sizeof to);
     }
-    if (k + 1 == active_) tail_ = to;
+    if (k + 1 == active_) tail_.memory = to;
     to += bytes;
   }
   if (active_ > 0 && ChunkClass(active_ - 1) == kSealedClass) {
     // Nothing more goes into the open chunk.
-    tail_room_ = 0;
-    tail_fast_left_ = 0;
+    tail_.room = 0;
+    tail_.fast_left = 0;
   }
   if (Listed()) {
     body_->held_bytes = 0;

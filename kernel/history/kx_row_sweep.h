@@ -17,7 +17,11 @@ namespace Kelvox {
 inline constexpr uint32_t kSweepCodes = 1;   // the logic code (value, strengths) of bit_index
 inline constexpr uint32_t kSweepReals = 2;   // the value as a real
 inline constexpr uint32_t kSweepTexts = 4;   // the value text where a box has room for it
-inline constexpr uint32_t kSweepLimits = 8;  // reals: the smallest and largest value of a column
+inline constexpr uint32_t kSweepLimits = 8;  // the smallest and largest value of a column (reals, numbers)
+// Vectors: the value as the number it stands for in `format` (ValueNumber,
+// kx_value_format.h) in place of a real, NaN for x and z; with
+// kSweepLimits the range of a column's numbers.
+inline constexpr uint32_t kSweepNumbers = 16;
 
 struct TKxRowSweepRequest {
   // The view: column 0 starts after start, column c (1 and up) at
@@ -45,20 +49,23 @@ struct TKxRowSweepValue {
   uint64_t time = 0;  // of the record the value is read from
   bool read = true;   // false: a column skip_covered left unread
   int code = 0;       // kSweepCodes
-  double real = 0.0;  // kSweepReals
+  double real = 0.0;  // kSweepReals, kSweepNumbers
   int text = -1;      // an index into the answer's texts, -1 for none
 };
 
 struct TKxRowSweepColumn {
   int column = 0;
   bool at_start = false;  // the records at start itself
-  // Records in the column (a bit row: changes of the bit); 2, for "at
-  // least two", where a column that skip_covered leaves unread is answered
-  // from the history's summaries, and unknown then also tells of an x
-  // among the few records next to the column.
+  // Changes in the column (a bit row: of the bit; a record that writes the
+  // value in force again is none, and a column of only such records is not
+  // answered); 2, for "at least two", where a column that skip_covered
+  // leaves unread is answered from the history's summaries, and unknown
+  // then also tells of an x among the few records next to the column.
   std::size_t changes = 0;
   bool unknown = false;          // more than one change, and one of them x
-  double low = 0.0, high = 0.0;  // kSweepLimits, more than one change
+  // kSweepLimits, more than one change; low above high when none of them
+  // had a number (all x).
+  double low = 0.0, high = 0.0;
   TKxRowSweepValue value;        // the value in force at the column's end
 };
 

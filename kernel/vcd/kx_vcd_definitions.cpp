@@ -121,7 +121,7 @@ int TKxVcdParser::ReadDefinitions() {
         result = ReadSectionInto(comment, "$comment\n", -4);
         break;
       case kVcdDate:
-        result = ReadSectionInto(date_, "$data\n", -5);
+        result = ReadSectionInto(date_, "$date\n", -5);
         break;
       case kVcdVersion:
         result = ReadSectionInto(version_, "$version\n", -6);
@@ -147,6 +147,12 @@ int TKxVcdParser::ReadDefinitions() {
         break;
       case kVcdEnddefinitions:
         return scanner_.ReadSectionText() == 0 ? 0 : -12;
+      case kVcdDumpvars:
+      case kVcdDumpall:
+      case kVcdDumpon:
+      case kVcdDumpoff:
+      case kVcdTime:
+        return EndDefinitionsWithout();
       case kVcdError:
         return -3;
       case kVcdEnd:
@@ -166,6 +172,20 @@ int TKxVcdParser::ReadDefinitions() {
     }
     if (result != 0) return result;
   }
+}
+
+// Some producers (Python ones among them) begin the value changes without
+// "$enddefinitions": a dump section or a time mark ends the definitions as
+// it would have, and the value changes begin with it.
+int TKxVcdParser::EndDefinitionsWithout() {
+  if (scanner_.Kind() == kVcdTime)
+    print_message("VCD Parser (warning): a time mark before $enddefinitions ends the definitions\n");
+  else
+    print_message("VCD Parser (warning): $%.*s before $enddefinitions ends the definitions\n",
+                  Length(scanner_.Word()), scanner_.Word().data());
+  scanner_.CountWarning();
+  scanner_.PutBackToken();
+  return 0;
 }
 
 int8_t TKxVcdParser::ReadScopeKind(std::string& kind_text) {

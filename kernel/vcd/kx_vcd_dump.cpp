@@ -3,6 +3,7 @@
 #include "kernel/vcd/kx_vcd_dump.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -19,13 +20,6 @@ namespace Kelvox {
 
 namespace {
 
-void Report(uint32_t code, const char* message, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s\n", message);
-    print_message(" ##%s\n", consequence);
-  }
-}
-
 // The "%g" text of a real with `precision` digits when it reads back as the
 // same value, else with `exact` digits, which always do: the short form
 // keeps the usual look ("0.1"), the long one keeps every bit.
@@ -40,7 +34,39 @@ std::size_t RealText(T value, int precision, int exact, char* out, std::size_t c
   return static_cast<std::size_t>(written.ptr - out);
 }
 
+// Bit i of the planes as a digit's number: 0 '0', 1 '1', 2 'x', 3 'z'.
+unsigned DigitOf(const uint32_t* a, const uint32_t* b, uint32_t i) {
+  const unsigned high = b ? (b[i >> 5] >> (i & 31)) & 1u : 0u;
+  return ((a[i >> 5] >> (i & 31)) & 1u) | high << 1;
+}
+
 }  // namespace
+
+uint32_t VcdShortestWidth(const uint32_t* a, const uint32_t* b, uint32_t width) {
+  if (width <= 1) return width;
+  const unsigned top = DigitOf(a, b, width - 1);
+  if (top == 1) return width;  // a leading 1 would extend with 0
+  // The highest bit below the top that differs from it, a word at a time:
+  // a wide register is thousands of bits.
+  const uint32_t fill_a = (top & 1u) ? ~0u : 0u, fill_b = (top & 2u) ? ~0u : 0u;
+  const uint32_t below = width - 1;  // the bits under the top one
+  int64_t differs = -1;
+  for (int64_t word = (below - 1) >> 5; word >= 0; --word) {
+    const uint32_t count = std::min<uint32_t>(32, below - static_cast<uint32_t>(word) * 32);
+    const uint32_t mask = count == 32 ? ~0u : (1u << count) - 1;
+    const uint32_t high = b ? b[word] : 0u;
+    const uint32_t diff = ((a[word] ^ fill_a) | (high ^ fill_b)) & mask;
+    if (diff) {
+      differs = word * 32 + 31 - __builtin_clz(diff);
+      break;
+    }
+  }
+  if (differs < 0) return 1;  // one digit, extended over the whole width
+  const uint32_t bit = static_cast<uint32_t>(differs);
+  // Leading 0s go down to a 1; before an x or a z one 0 stays, as one x
+  // or z stays before what differs from it.
+  return top == 0 && DigitOf(a, b, bit) == 1 ? bit + 1 : bit + 2;
+}
 
 std::string VcdIdentifierCode(std::size_t index) {
   std::string code;
@@ -91,13 +117,18 @@ void TKxVcdDump::EmitLarge(std::string_view text) {
   if (text.size() <= kBufferBytes) {
     std::memcpy(buffer_.get(), text.data(), text.size());
     used_ = text.size();
-  } else if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+  } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
     NoteFailure();
   }
 }
 
 void TKxVcdDump::Flush() {
   if (!file || used_ == 0) return;
+  // After a failed write the file is lost anyway: the rest is not offered.
+  if (failed_) {
+    used_ = 0;
+    return;
+  }
   if (std::fwrite(buffer_.get(), 1, used_, file) != used_) NoteFailure();
   used_ = 0;
 }
@@ -126,7 +157,7 @@ void TKxVcdDump::WriteTimeMark() {
 const std::string* TKxVcdDump::CodeOf(TKxVar* variable, uint32_t error) {
   const auto found = codes.find(variable);
   if (found != codes.end()) return &found->second;
-  Report(error, "fault in VCD data structure", "abort");
+  ReportFault(error, "fault in VCD data structure", "abort");
   return nullptr;
 }
 
@@ -141,7 +172,7 @@ void TKxVcdDump::WriteValue(TKxVar* variable) {
   } else if (data && data->IsReal()) {
     WriteRealValue(*code, data->Class(), data->ExtendedSlot(0));
   } else {
-    Report(kFatalDumpVariable, "dump variable corrupted", "abort");
+    ReportFault(kFatalDumpVariable, "dump variable corrupted", "abort");
   }
 }
 
@@ -170,7 +201,8 @@ char* TKxVcdDump::Room(std::size_t length) {
 
 void TKxVcdDump::WriteDigits(std::string_view code, const uint32_t* a, const uint32_t* b, uint32_t width) {
   static constexpr char kDigit[4] = {'0', '1', 'x', 'z'};
-  const std::size_t digits = width == 1 ? 1 : width + 2;
+  const uint32_t shown = shortest_values_ ? VcdShortestWidth(a, b, width) : width;
+  const std::size_t digits = width == 1 ? 1 : shown + 2;
   const std::size_t length = digits + code.size() + 1;
   if (!active || (limit_on && !Admits(length)) || !file) return;
   // The line is made in the output buffer: no copy of it.
@@ -183,8 +215,8 @@ void TKxVcdDump::WriteDigits(std::string_view code, const uint32_t* a, const uin
     line[0] = kDigit[(a[0] & 1u) | ((b ? b[0] & 1u : 0u) << 1)];
   } else {
     line[0] = 'b';
-    BinaryDigits(a, b, width, line + 1, width + 1);
-    line[width + 1] = ' ';
+    BinaryDigits(a, b, shown, line + 1, shown + 1);
+    line[shown + 1] = ' ';
   }
   std::memcpy(line + digits, code.data(), code.size());
   line[length - 1] = '\n';
@@ -284,7 +316,7 @@ void TKxVcdDump::EndStep() {
       if (pending & kDumpCommandVars)
         start();
       else
-        Report(kWarnDumpvarsNotCalled, "dumpvars() not called", "dump operation ignored");
+        ReportFault(kWarnDumpvarsNotCalled, "dumpvars() not called", "dump operation ignored");
       break;
   }
   commands = state;

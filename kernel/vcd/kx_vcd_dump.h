@@ -58,6 +58,12 @@ enum class TKxVcdDefinitions {
 // 94 written with the printable characters "!" to "~", lowest digit first.
 std::string VcdIdentifierCode(std::size_t index);
 
+// The fewest low bits of a vector value whose digits give it back whole
+// under the reader's extension rule (a leading 0 or 1 extends with 0, an x
+// with x, a z with z): leading 0s dropped down to a 1, or to one 0 before
+// an x or a z; a leading x or z run kept to one. At least 1.
+uint32_t VcdShortestWidth(const uint32_t* a, const uint32_t* b, uint32_t width);
+
 class TKxVcdDump {
  public:
   // The longest code WriteBitLine takes.
@@ -81,6 +87,9 @@ class TKxVcdDump {
     limit = characters;
   }
   void SetDefinitions(TKxVcdDefinitions definitions) { definitions_ = definitions; }
+  // Vector values in their shortest exact form (VcdShortestWidth) rather
+  // than at their full width.
+  void SetShortestValues(bool shortest) { shortest_values_ = shortest; }
   // The time of the time marks: *time, or the simulator's "now" when null.
   void SetClock(const uint64_t* time) { clock_ = time; }
 
@@ -186,6 +195,7 @@ class TKxVcdDump {
 
   TKxVcdDefinitions definitions_ = TKxVcdDefinitions::kSimulation;
   const uint64_t* clock_ = nullptr;
+  bool shortest_values_ = false;
   bool failed_ = false;
   int failure_errno_ = 0;
   std::unique_ptr<char[]> buffer_{new char[kBufferBytes]};

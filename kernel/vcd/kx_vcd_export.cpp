@@ -1,18 +1,14 @@
 #include "kernel/vcd/kx_vcd_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
-#include <utility>
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
+#include "kernel/kx_target_file.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_dump.h"
 #include "kernel/vcd/kx_vcd_export_walk.h"
@@ -20,52 +16,6 @@
 namespace Kelvox {
 
 namespace {
-
-// The file under a name of its own beside the target until it is complete.
-class TPartFile {
- public:
-  explicit TPartFile(const std::string& path) : path_(path) {}
-  ~TPartFile() {
-    if (stream_) std::fclose(stream_);
-    if (!part_.empty()) std::remove(part_.c_str());
-  }
-  TPartFile(const TPartFile&) = delete;
-  TPartFile& operator=(const TPartFile&) = delete;
-
-  // False, with errno's reason, when no file can be made beside the target.
-  bool Open(std::string& error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      part_ = path_ + ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-      const int fd = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        stream_ = fdopen(fd, "wb");
-        if (stream_) return true;
-        ::close(fd);
-        break;
-      }
-      if (errno != EEXIST) break;
-    }
-    error = "can't write " + path_ + ": " + std::strerror(errno);
-    part_.clear();
-    return false;
-  }
-  // Hands the stream over (to the writer, which closes it).
-  std::FILE* Release() { return std::exchange(stream_, nullptr); }
-  // Gives the complete file its name.
-  bool Commit(std::string& error) {
-    if (std::rename(part_.c_str(), path_.c_str()) != 0) {
-      error = "can't write " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    part_.clear();
-    return true;
-  }
-
- private:
-  std::string path_;
-  std::string part_;
-  std::FILE* stream_ = nullptr;
-};
 
 std::vector<TKxVar*> WithoutRepeats(const std::vector<TKxVar*>& variables) {
   std::vector<TKxVar*> unique;
@@ -103,49 +53,100 @@ std::vector<TKxVar*> DesignVariables(const TKxModule* module) {
   return variables;
 }
 
-TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
-  TKxVcdExportResult result;
+namespace {
+
+// The signals and the window of a request, checked: false, with the
+// reason in result, when there is nothing to export.
+bool PrepareExport(const TKxVcdExportRequest& request, TKxVcdExportResult& result,
+                   std::vector<TKxVar*>& variables) {
   if (!gKxSim || !gKxSim->top_module) {
     result.message = "no design is loaded";
-    return result;
+    return false;
   }
   TKxDumpControl& history = gKxSim->dump_control;
-  const std::vector<TKxVar*> variables =
-      request.variables.empty() ? DesignVariables() : WithoutRepeats(request.variables);
+  variables = request.variables.empty() ? DesignVariables() : WithoutRepeats(request.variables);
   if (variables.empty()) {
     result.message = "there are no signals to export";
-    return result;
+    return false;
   }
-  result.from = request.from.value_or(history.FirstTime());
-  result.to = request.to.value_or(history.LastTime());
+  // The recorded span; a dump whose time went backwards ends before its
+  // first time, and its span is then from the earlier to the later. The
+  // window ends at the dump's last time mark, where the kernel's time
+  // stands after the load, also when no change happened there.
+  const uint64_t first = std::min(history.FirstTime(), history.LastTime());
+  const uint64_t last = std::max({history.FirstTime(), history.LastTime(), gKxSim->Now()});
+  result.from = request.from.value_or(first);
+  result.to = request.to.value_or(last);
   if (result.from > result.to) {
-    result.message = "the window starts after its end";
-    return result;
+    if (request.from && request.to)
+      result.message = "the window starts after its end";
+    else if (request.from)
+      result.message = "the window starts at " + std::to_string(result.from) +
+                       ", after the dump's last time " + std::to_string(last);
+    else
+      result.message = "the window ends at " + std::to_string(result.to) + ", before the dump's first time " +
+                       std::to_string(first);
+    return false;
   }
-  TPartFile part(request.path);
-  if (!part.Open(result.message)) return result;
+  return true;
+}
 
+// The VCD text of the checked export into stream, which it closes; false
+// when writing failed (the reason in result, its errno in failure).
+bool WriteExport(const std::vector<TKxVar*>& variables, const std::string& name, std::FILE* stream,
+                 TKxVcdExportResult& result, int& failure) {
+  TKxDumpControl& history = gKxSim->dump_control;
   TKxVcdDump writer;
   writer.SetDefinitions(TKxVcdDefinitions::kLoadedDump);
-  writer.Attach(part.Release());
+  writer.SetShortestValues(true);
+  writer.Attach(stream);
   writer.active = true;
   uint64_t clock = result.from;
   writer.SetClock(&clock);
   TKxVcdExportWalk walk(writer, history, clock);
-  for (std::size_t i = 0; i < variables.size(); ++i) {
-    std::string code = VcdIdentifierCode(i);
-    walk.Add(variables[i], code);
-    writer.codes.emplace(variables[i], std::move(code));
-  }
+  for (TKxVar* variable : variables) writer.codes.emplace(variable, walk.Add(variable));
   writer.WriteHeader();
   walk.WriteDumpvars(result.from);
   result.changes = walk.WriteChanges(result.to);
   writer.CloseFile();
   if (writer.Failed()) {
-    result.message = "can't write " + request.path + ": " + std::strerror(writer.FailureErrno());
+    failure = writer.FailureErrno();
+    result.message = "can't write " + name + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
+  TKxVcdExportResult result;
+  std::vector<TKxVar*> variables;
+  if (!PrepareExport(request, result, variables)) return result;
+  TKxTargetFile target(request.path);
+  if (!target.Open(result.message)) return result;
+  std::FILE* stream = target.ReleaseStream(result.message);
+  if (!stream) return result;
+  int failure = 0;
+  if (!WriteExport(variables, request.path, stream, result, failure)) {
+    result.message = target.Failure(failure);
     return result;
   }
-  if (!part.Commit(result.message)) return result;
+  if (!target.CommitReleased(result.message)) return result;
+  result.variables = variables.size();
+  result.ok = true;
+  return result;
+}
+
+TKxVcdExportResult ExportVcdToStream(const TKxVcdExportRequest& request, std::FILE* stream) {
+  TKxVcdExportResult result;
+  std::vector<TKxVar*> variables;
+  if (!PrepareExport(request, result, variables)) {
+    std::fclose(stream);
+    return result;
+  }
+  int failure = 0;
+  if (!WriteExport(variables, request.path, stream, result, failure)) return result;
   result.variables = variables.size();
   result.ok = true;
   return result;

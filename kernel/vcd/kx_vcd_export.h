@@ -7,12 +7,14 @@
 // chosen signals, a $dumpvars section at the window's start with each
 // signal's value in force there, then every recorded change up to the
 // window's end in time order. Each history is walked once; the walks are
-// merged by time. Output goes to the file as it is made, under a temporary
-// name that becomes the file's name only when everything was written, so
-// a failed export leaves no half-written file behind.
+// merged by time. Output goes to the target as it is made (kx_target_file.h:
+// a regular file under a part name that becomes the file's name only when
+// everything was written, so a failed export leaves no half-written file
+// behind; a device, a pipe or "-" written in place).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,10 @@ struct TKxVcdExportResult {
 };
 
 TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request);
+// The same VCD text into stream, which it closes (request.path only names
+// the target in messages): for a writer of another format that reads it
+// as it comes (kernel/fst/kx_fst_export).
+TKxVcdExportResult ExportVcdToStream(const TKxVcdExportRequest& request, std::FILE* stream);
 
 // The variables of the module and every module below it, in the order of
 // the tree: a module's own variables in the order of their declaration,

@@ -19,16 +19,33 @@ constexpr std::size_t kRunWords = 4096;
 
 constexpr uint64_t kDone = TKxMergeTree::kDone;
 
+bool IsEvent(const TKxData* data) { return data->IsLogic() && data->Kind() == kKindEvent; }
+
 }  // namespace
 
 TKxVcdExportWalk::TKxVcdExportWalk(TKxVcdDump& writer, TKxDumpControl& history, uint64_t& clock)
     : writer_(writer), history_(history), clock_(clock) {}
 
-void TKxVcdExportWalk::Add(TKxVar* variable, const std::string& code) {
+std::string TKxVcdExportWalk::Add(TKxVar* variable) {
   const TKxData* data = variable->data;
+  const TKxDumpBuffer* history = history_.Find(data);
+  if (history) {
+    const auto found = of_history_.find(history);
+    if (found != of_history_.end()) {
+      const TSignal& earlier = signals_[found->second];
+      const TKxVar* other = earlier.variable;
+      // The same value in the same bits: one code, as the input had.
+      if (other->width == variable->width && other->LsbPosition() == variable->LsbPosition() &&
+          other->data->IsReal() == data->IsReal() && IsEvent(other->data) == IsEvent(data))
+        return earlier.code;
+    } else {
+      of_history_.emplace(history, signals_.size());
+    }
+  }
+  const std::string code = VcdIdentifierCode(signals_.size());
   TSignal& signal = signals_.emplace_back();
   signal.variable = variable;
-  signal.history = history_.Find(data);
+  signal.history = history;
   signal.code = code;
   signal.code_size = static_cast<uint8_t>(std::min(code.size(), TKxVcdDump::kShortCode + 1));
   code.copy(signal.short_code, std::min(code.size(), TKxVcdDump::kShortCode));
@@ -51,6 +68,7 @@ void TKxVcdExportWalk::Add(TKxVar* variable, const std::string& code) {
     signal.times = signal.run_times.data();
     signal.words = signal.run_words.data();
   }
+  return code;
 }
 
 void TKxVcdExportWalk::WriteDumpvars(uint64_t from) {

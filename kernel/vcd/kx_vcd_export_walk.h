@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/history/kx_dump_buffer.h"
@@ -23,7 +24,11 @@ class TKxVcdExportWalk {
   // clock is the writer's clock.
   TKxVcdExportWalk(TKxVcdDump& writer, TKxDumpControl& history, uint64_t& clock);
 
-  void Add(TKxVar* variable, const std::string& code);
+  // Adds a variable and gives its identifier code: a new one, or the code
+  // of a variable added before that shares its history (an alias of the
+  // input, declared under its own name with that code), whose changes are
+  // then written once for both.
+  std::string Add(TKxVar* variable);
   // The $dumpvars section at from: each signal's value in force there (an
   // event has none: it only happens).
   void WriteDumpvars(uint64_t from);
@@ -90,6 +95,8 @@ class TKxVcdExportWalk {
   TKxDumpControl& history_;
   uint64_t& clock_;
   std::vector<TSignal> signals_;
+  // The signal of each history, for the aliases.
+  std::unordered_map<const TKxDumpBuffer*, std::size_t> of_history_;
   TKxMergeTree tree_;
   // An empty section that sets every event back to 0 was written at the
   // clock's time, and no event happened since.

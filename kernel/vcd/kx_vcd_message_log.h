@@ -24,6 +24,7 @@ struct TKxVcdLogEntry {
     kMemberOnce,   // a warning said once for a member of a code, the first time only
     kEventInDump,  // the warning for an event change in a dump section (variable)
     kTimeBack,     // time went back from `number` to `to`: said once a load
+    kFraction,     // a time mark with a fraction: said once a load
   };
   TKind kind = TKind::kText;
   // kMemberOnce: the member's index; kError: the line number.
@@ -55,6 +56,7 @@ class TKxVcdMessageLog {
   void Error(std::string_view text, int64_t line, const std::string context[3], std::size_t max_context);
   void MemberOnce(int32_t member, const char* format, uint32_t name);
   void TimeBack(uint64_t from, uint64_t to);
+  void Fraction() { entries_.push_back({TKxVcdLogEntry::TKind::kFraction}); }
   void EventInDump(TKxVar* event);
   void CountError() { Saturate(errors_); }
   void CountWarning() { Saturate(warnings_); }

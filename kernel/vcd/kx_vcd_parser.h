@@ -11,7 +11,9 @@
 // however many scopes show the signal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -23,6 +25,7 @@
 #include "kernel/memory/kx_chunked_array.h"
 #include "kernel/vcd/kx_vcd_code_table.h"
 #include "kernel/vcd/kx_vcd_declared.h"
+#include "kernel/vcd/kx_vcd_load_result.h"
 #include "kernel/vcd/kx_vcd_scanner.h"
 #include "kernel/vcd/kx_vcd_var_decl.h"
 
@@ -41,18 +44,6 @@ inline constexpr int kDumpModeAll = 2;
 inline constexpr int kDumpModeOn = 4;
 inline constexpr int kDumpModeOff = 8;
 
-// Open's result when the definitions were read and the value changes broke
-// off (a damaged line, a file cut short, a read error): everything read
-// before the break is kept, the design and its histories up to there, and
-// the current time stands at the last time mark read.
-inline constexpr int kLoadBrokenOff = 1;
-// Open's result when the load was cancelled through TKxLoadProgress.
-inline constexpr int kLoadCancelled = 2;
-// Open's result when memory ran out during the load: the load is given up
-// like a cancelled one, and the code is the one of the error reported
-// (0xA200E000, can't allocate memory).
-inline constexpr int kLoadOutOfMemory = static_cast<int>(kFatalCantAllocate);
-
 class TKxVcdParser {
  public:
   explicit TKxVcdParser(std::size_t block_bytes = TKxVcdScanner::kDefaultBlockBytes);
@@ -65,8 +56,26 @@ class TKxVcdParser {
   // kLoadBrokenOff when the value changes could not be read to the end;
   // kLoadCancelled when a cancel request stopped it, kLoadOutOfMemory when
   // memory ran out (in both cases the kernel is then left without a
-  // design).
+  // design). The codes: kx_vcd_load_result.h.
   int Open(const char* path);
+  // Reads on in the file of the last Open, which is still being written:
+  // the lines added since the last read are read as if the whole file had
+  // been read at once, their changes appended to the histories. Needs a
+  // load with VcdLoadOptions().keep_for_append that read to the file's end
+  // (or to a last line still being written). kAppendNothingNew,
+  // kAppendRead, or kAppendReload when the file must be loaded whole
+  // (kx_vcd_load_result.h).
+  int Append();
+  // The last Open (or Append) kept what Append needs.
+  bool CanAppend() const { return resume_.valid; }
+  // Open for a dump that another reader turns into VCD text as it goes (an
+  // FST file, kernel/fst/): stream is read as it comes and closed at the
+  // end; path names the dump. The load's progress is progress of total,
+  // the other reader's own measure. The value changes are read on this
+  // thread: a stream cannot be cut into parts.
+  int OpenStream(const char* path, std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress);
+  // An error of the other reader, counted with the reader's own.
+  void CountError() { scanner_.CountError(); }
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
   int WarningCount() const { return scanner_.WarningCount(); }
@@ -96,6 +105,7 @@ class TKxVcdParser {
   // The steps of Open, in the order Open takes them.
   void ResetReader();
   int ReadDefinitions();
+  int EndDefinitionsWithout();
   int ReadScope();
   // The scope type word after $scope: its token kind (kVcdModule ..
   // kVcdFork), or kVcdError after a reported error. kind_text receives the
@@ -191,6 +201,8 @@ class TKxVcdParser {
   // Open's steps after the reset; may throw std::bad_alloc, which Open
   // turns into a failed load.
   int Load(const char* path);
+  // Load after the input was opened (opened: false when it could not be).
+  int LoadOpened(const char* path, bool opened);
   // A history that could not record a change: the load cannot be complete.
   bool MemoryRanOut() const;
   // Throws away what the load built and fails it: kLoadOutOfMemory.
@@ -220,6 +232,9 @@ class TKxVcdParser {
   void SyncSlotValues(std::size_t slot);
   // The fast kind of a slot's first member, into target and wide.
   static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
+  // Whether a variable's value is a plain logic value the changes may
+  // write in place (not a part of a compound one).
+  static bool WritableLogic(const TKxVar* variable);
   // The slot's light history as a history object, before a change takes
   // a path that records into one.
   void SettleLight(std::size_t slot);
@@ -227,6 +242,14 @@ class TKxVcdParser {
   void PrintLastDump();
   // The tables of codes, slots and members, needed only while reading.
   void DropTables();
+  // Where the reading of the value changes ended, noted by the run that
+  // read the file's last line.
+  void NoteInputEnd(const TKxVcdScanner& scanner, bool broken);
+  // At the end of a load or an append: keeps the place to read on from, or
+  // gives the tables back when the dump cannot be read on.
+  void KeepForAppend(int result, bool changes_read);
+  bool SameBytesBefore(int fd, uint64_t size) const;
+  int AppendLines();
   // $var, $scope and $upscope lines of the usual shape, read straight from
   // the buffered lines into the open scopes; false when it read none. It
   // stops before anything else, which NextToken then reads and reports
@@ -273,6 +296,22 @@ class TKxVcdParser {
   std::vector<bool> slot_light_;
   std::vector<int32_t> event_members_;
   std::string path_;
+  // How the last reading of the value changes ended, and where the next
+  // Append reads on: after the last line feed read, with fingerprints of
+  // the file's first bytes and of those before that place, by which a
+  // rewritten file is told from a longer one.
+  struct TInputEnd {
+    bool at_end = false;  // read to the end of the input
+    bool broken = false;  // a damaged line or a read error (a cut last line is not)
+    uint64_t offset = 0;
+    int64_t lines = 0;
+  } input_end_;
+  struct TResume {
+    bool valid = false;
+    uint64_t offset = 0;
+    int64_t lines = 0;
+    uint64_t head = 0, tail = 0;
+  } resume_;
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;
   std::string version_;
@@ -284,6 +323,7 @@ class TKxVcdParser {
   uint64_t now_ = 0;          // the last time mark, as the simulator's now holds it
   uint64_t time_factor_ = 1;  // the time scale's multiplier beyond a power of ten
   bool time_backwards_warned_ = false;
+  bool fraction_warned_ = false;
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues

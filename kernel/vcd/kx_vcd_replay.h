@@ -46,6 +46,13 @@ class TKxVcdReplay {
   // The warning, once a load, for a time mark before the one before it.
   static constexpr const char* kTimeBackWarning =
       "VCD Parser (warning): time goes backwards, from %llu to %llu; later ones are not reported\n";
+  // The simulator's time as text, for messages ("0" without a simulator).
+  static const char* SimNowText();
+
+  // The warning, once a load, for time marks with a fraction ("#3.2", as
+  // some Python producers write them).
+  static constexpr const char* kFractionWarning =
+      "VCD Parser (warning): time marks with fractions are cut to whole steps\n";
 
   // apart: control is the run's own, and the run keeps its own values of
   // the variables; otherwise control is the kernel's and the run writes
@@ -109,6 +116,8 @@ class TKxVcdReplay {
     first_known_ = true;
   }
   void WarnTimeBackwards(uint64_t time);
+  bool FractionalMark(std::string_view digits, uint64_t& time);
+  void WarnFraction();
   static bool Mismatched(const TKxVar* variable, bool real, bool parameter);
   void WarnMismatch(int32_t member, bool real);
   void ApplyValueChange();
@@ -173,6 +182,7 @@ class TKxVcdReplay {
   // The warning of time going back was given: by the load (in place), by
   // this run (apart, where the joining decides).
   bool backwards_warned_ = false;
+  bool fraction_warned_ = false;  // the same for time marks with fractions
   std::string literal_;  // scratch for composed texts
   char now_text_[24] = {};
 

@@ -64,24 +64,23 @@ const char* PreviousLineStart(const char* floor, const char* line_start) {
 }  // namespace
 
 TKxVcdScanner::TKxVcdScanner(std::size_t block_bytes)
-    : capacity_(std::max(block_bytes, kMaxLineBytes)), block_(new char[capacity_ + 1 + kScanPadding]()) {
-  begin_ = end_ = data_end_ = cursor_ = block_;
-  counted_pos_ = block_;
-  *block_ = 0;
+    : capacity_(std::max(block_bytes, kMaxLineBytes)),
+      block_(std::make_unique<char[]>(capacity_ + 1 + kScanPadding)) {
+  begin_ = end_ = data_end_ = cursor_ = block_.get();
+  counted_pos_ = block_.get();
+  block_[0] = 0;
   section_.reserve(256);
 }
 
-TKxVcdScanner::~TKxVcdScanner() {
-  CloseFile();
-  delete[] block_;
-}
+TKxVcdScanner::~TKxVcdScanner() { CloseFile(); }
 
 void TKxVcdScanner::Reset() {
   CloseFile();
-  begin_ = end_ = data_end_ = cursor_ = block_;
-  counted_pos_ = block_;
-  *block_ = 0;
-  has_rest_ = eof_ = read_any_ = too_long_pending_ = input_failed_ = cancelled_ = false;
+  begin_ = end_ = data_end_ = cursor_ = block_.get();
+  counted_pos_ = block_.get();
+  block_[0] = 0;
+  has_rest_ = eof_ = read_any_ = too_long_pending_ = cut_pending_ = cut_seen_ = quiet_cut_ = input_failed_ =
+      cancelled_ = false;
   current_ = 0;
   kind_ = kVcdEndOfFile;
   text_ = word_ = key_ = {};
@@ -95,6 +94,8 @@ void TKxVcdScanner::Reset() {
   log_ = nullptr;
   stop_ = nullptr;
   stopped_ = false;
+  progress_source_ = nullptr;
+  progress_total_ = 0;
 }
 
 namespace {
@@ -131,6 +132,18 @@ bool TKxVcdScanner::OpenFile(const char* path) {
   return file_ != nullptr;
 }
 
+bool TKxVcdScanner::OpenStream(std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress) {
+  CloseFile();
+  file_ = stream;
+  progress_source_ = progress;
+  progress_total_ = progress ? total : 0;
+  TKxLoadProgress& load = VcdLoadProgress();
+  load.bytes_read.store(0, std::memory_order_relaxed);
+  load.total_bytes.store(progress_total_, std::memory_order_relaxed);
+  read_offset_ = block_offset_ = 0;
+  return file_ != nullptr;
+}
+
 bool TKxVcdScanner::OpenPart(const char* path, uint64_t offset, uint64_t first_block_end) {
   CloseFile();
   file_ = path ? std::fopen(path, "rb") : nullptr;
@@ -142,6 +155,18 @@ bool TKxVcdScanner::OpenPart(const char* path, uint64_t offset, uint64_t first_b
   read_offset_ = block_offset_ = offset;
   first_read_ = first_block_end > offset ? first_block_end - offset : 0;
   LoadLinesBefore(offset);
+  return true;
+}
+
+bool TKxVcdScanner::Resume(const char* path, uint64_t offset, int64_t lines) {
+  const int errors = error_count_, warnings = warning_count_, reported = reported_errors_;
+  Reset();
+  error_count_ = errors;
+  warning_count_ = warnings;
+  reported_errors_ = reported;
+  quiet_cut_ = true;
+  if (!OpenPart(path, offset, 0)) return false;
+  lines_before_ = lines;
   return true;
 }
 
@@ -252,6 +277,10 @@ bool TKxVcdScanner::Refill() {
     ReportLineTooLong();
     return false;
   }
+  if (cut_pending_) {
+    ReportCutLastLine();
+    return false;
+  }
   if (!file_ || eof_) return false;
   if (StopRequested() || CancelRequested()) return false;
   PreserveViews();
@@ -323,7 +352,12 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
   const uint64_t counted =
       read_offset_ < progress_until_ ? std::min<uint64_t>(got, progress_until_ - read_offset_) : 0;
   read_offset_ += got;
-  VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
+  if (progress_source_)
+    VcdLoadProgress().bytes_read.store(
+        std::min(progress_source_->load(std::memory_order_relaxed), progress_total_),
+        std::memory_order_relaxed);
+  else
+    VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
   if (std::ferror(file_)) {
     std::clearerr(file_);
     Say("VCD Parser: file read error\n");
@@ -337,7 +371,11 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
 // line for the next read. False (reported) when the block holds no line
 // feed at all.
 bool TKxVcdScanner::FindRest(std::size_t got, std::size_t want) {
-  if (got < want || data_end_[-1] == '\n') return true;
+  if (got < want) {
+    DropCutLastLine();
+    return true;
+  }
+  if (data_end_[-1] == '\n') return true;
   const void* lf = memrchr(begin_, '\n', static_cast<std::size_t>(data_end_ - begin_));
   if (!lf) {
     end_ = begin_;
@@ -349,6 +387,46 @@ bool TKxVcdScanner::FindRest(std::size_t got, std::size_t want) {
   *end_ = 0;
   has_rest_ = true;
   return true;
+}
+
+namespace {
+bool IsCutBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+// At the end of the input, a last line without its line feed is what a cut
+// leaves (a simulator killed, or still writing): "#310000" cut to "#3", or
+// "1=#" cut to "1=", would set another time or another variable. The line
+// is not read, and the input counts as broken off there; white space after
+// the last line feed is no cut.
+void TKxVcdScanner::DropCutLastLine() {
+  if (data_end_ == begin_ || data_end_[-1] == '\n') return;
+  const void* lf = memrchr(begin_, '\n', static_cast<std::size_t>(data_end_ - begin_));
+  char* start = lf ? static_cast<char*>(const_cast<void*>(lf)) + 1 : begin_;
+  const bool blank = std::all_of(start, data_end_, IsCutBlank);
+  if (blank) return;
+  // A section's "$end" closes what it ends whole, with or without the line
+  // feed after it.
+  std::string_view last(start, static_cast<std::size_t>(data_end_ - start));
+  while (!last.empty() && IsCutBlank(last.back())) last.remove_suffix(1);
+  if (last == "$end" || (last.size() > 4 && last.substr(last.size() - 4) == "$end" &&
+                         IsCutBlank(last[last.size() - 5])))
+    return;
+  end_ = start;
+  *end_ = 0;
+  cut_pending_ = true;
+}
+
+// Said when the reading reaches the cut, after what stands before it.
+void TKxVcdScanner::ReportCutLastLine() {
+  cut_pending_ = false;
+  cut_seen_ = true;
+  if (quiet_cut_) {
+    eof_ = true;
+    return;
+  }
+  Say("VCD Parser: the last line has no line feed (the dump was cut there); it is not read\n");
+  CountError();
+  input_failed_ = eof_ = true;
 }
 
 // Every line of the block must fit in kMaxLineBytes. Lines before the first
@@ -406,7 +484,7 @@ void TKxVcdScanner::SaveLinesBefore(const char* end) {
 
 void TKxVcdScanner::PreserveViews() {
   auto keep = [this](std::string_view& view, std::string& store) {
-    if (view.data() >= block_ && view.data() <= block_ + capacity_) {
+    if (view.data() >= block_.get() && view.data() <= block_.get() + capacity_) {
       store.assign(view);
       view = store;
     }
@@ -635,6 +713,7 @@ int8_t TKxVcdScanner::Fail(const char* text) {
 int8_t TKxVcdScanner::NextToken(bool value_section) {
   for (;;) {
     if (!SkipSpace()) return kind_ = kVcdEndOfFile;
+    token_start_ = cursor_;
     const char c = *cursor_;
     if (kScalar[static_cast<unsigned char>(c)]) return ScanScalar(c);
     switch (c) {

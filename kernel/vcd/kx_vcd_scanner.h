@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ class TKxVcdScanner {
   void Reset();
   // Opens the file for reading; false when it cannot be opened.
   bool OpenFile(const char* path);
+  // Reads stream instead of a file, and closes it at the end. The load's
+  // progress is what progress says of total (null: nothing is said).
+  bool OpenStream(std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress);
   void CloseFile();
 
   // ---- A part of the file ---------------------------------------------------
@@ -66,6 +70,16 @@ class TKxVcdScanner {
   // file into the same blocks from there on: where a block ends shows in
   // the context lines of a message.
   bool OpenPart(const char* path, uint64_t offset, uint64_t first_block_end);
+  // Opens the file again to read on from offset, where an earlier read
+  // ended at the file's end after `lines` line feeds: the counts of errors
+  // and warnings go on, the line numbers too. A last line without its line
+  // feed is then no cut but a line still being written: it is left for the
+  // next read, without a message.
+  bool Resume(const char* path, uint64_t offset, int64_t lines);
+  // The input was read to its end: the end of the file, or the start of a
+  // last line cut short (CutAtEnd), at OffsetOf(End()).
+  bool AtEndOfInput() const { return eof_ && cursor_ >= end_ && !has_rest_; }
+  bool CutAtEnd() const { return cut_seen_; }
   // Where a scanner of this block size that reads path from its start
   // begins its blocks, in order, up to the first one past `until`.
   std::vector<uint64_t> BlockStarts(const char* path, uint64_t until) const;
@@ -136,6 +150,10 @@ class TKxVcdScanner {
   // them again. Ignored when the count has gone past from already.
   void NoteLinesRead(const char* from, const char* to, int64_t lines);
 
+  // Makes the token NextToken read last the next one again: the cursor
+  // goes back to its first character (a token never spans blocks).
+  void PutBackToken() { cursor_ = token_start_; }
+
   int8_t Kind() const { return kind_; }
   // Value digits (scalar: the one character; vector: the digits after "b"),
   // time digits, real number word, section text or $var type word. Valid
@@ -189,6 +207,8 @@ class TKxVcdScanner {
   void LoadLinesBefore(uint64_t offset);
   std::size_t ReadFully(char* to, std::size_t want);
   bool FindRest(std::size_t got, std::size_t want);
+  void DropCutLastLine();
+  void ReportCutLastLine();
   bool CheckLineLengths();
   void ReportLineTooLong();
   void SaveLinesBefore(const char* end);
@@ -213,7 +233,7 @@ class TKxVcdScanner {
   }
 
   std::size_t capacity_;
-  char* block_;
+  std::unique_ptr<char[]> block_;
   char* begin_;              // first byte of the data
   char* end_;                // end of the whole lines in the buffer; *end_ is 0
   char* data_end_;           // end of the data read, pending rest included
@@ -224,6 +244,9 @@ class TKxVcdScanner {
   bool read_any_ = false;
   bool too_long_pending_ = false;
   bool input_failed_ = false;
+  bool cut_pending_ = false;  // the input's last line had no line feed
+  bool cut_seen_ = false;     // and the reading got there
+  bool quiet_cut_ = false;    // Resume: such a line is still being written
   bool cancelled_ = false;
   std::FILE* file_ = nullptr;
   char current_ = 0;
@@ -236,11 +259,14 @@ class TKxVcdScanner {
   uint64_t first_read_ = 0;
   TKxVcdMessageLog* log_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
+  const std::atomic<uint64_t>* progress_source_ = nullptr;
+  uint64_t progress_total_ = 0;
   bool stopped_ = false;
 
   int8_t kind_ = kVcdEndOfFile;
   std::string_view text_;
   std::string_view word_;
+  char* token_start_ = nullptr;  // where the last token of NextToken began
   std::string_view key_;
   std::string text_store_;
   std::string word_store_;

@@ -6,6 +6,8 @@
 #include "app/kx_command_line.h"
 #include "tests/support/unique_temp_path.h"
 
+#include <optional>
+
 using namespace Kelvox;
 
 namespace {
@@ -68,6 +70,62 @@ TEST(CommandLineTest, LoadThreads) {
     EXPECT_EQ(line.mode, c.mode) << testing::PrintToString(c.args);
     EXPECT_EQ(line.threads, c.threads) << testing::PrintToString(c.args);
     EXPECT_EQ(line.dump, c.dump) << testing::PrintToString(c.args);
+  }
+}
+
+// --threads is a general option: taken out of the arguments before the
+// command is chosen, so that --render and --export take it too.
+TEST(CommandLineTest, ThreadsTakenBeforeEveryCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    int threads;
+    std::vector<std::string> rest;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"--render", "o.png", "a.vcd", "--threads", "4"}, 4, {"--render", "o.png", "a.vcd"}, false},
+      {{"--threads", "2", "--export", "o.vcd", "a.vcd"}, 2, {"--export", "o.vcd", "a.vcd"}, false},
+      {{"--export", "o.vcd", "a.vcd"}, 0, {"--export", "o.vcd", "a.vcd"}, false},
+      {{"--export", "o.vcd", "a.vcd", "--threads"}, 0, {}, true},
+      {{"--render", "--threads", "99"}, 0, {}, true},
+      {{"--render", "o.png", "--", "--threads", "4"}, 0, {"--render", "o.png", "--", "--threads", "4"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    const TThreadsOption option = TakeThreadsOption(args);
+    EXPECT_EQ(!option.error.empty(), c.error) << testing::PrintToString(c.args);
+    if (c.error) continue;
+    EXPECT_EQ(option.threads, c.threads) << testing::PrintToString(c.args);
+    EXPECT_EQ(args, c.rest) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLineTest, RangeAndCursorsForTheWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    TStartMode mode;
+    std::optional<uint64_t> from, to;
+    std::vector<uint64_t> cursors;
+  };
+  const Case cases[] = {
+      {{"a.vcd", "rows.sig", "--from", "0", "--to", "200", "--cursor", "45", "--cursor", "95"},
+       TStartMode::kWindow, 0, 200, {45, 95}},
+      {{"--cursor", "7", "a.vcd"}, TStartMode::kWindow, {}, {}, {7}},
+      {{"a.vcd", "--from", "1e3"}, TStartMode::kUsageError, {}, {}, {}},   // not a count of steps
+      {{"a.vcd", "--to"}, TStartMode::kUsageError, {}, {}, {}},            // no time
+      {{"--from", "10"}, TStartMode::kUsageError, {}, {}, {}},             // no dump to show
+      {{"--console", "a.vcd", "--to", "5"}, TStartMode::kUsageError, {}, {}, {}},
+      {{"a.vcd", "--cursor", "1", "--cursor", "2", "--cursor", "3", "--cursor", "4", "--cursor", "5"},
+       TStartMode::kUsageError, {}, {}, {}},
+      {{"--", "a.vcd", "--from"}, TStartMode::kWindow, {}, {}, {}},   // after "--" only files
+  };
+  for (const Case& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.mode, c.mode) << testing::PrintToString(c.args);
+    if (c.mode == TStartMode::kUsageError) continue;
+    EXPECT_EQ(line.view.from, c.from) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.view.to, c.to) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.view.cursors, c.cursors) << testing::PrintToString(c.args);
   }
 }
 

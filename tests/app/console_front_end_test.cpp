@@ -104,7 +104,7 @@ TEST(ConsoleFrontEnd, ADumpThatBreaksOffAnswersUpToTheBreak) {
   const std::string path = ::testing::TempDir() + "kelvox_front_end_broken_off.vcd";
   std::ofstream(path)
       << "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n"
-         "$var reg 4 \" v [3:0] $end\n$upscope $end\n$enddefinitions $end\n#0\n1!\n#1000\nb10";
+         "$var reg 4 \" v [3:0] $end\n$upscope $end\n$enddefinitions $end\n#0\n1!\n#1000\nb10\n";
   TConsoleOptions options;
   options.vcd_path = path;
   std::istringstream input("var top.a\ntime\nquit\n");
@@ -114,11 +114,66 @@ TEST(ConsoleFrontEnd, ADumpThatBreaksOffAnswersUpToTheBreak) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   std::remove(path.c_str());
-  EXPECT_NE(out.find("VCD Parser (error): can't parse vector\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("VCD Parser (error): missing identifier code\n"), std::string::npos) << out;
   EXPECT_NE(out.find("a(wire, ulogic)='h1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("00000000000003e8\n"), std::string::npos) << out;
   EXPECT_NE(err.find("kelvox: loading " + path +
                      " broke off, errors: 1; what was read before the break is loaded\n"),
             std::string::npos)
       << err;
+}
+
+namespace {
+
+// Standard input of a script that polls a running simulation: before each
+// command is read, the simulation writes more of its dump.
+class TWritingInput : public std::streambuf {
+ public:
+  TWritingInput(std::string path, std::vector<std::pair<std::string, std::string>> steps)
+      : path_(std::move(path)), steps_(std::move(steps)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == steps_.size()) return traits_type::eof();
+    std::ofstream(path_, std::ios::binary | std::ios::app) << steps_[next_].first;
+    line_ = steps_[next_++].second + "\n";
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::pair<std::string, std::string>> steps_;
+  std::size_t next_ = 0;
+  std::string line_;
+};
+
+}  // namespace
+
+// --follow: each command sees what the simulation wrote before it, a mark
+// still being written included once its line is complete.
+TEST(ConsoleFrontEnd, FollowReadsWhatTheDumpGainsBeforeEachCommand) {
+  const std::string path = ::testing::TempDir() + "kelvox_front_end_follow.vcd";
+  std::ofstream(path) << "$timescale 1ns $end\n$scope module top $end\n$var reg 4 \" state [3:0] $end\n"
+                         "$upscope $end\n$enddefinitions $end\n#0\nb1 \"\n";
+  TWritingInput writer(path, {{"", "var top.state"},
+                              {"#10\nb10 \"\n#2", "var top.state"},
+                              {"0\nb11 \"\n", "var top.state"},
+                              {"", "time"}});
+  std::istream input(&writer);
+  TConsoleOptions options;
+  options.vcd_path = path;
+  options.follow = true;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunConsoleFrontEnd(options, input), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  std::remove(path.c_str());
+  const std::size_t first = out.find("state(3,0)(reg, ulogic)='h1\n");
+  const std::size_t second = out.find("state(3,0)(reg, ulogic)='h2\n");
+  const std::size_t third = out.find("state(3,0)(reg, ulogic)='h3\n");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_LT(first, second) << out;
+  EXPECT_LT(second, third) << out;
+  EXPECT_NE(out.find("0000000000000014\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("has no line feed"), std::string::npos) << out;
 }

@@ -3,17 +3,17 @@
 // memory ran out), and the program ends by itself, not by a signal; small
 // dumps whose memory once grew far past their size load in little. The
 // program runs as a child process, which alone takes the limit on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,8 +33,8 @@ struct TRun {
   std::string err;
 };
 
-// kelvox --console dump < /dev/null, under the limit.
-TRun RunLimited(const std::string& dump) {
+// kelvox ARGS < /dev/null under the limit.
+TRun RunLimited(const std::string& dump, const std::vector<std::string>& args) {
   const std::string out_path = dump + ".out";
   const std::string err_path = dump + ".err";
   TRun run;
@@ -48,7 +48,10 @@ TRun RunLimited(const std::string& dump) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(KELVOX_BINARY, KELVOX_BINARY, "--console", dump.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(KELVOX_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KELVOX_BINARY, argv.data());
     _exit(121);
   }
   if (child < 0) return run;
@@ -59,6 +62,9 @@ TRun RunLimited(const std::string& dump) {
   std::remove(err_path.c_str());
   return run;
 }
+
+// kelvox --console dump < /dev/null under the limit.
+TRun RunLimited(const std::string& dump) { return RunLimited(dump, {"--console", dump}); }
 
 // Short changes to a register of 102400 bits (a record once held the whole
 // widened value: 1.3 GB for this 0.5 MB file).
@@ -133,7 +139,13 @@ TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   const std::string path = TempDump(GetParam().name);
   GetParam().write(path);
   const TRun run = RunLimited(path);
+  // The export says the same, not a warning of the reader's.
+  const std::string out = path + ".export.vcd";
+  const TRun exported = RunLimited(path, {"--export", out, path});
   std::remove(path.c_str());
+  EXPECT_EQ(exported.status, 1 << 8) << exported.err;
+  EXPECT_EQ(exported.err, "kelvox: can't load " + path + ": memory ran out; nothing of the dump is loaded\n");
+  EXPECT_FALSE(std::ifstream(out).good());
   ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.err;
   // Status 0 with "Last dump at": the dump fits in the limit now, and
   // must grow for the test to mean anything.
@@ -141,13 +153,31 @@ TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   EXPECT_NE(run.out.find(" #can't allocate memory\n ##abort\n"), std::string::npos);
   EXPECT_NE(run.out.find("VCD Parser: loading failed: out of memory\n"), std::string::npos);
   EXPECT_EQ(run.out.find("Last dump at"), std::string::npos);
-  EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("kelvox: memory ran out; nothing of the dump is loaded\n"), std::string::npos)
+      << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, ConsoleOutOfMemory,
                          ::testing::Values(TBigDump{"many_variables", WriteManyVariablesDump},
                                            TBigDump{"wide_declarations", WriteTooManyWideDeclarationsDump}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of 16384 x 16384 pixels needs 1 GB: the rendering says that
+// it is too large to allocate, not that the file can't be written.
+TEST(RenderOutOfMemory, APictureTooLargeToAllocateSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string path = TempDump("render");
+  std::ofstream(path) << "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
+                         "$enddefinitions $end\n#0\n0!\n#5\n1!\n";
+  const std::string out = path + ".png";
+  const TRun run = RunLimited(path, {"--render", out, path, "--size", "16384x16384"});
+  std::remove(path.c_str());
+  EXPECT_EQ(run.status, 1 << 8) << run.err;
+  EXPECT_EQ(run.err, "kelvox: a picture of 16384x16384 pixels is too large to allocate\n");
+  EXPECT_FALSE(std::ifstream(out).good());
+}
 
 struct TSmallDump {
   const char* name;

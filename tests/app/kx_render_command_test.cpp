@@ -41,7 +41,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   TRenderOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"out.png", "in.vcd", "--size", "640x200", "--signals", "top.clk,top.count", "--from",
-                     "2", "--to", "9", "--cursor", "3", "--cursor", "7"},
+                     "2", "--to", "9", "--cursor", "3", "--cursor", "7", "--format", "top.count=sfixed2", "--analog", "top.count=lines-view"},
                     options, error))
       << error;
   EXPECT_EQ(options.request.out_path, "out.png");
@@ -52,22 +52,33 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   EXPECT_EQ(options.request.from, 2u);
   EXPECT_EQ(options.request.to, 9u);
   EXPECT_EQ(options.request.cursors, (std::vector<uint64_t>{3, 7}));
+  EXPECT_EQ(options.request.formats, (std::vector<std::pair<std::string, std::string>>{{"top.count", "sfixed2"}}));
+  EXPECT_EQ(options.request.analog, (std::vector<std::pair<std::string, std::string>>{{"top.count", "lines-view"}}));
   TRenderOptions defaults;
   ASSERT_TRUE(Parse({"a.png", "b.vcd"}, defaults, error));
   EXPECT_EQ(defaults.request.width, 1280);
   EXPECT_EQ(defaults.request.height, 720);
+  TRenderOptions width_only;
+  ASSERT_TRUE(Parse({"a.png", "b.vcd", "--size", "640"}, width_only, error)) << error;
+  EXPECT_EQ(width_only.request.width, 640);
+  EXPECT_EQ(width_only.request.height, kRenderFitHeight);
 
   const std::vector<std::vector<const char*>> refused = {
       {"out.png"},
       {"out.png", "in.vcd", "more.vcd"},
-      {"out.png", "in.vcd", "--size", "640"},
+      {"out.png", "in.vcd", "--size", "640x"},
+      {"out.png", "in.vcd", "--size", "640x0"},
       {"out.png", "in.vcd", "--size", "0x100"},
+      {"out.png", "in.vcd", "--size", "0"},
       {"out.png", "in.vcd", "--size", "100000x100"},
       {"out.png", "in.vcd", "--size", "64x48px"},
       {"out.png", "in.vcd", "--cursor", "soon"},
       {"out.png", "in.vcd", "--signals", "a,,b"},
       {"out.png", "in.vcd", "--to"},
       {"out.png", "in.vcd", "--width", "5"},
+      {"out.png", "in.vcd", "--format", "top.count"},
+      {"out.png", "in.vcd", "--format", "=hex"},
+      {"out.png", "in.vcd", "--analog", "top.count"},
   };
   for (const auto& args : refused) {
     TRenderOptions o;
@@ -115,6 +126,20 @@ TEST_F(RenderRun, WritesAPictureOrAVectorPdf) {
   const QImage image(QString::fromStdString(options.request.out_path));
   EXPECT_EQ(image.size(), QSize(320, 100));
 
+  // A width alone: as high as the header and the two rows with their
+  // lines, and blank below none of them.
+  options.request.height = kRenderFitHeight;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  const QImage fitted(QString::fromStdString(options.request.out_path));
+  EXPECT_EQ(fitted.width(), 320);
+  EXPECT_GT(fitted.height(), 40);
+  EXPECT_LT(fitted.height(), 100);
+  options.request.signal_names = {"top.clk"};
+  ASSERT_EQ(Run(options, message), 0) << message;
+  EXPECT_LT(QImage(QString::fromStdString(options.request.out_path)).height(), fitted.height());
+
+  options.request.height = 100;
+  options.request.signal_names.clear();
   options.request.out_path = Output(".PDF");
   ASSERT_EQ(Run(options, message), 0) << message;
   std::ifstream pdf(options.request.out_path, std::ios::binary);
@@ -130,6 +155,8 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     std::vector<uint64_t> cursors;
     const char* out;
     const char* says;
+    std::vector<std::pair<std::string, std::string>> formats = {};
+    std::vector<std::pair<std::string, std::string>> analog = {};
   };
   const TCase cases[] = {
       {"unknown name", {"top.clk", "top.nothing"}, {}, {}, {}, nullptr, "no signal top.nothing"},
@@ -138,6 +165,11 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
       {"five cursors", {}, {}, {}, {1, 2, 3, 4, 5}, nullptr, "at most 4 cursors"},
       {"cursor past the end", {}, {}, {}, {99}, nullptr, "C0 at 99"},
       {"unwritable", {}, {}, {}, {}, "/nonexistent/folder/out.png", "can't write"},
+      {"a bit in signed", {}, {}, {}, {}, nullptr, "no format signed for top.clk", {{"top.clk", "signed"}}},
+      {"no such format", {}, {}, {}, {}, nullptr, "no format fixed200", {{"top.count", "fixed200"}}},
+      {"format of no row", {"top.clk"}, {}, {}, {}, nullptr, "which is no row", {{"top.count", "hex"}}},
+      {"no such style", {}, {}, {}, {}, nullptr, "no analog style dots", {}, {{"top.count", "dots"}}},
+      {"a bit as analog", {}, {}, {}, {}, nullptr, "is no vector", {}, {{"top.clk", "steps"}}},
   };
   for (const TCase& c : cases) {
     TRenderOptions options;
@@ -146,6 +178,8 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     options.request.from = c.from;
     options.request.to = c.to;
     options.request.cursors = c.cursors;
+    options.request.formats = c.formats;
+    options.request.analog = c.analog;
     std::string message;
     EXPECT_EQ(Run(options, message), 1) << c.what;
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
@@ -155,7 +189,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
   TRenderOptions options;
   options.request.out_path = Output(".png");
   options.dump_path = Output(".vcd");
-  std::ofstream(options.dump_path) << "$var wire 1 ! clk $end\n#x\n";
+  std::ofstream(options.dump_path) << "$var wire 1 ! clk $end\n@x\n";
   std::string message;
   EXPECT_EQ(Run(options, message), 1);
   EXPECT_NE(message.find("can't load"), std::string::npos) << message;
@@ -186,6 +220,23 @@ TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
   ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_NE(message.find("Can't find wire: Kelvox.top.gone"), std::string::npos) << message;
   EXPECT_NE(message.find("1 warning(s)"), std::string::npos) << message;
+  EXPECT_TRUE(Exists(options.request.out_path));
+}
+
+// The first module with signals was looked for by recursion, which 60000
+// nested scopes overflowed.
+TEST_F(RenderRun, TheSignalsOfADeepDesignAreFound) {
+  std::string dump = "$timescale 1ns $end\n$scope module empty $end\n$upscope $end\n";
+  for (int i = 0; i < 60000; ++i) dump += "$scope module m" + std::to_string(i) + " $end\n";
+  dump += "$var wire 1 ! deep $end\n";
+  for (int i = 0; i < 60000; ++i) dump += "$upscope $end\n";
+  std::ofstream(dump_) << dump << "$enddefinitions $end\n#0\n0!\n#10\n1!\n";
+  TRenderOptions options;
+  options.request.out_path = Output(".png");
+  options.request.width = 200;
+  options.request.height = 60;
+  std::string message;
+  ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_TRUE(Exists(options.request.out_path));
 }
 

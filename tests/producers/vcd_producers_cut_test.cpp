@@ -29,29 +29,18 @@ std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
-// The time marks of the text before `cut`: the last one that a line feed
-// ends, and the last one read at all (the end of the text ends a mark as a
-// line feed would; a "#" alone is no mark). The producers write each mark
-// on a line of its own.
-struct TMarks {
-  uint64_t ended = 0;
+// The last time mark of the text before `cut` that a line feed ends: a
+// last line without its line feed is a cut and is not read. The producers
+// write each mark on a line of its own.
+uint64_t LastMarkBefore(const std::string& text, std::size_t start, std::size_t cut) {
   uint64_t last = 0;
-};
-
-TMarks MarksBefore(const std::string& text, std::size_t start, std::size_t cut) {
-  TMarks marks;
   for (std::size_t line = start; line < cut;) {
-    std::size_t end = text.find('\n', line);
-    const bool ended = end != std::string::npos && end < cut;
-    if (!ended) end = cut;
-    if (text[line] == '#' && end > line + 1) {
-      const uint64_t mark = std::stoull(text.substr(line + 1, end - line - 1));
-      marks.last = mark;
-      if (ended) marks.ended = mark;
-    }
+    const std::size_t end = text.find('\n', line);
+    if (end == std::string::npos || end >= cut) break;
+    if (text[line] == '#' && end > line + 1) last = std::stoull(text.substr(line + 1, end - line - 1));
     line = end + 1;
   }
-  return marks;
+  return last;
 }
 
 // Records before time t.
@@ -100,13 +89,16 @@ TEST_P(VcdProducerCutTest, EachCutLoadsWhatStandsBeforeIt) {
     }
     EXPECT_TRUE(result == 0 || result == kLoadBrokenOff) << result;
     EXPECT_LE(kernel.QueryState(kQueryStateReaderErrors), 1);
-    const TMarks marks = MarksBefore(text, definitions_end, cut);
-    EXPECT_EQ(gKxSim->Now(), marks.last);
+    const uint64_t mark = LastMarkBefore(text, definitions_end, cut);
+    if (text[cut - 1] != '\n') {
+      EXPECT_EQ(result, kLoadBrokenOff);
+    }
+    EXPECT_EQ(gKxSim->Now(), mark);
     const KelvoxTest::TSnapshot loaded = KelvoxTest::TakeSnapshot();
     ASSERT_EQ(loaded.signals.size(), whole.signals.size());
     for (std::size_t s = 0; s < whole.signals.size(); ++s) {
       EXPECT_EQ(loaded.signals[s].path, whole.signals[s].path);
-      EXPECT_EQ(Before(loaded.signals[s], marks.ended), Before(whole.signals[s], marks.ended))
+      EXPECT_EQ(Before(loaded.signals[s], mark), Before(whole.signals[s], mark))
           << whole.signals[s].path;
     }
   }

@@ -72,6 +72,24 @@ inline const std::vector<TDialectDump>& DialectDumps() {
         {"Kelvox.top.u$2.a|b>c?d@e", "1:z"},
         {"Kelvox.top.u$2.\xc3\xa9t\xe9", "1:1"},
         {"Kelvox.top.u$2.\\esc.aped", "1:x"}}},
+      // Python producers (migen, some cocotb helpers) write time marks with
+      // a fraction, and may begin the changes without $enddefinitions.
+      {"time marks with fractions",
+       "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n$var wire 2 \" d $end\n"
+       "$upscope $end\n" +
+           end + "#0\n1!\nb00 \"\n#3.0\n0!\n#4.25\nb11 \"\n#10\n1!\n",
+       1,
+       {{"Kelvox.top.a", "0:1 3:0 10:1"}, {"Kelvox.top.d", "0:00 4:11"}}},
+      {"$dumpvars without $enddefinitions",
+       "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
+       "$dumpvars\n0!\n$end\n#5\n1!\n",
+       1,
+       {{"Kelvox.top.a", "0:0 5:1"}}},
+      {"a time mark without $enddefinitions",
+       "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
+       "#0\n0!\n#5.0\n1!\n",
+       1,
+       {{"Kelvox.top.a", "0:0 5:1"}}},
   };
   return dumps;
 }

@@ -21,6 +21,7 @@
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "tests/support/capture_sink.h"
+#include "tests/support/load_options_guard.h"
 #include "tests/support/vcd_snapshot.h"
 
 namespace KelvoxTest {
@@ -83,7 +84,7 @@ inline std::string FinalValue(Kelvox::TKxVar* v) {
 inline TLoaded LoadWith(const std::string& path, int threads, uint64_t part_bytes,
                         std::size_t block = Kelvox::TKxVcdScanner::kDefaultBlockBytes) {
   using namespace Kelvox;
-  const TKxVcdLoadOptions kept = VcdLoadOptions();
+  const TLoadOptionsGuard kept;
   VcdLoadOptions().threads = threads;
   VcdLoadOptions().min_parallel_bytes = 0;
   VcdLoadOptions().part_bytes = part_bytes;
@@ -106,7 +107,6 @@ inline TLoaded LoadWith(const std::string& path, int threads, uint64_t part_byte
                  loaded.lookups);
     }
   }
-  VcdLoadOptions() = kept;
   return loaded;
 }
 

@@ -1,10 +1,13 @@
 // The real program's start on the offscreen platform: host, window and
-// kernel, as the program starts them, with helpers to load a dump and let
-// the window's event loop run.
+// kernel, as the program starts them, with helpers to load a dump, show
+// rows on the waveform page and let the window's event loop run. Tests
+// wait for what they need (a condition, or every posted event delivered),
+// never for a fixed time.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_main_window.h"
 #include "viewer/kx_viewer_start.h"
+#include "viewer/waveform/kx_waveform_page.h"
 
 namespace KelvoxTest {
 
@@ -49,10 +53,31 @@ class ViewerFixture : public ::testing::Test {
     return WaitLoaded(timeout_ms);
   }
   bool WaitLoaded(int timeout_ms = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (window_->Loading() && timer.elapsed() < timeout_ms) QTest::qWait(10);
-    return !window_->Loading();
+    return QTest::qWaitFor([this] { return !window_->Loading(); }, timeout_ms);
+  }
+  // Opens the dump, gives the waveform page rows for the signals and shows
+  // it in a window of 900 by 600, laid out and painted.
+  void Show(const std::string& dump, std::initializer_list<const char*> names) {
+    ASSERT_TRUE(Open(dump));
+    std::vector<Kelvox::TKxVar*> vars;
+    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
+    window_->WaveformPage()->AddSignals(vars);
+    window_->resize(900, 600);
+    window_->show();
+    window_->PageControl()->setCurrentIndex(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    Settle();
+  }
+  // Delivers what the window has posted (layouts, resizes, repaints) and
+  // what that posts in turn, until the event loop has nothing left to do:
+  // a test that counts paints starts and ends with this.
+  static void Settle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100; ++round) {
+      QCoreApplication::sendPostedEvents();
+      if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
+    }
+    QCoreApplication::sendPostedEvents();
   }
   QString Panel(int i) const { return window_->StatusPanel(i)->text(); }
   QStringList Items(QComboBox* box) const {

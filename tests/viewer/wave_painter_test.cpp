@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,29 @@ TEST_F(WavePainterTest, XIsARedBoxBetweenChangesAndZALineAtMidHeight) {
   EXPECT_EQ(At(z, 50, kLow), Colour(settings_.background));
 }
 
+// A bus all x: a box in the Unknown colour; all z: a line at mid height
+// in its own colour without rails; some x or z digits: the box with its
+// rails in the Unknown colour. Characters are no digits.
+TEST_F(WavePainterTest, BusesAllXAllZAndSomeOfThem) {
+  const QImage image = Draw(Row(kBusRow, kFormatHex),
+                            {Step(0, kRulerBefore, 0, "xx"), Step(25, kRulerInside, 0, "zz"),
+                             Step(50, kRulerInside, 0, "3Z"), Step(75, kRulerInside, 0, "1f")});
+  EXPECT_EQ(At(image, 20, kMid + 3), Colour(settings_.unknown));
+  EXPECT_EQ(At(image, 20, kHigh), Colour(settings_.text_frame));
+  EXPECT_EQ(At(image, 40, kMid), Colour(settings_.bus_z));
+  EXPECT_EQ(At(image, 40, kHigh), Colour(settings_.background));
+  EXPECT_EQ(At(image, 40, kLow), Colour(settings_.background));
+  EXPECT_EQ(At(image, 40, kMid + 3), Colour(settings_.background));
+  EXPECT_EQ(At(image, 25, kHigh), Colour(settings_.text_frame));  // the edges stay
+  EXPECT_EQ(At(image, 70, kHigh), Colour(settings_.unknown));
+  EXPECT_EQ(At(image, 70, kLow), Colour(settings_.unknown));
+  EXPECT_EQ(At(image, 70, kMid + 3), Colour(settings_.background));
+  EXPECT_EQ(At(image, 95, kHigh), Colour(settings_.text_frame));
+  EXPECT_EQ(At(image, 95, kMid + 3), Colour(settings_.background));
+  const QImage chars = Draw(Row(kBusRow, kFormatChars), {Step(0, kRulerBefore, 0, "xx")});
+  EXPECT_EQ(At(chars, 60, kMid + 3), Colour(settings_.background));
+}
+
 TEST_F(WavePainterTest, LevelsTakeTheColoursOfTheirStrengths) {
   settings_.high_z = ColourOf(255, 0, 255);
   settings_.disconnected = ColourOf(255, 255, 0);
@@ -151,6 +175,28 @@ TEST_F(WavePainterTest, LevelsTakeTheColoursOfTheirStrengths) {
       Draw(Row(kScalarRow), {Step(0, kRulerBefore, Code(1)), Step(50, kRulerInside, Code(1, 6, 6, 0x10))});
   EXPECT_EQ(At(edge, 50, kMid), Colour(settings_.strong));
   EXPECT_EQ(At(edge, 50, kLow - 1), Colour(settings_.strong));
+}
+
+// A row of its own colour: its rails, edges, levels and ticks in it; x
+// stays in the Unknown colour.
+TEST_F(WavePainterTest, ARowsOwnColour) {
+  const int32_t own = ColourOf(255, 165, 0);
+  TKxWaveWire bus = Row(kBusRow);
+  bus.colour = own;
+  const QImage boxes = Draw(bus, {Step(0, kRulerBefore, 0, "1"), Step(40, kRulerInside, 0, "2")});
+  EXPECT_EQ(At(boxes, 20, kHigh), Colour(own));
+  EXPECT_EQ(At(boxes, 40, kMid), Colour(own));
+  TKxWaveWire scalar = Row(kScalarRow);
+  scalar.colour = own;
+  const QImage levels = Draw(scalar, {Step(0, kRulerBefore, Code(0, 5, 7)), Step(30, kRulerInside, Code(2)),
+                                      Step(70, kRulerInside, Code(1, 0, 0))});
+  EXPECT_EQ(At(levels, 10, kLow), Colour(own));
+  EXPECT_EQ(At(levels, 50, kMid), Colour(settings_.unknown));
+  EXPECT_EQ(At(levels, 85, kHigh), Colour(own));
+  TKxWaveWire event = Row(kEventRow);
+  event.colour = own;
+  const QImage ticks = Draw(event, {Step(0, kRulerBefore, Code(0)), Step(60, kRulerInside, Code(1))});
+  EXPECT_EQ(At(ticks, 60, kMid), Colour(own));
 }
 
 TEST_F(WavePainterTest, EventsAreTicksAlsoAtTheViewsFirstTime) {
@@ -195,6 +241,50 @@ TEST_F(WavePainterTest, RealsInTheirThreeStyles) {
   row.realMin = row.realMax = 10;
   image = Draw(row, {Step(0, kRulerBefore, 0, "10")});
   EXPECT_EQ(At(image, 50, kHigh), Colour(settings_.text_frame));
+}
+
+// A vector as an analog trace of its numbers: levels between the range's
+// ends, a dense column's range as one stroke, x stretches as one box in
+// the Unknown colour, the view's range where the dump's is not read.
+TEST_F(WavePainterTest, VectorsAsAnalogTraces) {
+  TKxWaveWire row = Row(kBusRow, kFormatHex);
+  row.analog = kAnalogSteps;
+  row.numberFormat = row.format;
+  row.numberMin = 0;
+  row.numberMax = 18;  // 18 levels over the 18 pixels from low to high
+  auto number = [](uint64_t t, int flags, double v, std::size_t changes = 1) {
+    TKxTraceStep step = Step(t, flags, 0, nullptr, changes);
+    step.real = v;
+    step.no_value = std::isnan(v);
+    return step;
+  };
+  TKxTraceStep dense = number(40, kRulerInside, 9, 6);
+  dense.low = 3;
+  dense.high = 18;
+  const QImage image = Draw(row, {number(0, kRulerBefore, 0), number(20, kRulerInside, 9), dense,
+                                  number(60, kRulerInside, NAN), number(65, kRulerInside, NAN),
+                                  number(80, kRulerInside, 18), number(100, kRulerAtEnd, 18)});
+  const QColor strong = Colour(settings_.strong), unknown = Colour(settings_.unknown);
+  EXPECT_EQ(At(image, 10, kLow), strong);           // 0 at the low rail
+  EXPECT_EQ(At(image, 30, kLow - 9), strong);       // 9 half way up
+  EXPECT_EQ(At(image, 40, kHigh), strong);          // the column's largest ...
+  EXPECT_EQ(At(image, 40, kLow - 3), strong);       // ... down to its smallest
+  EXPECT_EQ(At(image, 40, kLow - 1), Colour(settings_.background));
+  EXPECT_EQ(At(image, 62, kMid), unknown);          // x from 60 to 80, one box
+  EXPECT_EQ(At(image, 70, kMid), unknown);
+  EXPECT_EQ(At(image, 90, kHigh), strong);          // 18 at the high rail
+  // An x among a dense column's values marks it whole.
+  dense.unknown = true;
+  const QImage glitch = Draw(row, {number(0, kRulerBefore, 0), dense});
+  EXPECT_EQ(At(glitch, 40, kLow), unknown);
+  // Scaled over the view: its own smallest and largest.
+  row.analogView = true;
+  const QImage view = Draw(row, {number(0, kRulerBefore, 4), number(50, kRulerInside, 6)});
+  EXPECT_EQ(At(view, 25, kLow), strong);
+  EXPECT_EQ(At(view, 75, kHigh), strong);
+  // One value all along: a line at mid height.
+  const QImage flat = Draw(row, {number(0, kRulerBefore, 4)});
+  EXPECT_EQ(At(flat, 50, kMid), strong);
 }
 
 TEST_F(WavePainterTest, CellsUnderEightPixelsKeepAMarginOfOne) {

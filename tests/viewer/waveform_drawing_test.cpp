@@ -35,16 +35,8 @@ class WaveformDrawingTest : public ViewerFixture {
   TKxWaveformPage* Page() { return window_->WaveformPage(); }
   TKxWaveformGrid* Grid() { return Page()->Grid(); }
 
-  void Show(std::initializer_list<const char*> names) {
-    ASSERT_TRUE(Open(ExampleDump()));
-    std::vector<TKxVar*> vars;
-    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
-    Page()->AddSignals(vars);
-    window_->resize(900, 600);
-    window_->show();
-    window_->PageControl()->setCurrentIndex(2);
-    QTest::qWait(30);
-  }
+  using ViewerFixture::Show;
+  void Show(std::initializer_list<const char*> names) { Show(ExampleDump(), names); }
   // The waveform dialog from the View menu, with `edit` done in it before
   // Update is pressed.
   void ColourDialog(const std::function<void(TFormWfSettings&)>& edit) {
@@ -69,37 +61,55 @@ TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
   const QRect cell = Grid()->CellRect(kColWave, 2);
   QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
                     QPoint(cell.left() + cell.width() / 3, cell.center().y()));
-  QTest::qWait(30);
+  Settle();  // the repaint the cursor asks for is done
   ASSERT_TRUE(Page()->Model().cursors[0].active);
   EXPECT_EQ(Grid()->CellImages().Made(), made);  // no history read again
   const int x = Page()->Model().cursors[0].x;
   EXPECT_EQ(WavePixel(2, x, 2), QtColour(window_->Settings().cursor[0]));
   // A new view draws the cells anew.
   Page()->SpeedButtonZoomInClick();
-  QTest::qWait(30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Grid()->CellImages().Made() >= made + 3; }));
+  Settle();
   EXPECT_EQ(Grid()->CellImages().Made(), made + 3);
+}
+
+// Rows of a million pixels took 1.8 GB, a picture of each whole cell: a
+// row is at most kRowHeightMax tall, and a picture holds only the part of
+// its cell on the screen.
+TEST_F(WaveformDrawingTest, APictureNeverExceedsTheVisibleGrid) {
+  Show({"top.clk", "top.core.data"});
+  TKxGridGeometry& grid = Page()->Model().grid;
+  grid.SetHeight(1, 1000000);
+  grid.SetHeight(2, 1000000);
+  ASSERT_EQ(grid.Height(1), kRowHeightMax);
+  const uint64_t made = Grid()->CellImages().Made();
+  Grid()->InvalidateCells();
+  Grid()->viewport()->update();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->CellImages().Made() > made; }));
+  const QSize largest = Grid()->CellImages().Largest();
+  const QSize screen = Grid()->viewport()->size() * Grid()->viewport()->devicePixelRatioF();
+  EXPECT_GT(largest.height(), 0);
+  EXPECT_LE(largest.height(), screen.height());
+  EXPECT_LE(largest.width(), screen.width());
 }
 
 TEST_F(WaveformDrawingTest, UpdateRepaintsOnlyWhatChanged) {
   Show({"top.clk", "top.core.data"});
-  // The paints that showing the rows asked for come first (a slow build,
-  // as under a sanitizer, may not have had them yet), then the counting.
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
-  }
+  // The paints that showing the rows asked for come first, then the
+  // counting; after each dialog, whatever it posted is delivered before the
+  // paints are counted.
+  Settle();
   TPaintCounter paints(Grid()->viewport());
   const uint64_t generation = Grid()->CellImages().Generation();
   ColourDialog([](TFormWfSettings&) {});
-  QTest::qWait(30);
+  Settle();
   EXPECT_FALSE(window_->Settings().changed);
   EXPECT_EQ(paints.count, 0);
   EXPECT_EQ(Grid()->CellImages().Generation(), generation);
 
   // Lock row sizes alone: rows keep their heights, nothing is repainted.
   ColourDialog([](TFormWfSettings& d) { d.LockRowSizes()->setChecked(true); });
-  QTest::qWait(30);
+  Settle();
   EXPECT_TRUE(window_->Settings().lock_row_sizes);
   EXPECT_EQ(paints.count, 0);
   TKxGridGeometry& grid = Page()->Model().grid;
@@ -115,7 +125,7 @@ TEST_F(WaveformDrawingTest, UpdateRepaintsOnlyWhatChanged) {
     d.Box("Background")->SetColour(0xC0C0C0);
     d.Box("Cursor 0")->SetColour(0x00FFFF);
   });
-  QTest::qWait(30);
+  Settle();
   EXPECT_TRUE(window_->Settings().changed);
   EXPECT_GT(paints.count, 0);
   EXPECT_GT(Grid()->CellImages().Generation(), generation);

@@ -2,7 +2,9 @@
 // and modifiers, the keys on rows, the clicks on headers and cells with
 // their questions, "Go", dragging rows, next and previous change, Find
 // value, the row menu and the hints.
+#include <QCheckBox>
 #include <QInputDialog>
+#include <QSpinBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -69,14 +71,7 @@ class WaveformInteractionTest : public ViewerFixture {
   QWidget* Viewport() { return Grid()->viewport(); }
 
   void Show(std::initializer_list<const char*> names) {
-    ASSERT_TRUE(Open(WriteDump(kDump)));
-    std::vector<TKxVar*> vars;
-    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
-    Page()->AddSignals(vars);
-    window_->resize(900, 600);
-    window_->show();
-    window_->PageControl()->setCurrentIndex(2);
-    QTest::qWait(20);
+    ViewerFixture::Show(WriteDump(kDump), names);
     Grid()->setFocus();
   }
   QPoint Cell(int column, int row, double fraction = 0.5) {
@@ -104,7 +99,7 @@ class WaveformInteractionTest : public ViewerFixture {
   uint64_t C(int c) { return Model().cursors[c].time.Value(); }
   // Runs the event loop until a find has ended.
   void WaitSearch() {
-    for (int i = 0; i < 1000 && Model().search.Running(); ++i) QTest::qWait(1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Model().search.Running(); }));
   }
   QToolButton* Button(TKxWaveButtonsPanel::Button b) { return Page()->Buttons()->Get(b); }
 
@@ -120,11 +115,13 @@ TEST_F(WaveformInteractionTest, CursorsByModifiersAndTheStripsChoice) {
   // The strip's legend picks the cursor a plain click places: C1, as Alt
   // would (a window manager may keep Alt+click for itself).
   TKxCursorStrip* strip = Page()->CursorStrip();
-  const QFontMetrics metrics(strip->font());
-  int x = 0;
-  for (int i = 0; i < 2; ++i) x += metrics.horizontalAdvance(QString::fromStdString(CursorStripTexts()[i]));
-  QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(x + 3, kStripTextTop + 3));
+  ASSERT_TRUE(strip->LegendButton(0)->isChecked());
+  QTest::mouseClick(strip->LegendButton(1), Qt::LeftButton);
   EXPECT_EQ(Model().plainCursor, 1);
+  // A row of toggle buttons: the chosen one alone stays pressed.
+  EXPECT_TRUE(strip->LegendButton(1)->isCheckable());
+  EXPECT_TRUE(strip->LegendButton(1)->isChecked());
+  EXPECT_FALSE(strip->LegendButton(0)->isChecked());
   Click(kColWave, 2, Qt::LeftButton, {}, 0.75);
   ASSERT_TRUE(Model().cursors[1].active);
   EXPECT_GT(C(1), C(0));
@@ -190,11 +187,12 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColSignal, 0);
   EXPECT_EQ(grid.Height(2), grid.DefaultRowHeight());
   EXPECT_EQ(asker_.told.back(), "Set all signal rows to default height?");
+  // A vector starts with its range shown, a scalar without.
   Click(kColSignal, 0, Qt::RightButton);
-  EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
-  EXPECT_EQ(Model().rows[0].nameMode, kNameFull);
-  Click(kColSignal, 2, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
+  EXPECT_EQ(Model().rows[0].nameMode, kNameFull);
+  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(Model().rows[1].nameMode, kNameFullRange);
   // Value header: the next value cursor; right: every row's format.
   Click(kColWave, 1, Qt::LeftButton, {}, 0.2);
   Click(kColWave, 1, Qt::LeftButton, Qt::ShiftModifier, 0.6);
@@ -204,7 +202,7 @@ TEST_F(WaveformInteractionTest, HeaderAndCellClicks) {
   Click(kColValue, 0, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].format, kFormatBinary);
   EXPECT_EQ(Model().rows[1].cursorText[2].substr(0, 2), "'b");
-  Click(kColValue, 2, Qt::RightButton);
+  Click(kColValue, 2, Qt::RightButton, Qt::ControlModifier);
   EXPECT_EQ(Model().rows[1].format, kFormatOctal);
   // A vector's value cell asks for bits; a real's for its digits.
   asker_.answers = {"(1,0)"};
@@ -231,8 +229,9 @@ TEST_F(WaveformInteractionTest, GoMovesACursorInDisplayUnits) {
   QTest::mouseClick(Button(TKxWaveButtonsPanel::Go), Qt::LeftButton, Qt::ShiftModifier);
   ASSERT_EQ(asker_.asked.size(), 2u);
   EXPECT_EQ(asker_.asked[0].caption, "Move Cursor (C2)");
-  EXPECT_EQ(asker_.asked[0].text, "0.000");
-  EXPECT_EQ(asker_.told, (std::vector<std::string>{"Value out of range: 99"}));
+  EXPECT_EQ(asker_.asked[0].text, "0.000 ns");
+  EXPECT_EQ(asker_.told,
+            (std::vector<std::string>{"Value out of range: 99 (the dump runs from 0.000 ns to 40.001 ns)"}));
   EXPECT_EQ(C(2), 1234u);
   // The view is centred on it, as far as the span allows.
   EXPECT_EQ(Model().view.ViewStart().Value(), 0u);
@@ -302,7 +301,7 @@ TEST_F(WaveformInteractionTest, FindValueForwardBackwardAndNotFound) {
   Key(Qt::Key_F, Qt::ControlModifier);
   WaitSearch();
   EXPECT_EQ(C(0), 15000u);
-  EXPECT_EQ(asker_.asked[0].prompt, "Value of data (hexadecimal; x and z digits allowed)");
+  EXPECT_EQ(asker_.asked[0].prompt, "Value of data[7:0] (hexadecimal; x and z digits allowed)");
   asker_.answers = {"05"};
   Key(Qt::Key_F, Qt::ControlModifier);
   WaitSearch();
@@ -346,28 +345,83 @@ TEST_F(WaveformInteractionTest, TheRowMenuAndTheHints) {
       QTest::keyClick(&menu, pick ? Qt::Key_Return : Qt::Key_Escape);
     });
   };
-  // Ctrl with the right button on a name: the menu; the plain right
-  // button keeps its quick action.
-  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
+  // The right button on a name: the menu, its quick actions first; with
+  // Ctrl the quick action itself.
+  Click(kColSignal, 2, Qt::RightButton);
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts[0], "Next name mode");
+  EXPECT_EQ(texts[1], "Next format");
   EXPECT_TRUE(texts.contains("Find value..."));
   EXPECT_TRUE(texts.contains("Bit rows..."));
   EXPECT_TRUE(texts.contains("Paste"));
-  EXPECT_EQ(Model().rows[1].nameMode, kNameShortRange);
-  EXPECT_TRUE(Model().rows[1].selected);
-  Click(kColSignal, 2, Qt::RightButton);
   EXPECT_EQ(Model().rows[1].nameMode, kNameFull);
+  EXPECT_TRUE(Model().rows[1].selected);
+  Click(kColSignal, 2, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(Model().rows[1].nameMode, kNameFullRange);
   // Shift+F10 on the selected row; the menu's Copy, then its Paste.
   chosen = "Copy";
   Key(Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_EQ(Model().rows.Clipboard().size(), 1u);
   chosen = "Paste";
-  Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
+  Click(kColValue, 1, Qt::RightButton);
   EXPECT_EQ(Names(), (std::vector<std::string>{"data", "clk", "data"}));
   // The hint of a row is its name.
-  QTest::qWait(20);  // the names are drawn
+  Settle();  // the names are drawn
   QHelpEvent tip(QEvent::ToolTip, Cell(kColWave, 2), Viewport()->mapToGlobal(Cell(kColWave, 2)));
   QApplication::sendEvent(Viewport(), &tip);
   EXPECT_EQ(QToolTip::text(), "clk");
+}
+
+// The row menu's Format submenu: every format by name, a check on the one
+// in force, the choice for every selected row, the fixed-point dialog.
+TEST_F(WaveformInteractionTest, TheFormatSubmenu) {
+  Show({"top.data", "top.bus", "top.clk"});
+  QString chosen;
+  QStringList formats, checked;
+  Page()->menu_shown = [&](QMenu& menu) {
+    QMenu* sub = nullptr;
+    for (QAction* action : menu.actions())
+      if (action->menu() && action->text() == "Format") sub = action->menu();
+    ASSERT_NE(sub, nullptr);
+    formats.clear();
+    checked.clear();
+    QAction* pick = nullptr;
+    for (QAction* action : sub->actions()) {
+      formats << action->text();
+      if (action->isChecked()) checked << action->text();
+      if (action->text().startsWith(chosen)) pick = action;
+    }
+    QTimer::singleShot(0, &menu, [&menu, sub, pick] {
+      menu.setActiveAction(sub->menuAction());
+      QTest::keyClick(&menu, Qt::Key_Right);
+      QTimer::singleShot(0, sub, [sub, pick] {
+        sub->setActiveAction(pick);
+        QTest::keyClick(sub, Qt::Key_Return);
+      });
+    });
+  };
+  Model().rows[0].selected = true;
+  Model().rows[1].selected = true;
+  Model().PlaceCursor(0, Time(40000), -1);
+  chosen = "Signed decimal";
+  Page()->ShowRowMenu(1, Viewport()->mapToGlobal(Cell(kColValue, 1)));
+  EXPECT_EQ(formats.size(), 11);
+  EXPECT_EQ(checked, QStringList{"Hexadecimal"});
+  EXPECT_EQ(Model().rows[0].format, Model().rows[1].format);
+  EXPECT_EQ(Model().rows[0].cursorText[0], "'d-1");
+  EXPECT_EQ(Model().rows[2].format, kFormatBinary);
+  // The dialog's answer for both rows; the next menu checks it.
+  asker_.fixed_points = {{4, true}};
+  chosen = "Fixed point";
+  Page()->ShowRowMenu(2, Viewport()->mapToGlobal(Cell(kColValue, 2)));
+  EXPECT_EQ(checked, QStringList{"Signed decimal"});
+  EXPECT_EQ(Model().rows[0].cursorText[0], "-0.0625");
+  chosen = "Binary";
+  Page()->ShowRowMenu(1, Viewport()->mapToGlobal(Cell(kColValue, 1)));
+  EXPECT_EQ(checked, QStringList{"Fixed point (4 fraction bits, signed)..."});
+  // The quick cycle stays, from binary on.
+  Click(kColValue, 1, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(Model().rows[0].format, kFormatOctal);
 }
 
 TEST_F(WaveformInteractionTest, ThePlatformsBoxes) {
@@ -397,6 +451,24 @@ TEST_F(WaveformInteractionTest, ThePlatformsBoxes) {
   EXPECT_FALSE(asker.Confirm("Set all signal rows to default height?"));
   EXPECT_EQ(title, "Kelvox Waveform Viewer");
   EXPECT_EQ(label, "Set all signal rows to default height?");
+  // The fixed-point dialog starts from the choice and gives back its own.
+  int started = -1;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* bits = dialog->findChild<QSpinBox*>("FractionBits");
+    auto* is_signed = dialog->findChild<QCheckBox*>("FixedPointSigned");
+    ASSERT_TRUE(bits && is_signed);
+    started = bits->value();
+    bits->setValue(200);
+    is_signed->setChecked(false);
+    qobject_cast<QDialog*>(dialog)->accept();
+  });
+  TKxFixedPoint choice{12, true};
+  ASSERT_TRUE(asker.AskFixedPoint(choice));
+  EXPECT_EQ(started, 12);
+  EXPECT_EQ(choice.fraction_bits, 127);
+  EXPECT_FALSE(choice.is_signed);
 }
 
 }  // namespace

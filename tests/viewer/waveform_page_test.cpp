@@ -51,17 +51,6 @@ class WaveformPageTest : public ViewerFixture {
   TKxWaveformGrid* Grid() { return Page()->Grid(); }
   QToolButton* Button(TKxWaveButtonsPanel::Button b) { return Page()->Buttons()->Get(b); }
 
-  // Opens a dump, shows the waveform page with rows for the signals.
-  void Show(const std::string& dump, std::initializer_list<const char*> names) {
-    ASSERT_TRUE(Open(dump));
-    std::vector<TKxVar*> vars;
-    for (const char* name : names) vars.push_back(window_->Host().FindVar(name));
-    Page()->AddSignals(vars);
-    window_->resize(900, 600);
-    window_->show();
-    window_->PageControl()->setCurrentIndex(2);
-    QTest::qWait(20);
-  }
   // A click in row's waveform cell at a fraction of its width.
   void ClickWave(int row, double fraction, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton b = Qt::LeftButton) {
     const QRect cell = Grid()->CellRect(kColWave, row);
@@ -155,11 +144,11 @@ TEST_F(WaveformPageTest, CursorsByClickValuesAndChoosers) {
   EXPECT_EQ(Items(chooser), (QStringList{" ", "C0", "C3", "C3-C0"}));
   chooser->setCurrentIndex(3);
   const uint64_t distance = cursors[0].time.Value() - cursors[3].time.Value();
-  EXPECT_EQ(Page()->Choosers()->ValueLabel(0)->text(), "-" + QString::number(distance));
+  EXPECT_EQ(Page()->Choosers()->ValueLabel(0)->text(), "C3-C0 = -" + QString::number(distance) + " ns");
   // Another unit shows the same distance in it.
   window_->ComboBoxUnitChange(window_->ComboBoxUnit()->findText("us"));
   EXPECT_EQ(Page()->Choosers()->ValueLabel(0)->text(),
-            "-" + QString::fromStdString(TimeText(Time(distance), 3, 3)));
+            "C3-C0 = -" + QString::fromStdString(TimeText(Time(distance), 3, 3)) + " us");
   // Off with Ctrl takes C3 away; the chooser falls back to " ".
   Click(TKxWaveButtonsPanel::Off, Qt::ControlModifier);
   EXPECT_EQ(Items(chooser), (QStringList{" ", "C0"}));
@@ -234,7 +223,7 @@ TEST_F(WaveformPageTest, ManyRowsScrollByWheelAndBar) {
   Show(ExampleDump(), names);
   for (int i = 0; i < 5; ++i) Page()->AddSignals(Page()->RowSignals());  // 5 * 2^5 rows
   window_->resize(700, 400);
-  QTest::qWait(20);
+  Settle();
   QScrollBar* bar = Grid()->verticalScrollBar();
   EXPECT_TRUE(bar->isVisible());
   EXPECT_GT(bar->maximum(), 100);
@@ -253,7 +242,7 @@ TEST_F(WaveformPageTest, FitsTheNarrowestWindow) {
   Show(ExampleDump(), {"top.clk"});
   EXPECT_LE(window_->minimumSizeHint().width(), 575);
   window_->resize(575, 400);
-  QTest::qWait(20);
+  Settle();
   // The strip keeps its whole legend; the value labels give way first.
   EXPECT_GE(Page()->CursorStrip()->width(), Page()->CursorStrip()->minimumSizeHint().width());
   EXPECT_GT(Page()->Choosers()->ValueLabel(0)->width(), 100);
@@ -266,7 +255,7 @@ TEST_F(WaveformPageTest, AFontChangeLaysTheGridOut) {
   larger.setPointSize(larger.pointSize() * 2);
   window_->setFont(larger);
   window_->LayoutControls();
-  QTest::qWait(20);
+  Settle();
   EXPECT_GT(Model().grid.DefaultRowHeight(), before);
   EXPECT_EQ(Model().grid.Height(0), 2 * Grid()->TextHeight() + 2);
   EXPECT_EQ(Model().grid.Height(1), Model().grid.DefaultRowHeight());

@@ -1,6 +1,7 @@
 // The window's files: a configuration saved and read back, the recent
 // dumps, reloading.
 #include <QFileInfo>
+#include <QScreen>
 #include <QSplitter>
 
 #include "tests/viewer/viewer_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 class WindowFilesTest : public ViewerFixture {};
 
 TEST_F(WindowFilesTest, ASavedConfigurationReadsBackIntoTheWindow) {
-  window_->resize(900, 500);
+  window_->resize(780, 500);
   QFont font = window_->font();
   font.setPointSize(13);
   window_->setFont(font);
@@ -28,12 +29,30 @@ TEST_F(WindowFilesTest, ASavedConfigurationReadsBackIntoTheWindow) {
   window_->setFont(QFont(font.family(), 9));
   window_->Settings() = TKxDisplaySettings{};
   window_->ReadConfiguration(QString::fromStdString(path));
-  EXPECT_EQ(window_->width(), 900);
+  EXPECT_EQ(window_->width(), 780);
   EXPECT_EQ(window_->height(), 500);
   EXPECT_EQ(window_->font().pointSize(), 13);
   EXPECT_EQ(window_->Settings().cursor[1], 0x00FF00);
   EXPECT_EQ(window_->Settings().console_background, 0xC0C0C0);
   EXPECT_TRUE(Console().contains(QString::fromStdString("Configuration loaded from " + path)));
+}
+
+// A window of two thousand million pixels from a file took 8.9 GB and
+// never repainted: it takes at most the screen, and says so.
+TEST_F(WindowFilesTest, AWindowLargerThanTheScreenTakesTheScreen) {
+  TKxConfiguration configuration = window_->CurrentConfiguration();
+  configuration.window.width = 2147483647;
+  configuration.window.height = 100000;
+  const std::string path = WriteDump(ConfigurationText(configuration));
+  window_->ReadConfiguration(QString::fromStdString(path));
+  const QRect screen = window_->screen()->availableGeometry();
+  EXPECT_LE(window_->width(), screen.width());
+  EXPECT_LE(window_->height(), screen.height());
+  EXPECT_TRUE(Console().contains("Window sizes outside 0 to 16384 pixels taken as the nearest of them"));
+  EXPECT_TRUE(Console().contains(QString("The window is larger than the screen: it takes %1x%2 pixels")
+                                     .arg(screen.width())
+                                     .arg(screen.height())))
+      << Console().join("\n").toStdString();
 }
 
 TEST_F(WindowFilesTest, AFileThatIsNoConfigurationChangesNothing) {
@@ -46,8 +65,9 @@ TEST_F(WindowFilesTest, AFileThatIsNoConfigurationChangesNothing) {
 }
 
 TEST_F(WindowFilesTest, RecentDumpsNewestFirstAndReload) {
-  const std::string a = WriteDump("$timescale 1ns $end\n$scope module a $end\n$var wire 1 ! x $end\n$upscope $end\n"
-                                  "$enddefinitions $end\n#0\n0!\n");
+  const std::string a = WriteDump(
+      "$timescale 1ns $end\n$scope module a $end\n$var wire 1 ! x $end\n$upscope $end\n"
+      "$enddefinitions $end\n#0\n0!\n");
   ASSERT_TRUE(Open(a));
   ASSERT_TRUE(Open(ExampleDump()));
   ASSERT_TRUE(Open(a));

@@ -1,9 +1,7 @@
 #include "viewer/model/kx_background_load.h"
 
 #include <new>
-
-#include "kernel/vcd/kx_vcd_parser.h"
-#include "kernel/vcd/kx_vcd_progress.h"
+#include <system_error>
 
 namespace Kelvox {
 
@@ -27,20 +25,31 @@ bool TKxBackgroundLoad::Start(const THostOps* ops, const std::string& path) {
   }
   done_ = false;
   result_ = 0;
-  thread_ = std::thread([this, path] {
-    // The kernel ends a load that runs out of memory itself; the request
-    // around it must not take the program down either.
-    try {
-      result_ = host_.LoadVcd(path);
-    } catch (const std::bad_alloc&) {
-      result_ = kLoadOutOfMemory;
-    }
-    done_.store(true, std::memory_order_release);
-  });
+  start_error_.clear();
+  // A process at its limit of threads, or of memory for their stacks,
+  // cannot start one: the load does not begin and the user is told why.
+  try {
+    thread_ = std::thread([this, path] {
+      // The kernel ends a load that runs out of memory itself; the request
+      // around it must not take the program down either.
+      try {
+        result_ = host_.LoadVcd(path);
+      } catch (const std::bad_alloc&) {
+        result_ = kLoadOutOfMemory;
+      }
+      done_.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error& error) {
+    start_error_ = "Can't start loading " + path + ": no thread for the load (" + error.what() + ")";
+    return false;
+  } catch (const std::bad_alloc&) {
+    start_error_ = "Can't start loading " + path + ": out of memory";
+    return false;
+  }
   return true;
 }
 
-bool TKxBackgroundLoad::Finished() {
+bool TKxBackgroundLoad::JoinIfDone() {
   if (!Running() || !done_.load(std::memory_order_acquire)) return false;
   thread_.join();
   return true;

@@ -1,8 +1,9 @@
 // TKxBackgroundLoad: a VCD load on a thread of its own, so the window
 // stays alive while a dump of gigabytes is read. The window starts it,
-// polls Finished() and the progress a few times a second, and may cancel
-// it; it must not send any other request to the kernel until Finished()
-// has answered true, since the load owns the kernel while it runs.
+// polls JoinIfDone() and the progress a few times a second, and may
+// cancel it; it must not send any other request to the kernel until
+// JoinIfDone() has answered true, since the load owns the kernel while it
+// runs.
 #pragma once
 
 #include <atomic>
@@ -23,12 +24,16 @@ class TKxBackgroundLoad {
   TKxBackgroundLoad& operator=(const TKxBackgroundLoad&) = delete;
 
   // Starts loading `path` through its own host request record. False when
-  // a load is already running.
+  // a load is already running, or when no thread could be started for it
+  // (StartError says so).
   bool Start(const THostOps* ops, const std::string& path);
+  // Why the last Start could not start a thread, as a line for the user;
+  // empty when it could.
+  const std::string& StartError() const { return start_error_; }
   bool Running() const { return thread_.joinable(); }
-  // True once, when a started load has ended: the thread is joined and
-  // Result() holds the load's result.
-  bool Finished();
+  // When a started load has ended, joins its thread and answers true, once;
+  // Result() then holds the load's result. False while it runs, and after.
+  bool JoinIfDone();
   int Result() const { return result_; }
   // Asks the reader to stop at its next block.
   void Cancel();
@@ -45,6 +50,7 @@ class TKxBackgroundLoad {
   std::thread thread_;
   std::atomic<bool> done_{false};
   int result_ = 0;
+  std::string start_error_;
 };
 
 }  // namespace Kelvox

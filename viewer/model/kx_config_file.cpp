@@ -1,5 +1,6 @@
 #include "viewer/model/kx_config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
@@ -11,7 +12,8 @@ namespace Kelvox {
 namespace {
 
 // The colours in file order: four on each of lines 10 to 13, then line
-// 14's background and its two console colours (its options sit between).
+// 14's background and its two console colours (its options sit between),
+// then line 15's colours, which files of earlier versions lack.
 template <typename Settings>
 auto ColourSlots(Settings& s) {
   return std::array{&s.unknown,
@@ -32,7 +34,8 @@ auto ColourSlots(Settings& s) {
                     &s.text_color,
                     &s.background,
                     &s.console_text,
-                    &s.console_background};
+                    &s.console_background,
+                    &s.bus_z};
 }
 constexpr int kLineColours = 4;  // on each of lines 10 to 13
 
@@ -60,8 +63,32 @@ bool ReadWindowLine(TKxLineReader& reader, TKxConfigRead& read) {
     read.messages.push_back("Can't get configuration info: " + QuotedLine(line));
     return false;
   }
+  bool clamped = false;
+  for (int& size : v) {
+    const int taken = std::clamp(size, 0, kWindowSideMax);
+    clamped = clamped || taken != size;
+    size = taken;
+  }
+  if (clamped)
+    read.messages.push_back("Window sizes outside 0 to " + std::to_string(kWindowSideMax) +
+                            " pixels taken as the nearest of them");
   read.configuration.window = {v[0], v[1], v[2], v[3], v[4]};
   return true;
+}
+
+// A font's size past what the window draws with is written down as that
+// size, so that the file says what is shown.
+bool ClampFontSize(TKxFontDescription& font) {
+  bool clamped = false;
+  if (font.size > kLargestFont) {
+    font.size = kLargestFont;
+    clamped = true;
+  }
+  if (font.height > kLargestFont || font.height < -kLargestFont) {
+    font.height = font.height > 0 ? kLargestFont : -kLargestFont;
+    clamped = true;
+  }
+  return clamped;
 }
 
 // Five numbers, then the name on a line of its own; the font changes only
@@ -87,6 +114,9 @@ bool ReadFont(TKxLineReader& reader, TKxFontDescription& font, TKxConfigRead& re
     read.messages.push_back("Can't get font info: ");
     return false;
   }
+  if (ClampFontSize(next))
+    read.messages.push_back("Font size of " + QuotedLine(next.name) + " beyond " +
+                            std::to_string(kLargestFont) + " taken as " + std::to_string(kLargestFont));
   font = next;
   return true;
 }
@@ -118,6 +148,16 @@ void ReadColours(TKxLineReader& reader, TKxConfigRead& read) {
   colours.console_text = v[3];
   colours.console_background = v[4];
   read.status = TKxConfigStatus::kLoaded;
+  // Line 15 came later: a file without it keeps the colours it does not name.
+  std::string line;
+  if (!reader.Next(line) || line.empty()) return;
+  int z = 0;
+  if (!TKxLineFields(line).Ints(&z, 1)) {
+    read.messages.push_back("Can't get configuration info: " + QuotedLine(line));
+    read.status = TKxConfigStatus::kBadColours;
+    return;
+  }
+  colours.bus_z = z;
 }
 
 std::string FontLines(const TKxFontDescription& font) {
@@ -134,8 +174,20 @@ std::string ColourLines(const TKxDisplaySettings& colours) {
   }
   const int last[5] = {colours.background, colours.directional_markers ? 1 : 0,
                        colours.lock_row_sizes ? 1 : 0, colours.console_text, colours.console_background};
-  return text + " " + Join(last, 5) + "\n";
+  return text + " " + Join(last, 5) + "\n" + std::to_string(colours.bus_z) + "\n";
 }
+
+}  // namespace
+
+bool FitWindowToScreen(TKxWindowLayout& window, int screen_width, int screen_height) {
+  const TKxWindowLayout before = window;
+  window.width = std::clamp(window.width, 0, std::max(screen_width, 0));
+  window.height = std::clamp(window.height, 0, std::max(screen_height, 0));
+  window.tree_width = std::min(window.tree_width, window.width);
+  return !(window == before);
+}
+
+namespace {
 
 // Where a relative path is looked for when it does not open as it is.
 std::string UnderSavedDirectory(const std::string& path, const std::string& saved_directory) {
@@ -185,14 +237,18 @@ TKxConfigRead ReadConfigurationFile(const std::string& path, const std::string& 
                                     const TKxConfiguration& current) {
   std::ifstream in;
   std::string opened = path;
-  if (!OpenForRead(path, in)) {
+  TKxReadOpen result = OpenForRead(path, in);
+  if (result == TKxReadOpen::kCannotOpen) {
+    // A name that is not there may be one of the saved folder's.
     opened = UnderSavedDirectory(path, saved_directory);
-    if (opened.empty() || !OpenForRead(opened, in)) {
-      TKxConfigRead read;
-      read.configuration = current;
-      read.messages.push_back("Can't open " + path + " for read");
-      return read;
-    }
+    if (!opened.empty()) result = OpenForRead(opened, in);
+  }
+  if (result != TKxReadOpen::kOpened) {
+    TKxConfigRead read;
+    read.configuration = current;
+    read.messages =
+        CannotReadMessages(result == TKxReadOpen::kNotAFile && !opened.empty() ? opened : path, result);
+    return read;
   }
   return ReadConfiguration(in, opened, current);
 }

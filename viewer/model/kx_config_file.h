@@ -29,6 +29,10 @@ inline constexpr char kConfigFileSaveFilter[] = "Configuation Files (*.cfg)";
 inline constexpr char kConfigFileOpenFilter[] = "Configuation files (*.cfg)";
 inline constexpr char kConfigFileSuffix[] = "cfg";
 
+// The largest size of the window a file can give (pixels); the window
+// then takes at most the screen (FitWindowToScreen).
+inline constexpr int kWindowSideMax = 16384;
+
 // Pixels.
 struct TKxWindowLayout {
   int height = 600;
@@ -45,6 +49,10 @@ struct TKxConfiguration {
   TKxFontDescription waveform_font;
   TKxDisplaySettings colours;  // every colour and the two options
 };
+
+// The window's size within the screen's (its available area): true when
+// the layout changed.
+bool FitWindowToScreen(TKxWindowLayout& window, int screen_width, int screen_height);
 
 // Equal in everything the file holds (the colours' "changed" flag is not).
 bool SameInFile(const TKxConfiguration& a, const TKxConfiguration& b);

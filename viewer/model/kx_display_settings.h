@@ -23,6 +23,8 @@ struct TKxDisplaySettings {
   int32_t text_frame = 0xFF0000;
   int32_t text_color = 0x000000;
   int32_t background = 0xFFFFFF;
+  // The line at mid height of a bus stretch whose bits are all z.
+  int32_t bus_z = 0x0090C0;  // ochre
   bool directional_markers = true;
   bool lock_row_sizes = false;
   bool changed = false;

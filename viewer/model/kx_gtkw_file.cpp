@@ -500,9 +500,9 @@ TKxViewRead ReadGtkwave(std::istream& in, const std::string& path, const TKxGtkw
 
 TKxViewRead ReadGtkwaveFile(const std::string& path, const TKxGtkwaveNames* names) {
   std::ifstream in;
-  if (!OpenForRead(path, in)) {
+  if (const TKxReadOpen opened = OpenForRead(path, in); opened != TKxReadOpen::kOpened) {
     TKxViewRead read;
-    read.messages.push_back("Can't open " + path + " for read");
+    read.messages = CannotReadMessages(path, opened);
     return read;
   }
   return ReadGtkwave(in, path, names);

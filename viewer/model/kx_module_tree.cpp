@@ -2,7 +2,10 @@
 
 namespace Kelvox {
 
-void TKxModuleTree::Clear() { nodes_.clear(); }
+void TKxModuleTree::Clear() {
+  nodes_.clear();
+  root_hidden_ = -1;
+}
 
 int TKxModuleTree::Build() {
   Clear();
@@ -54,6 +57,26 @@ void TKxModuleTree::LoadChildren(int node) {
   nodes_[node].children = std::move(children);
 }
 
+std::vector<int> TKxModuleTree::ExpandAllNodes(int node, int depth_limit, bool& cut) {
+  cut = false;
+  std::vector<int> opened;
+  if (node < 0 || node >= static_cast<int>(nodes_.size())) return opened;
+  // Depth first with a list of the nodes still to visit and their depths.
+  std::vector<std::pair<int, int>> pending{{node, 0}};
+  while (!pending.empty()) {
+    const auto [n, depth] = pending.back();
+    pending.pop_back();
+    if (!HasChildren(n)) continue;
+    if (depth > depth_limit) {
+      cut = true;
+      continue;
+    }
+    opened.push_back(n);
+    for (int row = ChildCount(n) - 1; row >= 0; --row) pending.emplace_back(Child(n, row), depth + 1);
+  }
+  return opened;
+}
+
 int TKxModuleTree::ChildCount(int node) {
   LoadChildren(node);
   return static_cast<int>(nodes_[node].children.size());
@@ -81,6 +104,30 @@ const std::string& TKxModuleTree::Text(int node) {
     if (kind != "module") n.text += "(" + kind + ")";
   }
   return n.text;
+}
+
+bool TKxModuleTree::RootHidden() {
+  if (nodes_.empty()) return false;
+  if (root_hidden_ < 0) {
+    TKxModule* root = nodes_[0].module;
+    root_hidden_ = host_.ModuleText(root, kModuleName) == "Kelvox" && ChildCount(0) > 0 && !host_.FirstVariable(root);
+  }
+  return root_hidden_ != 0;
+}
+
+int TKxModuleTree::TopCount() {
+  if (nodes_.empty()) return 0;
+  return RootHidden() ? ChildCount(0) : 1;
+}
+
+int TKxModuleTree::Top(int row) {
+  if (row < 0 || row >= TopCount()) return -1;
+  return RootHidden() ? Child(0, row) : 0;
+}
+
+int TKxModuleTree::ShownParent(int node) {
+  const int parent = nodes_[node].parent;
+  return parent == 0 && RootHidden() ? -1 : parent;
 }
 
 std::string TKxModuleTree::TopModuleNames() {

@@ -10,6 +10,9 @@
 
 namespace Kelvox {
 
+// The depth "expand all" stops at.
+inline constexpr int kExpandAllDepth = 1000;
+
 class TKxModuleTree {
  public:
   explicit TKxModuleTree(TKxViewerHost& host) : host_(host) {}
@@ -32,6 +35,23 @@ class TKxModuleTree {
   const std::string& Text(int node);
   TKxModule* Module(int node) const { return nodes_[node].module; }
 
+  // The tree as shown: the design's top modules at the top level. The
+  // kernel's own root "Kelvox" stays out of sight unless it holds signals
+  // of its own (then it is shown, as the design's root).
+  int TopCount();
+  int Top(int row);
+  // The shown parent: -1 at the top level.
+  int ShownParent(int node);
+  // The node of the design's first top module; -1 without a design.
+  int DesignTopNode() { return TopCount() > 0 ? Top(0) : -1; }
+
+  // What "expand all" (the tree's "*" key) opens below `node`: node and
+  // every node with children at most `depth_limit` levels below it, parents
+  // first. A chain of tens of thousands of scopes is more than the tree
+  // view's own layout can take: below the limit nodes stay closed (and
+  // `cut` says so), to be opened by hand.
+  std::vector<int> ExpandAllNodes(int node, int depth_limit, bool& cut);
+
   // For the status bar: a blank and the design's top modules, joined by
   // ", " (the children of the kernel's own root "Kelvox").
   std::string TopModuleNames();
@@ -46,7 +66,10 @@ class TKxModuleTree {
     std::vector<int> children;
     std::string text;
   };
+  // -1 until asked: whether the root is left out of the shown tree.
+  int root_hidden_ = -1;
   void LoadChildren(int node);
+  bool RootHidden();
   int CountModules();
 
   TKxViewerHost& host_;

@@ -7,6 +7,15 @@
 
 namespace Kelvox {
 
+namespace {
+
+// The kernel's name texts: the own name (with the range when asked), the
+// kind's name.
+constexpr int kNameWithRangeCode = 128;
+constexpr int kKindNameCode = 0x7E00;
+
+}  // namespace
+
 unsigned PortClassOf(int class_word) {
   switch ((static_cast<unsigned>(class_word) >> 20) & 0xF) {
     case 5:
@@ -21,6 +30,44 @@ unsigned PortClassOf(int class_word) {
     default:
       return kFilterInternal;
   }
+}
+
+std::string SignalDetails(const std::string& name, const std::string& name_with_range, const std::string& kind) {
+  std::string range;
+  if (name_with_range.size() > name.size() && name_with_range.compare(0, name.size(), name) == 0) {
+    range = name_with_range.substr(name.size());
+    range.erase(0, range.find_first_not_of(' '));
+  }
+  // The kernel writes a range as "(7,0)"; a Verilog user reads "[7:0]".
+  const std::size_t comma = range.find(',');
+  if (range.size() > 2 && range.front() == '(' && range.back() == ')' && comma != std::string::npos) {
+    range = "[" + range.substr(1, comma - 1) + ":" + range.substr(comma + 1, range.size() - comma - 2) + "]";
+  }
+  if (range.empty()) return kind;
+  return kind.empty() ? range : range + " " + kind;
+}
+
+std::vector<int> FillPageColumns(std::vector<int> widths, int empty_width, int available) {
+  long long used = 0;
+  for (int w : widths) used += w;
+  if (used >= available) return widths;
+  if (empty_width > 0) {
+    while (used + empty_width <= available) {
+      widths.push_back(empty_width);
+      used += empty_width;
+    }
+  }
+  if (widths.empty()) widths.push_back(0);
+  const long long n = static_cast<long long>(widths.size());
+  const long long room = available - used;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    widths[i] += static_cast<int>(room / n + (static_cast<long long>(i) < room % n ? 1 : 0));
+  }
+  return widths;
+}
+
+std::string SignalCellText(const TKxSignal& signal) {
+  return signal.details.empty() ? signal.name : signal.name + " " + signal.details;
 }
 
 namespace {
@@ -72,7 +119,12 @@ void TKxSignalList::Clear() {
 void TKxSignalList::SetModule(TKxViewerHost& host, TKxModule* module) {
   signals_.clear();
   for (TKxVar* v = host.FirstVariable(module); v; v = host.NextVariable(v)) {
-    signals_.push_back({v, host.VarName(v), PortClassOf(host.VarValue(v, static_cast<int>(kVarClassWord)))});
+    TKxSignal signal{v, host.VarName(v), PortClassOf(host.VarValue(v, static_cast<int>(kVarClassWord))), {}};
+    std::string with_range, kind;
+    host.VarText(v, kNameWithRangeCode, 1, with_range);
+    host.VarText(v, kKindNameCode, 0, kind);
+    signal.details = SignalDetails(signal.name, with_range, kind);
+    signals_.push_back(std::move(signal));
   }
   std::stable_sort(signals_.begin(), signals_.end(),
                    [](const TKxSignal& a, const TKxSignal& b) { return a.name < b.name; });

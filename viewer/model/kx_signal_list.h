@@ -22,7 +22,19 @@ struct TKxSignal {
   TKxVar* variable = nullptr;
   std::string name;
   unsigned port_class = kFilterInternal;
+  std::string details;  // range and kind: "[7:0] reg", "wire", "integer"
 };
+
+// A signal's details from its name, its name with the range as the kernel
+// writes it ("data[7:0]") and its kind ("reg").
+std::string SignalDetails(const std::string& name, const std::string& name_with_range, const std::string& kind);
+// The grid's column widths: the columns that hold signals at their own
+// widths, then empty columns of `empty_width` while they fit, and what is
+// left spread over all of them, so the columns end at the page's edge.
+// Columns wider together than the page stay as they are (it scrolls).
+std::vector<int> FillPageColumns(std::vector<int> widths, int empty_width, int available);
+// What the grid shows of a signal: "data [7:0] reg".
+std::string SignalCellText(const TKxSignal& signal);
 
 // The port class from a variable's class word (bits 20 to 23).
 unsigned PortClassOf(int class_word);

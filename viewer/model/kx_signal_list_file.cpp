@@ -6,6 +6,7 @@
 #include "kernel/text/kx_path_text.h"
 #include "viewer/model/kx_file_header.h"
 #include "viewer/model/kx_line_fields.h"
+#include "viewer/waveform/model/kx_grid_layout.h"
 
 namespace Kelvox {
 
@@ -48,6 +49,7 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
     return read;
   }
   std::string line;
+  int clamped = 0;  // heights above what a grid row takes
   while (reader.Next(line)) {
     TKxSignalListEntry entry;
     std::string_view rest = line;
@@ -65,9 +67,19 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
       ++read.warnings;
       continue;
     }
+    // A low height is the grid's to raise to its least; a huge one would
+    // be a picture of gigabytes.
+    if (entry.height > kRowHeightMax) {
+      entry.height = kRowHeightMax;
+      ++clamped;
+    }
     read.found.push_back(std::move(entry));
   }
   read.status = TKxSignalFileStatus::kLoaded;
+  if (clamped > 0)
+    read.messages.push_back(std::to_string(clamped) + " row height(s) above " +
+                            std::to_string(kRowHeightMax) + " pixels taken as " +
+                            std::to_string(kRowHeightMax));
   read.messages.push_back("Loaded signals from " + path);
   read.messages.push_back(std::to_string(read.warnings) + " warning(s) ");
   return read;
@@ -75,9 +87,9 @@ TKxSignalFileRead ReadSignalList(std::istream& in, const std::string& path, cons
 
 TKxSignalFileRead ReadSignalListFile(const std::string& path, const TKxFindSignal& find) {
   std::ifstream in;
-  if (!OpenForRead(path, in)) {
+  if (const TKxReadOpen opened = OpenForRead(path, in); opened != TKxReadOpen::kOpened) {
     TKxSignalFileRead read;
-    read.messages.push_back("Can't open " + path + " for read");
+    read.messages = CannotReadMessages(path, opened);
     return read;
   }
   return ReadSignalList(in, path, find);

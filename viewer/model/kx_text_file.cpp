@@ -40,11 +40,20 @@ bool TKxLineReader::NextAtMost(std::string& line, bool& line_fed, std::size_t li
   return line.size() <= limit;
 }
 
-bool OpenForRead(const std::string& path, std::ifstream& in) {
-  std::error_code error;
-  if (path.empty() || std::filesystem::is_directory(path, error)) return false;
+TKxReadOpen OpenForRead(const std::string& path, std::ifstream& in) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return TKxReadOpen::kCannotOpen;
+  // Judged before opening: opening a pipe waits for its writer.
+  if (!S_ISREG(status.st_mode)) return TKxReadOpen::kNotAFile;
   in.open(path, std::ios::binary);
-  return in.is_open();
+  return in.is_open() ? TKxReadOpen::kOpened : TKxReadOpen::kCannotOpen;
+}
+
+std::vector<std::string> CannotReadMessages(const std::string& path, TKxReadOpen result) {
+  std::vector<std::string> messages{"Can't open " + path + " for read"};
+  if (result == TKxReadOpen::kNotAFile)
+    messages.push_back(path + " is not a regular file (a folder, a pipe or a device is not read)");
+  return messages;
 }
 
 namespace {

@@ -32,8 +32,18 @@ class TKxLineReader {
   std::istream& in_;
 };
 
-// Opens an existing file for reading; a folder is not a file and fails too.
-bool OpenForRead(const std::string& path, std::ifstream& in);
+enum class TKxReadOpen {
+  kOpened,
+  kCannotOpen,  // missing, no permission
+  // A folder, a pipe, a device, a socket: never read. A pipe or a device
+  // might never end (or block the window's thread before the first byte).
+  kNotAFile,
+};
+// Opens an existing regular file (a link to one too) for reading.
+TKxReadOpen OpenForRead(const std::string& path, std::ifstream& in);
+// The console lines of a file that could not be opened for reading:
+// "Can't open PATH for read", and why when it is not a regular file.
+std::vector<std::string> CannotReadMessages(const std::string& path, TKxReadOpen result);
 
 enum class TKxSaveResult { kSaved, kCannotOpen, kCannotWrite };
 

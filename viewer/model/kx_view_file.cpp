@@ -433,9 +433,9 @@ TKxViewRead ReadView(std::istream& in, const std::string& path) {
 
 TKxViewRead ReadViewFile(const std::string& path) {
   std::ifstream in;
-  if (!OpenForRead(path, in)) {
+  if (const TKxReadOpen opened = OpenForRead(path, in); opened != TKxReadOpen::kOpened) {
     TKxViewRead read;
-    read.messages.push_back("Can't open " + path + " for read");
+    read.messages = CannotReadMessages(path, opened);
     return read;
   }
   return ReadView(in, path);

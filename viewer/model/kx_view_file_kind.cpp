@@ -35,7 +35,7 @@ TKxViewFileKind ViewFileKindOfText(std::string_view start) {
 
 TKxViewFileKind ViewFileKindOf(const std::string& path) {
   std::ifstream in;
-  if (!OpenForRead(path, in)) return TKxViewFileKind::kUnknown;
+  if (OpenForRead(path, in) != TKxReadOpen::kOpened) return TKxViewFileKind::kUnknown;
   std::string start(kSniffBytes, '\0');
   in.read(start.data(), static_cast<std::streamsize>(start.size()));
   start.resize(static_cast<std::size_t>(in.gcount()));

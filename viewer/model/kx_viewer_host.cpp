@@ -98,6 +98,11 @@ int TKxViewerHost::LoadVcd(const std::string& path) {
   return Command(kCommandLoadVcd);
 }
 
+int TKxViewerHost::AppendVcd() {
+  Clear();
+  return Command(kCommandAppendVcd);
+}
+
 void TKxViewerHost::RunControl(int sub_code) {
   Clear();
   request_.code = sub_code;

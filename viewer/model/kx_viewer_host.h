@@ -14,7 +14,6 @@
 namespace Kelvox {
 
 class TKxModule;
-struct TKxLoadProgress;
 
 // Navigation codes of modules.
 inline constexpr int kNavigateTop = 0x700;
@@ -61,6 +60,8 @@ class TKxViewerHost {
   int ConsoleLine(const std::string& line);
   // Loads a VCD file: 0 on success. The whole load runs inside this call.
   int LoadVcd(const std::string& path);
+  // Reads on in the loaded dump while it is being written (kAppend...).
+  int AppendVcd();
   // A run-control command (the exit command among them).
   void RunControl(int sub_code);
   // The running load's progress record; null without a host.

@@ -36,6 +36,13 @@ void TKxCursorChoosers::Fill(const std::vector<std::string>& items) {
   }
 }
 
+void TKxCursorChoosers::Choose(int i, const std::string& entry) {
+  const QSignalBlocker block(choosers_[i]);
+  choosers_[i]->setCurrentIndex(std::max(0, choosers_[i]->findText(QString::fromStdString(entry))));
+}
+
+std::string TKxCursorChoosers::Choice(int i) const { return choosers_[i]->currentText().toStdString(); }
+
 void TKxCursorChoosers::ShowValues(const std::function<std::string(const std::string&)>& text_of) {
   for (int i = 0; i < 2; ++i) {
     labels_[i]->setText(QString::fromStdString(text_of(choosers_[i]->currentText().toStdString())));

@@ -21,6 +21,9 @@ class TKxCursorChoosers : public QWidget {
 
   // New entries; each chooser keeps its choice when that is still there.
   void Fill(const std::vector<std::string>& items);
+  // Chooser i shows `entry` where it has one, else its first entry.
+  void Choose(int i, const std::string& entry);
+  std::string Choice(int i) const;
   // Each label gets the text of its chooser's entry.
   void ShowValues(const std::function<std::string(const std::string&)>& text_of);
   // The lists stacked at the left, each label right of its list. The panel

@@ -1,7 +1,12 @@
 #include "viewer/waveform/kx_cursor_strip.h"
 
-#include <QMouseEvent>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QToolButton>
+
+#include <algorithm>
 
 #include "viewer/kx_colour.h"
 #include "viewer/waveform/model/kx_cursor_strip_layout.h"
@@ -11,49 +16,60 @@ namespace Kelvox {
 
 TKxCursorStrip::TKxCursorStrip(const TKxWaveformModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   setObjectName("PaintBoxWfScroll");
-  setToolTip("Click C0 to C3 to choose the cursor a click without Alt, Shift or Ctrl places");
+  auto* row = new QHBoxLayout(this);
+  // The marks take the strip's top; the legend sits below them.
+  row->setContentsMargins(0, kStripTextTop, 0, 0);
+  row->setSpacing(1);
+  const std::array<std::string, 4>& texts = CursorStripTexts();
+  group_ = new QButtonGroup(this);
+  group_->setExclusive(true);
+  for (int c = 0; c < kCursorCount; ++c) {
+    auto* button = new QToolButton;
+    button->setObjectName(QString("ButtonCursor%1").arg(c));
+    button->setText(QString::fromStdString(texts[static_cast<std::size_t>(c)]));
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(QString("Cursor C%1: press it, and a click in the waveform without Alt, Shift or Ctrl places C%1").arg(c));
+    group_->addButton(button, c);
+    row->addWidget(button);
+    buttons_[static_cast<std::size_t>(c)] = button;
+  }
+  row->addStretch(1);
+  // The buttons hold the choice; the model follows them.
+  buttons_[static_cast<std::size_t>(std::clamp(model_.plainCursor, 0, kCursorCount - 1))]->setChecked(true);
+  connect(group_, &QButtonGroup::idClicked, this, [this](int c) { emit PlainCursorChosen(c); });
+  SyncLegend();
 }
 
-std::array<int, 5> TKxCursorStrip::LegendWidths() const {
-  const QFontMetrics metrics(font());
-  std::array<int, 5> widths{};
-  const std::array<std::string, 5>& texts = CursorStripTexts();
-  for (std::size_t i = 0; i < texts.size(); ++i) widths[i] = metrics.horizontalAdvance(QString::fromStdString(texts[i]));
-  return widths;
+void TKxCursorStrip::SyncLegend() {
+  for (int c = 0; c < kCursorCount; ++c) {
+    QToolButton* button = buttons_[static_cast<std::size_t>(c)];
+    QPalette p = button->palette();
+    const QColor colour = QtColour(model_.cursors[c].colour);
+    if (p.color(QPalette::ButtonText) != colour) {
+      p.setColor(QPalette::ButtonText, colour);
+      button->setPalette(p);
+    }
+  }
 }
 
-void TKxCursorStrip::mousePressEvent(QMouseEvent* event) {
-  const int c = CursorStripEntryAt(LegendWidths(), static_cast<int>(event->position().x()));
-  if (c < 0 || event->button() != Qt::LeftButton) return;
-  emit PlainCursorChosen(c);
-  update();
+void TKxCursorStrip::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) updateGeometry();
 }
 
 QSize TKxCursorStrip::minimumSizeHint() const {
-  const QFontMetrics metrics(font());
-  int width = 0;
-  for (const std::string& text : CursorStripTexts()) width += metrics.horizontalAdvance(QString::fromStdString(text));
-  return QSize(width + 4, kStripTextTop + metrics.height());
+  const QSize legend = layout()->minimumSize();
+  return QSize(legend.width() + 1, legend.height());
 }
 
 void TKxCursorStrip::paintEvent(QPaintEvent* /*event*/) {
+  // The colours change in the model; the strip is repainted after every
+  // such change. (A button's own repaint paints the strip under it at
+  // once, so the choice is never set from here.)
+  SyncLegend();
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Window));
-  const QFontMetrics metrics(font());
-  const std::array<std::string, 5>& texts = CursorStripTexts();
-  int x = 0;
-  const int baseline = kStripTextTop + metrics.ascent();
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    painter.setPen(i == 0 ? QColor(Qt::black) : QtColour(model_.cursors[static_cast<int>(i) - 1].colour));
-    const QString text = QString::fromStdString(texts[i]);
-    painter.drawText(x, baseline, text);
-    const int w = metrics.horizontalAdvance(text);
-    if (static_cast<int>(i) - 1 == model_.plainCursor) {
-      const QString name = text.left(2);
-      painter.drawRect(x - 1, kStripTextTop - 1, metrics.horizontalAdvance(name) + 1, metrics.height());
-    }
-    x += w;
-  }
   if (!model_.view.HasSpan()) return;
   for (int c = 0; c < kCursorCount; ++c) {
     const TKxCursor& cursor = model_.cursors[c];

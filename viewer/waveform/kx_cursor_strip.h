@@ -1,13 +1,17 @@
 // PaintBoxWfScroll: the strip under the scroll bar with the cursors'
 // legend and a mark for each active cursor at its place in the recorded
-// span. The legend also chooses the cursor that a click without Alt,
-// Shift or Ctrl places (window managers often take Alt with a click): a
-// click on a cursor's name picks it, and a frame shows the one picked.
+// span. The legend is a row of toggle buttons, one a cursor in its
+// colour, that chooses the cursor a click without Alt, Shift or Ctrl
+// places (window managers often take Alt with a click); the one chosen
+// stays pressed.
 #pragma once
 
 #include <QWidget>
 
 #include <array>
+
+class QButtonGroup;
+class QToolButton;
 
 namespace Kelvox {
 
@@ -20,18 +24,22 @@ class TKxCursorStrip : public QWidget {
 
   // Wide enough for the legend.
   QSize minimumSizeHint() const override;
+  QToolButton* LegendButton(int c) const { return buttons_[static_cast<std::size_t>(c)]; }
 
  signals:
   void PlainCursorChosen(int c);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  std::array<int, 5> LegendWidths() const;
+  // The buttons' colours, from the model.
+  void SyncLegend();
 
   const TKxWaveformModel& model_;
+  std::array<QToolButton*, 4> buttons_{};
+  QButtonGroup* group_ = nullptr;
 };
 
 }  // namespace Kelvox

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <vector>
 
+#include "viewer/waveform/kx_cell_painter.h"
 #include "viewer/waveform/kx_qt_geometry.h"
-#include "viewer/waveform/kx_waveform_cells.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -21,11 +21,12 @@ QRect VisibleCell(const TKxWaveformModel& model, int column, int row, int height
 
 // The lines under the rows and right of the first columns, where they
 // cross the part being painted: a repaint of a few pixel columns draws a
-// few pixels of them.
+// few pixels of them. Below the last signal row the page is blank.
 void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, int last_row,
-                    const QRegion& dirty) {
+                    std::size_t signal_rows, const QRegion& dirty) {
   std::vector<int> ys;
-  for (int row = 0; row <= last_row; row = row == 0 ? grid.TopRow() : row + 1)
+  const int last = std::min(last_row, static_cast<int>(signal_rows));
+  for (int row = 0; row <= last; row = row == 0 ? grid.TopRow() : row + 1)
     ys.push_back(grid.RowTop(row) + grid.Height(row));
   const int bottom = ys.empty() ? 0 : ys.back();
   for (const QRect& part : dirty) {
@@ -43,10 +44,10 @@ void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, i
   }
 }
 
-// The pixel column of a cursor's line in the waveform cells, as
+// The pixel columns of a cursor's line in the waveform cells, as
 // DrawCursorLines puts it.
 QRect CursorStrip(const TKxGridRect& wave, int x, int height) {
-  return QRect(wave.left + std::min(x, wave.Width() - 1), 0, 1, height);
+  return QRect(wave.left + CursorLineLeft(x, wave.Width()), 0, kCursorLineWidth, height);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ void PaintGrid(QPainter& painter, const TKxGridPicture& picture) {
       if (!cell.isEmpty() && picture.dirty.intersects(cell)) cells.Paint(column, row, cell);
     }
   }
-  PaintGridLines(painter, grid, picture.width, last, picture.dirty);
+  PaintGridLines(painter, grid, picture.width, last, model.rows.Count(), picture.dirty);
 }
 
 }  // namespace Kelvox

@@ -25,16 +25,12 @@ void TKxTextFit::SetFont(const QFont& font) {
   for (char16_t c = 33; c < 127; ++c) narrowest_ = std::min(narrowest_, metrics_.horizontalAdvance(QChar(c)));
   narrowest_ = std::max(narrowest_, 1);
   measured_.clear();
-  cut_.clear();
 }
 
-const TKxTextFit::TMeasured& TKxTextFit::Measured(const std::string& text) {
+TKxTextFit::TMeasured& TKxTextFit::Measured(const std::string& text) {
   auto found = measured_.find(text);
   if (found != measured_.end()) return found->second;
-  if (measured_.size() >= kMostKept) {
-    measured_.clear();
-    cut_.clear();
-  }
+  if (measured_.size() >= kMostKept) measured_.clear();
   TMeasured m;
   m.text = QString::fromStdString(text);
   m.width = metrics_.horizontalAdvance(m.text);
@@ -54,14 +50,14 @@ const QStaticText& TKxTextFit::Static(const QString& text) {
 }
 
 const QString& TKxTextFit::Fit(const std::string& text, int width) {
-  const TMeasured& m = Measured(text);
+  TMeasured& m = Measured(text);
   if (m.width <= width) return m.text;
   if (m.text.isEmpty() || m.first > width) return none_;
-  auto key = std::make_pair(text, width);
-  auto found = cut_.find(key);
-  if (found != cut_.end()) return found->second;
-  if (cut_.size() >= kMostKept) cut_.clear();
-  return cut_.emplace(std::move(key), metrics_.elidedText(m.text, Qt::ElideRight, width)).first->second;
+  if (m.cut_width != width) {
+    m.cut = metrics_.elidedText(m.text, Qt::ElideRight, width);
+    m.cut_width = width;
+  }
+  return m.cut;
 }
 
 }  // namespace Kelvox

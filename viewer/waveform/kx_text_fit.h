@@ -26,6 +26,8 @@ class TKxTextFit {
   int BaselineOffset() const { return baseline_; }
   // The narrowest character any text can start with.
   int NarrowestCharacter() const { return narrowest_; }
+  // The text's width, measured once.
+  int Width(const std::string& text) { return Measured(text).width; }
   // The text as it shows in `width` pixels; empty for none.
   const QString& Fit(const std::string& text, int width);
   // The text laid out once, to be drawn with QPainter::drawStaticText at
@@ -38,8 +40,12 @@ class TKxTextFit {
     QString text;
     int width = 0;
     int first = 0;  // the first character's width
+    // The text as last cut, and for which width: a text is cut to the
+    // same width paint after paint.
+    int cut_width = -1;
+    QString cut;
   };
-  const TMeasured& Measured(const std::string& text);
+  TMeasured& Measured(const std::string& text);
 
   QFont font_;
   QFontMetrics metrics_;
@@ -48,7 +54,6 @@ class TKxTextFit {
   int narrowest_ = 1;
   QHash<QString, QStaticText> laid_out_;
   std::unordered_map<std::string, TMeasured> measured_;
-  std::map<std::pair<std::string, int>, QString> cut_;
   const QString none_;
 };
 

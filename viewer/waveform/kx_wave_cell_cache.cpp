@@ -10,10 +10,16 @@ TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, in
   TKxWaveCellKey key;
   key.var = row.var;
   key.element = row.element;
+  key.names = row.names.get();
   key.flags = row.flags;
   key.format = row.format;
   key.digits = row.digits;
   key.bitIndex = row.bitIndex;
+  key.colour = row.colour;
+  key.analog = row.analog;
+  key.analogView = row.analogView;
+  key.numberMin = row.numberMin;
+  key.numberMax = row.numberMax;
   key.realMin = row.realMin;
   key.realMax = row.realMax;
   key.viewStart = ruler.Start().Value();
@@ -49,6 +55,12 @@ QImage TKxWaveCellCache::Canvas(std::size_t row, const QSize& size, double ratio
   QImage image(size, QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   return image;
+}
+
+QSize TKxWaveCellCache::Largest() const {
+  QSize largest(0, 0);
+  for (const TEntry& entry : entries_) largest = largest.expandedTo(entry.image.size());
+  return largest;
 }
 
 }  // namespace Kelvox

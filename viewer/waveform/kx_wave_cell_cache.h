@@ -2,7 +2,8 @@
 // then shown from its image until something it shows changes (the row, the
 // view, its size, the colours, the font, the histories), so that placing or
 // moving a cursor, which only draws its line over the cells, reads no
-// history. Images have the screen's device pixel ratio.
+// history. Images have the screen's device pixel ratio, and hold only the
+// part of a cell that is on the screen, never more than the window.
 #pragma once
 
 #include <QImage>
@@ -18,12 +19,18 @@ struct TKxWaveWire;
 struct TKxWaveCellKey {
   const void* var = nullptr;
   const void* element = nullptr;
+  const void* names = nullptr;
   uint32_t flags = 0;
-  int format = 0, digits = 0, bitIndex = 0;
+  int format = 0, digits = 0, bitIndex = 0, colour = -1;
+  int analog = 0;
+  bool analogView = false;
+  double numberMin = 0.0, numberMax = 0.0;
   double realMin = 0.0, realMax = 0.0;
   uint64_t viewStart = 0, viewEnd = 0;
   int xStart = 0, xEnd = 0;
   int width = 0, height = 0;
+  // The part of the cell the picture holds (the part on the screen).
+  int shownLeft = 0, shownTop = 0, shownWidth = 0, shownHeight = 0;
   double ratio = 1.0;
   uint64_t generation = 0;
 
@@ -48,6 +55,8 @@ class TKxWaveCellCache {
   uint64_t Generation() const { return generation_; }
   // Pictures made since the start, for tests and benchmarks.
   uint64_t Made() const { return made_; }
+  // The tallest and the widest picture kept (device pixels).
+  QSize Largest() const;
 
  private:
   struct TEntry {

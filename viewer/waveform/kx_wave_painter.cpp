@@ -177,6 +177,8 @@ QColor TKxWavePainter::ClassColour(int strength_class, bool disconnected) const 
 }
 
 QColor TKxWavePainter::LevelColour(int code) const {
+  // A row of its own colour draws every level in it.
+  if (row_colour_) return strong_;
   const int shift = ValueOf(code) == kValue0 ? kClass0Shift : kClass1Shift;
   return ClassColour(code >> shift & kClassMask, (code & kDisconnected) != 0);
 }
@@ -206,13 +208,16 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
   p_.save();
   g_ = CellGeometry(cell, textHeight_);
   p_.fillRect(QtRect(cell), QtColour(settings_.background));
-  pen_ = QtColour(settings_.text_frame);
+  frame_ = row.colour >= 0 ? QtColour(row.colour) : QtColour(settings_.text_frame);
+  strong_ = row.colour >= 0 ? QtColour(row.colour) : QtColour(settings_.strong);
+  row_colour_ = row.colour >= 0;
+  pen_ = frame_;
   lines_.clear();
   mark_.active = false;
   ruler.ResetTrace();
   switch (DrawingOf(row)) {
     case TKxRowDrawing::kBus:
-      DrawBus(trace);
+      DrawBus(trace, row.IsLogic() && (row.format & kStyleMask) != (kFormatChars & kStyleMask));
       break;
     case TKxRowDrawing::kScalar:
       DrawScalar(trace);
@@ -231,17 +236,41 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
 }
 
 void TKxWavePainter::WriteCurrent(const TCurrent& current) {
+  const TKxGridRect& box = g_.box;
   if (current.none || (current.has_text && current.text == "?")) {
-    FillBox(g_.box, QtColour(settings_.unknown));
+    FillBox(box, QtColour(settings_.unknown));
     BoxText("no dump");
-  } else if (current.has_text) {
-    BoxText(current.text);
+    return;
   }
+  switch (current.kind) {
+    case TKxBusValue::kAllX:
+      FillBox(box, QtColour(settings_.unknown));
+      break;
+    case TKxBusValue::kAllZ:
+      // No rails: the bus floats at mid height, without a value to read.
+      if (box.right > box.left) {
+        FillBox({box.left, g_.high, box.right, g_.low + 1}, QtColour(settings_.background));
+        SetPen(QtColour(settings_.bus_z));
+        Line(box.left, g_.mid, box.right - 1, g_.mid);
+      }
+      return;
+    case TKxBusValue::kSomeXZ:
+      // The box's rails in the Unknown colour tell of the x or z digits.
+      if (box.right > box.left) {
+        SetPen(QtColour(settings_.unknown));
+        Line(box.left, g_.high, box.right - 1, g_.high);
+        Line(box.left, g_.low, box.right - 1, g_.low);
+      }
+      break;
+    case TKxBusValue::kPlain:
+      break;
+  }
+  if (current.has_text) BoxText(current.text);
 }
 
-void TKxWavePainter::DrawBus(const TKxRowTrace& trace) {
+void TKxWavePainter::DrawBus(const TKxRowTrace& trace, bool digits) {
   const TKxGridRect& c = g_.cell;
-  SetPen(QtColour(settings_.text_frame));
+  SetPen(frame_);
   MoveTo(c.left, g_.high);
   LineTo(c.right, g_.high);
   MoveTo(c.left, g_.low);
@@ -253,14 +282,15 @@ void TKxWavePainter::DrawBus(const TKxRowTrace& trace) {
       NextBox(g_, step.x);
       WriteCurrent(current);
       if (step.Dense()) {
-        Mark(step.x, g_.high, g_.low, QtColour(step.unknown ? settings_.unknown : settings_.text_frame));
+        Mark(step.x, g_.high, g_.low, step.unknown ? QtColour(settings_.unknown) : frame_);
       } else {
-        SetPen(QtColour(settings_.text_frame));
+        SetPen(frame_);
         MoveTo(step.x, g_.high);
         LineTo(step.x, g_.low);
       }
     }
-    current = {false, step.has_text, step.text};
+    current = {false, step.has_text, step.text,
+               digits && step.has_text ? BusValueOf(step.text) : TKxBusValue::kPlain};
   }
   NextBox(g_, c.right);
   WriteCurrent(current);
@@ -290,7 +320,7 @@ void TKxWavePainter::ScalarSegment(int x, int y, const TKxTraceStep* step, int l
     const int value = ValueOf(step->code);
     const bool unknown = step->unknown || (step->has_value && (value == kValueX || value == kNoValue));
     // An unread value is that of a history without strengths: strong.
-    const QColor colour = !step->has_value ? QtColour(settings_.strong) : LevelColour(step->code);
+    const QColor colour = !step->has_value ? strong_ : LevelColour(step->code);
     Mark(x, g_.high, g_.low, unknown ? QtColour(settings_.unknown) : colour);
     MoveTo(x + 1, y);
     after_mark = true;
@@ -327,7 +357,7 @@ void TKxWavePainter::DrawScalar(const TKxRowTrace& trace) {
 
 void TKxWavePainter::DrawEvent(const TKxRowTrace& trace) {
   const TKxGridRect& c = g_.cell;
-  const QColor strong = QtColour(settings_.strong);
+  const QColor strong = strong_;
   SetPen(strong);
   MoveTo(c.left, g_.low);
   int prev_x = c.left, prev = 0;
@@ -368,7 +398,7 @@ void TKxWavePainter::DrawEvent(const TKxRowTrace& trace) {
 void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags,
                                 double min, double scale) {
   const bool inside = (flags & kRulerInside) && step;
-  SetPen(QtColour(settings_.strong));
+  SetPen(strong_);
   switch (style) {
     case kStylePoints:
       if (inside && !step->Dense()) {
@@ -389,18 +419,54 @@ void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTr
       if (inside) LineTo(x, y);
       break;
   }
-  // A column of many samples: the range they cover.
-  if (inside && step->Dense()) Line(x, RealY(step->high, min, scale), x, RealY(step->low, min, scale));
+  if (!inside || !step->Dense()) return;
+  // A column of many samples: an x among them over the whole height, and
+  // the range of their values.
+  if (step->unknown) {
+    Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
+    MoveTo(x, y);
+  }
+  if (step->low <= step->high) Line(x, RealY(step->high, min, scale), x, RealY(step->low, min, scale));
+}
+
+TKxWavePainter::TAnalogScale TKxWavePainter::AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const {
+  TAnalogScale a;
+  if (row.IsReal()) {
+    a.min = row.realMin;
+    a.max = row.realMax;
+    a.style = row.format & kStyleMask;
+    return a;
+  }
+  a.style = row.analog == kAnalogLines ? kStyleLine : kStyleSteps;
+  a.vector = true;
+  // The whole dump's range once it was read for the format, else the view's.
+  const bool whole = !row.analogView && row.numberFormat == row.format && row.numberMin <= row.numberMax;
+  if (whole) {
+    a.min = row.numberMin;
+    a.max = row.numberMax;
+  } else if (!TraceRange(trace, a.min, a.max)) {
+    a.min = 0.0;  // nothing but x: any scale
+    a.max = 1.0;
+  }
+  // One value all along: a line at mid height.
+  if (!(a.max > a.min)) {
+    a.min -= 1.0;
+    a.max += 1.0;
+  }
+  return a;
 }
 
 void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler) {
   const TKxGridRect& c = g_.cell;
-  const double min = row.realMin;
-  const double scale = (g_.low - g_.high) / (row.realMax - row.realMin);
-  const int style = row.format & kStyleMask;
+  const TAnalogScale a = AnalogScale(row, trace);
+  const double min = a.min;
+  const double scale = (g_.low - g_.high) / (a.max - a.min);
+  const int style = a.style;
+  // A vector's value without a number is x; a real's, no value recorded.
+  const char* unknown_text = a.vector ? "x" : "no dump";
   int prev_x = c.left - 1, prev_y = g_.low, prev_flags = 0;
   bool prev_none = false;
-  SetPen(QtColour(settings_.strong));
+  SetPen(strong_);
   MoveTo(c.left - 1, g_.low);
   for (std::size_t i = 0;; ++i) {
     const TKxTraceStep* step = i < trace.steps.size() ? &trace.steps[i] : nullptr;
@@ -428,11 +494,25 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
         MoveTo(prev_x, prev_y);
       }
     }
+    // A vector's x stretch of several records is one box.
+    if (a.vector && prev_none && none && !last) {
+      prev_flags = flags;
+      continue;
+    }
     if (prev_none) {
-      UnknownBox(x, prev_x, "no dump", false);
+      UnknownBox(x, prev_x, unknown_text, false);
+      MoveTo(x, y);
+      // The trace goes on from the box's end, not from under it.
+      if (a.vector) prev_y = y;
+    }
+    if (!(a.vector && none && !prev_none && step && !step->Dense())) {
+      AnalogStep(style, x, y, prev_y, step, flags, min, scale);
+    } else {
+      // Into an x stretch: the trace ends where the box begins.
+      SetPen(strong_);
+      LineTo(x, prev_y);
       MoveTo(x, y);
     }
-    AnalogStep(style, x, y, prev_y, step, flags, min, scale);
     prev_flags = flags;
     prev_none = none;
     prev_x = x;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/waveform/model/kx_bus_value.h"
 #include "viewer/waveform/model/kx_cell_geometry.h"
 #include "viewer/waveform/model/kx_row_trace.h"
 
@@ -45,14 +46,24 @@ class TKxWavePainter {
     bool none = true;  // no record yet: "no dump"
     bool has_text = false;
     std::string text;
+    TKxBusValue kind = TKxBusValue::kPlain;
   };
 
-  void DrawBus(const TKxRowTrace& trace);
+  // `digits`: the texts are logic digits, whose x and z show.
+  void DrawBus(const TKxRowTrace& trace, bool digits);
   void WriteCurrent(const TCurrent& current);
   void DrawScalar(const TKxRowTrace& trace);
   void ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x,
                      int prev_y, bool& after_mark);
   void DrawEvent(const TKxRowTrace& trace);
+  // What an analog trace is drawn by: the values at the low and the high
+  // rail, and the style.
+  struct TAnalogScale {
+    double min = 0.0, max = 1.0;
+    int style = 0;
+    bool vector = false;
+  };
+  TAnalogScale AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const;
   void DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler);
   void AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags, double min,
                   double scale);
@@ -94,6 +105,10 @@ class TKxWavePainter {
   TKxCellGeometry g_;
   QPoint at_;
   QColor pen_;
+  // The row's rails and edges, and its traces: the settings' colours or
+  // the row's own.
+  QColor frame_, strong_;
+  bool row_colour_ = false;
   std::vector<QLine> lines_;
   struct {
     bool active = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewer/model/kx_view.h"
@@ -18,10 +19,15 @@ namespace Kelvox {
 class TKxViewerHost;
 struct TKxDisplaySettings;
 
+// The largest side of a picture (larger ones would take gigabytes), and
+// the height that asks for a picture as high as its rows.
+inline constexpr int kRenderLargestSide = 16384;
+inline constexpr int kRenderFitHeight = 0;
+
 struct TKxRenderRequest {
   std::string out_path;
   int width = 1280;
-  int height = 720;
+  int height = 720;  // kRenderFitHeight: the header and the rows, no more
   // Full names as FindVar takes them; none: the signals of the first module
   // below the top (of the first module in the tree's order that has any).
   std::vector<std::string> signal_names;
@@ -32,11 +38,19 @@ struct TKxRenderRequest {
   std::optional<uint64_t> from, to;
   // C0, C1, ... at these times.
   std::vector<uint64_t> cursors;
+  // The dump's file, whose enum types name the values of their signals
+  // (none: no names).
+  std::string dump_path;
+  // Formats by full name and format name (FormatNamed, kx_row_formats.h).
+  std::vector<std::pair<std::string, std::string>> formats;
   // A view's rows, range and cursors, in place of the names and heights;
   // the range and cursors above still win where given.
   std::optional<TKxView> view;
   // What the view could not show, as console lines.
   std::vector<std::string>* view_messages = nullptr;
+  // Analog traces by full name and style: "steps" or "lines", scaled over
+  // the whole dump, or "steps-view" and "lines-view" over the view.
+  std::vector<std::pair<std::string, std::string>> analog;
 };
 
 // The font files are drawn with, the same on every machine that has the

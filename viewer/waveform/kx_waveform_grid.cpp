@@ -22,6 +22,9 @@ TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettin
     : QAbstractScrollArea(parent), model_(model), settings_(settings) {
   setObjectName("DrawGridWaveform");
   setFocusPolicy(Qt::StrongFocus);
+  // Signals dragged from the hierarchy page land on the viewport.
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setMouseTracking(true);
@@ -129,10 +132,17 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));
 }
 
-void TKxWaveformGrid::PaintFocus(QPainter& painter) {
+// The chosen cells' frame, which only the focused grid shows; empty when
+// no cell is chosen.
+QRect TKxWaveformGrid::FocusRect() const {
   const TKxGridSelection& chosen = model_.grid.Selection();
-  if (!hasFocus() || !chosen.InSignalColumns()) return;
-  const QRect cell = CellRect(chosen.left, chosen.top).united(CellRect(chosen.right, chosen.bottom));
+  if (!chosen.InSignalColumns()) return {};
+  return CellRect(chosen.left, chosen.top).united(CellRect(chosen.right, chosen.bottom));
+}
+
+void TKxWaveformGrid::PaintFocus(QPainter& painter) {
+  if (!hasFocus()) return;
+  const QRect cell = FocusRect();
   if (cell.isEmpty()) return;
   painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
   painter.setBrush(Qt::NoBrush);
@@ -144,14 +154,15 @@ void TKxWaveformGrid::resizeEvent(QResizeEvent* event) {
   LayoutGrid();
 }
 
+// Focus comes and goes with every dialog: only the frame is repainted.
 void TKxWaveformGrid::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  viewport()->update();
+  if (const QRect frame = FocusRect(); !frame.isEmpty()) viewport()->update(frame);
 }
 
 void TKxWaveformGrid::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
-  viewport()->update();
+  if (const QRect frame = FocusRect(); !frame.isEmpty()) viewport()->update(frame);
 }
 
 }  // namespace Kelvox

@@ -9,39 +9,15 @@
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
 #include "viewer/waveform/kx_wave_cell_cache.h"
+#include "viewer/waveform/model/kx_grid_action.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
+
+class QMimeData;
 
 namespace Kelvox {
 
 class TKxWaveformModel;
 struct TKxDisplaySettings;
-
-// What a key or the wheel asks of the page.
-enum class TKxGridCommand {
-  ZoomIn,
-  ZoomOut,
-  ZoomFull,
-  Earlier,
-  Later,
-  PreviousChange,
-  NextChange,
-  DeleteRows,
-  Deselect,
-  PasteRows,
-  CopyRows,
-  CutRows,
-  SelectAll,
-  FindValue,
-  FindNext,
-  FindPrevious,
-  AddMarker,
-  MarkerList,
-  NextMarker,
-  PreviousMarker,
-  GroupRows,
-  Undo,
-  Redo,
-};
 
 class TKxWaveformGrid : public QAbstractScrollArea {
   Q_OBJECT
@@ -70,6 +46,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   QRect CellRect(int column, int row) const;
   int ClientWidth() const;
   int ClientHeight() const;
+  // Signals dragged from the hierarchy page, let go at viewport height y;
+  // false when the data holds none.
+  bool DropSignals(const QMimeData* data, int y);
 
  signals:
   // A mouse-up in a cell that no row selection took: grid column and row,
@@ -83,7 +62,11 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void AxisDragged(int x0, int x1);
   // Ctrl with the wheel: zoom around the time at viewport column x.
   void WheelZoom(int x, bool in);
-  void Command(Kelvox::TKxGridCommand command);
+  // What a key or the wheel with Shift asks of the page.
+  void Command(Kelvox::TKxGridAction action);
+  // Signals dragged from the hierarchy page were dropped above list
+  // position `gap`.
+  void SignalsDropped(const QStringList& names, int gap);
   // A press on a group's triangle (grid row `row`).
   void GroupToggleAsked(int row);
 
@@ -101,6 +84,10 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
   // The menu key opens the row menu of the first selected row.
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // A new font: new row heights and header, laid out again.
   void changeEvent(QEvent* event) override;
 
@@ -108,6 +95,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   enum class Drag { None, Column, Row, Axis };
   void SyncRowScrollBar();
   void PaintFocus(QPainter& painter);
+  QRect FocusRect() const;
   void SelectCell(int column, int row);
   void FinishDrag(QMouseEvent* event);
   void UpdateBorderShape(const QPoint& at);
@@ -118,11 +106,11 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void ReleaseRows(const QPoint& at);
   // The grid row under the point, when it is a row of the list; else -1.
   int ListRowAt(const QPoint& at) const;
-  bool KeyCommand(QKeyEvent* event);
 
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;
   Drag drag_ = Drag::None;
+  int dropGap_ = -1;      // where dragged signals would go, while they hover
   int dragIndex_ = -1;    // the column or row whose border is dragged
   int dragOrigin_ = 0;    // its width or height when the drag began
   QPoint dragStart_;

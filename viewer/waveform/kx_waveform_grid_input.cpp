@@ -3,6 +3,9 @@
 // dragging them, the rows' hints, a drag along the time axis, clicks that
 // the page turns into actions, and the wheel and keys.
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,9 +14,11 @@
 #include <QWheelEvent>
 
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_send_signals.h"
 #include "viewer/waveform/kx_qt_geometry.h"
 #include "viewer/waveform/kx_waveform_grid.h"
 #include "viewer/waveform/model/kx_grid_clicks.h"
+#include "viewer/waveform/model/kx_grid_keys.h"
 #include "viewer/waveform/model/kx_row_edits.h"
 #include "viewer/waveform/model/kx_row_groups.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
@@ -31,6 +36,34 @@ int ButtonCode(Qt::MouseButton button) {
     case Qt::RightButton: return kButtonRight;
     case Qt::MiddleButton: return kButtonMiddle;
     default: return -1;
+  }
+}
+
+TKxGridKey GridKey(int key) {
+  switch (key) {
+    case Qt::Key_Delete: return TKxGridKey::Delete;
+    case Qt::Key_Escape: return TKxGridKey::Escape;
+    case Qt::Key_F3: return TKxGridKey::F3;
+    case Qt::Key_F10: return TKxGridKey::F10;
+    case Qt::Key_Plus: return TKxGridKey::Plus;
+    case Qt::Key_Equal: return TKxGridKey::Equal;
+    case Qt::Key_Minus: return TKxGridKey::Minus;
+    case Qt::Key_Home: return TKxGridKey::Home;
+    case Qt::Key_Left: return TKxGridKey::Left;
+    case Qt::Key_Right: return TKxGridKey::Right;
+    case Qt::Key_A: return TKxGridKey::A;
+    case Qt::Key_C: return TKxGridKey::C;
+    case Qt::Key_F: return TKxGridKey::F;
+    case Qt::Key_V: return TKxGridKey::V;
+    case Qt::Key_X: return TKxGridKey::X;
+    case Qt::Key_G: return TKxGridKey::G;
+    case Qt::Key_J: return TKxGridKey::J;
+    case Qt::Key_M: return TKxGridKey::M;
+    case Qt::Key_Y: return TKxGridKey::Y;
+    case Qt::Key_Z: return TKxGridKey::Z;
+    case Qt::Key_BracketLeft: return TKxGridKey::BracketLeft;
+    case Qt::Key_BracketRight: return TKxGridKey::BracketRight;
+    default: return TKxGridKey::Other;
   }
 }
 
@@ -133,10 +166,11 @@ void TKxWaveformGrid::ReleaseRows(const QPoint& at) {
 }
 
 void TKxWaveformGrid::PaintDropLine(QPainter& painter) {
-  if (!model_.selection.MovingRows()) return;
+  if (!model_.selection.MovingRows() && dropGap_ < 0) return;
   const TKxGridGeometry& grid = model_.grid;
   const int n = static_cast<int>(model_.rows.Count());
-  const int below = static_cast<int>(model_.selection.DropGap()) + 1;  // the grid row the rows go above
+  // The grid row the rows go above.
+  const int below = (dropGap_ >= 0 ? dropGap_ : static_cast<int>(model_.selection.DropGap())) + 1;
   int y = -1;
   if (below <= n && grid.RowTop(below) >= 0) {
     y = grid.RowTop(below) - 1;
@@ -150,8 +184,9 @@ void TKxWaveformGrid::PaintDropLine(QPainter& painter) {
 bool TKxWaveformGrid::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
-  const int row = ListRowAt(help->pos());
-  const std::string& hint = row > 0 ? model_.rows[static_cast<std::size_t>(row - 1)].nameText : std::string();
+  int column = -1, row = -1;
+  if (!model_.grid.CellAt(help->pos().x(), help->pos().y(), column, row)) row = -1;
+  const std::string hint = model_.Hint(column, row);
   if (hint.empty()) {
     QToolTip::hideText();
     event->ignore();
@@ -162,9 +197,8 @@ bool TKxWaveformGrid::viewportEvent(QEvent* event) {
 }
 
 void TKxWaveformGrid::contextMenuEvent(QContextMenuEvent* event) {
-  // The mouse's own menu is Ctrl with the right button (the right button
-  // alone keeps its quick actions); the keyboard's opens on the first
-  // selected row, or on the chosen one.
+  // The mouse's menu opens at the button's release (mouseReleaseEvent);
+  // the keyboard's opens on the first selected row, or on the chosen one.
   if (event->reason() != QContextMenuEvent::Keyboard) return;
   const std::vector<std::size_t> chosen = SelectedRows(model_.rows);
   int row = chosen.empty() ? model_.grid.Selection().top : static_cast<int>(chosen.front()) + 1;
@@ -172,6 +206,46 @@ void TKxWaveformGrid::contextMenuEvent(QContextMenuEvent* event) {
   const QRect cell = CellRect(kColSignal, row);
   const QPoint at = cell.isEmpty() ? QPoint(0, 0) : cell.center();
   emit MenuAsked(row, viewport()->mapToGlobal(at));
+}
+
+// Signals dragged from the hierarchy page go in between the rows, where
+// the line shows.
+void TKxWaveformGrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasFormat(kSignalNamesMime)) return;
+  event->acceptProposedAction();
+  dragMoveEvent(event);
+}
+
+void TKxWaveformGrid::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasFormat(kSignalNamesMime)) return;
+  event->acceptProposedAction();
+  const int gap = static_cast<int>(DropGapAt(model_.grid, static_cast<int>(event->position().y()), model_.rows.Count()));
+  if (gap != dropGap_) {
+    dropGap_ = gap;
+    viewport()->update();
+  }
+}
+
+void TKxWaveformGrid::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
+  dropGap_ = -1;
+  viewport()->update();
+}
+
+void TKxWaveformGrid::dropEvent(QDropEvent* event) {
+  if (DropSignals(event->mimeData(), static_cast<int>(event->position().y()))) event->acceptProposedAction();
+}
+
+bool TKxWaveformGrid::DropSignals(const QMimeData* data, int y) {
+  dropGap_ = -1;
+  viewport()->update();
+  if (!data || !data->hasFormat(kSignalNamesMime)) return false;
+  const int gap = static_cast<int>(DropGapAt(model_.grid, y, model_.rows.Count()));
+  QStringList names;
+  for (const std::string& name : SplitSignalNames(data->data(kSignalNamesMime).toStdString())) {
+    names << QString::fromStdString(name);
+  }
+  emit SignalsDropped(names, gap);
+  return true;
 }
 
 void TKxWaveformGrid::mouseMoveEvent(QMouseEvent* event) {
@@ -233,12 +307,11 @@ void TKxWaveformGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (!model_.grid.CellAt(at.x(), at.y(), column, row)) return;
   const int modifiers = ModifierBits(event->modifiers());
   const bool list_row = row >= 1 && static_cast<std::size_t>(row) <= model_.rows.Count();
-  if (event->button() == Qt::RightButton && modifiers == kModCtrl && list_row &&
-      (column == kColSignal || column == kColValue)) {
+  const int button = ButtonCode(event->button());
+  if (OpensRowMenu(column, row, button, modifiers, list_row ? &model_.rows[static_cast<std::size_t>(row - 1)] : nullptr)) {
     emit MenuAsked(row, viewport()->mapToGlobal(at));
     return;
   }
-  const int button = ButtonCode(event->button());
   if (button >= 0) emit Clicked(column, row, button, modifiers, at.x());
 }
 
@@ -252,80 +325,24 @@ void TKxWaveformGrid::wheelEvent(QWheelEvent* event) {
   if (modifiers == kModCtrl) {
     emit WheelZoom(static_cast<int>(event->position().x()), amount > 0);
   } else if (modifiers == kModShift) {
-    emit Command(amount > 0 ? TKxGridCommand::Earlier : TKxGridCommand::Later);
+    emit Command(amount > 0 ? TKxGridAction::Earlier : TKxGridAction::Later);
   } else if (amount < 0 ? model_.grid.WheelDown(ClientHeight()) : model_.grid.WheelUp()) {
     SyncRowScrollBar();
     viewport()->update();
   }
 }
 
-bool TKxWaveformGrid::KeyCommand(QKeyEvent* event) {
-  const int modifiers = ModifierBits(event->modifiers());
-  const bool ctrl = modifiers & kModCtrl;
-  switch (event->key()) {
-    case Qt::Key_Delete: emit Command(TKxGridCommand::DeleteRows); return true;
-    case Qt::Key_Escape: emit Command(TKxGridCommand::Deselect); return true;
-    case Qt::Key_F3:
-      emit Command(modifiers & kModShift ? TKxGridCommand::FindPrevious : TKxGridCommand::FindNext);
-      return true;
-    case Qt::Key_F10:
-      if (modifiers != kModShift) return false;
-      {
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-        contextMenuEvent(&menu);
-      }
-      return true;
-    default: break;
-  }
-  if (!ctrl) return false;
-  switch (event->key()) {
-    case Qt::Key_V: emit Command(TKxGridCommand::PasteRows); return true;
-    case Qt::Key_C: emit Command(TKxGridCommand::CopyRows); return true;
-    case Qt::Key_X: emit Command(TKxGridCommand::CutRows); return true;
-    case Qt::Key_A: emit Command(TKxGridCommand::SelectAll); return true;
-    case Qt::Key_F: emit Command(TKxGridCommand::FindValue); return true;
-    case Qt::Key_M: emit Command(TKxGridCommand::AddMarker); return true;
-    case Qt::Key_J: emit Command(TKxGridCommand::MarkerList); return true;
-    case Qt::Key_G: emit Command(TKxGridCommand::GroupRows); return true;
-    case Qt::Key_Z: emit Command(modifiers & kModShift ? TKxGridCommand::Redo : TKxGridCommand::Undo); return true;
-    case Qt::Key_Y: emit Command(TKxGridCommand::Redo); return true;
-    default: return false;
-  }
-}
-
 void TKxWaveformGrid::keyPressEvent(QKeyEvent* event) {
-  if (KeyCommand(event)) return;
-  switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      emit Command(TKxGridCommand::ZoomIn);
-      return;
-    case Qt::Key_Minus:
-      emit Command(TKxGridCommand::ZoomOut);
-      return;
-    case Qt::Key_F:
-    case Qt::Key_Home:
-      emit Command(TKxGridCommand::ZoomFull);
-      return;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BracketLeft:
-      emit Command(event->key() == Qt::Key_BracketRight ? TKxGridCommand::NextMarker : TKxGridCommand::PreviousMarker);
-      return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-      // With rows selected the arrows go from change to change of theirs.
-      const bool left = event->key() == Qt::Key_Left;
-      if (AnyRowSelected(model_.rows)) {
-        emit Command(left ? TKxGridCommand::PreviousChange : TKxGridCommand::NextChange);
-      } else {
-        emit Command(left ? TKxGridCommand::Earlier : TKxGridCommand::Later);
-      }
-      return;
-    }
-    default:
-      break;
+  const TKxGridAction action =
+      KeyCommand(GridKey(event->key()), ModifierBits(event->modifiers()), AnyRowSelected(model_.rows));
+  if (action == TKxGridAction::None) {
+    QAbstractScrollArea::keyPressEvent(event);
+  } else if (action == TKxGridAction::OpenRowMenu) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    contextMenuEvent(&menu);
+  } else {
+    emit Command(action);
   }
-  QAbstractScrollArea::keyPressEvent(event);
 }
 
 }  // namespace Kelvox

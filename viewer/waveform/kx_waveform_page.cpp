@@ -17,6 +17,7 @@
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_typed_time.h"
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
 namespace Kelvox {
@@ -62,6 +63,13 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
 
   connect(grid_, &TKxWaveformGrid::Clicked, this, &TKxWaveformPage::DrawGridWaveformMouseUp);
   connect(grid_, &TKxWaveformGrid::MenuAsked, this, &TKxWaveformPage::ShowRowMenu);
+  connect(grid_, &TKxWaveformGrid::SignalsDropped, this, [this](const QStringList& names, int gap) {
+    std::vector<TKxVar*> found;
+    for (const QString& name : names) {
+      if (TKxVar* v = model_.Host().FindVar(name.toStdString())) found.push_back(v);
+    }
+    if (!found.empty() && signals_dropped) signals_dropped(found, gap);
+  });
   connect(grid_, &TKxWaveformGrid::RowsRearranged, this, [this](bool moved) {
     if (moved) RowsChanged();
   });
@@ -113,18 +121,31 @@ void TKxWaveformPage::ResetView() {
   strip_->update();
 }
 
-void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen) {
-  if (model_.AddSignals(chosen) == 0) return;
+void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen, int position) {
+  const std::size_t added =
+      position < 0 ? model_.AddSignals(chosen)
+                   : model_.rows.AddSignals(model_.Host(), chosen,
+                                            std::min(static_cast<std::size_t>(position), model_.rows.Count()),
+                                            model_.cursors);
+  if (added == 0) return;
   if (rows_added) rows_added();
   grid_->LayoutGrid();
   Checkpoint();
+}
+
+TKxKeptPage TKxWaveformPage::KeepForReload() {
+  TKxKeptPage kept = KeepPage(model_);
+  for (int i = 0; i < 2; ++i) kept.choices[i] = choosers_->Choice(i);
+  return kept;
 }
 
 std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kept) {
   std::vector<std::string> missing = RestorePage(model_, kept);
   if (!model_.rows.Empty() && rows_added) rows_added();
   grid_->LayoutGrid();
-  FillCursorChoosers();
+  choosers_->Fill(model_.cursors.ChooserItems());
+  for (int i = 0; i < 2; ++i) choosers_->Choose(i, kept.choices[i]);
+  ShowCursorValues();
   strip_->update();
   SyncScrollBar();
   UpdateButtons();
@@ -132,6 +153,19 @@ std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kep
   // A reload's page is where undo starts again.
   model_.undo.Reset(model_);
   return missing;
+}
+
+std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
+  std::string error = PlaceView(model_, choice);
+  if (!error.empty()) return error;
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  ShowCursorValues();
+  strip_->update();
+  SyncScrollBar();
+  UpdateButtons();
+  grid_->RepaintGrid();
+  return {};
 }
 
 std::vector<std::string> TKxWaveformPage::ShowView(const TKxView& view) {
@@ -244,6 +278,9 @@ void TKxWaveformPage::RangeChanged(bool column_only) {
   ShowRangeTexts();
   if (column_only) {
     grid_->RepaintColumn(kColWave);
+    // Without a cursor the value column shows the values at the view's
+    // left edge, and its header that time.
+    if (model_.cursors.ValueCursor() < 0) grid_->RepaintColumn(kColValue);
   } else {
     grid_->RepaintGrid();
   }
@@ -375,25 +412,11 @@ void TKxWaveformPage::WheelZoom(int x, bool in) {
   if (model_.view.ZoomAt(anchor, in)) RangeChanged(true);
 }
 
-void TKxWaveformPage::GridCommand(TKxGridCommand command) {
+void TKxWaveformPage::GridCommand(TKxGridAction action) { DoAction(action, ActionRow(), 0, 0); }
+
+void TKxWaveformPage::MoveByLine(bool later) {
   TKxWaveView& view = model_.view;
-  switch (command) {
-    case TKxGridCommand::ZoomIn: SpeedButtonZoomInClick(); return;
-    case TKxGridCommand::ZoomOut: SpeedButtonZoomOutClick(); return;
-    case TKxGridCommand::ZoomFull: SpeedButtonZoomFullClick(); return;
-    case TKxGridCommand::Earlier:
-    case TKxGridCommand::Later:
-      if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), command == TKxGridCommand::Later)) RangeChanged(true);
-      return;
-    case TKxGridCommand::AddMarker:
-    case TKxGridCommand::MarkerList:
-    case TKxGridCommand::NextMarker:
-    case TKxGridCommand::PreviousMarker: MarkerCommand(command); return;
-    case TKxGridCommand::GroupRows: GroupAction(TKxGridAction::GroupRows, model_.grid.Selection().top); return;
-    case TKxGridCommand::Undo: Undo(); return;
-    case TKxGridCommand::Redo: Redo(); return;
-    default: RowCommand(command); return;
-  }
+  if (view.HasSpan() && view.MoveBy(LineStep(view.Span()), later)) RangeChanged(true);
 }
 
 void TKxWaveformPage::ButtonClicked(int button, int modifiers) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "viewer/waveform/kx_waveform_grid.h"
@@ -41,9 +42,13 @@ class TKxWaveformPage : public QWidget {
   std::function<void()> rows_added;
   // Rows were taken off; the window disables saving when none are left.
   std::function<void()> rows_removed;
+  // Signals dropped from the hierarchy page, to go in at list position
+  // `position` (the window decides which, as for "To Waveform").
+  std::function<void(const std::vector<TKxVar*>&, int position)> signals_dropped;
 
-  // Rows for the chosen signals, after the chosen grid row or at the end.
-  void AddSignals(const std::vector<TKxVar*>& chosen);
+  // Rows for the chosen signals, after the chosen grid row or at the end;
+  // at list position `position` where it is not -1 (a drop).
+  void AddSignals(const std::vector<TKxVar*>& chosen, int position = -1);
   // A new design is coming: no rows, no cursors, nothing recorded.
   void ResetView();
   // The rows made anew from their signals (after a reset of the kernel):
@@ -54,9 +59,14 @@ class TKxWaveformPage : public QWidget {
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);
-  // A reloaded dump: the kept rows, view and cursors back (the names of
+  // What a reload keeps: the rows, view, cursors and the choosers' choices.
+  struct TKxKeptPage KeepForReload();
+  // A reloaded dump: the kept rows, view, cursors and choices back (the names of
   // the signals that are gone come back).
   std::vector<std::string> RestoreKeptPage(const struct TKxKeptPage& kept);
+  // A range and cursors asked for on the command line: empty, or what
+  // is wrong with them (and nothing changed).
+  std::string ShowChosenView(const struct TKxViewChoice& choice);
   // A view's rows, range and cursors replace the page's; what it cannot
   // show comes back as console lines.
   std::vector<std::string> ShowView(const struct TKxView& view);
@@ -109,15 +119,25 @@ class TKxWaveformPage : public QWidget {
 
  private:
   void ButtonClicked(int button, int modifiers);
-  void GridCommand(TKxGridCommand command);
-  // The keys that work on rows, selections and finding.
-  void RowCommand(TKxGridCommand command);
+  // A key's or the wheel's action, on the row ActionRow gives.
+  void GridCommand(TKxGridAction action);
+  // The first selected row, else the chosen cell's row.
+  int ActionRow() const;
   void PlaceCursorAt(int row, int x, int modifiers);
-  // An action of a click or of the row menu on grid row `row`.
+  // An action of a click, a key or the row menu on grid row `row`.
   void DoAction(TKxGridAction action, int row, int modifiers, int x);
+  // The view a line earlier or later.
+  void MoveByLine(bool later);
+  void Deselect();
   void DoHeaderAction(TKxGridAction action);
   void DoRowAction(TKxGridAction action, int row);
   void RowCellsChanged(int row);
+  // The row menu's items as actions of `menu` (submenus within it), each
+  // numbered by its place in `items`.
+  void AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& list, std::vector<TKxMenuItem>& items);
+  void DoMenuItem(const TKxMenuItem& item, int row);
+  // The value and waveform cells of the rows at these list positions.
+  void RowsFormatChanged(const std::vector<std::size_t>& changed);
   // After rows were added, removed or moved.
   void RowsChanged();
   void DeleteRows();
@@ -127,7 +147,7 @@ class TKxWaveformPage : public QWidget {
   void AskDefaultHeights();
   void JumpToChange(bool later);
   // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
-  void MarkerCommand(TKxGridCommand command);
+  void MarkerCommand(TKxGridAction command);
   // Groups and comments: made from the selected rows, opened and closed,
   // renamed, undone; comments and blank rows added and edited.
   void GroupAction(TKxGridAction action, int row);
@@ -171,6 +191,8 @@ class TKxWaveformPage : public QWidget {
   std::unique_ptr<TKxAsker> own_asker_;
   TKxAsker* asker_ = nullptr;
   QTimer* search_timer_ = nullptr;
+  // The translate file chosen last: the next choice starts beside it.
+  std::string translate_path_;
 };
 
 }  // namespace Kelvox

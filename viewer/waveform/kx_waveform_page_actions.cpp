@@ -1,14 +1,19 @@
-// The waveform page's answers to clicks, the row menu and the keys that
-// work on rows: header and cell clicks by column and button, the questions
-// they ask, deleting and the row clipboard, next and previous change, and
-// Find value with its search running in slices between the window's events.
+// The waveform page's answers to clicks, keys, the wheel and the row menu,
+// one action type for all: header and cell clicks by column and button,
+// the questions they ask, deleting and the row clipboard, next and
+// previous change, and Find value with its search running in slices
+// between the window's events.
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
 
 #include "viewer/waveform/kx_cursor_strip.h"
 #include "viewer/waveform/kx_waveform_page.h"
+#include "viewer/model/kx_display_settings.h"
+#include "viewer/waveform/model/kx_row_colours.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_value_query.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
@@ -34,6 +39,31 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
   using A = TKxGridAction;
   switch (action) {
     case A::None:
+    case A::OpenRowMenu:  // the grid opens it, where the row is
+      return;
+    case A::ZoomIn:
+      SpeedButtonZoomInClick();
+      return;
+    case A::ZoomOut:
+      SpeedButtonZoomOutClick();
+      return;
+    case A::ZoomFull:
+      SpeedButtonZoomFullClick();
+      return;
+    case A::Earlier:
+    case A::Later:
+      MoveByLine(action == A::Later);
+      return;
+    case A::PreviousChange:
+    case A::NextChange:
+      JumpToChange(action == A::NextChange);
+      return;
+    case A::Deselect:
+      Deselect();
+      return;
+    case A::FindPrevious:
+    case A::FindNext:
+      FindAgain(action == A::FindNext);
       return;
     case A::PlaceCursor:
       PlaceCursorAt(row, x, modifiers);
@@ -64,6 +94,18 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
       return;
     case A::FindValue:
       AskFind(row);
+      return;
+    case A::Undo:
+      Undo();
+      return;
+    case A::Redo:
+      Redo();
+      return;
+    case A::AddMarker:
+    case A::MarkerList:
+    case A::NextMarker:
+    case A::PreviousMarker:
+      MarkerCommand(action);
       return;
     case A::ToggleGroup:
     case A::GroupRows:
@@ -108,6 +150,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
         if (!row.IsArray() && CycleFormat(row))
           model_.rows.UpdateCursorTexts(model_.Host(), row, model_.cursors);
       }
+      model_.UpdateNumberRanges();
       grid_->RepaintColumn(kColValue);
       grid_->RepaintColumn(kColWave);
       break;
@@ -159,6 +202,7 @@ void TKxWaveformPage::DoRowAction(TKxGridAction action, int row) {
 }
 
 void TKxWaveformPage::RowCellsChanged(int row) {
+  model_.UpdateNumberRanges();
   model_.rows.UpdateCursorTexts(model_.Host(), model_.rows[static_cast<std::size_t>(row - 1)],
                                 model_.cursors);
   grid_->PaintCell(kColValue, row);
@@ -195,69 +239,108 @@ void TKxWaveformPage::ShowRowMenu(int row, const QPoint& global) {
   }
   QMenu menu(this);
   menu.setObjectName("PopupMenuWaveRow");
-  for (const TKxMenuItem& item : RowMenu(wire, !model_.rows.Clipboard().empty())) {
-    if (item.action == TKxGridAction::None) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* entry = menu.addAction(QString::fromStdString(item.text + "\t" + item.hint));
-    entry->setEnabled(item.enabled);
-    entry->setData(static_cast<int>(item.action));
-  }
+  // Each action carries its item's place in `items`.
+  std::vector<TKxMenuItem> items;
+  AddMenuItems(menu, RowMenu(wire, !model_.rows.Clipboard().empty()), items);
   // A paste from the menu goes in above the row it was opened on.
   model_.grid.Selection() = {kColSignal, row, kColSignal, row};
   if (menu_shown) menu_shown(menu);
   QAction* chosen = menu.exec(global);
   if (!chosen) return;
-  DoAction(static_cast<TKxGridAction>(chosen->data().toInt()), row, 0, 0);
+  const std::size_t index = chosen->data().toULongLong();
+  if (index < items.size()) DoMenuItem(items[index], row);
+}
+
+void TKxWaveformPage::AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& list,
+                                   std::vector<TKxMenuItem>& items) {
+  QActionGroup* group = nullptr;
+  for (const TKxMenuItem& item : list) {
+    if (!item.submenu.empty()) {
+      QMenu* sub = menu.addMenu(QString::fromStdString(item.text));
+      sub->setEnabled(item.enabled);
+      AddMenuItems(*sub, item.submenu, items);
+      continue;
+    }
+    if (item.action == TKxGridAction::None) {
+      if (item.text.empty()) {
+        menu.addSeparator();
+        group = nullptr;  // the choices after it are a group of their own
+      } else {
+        menu.addMenu(QString::fromStdString(item.text))->setEnabled(false);
+      }
+      continue;
+    }
+    const std::string text = item.hint.empty() ? item.text : item.text + "\t" + item.hint;
+    QAction* entry = menu.addAction(QString::fromStdString(text));
+    entry->setEnabled(item.enabled);
+    if (item.checkable) {
+      if (!group) group = new QActionGroup(&menu);
+      entry->setCheckable(true);
+      entry->setChecked(item.checked);
+      group->addAction(entry);
+    }
+    entry->setData(static_cast<qulonglong>(items.size()));
+    items.push_back(item);
+  }
+}
+
+void TKxWaveformPage::DoMenuItem(const TKxMenuItem& item, int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > model_.rows.Count()) return;
+  const TKxWaveWire& wire = model_.rows[static_cast<std::size_t>(row - 1)];
+  int format = item.value;
+  switch (item.action) {
+    case TKxGridAction::AskFixedPoint:
+      if (!AskFixedPointFormat(*asker_, wire, format)) return;
+      [[fallthrough]];
+    case TKxGridAction::SetFormat:
+      RowsFormatChanged(ApplyFormat(model_.rows, wire, format));
+      return;
+    case TKxGridAction::SetAnalog:
+      RowsFormatChanged(ApplyAnalog(model_.rows, wire, item.value));
+      return;
+    case TKxGridAction::SetAnalogScale:
+      RowsFormatChanged(ApplyAnalogScale(model_.rows, wire, item.value != 0));
+      return;
+    case TKxGridAction::AskTranslateFile: {
+      std::shared_ptr<const TKxValueNames> names;
+      if (AskTranslateFile(*asker_, translate_path_, names)) RowsFormatChanged(ApplyNames(model_.rows, wire, names));
+      return;
+    }
+    case TKxGridAction::ClearNames:
+      RowsFormatChanged(ApplyNames(model_.rows, wire, nullptr));
+      return;
+    case TKxGridAction::AskColour: {
+      uint32_t colour = static_cast<uint32_t>(wire.colour >= 0 ? wire.colour : settings_.strong);
+      if (!asker_->AskColour(colour)) return;
+      RowsFormatChanged(ApplyColour(model_.rows, wire, static_cast<int32_t>(colour & 0xFFFFFF)));
+      return;
+    }
+    case TKxGridAction::SetColour:
+      RowsFormatChanged(ApplyColour(model_.rows, wire, item.value));
+      return;
+    default:
+      DoAction(item.action, row, 0, 0);
+      return;
+  }
+}
+
+void TKxWaveformPage::RowsFormatChanged(const std::vector<std::size_t>& changed) {
+  for (const std::size_t i : changed) RowCellsChanged(static_cast<int>(i) + 1);
 }
 
 // ---------------------------------------------------------------------------
-// Keys on rows
+// Rows selected, deleted, cut and pasted
 
-void TKxWaveformPage::RowCommand(TKxGridCommand command) {
-  switch (command) {
-    case TKxGridCommand::PreviousChange:
-      JumpToChange(false);
-      return;
-    case TKxGridCommand::NextChange:
-      JumpToChange(true);
-      return;
-    case TKxGridCommand::DeleteRows:
-      DeleteRows();
-      return;
-    case TKxGridCommand::Deselect:
-      StopSearch();
-      SelectAllRows(model_.rows, false);
-      model_.selection.Cancel();
-      grid_->RepaintColumn(kColSignal);
-      return;
-    case TKxGridCommand::PasteRows:
-      PasteRows();
-      return;
-    case TKxGridCommand::CopyRows:
-      CopySelectedRows(model_.rows);
-      return;
-    case TKxGridCommand::CutRows:
-      CutRows();
-      return;
-    case TKxGridCommand::SelectAll:
-      DoHeaderAction(TKxGridAction::SelectAll);
-      return;
-    case TKxGridCommand::FindValue: {
-      const std::vector<std::size_t> chosen = SelectedRows(model_.rows);
-      AskFind(chosen.empty() ? model_.grid.Selection().top : static_cast<int>(chosen.front()) + 1);
-      return;
-    }
-    case TKxGridCommand::FindNext:
-      FindAgain(true);
-      return;
-    case TKxGridCommand::FindPrevious:
-      FindAgain(false);
-      return;
-    default:
-      return;
-  }
+int TKxWaveformPage::ActionRow() const {
+  const std::vector<std::size_t> chosen = SelectedRows(model_.rows);
+  return chosen.empty() ? model_.grid.Selection().top : static_cast<int>(chosen.front()) + 1;
+}
+
+void TKxWaveformPage::Deselect() {
+  StopSearch();
+  SelectAllRows(model_.rows, false);
+  model_.selection.Cancel();
+  grid_->RepaintColumn(kColSignal);
 }
 
 void TKxWaveformPage::RowsChanged() {
@@ -315,7 +398,7 @@ void TKxWaveformPage::AskFind(int row) {
 
 void TKxWaveformPage::FindAgain(bool later) {
   if (!model_.search.HasQuery()) {
-    RowCommand(TKxGridCommand::FindValue);
+    AskFind(ActionRow());
     return;
   }
   StopSearch();

@@ -7,22 +7,22 @@
 
 namespace Kelvox {
 
-void TKxWaveformPage::MarkerCommand(TKxGridCommand command) {
+void TKxWaveformPage::MarkerCommand(TKxGridAction command) {
   bool view_moved = false;
   switch (command) {
-    case TKxGridCommand::AddMarker:
+    case TKxGridAction::AddMarker:
       if (model_.AddMarker()) {
         MarkersChanged();
       } else {
         asker_->Tell("At most " + std::to_string(kMarkerLimit) + " named markers");
       }
       return;
-    case TKxGridCommand::MarkerList:
+    case TKxGridAction::MarkerList:
       ShowMarkerList();
       return;
-    case TKxGridCommand::NextMarker:
-    case TKxGridCommand::PreviousMarker:
-      if (!model_.JumpToNextMarker(command == TKxGridCommand::NextMarker, view_moved)) return;
+    case TKxGridAction::NextMarker:
+    case TKxGridAction::PreviousMarker:
+      if (!model_.JumpToNextMarker(command == TKxGridAction::NextMarker, view_moved)) return;
       FillCursorChoosers();
       strip_->update();
       if (view_moved) {

@@ -6,6 +6,7 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
+#include "kernel/text/kx_value_format.h"
 #include "kernel/values/kx_data.h"
 #include "tests/support/capture_sink.h"
 
@@ -68,6 +69,30 @@ TEST_F(VarTextTest, ValueTextsInEveryRadix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " format " + std::to_string(c.format));
     TReg r(c.width, c.value, c.isSigned);
+    EXPECT_STREQ(r.v.GetString(kVarValueText, c.format), c.text);
+  }
+}
+
+// The number kinds: signed and unsigned decimal take the decimal prefix and
+// grouping; fixed point and float patterns are numbers as they stand.
+TEST_F(VarTextTest, ValueTextsOfNumberKinds) {
+  struct Case {
+    uint32_t width;
+    const char* value;
+    uint32_t format;
+    const char* text;
+  } cases[] = {
+      {8, "8'hfb", WithNumberKind(0x294, kNumberSigned), "'d-5"},
+      {8, "8'hfb", WithNumberKind(0x284, kNumberUnsigned), "251"},
+      {32, "32'hfffe1dc0", WithNumberKind(0x384, kNumberSigned), "-1_23456"},
+      {16, "16'h0140", WithNumberKind(0x294, kNumberFixed, 8), "1.25"},
+      {16, "16'h0080", WithNumberKind(0x2A4, kNumberSignedFixed, 8), "0.5"},
+      {32, "32'h3fc00000", WithNumberKind(0x394, kNumberFloat32), "1.5"},
+      {16, "16'hxxxx", WithNumberKind(0x294, kNumberFloat16), "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " format " + std::to_string(c.format));
+    TReg r(c.width, c.value);
     EXPECT_STREQ(r.v.GetString(kVarValueText, c.format), c.text);
   }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/text/kx_value_format.h"
 #include "tests/kernel/history/dump_walk_model.h"
 #include "tests/support/capture_sink.h"
 
@@ -37,8 +39,9 @@ struct TRecords {
   explicit TRecords(const TShape& s, TKxDumpStore* store = nullptr)
       : shape(s), buffer(std::make_unique<TKxDumpBuffer>(s.nw, s.strength, true, s.top_mask, store)) {}
 
-  // A value that keeps most bits of the last one, with an x now and then.
-  void Add(uint64_t t, std::mt19937_64& rng) {
+  // A value that keeps most bits of the last one, with an x now and then;
+  // now and then the last one again, unless `changes`.
+  void Add(uint64_t t, std::mt19937_64& rng, bool changes = false) {
     std::vector<uint32_t> words(buffer->Stride(), 0);
     if (shape.nw == kRealWords) {
       const double v = static_cast<double>(rng() % 2001) / 7.0 - 100.0;
@@ -53,6 +56,7 @@ struct TRecords {
       for (std::size_t w = 0; w < words.size(); ++w) {
         if (w % nw == nw - 1) words[w] &= shape.top_mask;
       }
+      if (changes && !values.empty() && words == values.back()) words[0] ^= 1;
     }
     ASSERT_TRUE(buffer->Append(t, words.data()));
     times.push_back(t);
@@ -103,7 +107,8 @@ struct TExpected {
 };
 
 // The plain walk from the record a walk may start with: every record
-// until the first at or after the end, each in the column of its time.
+// until the first at or after the end, each that changes the value (with a
+// bit: the bit) in the column of its time.
 TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
   TExpected e;
   const std::size_t first = LinearWalkStart(r.times, ask.start);
@@ -121,8 +126,10 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
       const unsigned state = r.State(i, ask.bit);
       counts = !has_previous || state != previous;
       previous = state;
-      has_previous = true;
+    } else {
+      counts = !has_previous || r.values[i] != r.values[i - 1];
     }
+    has_previous = true;
     if (e.entries.empty() && t < ask.start) {
       e.before = i;
       continue;
@@ -132,8 +139,7 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
       if (e.entries.empty()) e.entries.push_back({0, true});
     } else {
       const std::size_t column = static_cast<std::size_t>(
-          std::upper_bound(ask.column_starts, ask.column_starts + ask.column_count, t) -
-          ask.column_starts);
+          std::upper_bound(ask.column_starts, ask.column_starts + ask.column_count, t) - ask.column_starts);
       if (e.entries.empty() || e.entries.back().at_start || column > e.entries.back().column)
         e.entries.push_back({column, false});
     }
@@ -144,6 +150,14 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
     if (r.shape.nw == kRealWords) {
       entry.low = std::min(entry.low, r.Real(i));
       entry.high = std::max(entry.high, r.Real(i));
+    } else if (ask.numbers) {
+      // x and z have no number, and no range takes NaN.
+      const uint32_t* w = r.values[i].data();
+      const double v = ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
+      if (!std::isnan(v)) {
+        entry.low = std::min(entry.low, v);
+        entry.high = std::max(entry.high, v);
+      }
     }
   }
   return e;
@@ -177,7 +191,7 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     EXPECT_EQ(g.time, r.times[w.last]) << at;
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
-    if (ask.limits && r.shape.nw == kRealWords) {
+    if (ask.limits && (r.shape.nw == kRealWords || ask.numbers)) {
       EXPECT_EQ(g.low, w.low) << at;
       EXPECT_EQ(g.high, w.high) << at;
     }
@@ -219,9 +233,18 @@ void ExpectViewsMatch(TKxDumpSweep& sweep, const TRecords& r, std::mt19937_64& r
       const unsigned width = 32u * static_cast<unsigned>(r.shape.nw - 1) + std::popcount(r.shape.top_mask);
       ask.bit = b < 0 ? -1 : b == 0 ? 0 : static_cast<int>(rng() % width);
       ask.limits = true;
-      ExpectSweepMatchesWalk(sweep, r, ask,
-                             what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) +
-                                 " in " + std::to_string(view.columns) + " bit " + std::to_string(ask.bit));
+      const std::string asked = what + " view " + std::to_string(view.start) + ".." + std::to_string(view.end) +
+                                " in " + std::to_string(view.columns) + " bit " + std::to_string(ask.bit);
+      ExpectSweepMatchesWalk(sweep, r, ask, asked);
+      if (b >= 0 || r.shape.nw == kRealWords) continue;
+      // The vector's values as numbers: signed, then in fixed point, each
+      // from summaries of its own.
+      ask.numbers = true;
+      ask.width = width;
+      ask.number_format = WithNumberKind(5, kNumberSigned);
+      ExpectSweepMatchesWalk(sweep, r, ask, asked + " signed");
+      ask.number_format = WithNumberKind(5, kNumberFixed, 3);
+      ExpectSweepMatchesWalk(sweep, r, ask, asked + " fixed");
     }
   }
 }
@@ -259,63 +282,68 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
   int coarse_seen = 0;
   for (const TShape& shape : kShapes) {
     if (shape.nw == kRealWords) continue;
-    TRecords r(shape);
-    uint64_t t = 5;
-    for (int i = 0; i < 6000; ++i) {
-      r.Add(t, rng);
-      t += rng() % 8 == 0 ? 0 : 1 + rng() % 3;
-    }
-    TKxDumpSweep sweep;
-    for (const std::size_t columns : {std::size_t{3}, std::size_t{40}, std::size_t{200}, std::size_t{700}}) {
-      const uint64_t start = rng() % 300, end = t + 1;
-      const std::vector<uint64_t> starts = ColumnStarts(start, end, columns);
-      TKxSweepAsk ask;
-      ask.start = start;
-      ask.end = end;
-      ask.column_starts = starts.data();
-      ask.column_count = starts.size();
-      ask.coarse = true;
-      TKxSweepResult got;
-      sweep.Sweep(*r.buffer, ask, got);
-      const TExpected want = Walk(r, ask);
-      const std::string what = std::string(shape.name) + " in " + std::to_string(columns);
-      ASSERT_EQ(got.entries.size(), want.entries.size()) << what;
-      for (std::size_t i = 0; i < want.entries.size(); ++i) {
-        const TKxSweepEntry& g = got.entries[i];
-        const TExpected::TEntry& w = want.entries[i];
-        const std::string at = what + " entry " + std::to_string(i);
-        ASSERT_EQ(g.column, w.column) << at;
-        if (!g.coarse) {
-          EXPECT_EQ(g.records, w.records) << at;
-          ExpectPlace(r, g.last, w.last, at);
-          if (w.records > 1) {
-            EXPECT_EQ(g.unknown, w.unknown) << at;
+    // Records that write the value again leave their chunks to the exact
+    // sweep: samples count records, not changes.
+    for (const bool changes : {true, false}) {
+      TRecords r(shape);
+      uint64_t t = 5;
+      for (int i = 0; i < 6000; ++i) {
+        r.Add(t, rng, changes);
+        t += rng() % 8 == 0 ? 0 : 1 + rng() % 3;
+      }
+      TKxDumpSweep sweep;
+      for (const std::size_t columns :
+           {std::size_t{3}, std::size_t{40}, std::size_t{200}, std::size_t{700}}) {
+        const uint64_t start = rng() % 300, end = t + 1;
+        const std::vector<uint64_t> starts = ColumnStarts(start, end, columns);
+        TKxSweepAsk ask;
+        ask.start = start;
+        ask.end = end;
+        ask.column_starts = starts.data();
+        ask.column_count = starts.size();
+        ask.coarse = true;
+        TKxSweepResult got;
+        sweep.Sweep(*r.buffer, ask, got);
+        const TExpected want = Walk(r, ask);
+        const std::string what = std::string(shape.name) + " in " + std::to_string(columns);
+        ASSERT_EQ(got.entries.size(), want.entries.size()) << what;
+        for (std::size_t i = 0; i < want.entries.size(); ++i) {
+          const TKxSweepEntry& g = got.entries[i];
+          const TExpected::TEntry& w = want.entries[i];
+          const std::string at = what + " entry " + std::to_string(i);
+          ASSERT_EQ(g.column, w.column) << at;
+          if (!g.coarse) {
+            EXPECT_EQ(g.records, w.records) << at;
+            ExpectPlace(r, g.last, w.last, at);
+            if (w.records > 1) {
+              EXPECT_EQ(g.unknown, w.unknown) << at;
+            }
+            continue;
           }
-          continue;
-        }
-        ++coarse_seen;
-        EXPECT_GE(w.records, 2u) << at;
-        ASSERT_LT(i + 1, got.entries.size()) << at;
-        EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
-        EXPECT_GE(want.entries[i + 1].records, 2u) << at;
-        // The record given lies in the column.
-        const std::size_t first = w.last + 1 - w.records;
-        std::size_t last = 0;
-        for (std::size_t j = first; j <= w.last; ++j) {
-          const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
-          if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
-        }
-        EXPECT_NE(last, 0u) << at;
-        EXPECT_EQ(g.time, last ? r.times[last - 1] : 0) << at;
-        if (w.unknown) {
-          EXPECT_TRUE(g.unknown) << at;
-        }
-        if (g.unknown && !w.unknown) {
-          bool near = false;
-          for (std::size_t j = first >= kNear ? first - kNear : 0;
-               j < std::min(r.times.size(), w.last + kNear + 1); ++j)
-            near = near || r.Unknown(j, -1);
-          EXPECT_TRUE(near) << at;
+          ++coarse_seen;
+          EXPECT_GE(w.records, 2u) << at;
+          ASSERT_LT(i + 1, got.entries.size()) << at;
+          EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
+          EXPECT_GE(want.entries[i + 1].records, 2u) << at;
+          // The record given lies in the column.
+          const std::size_t first = w.last + 1 - w.records;
+          std::size_t last = 0;
+          for (std::size_t j = first; j <= w.last; ++j) {
+            const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
+            if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
+          }
+          EXPECT_NE(last, 0u) << at;
+          EXPECT_EQ(g.time, last ? r.times[last - 1] : 0) << at;
+          if (w.unknown) {
+            EXPECT_TRUE(g.unknown) << at;
+          }
+          if (g.unknown && !w.unknown) {
+            bool near = false;
+            for (std::size_t j = first >= kNear ? first - kNear : 0;
+                 j < std::min(r.times.size(), w.last + kNear + 1); ++j)
+              near = near || r.Unknown(j, -1);
+            EXPECT_TRUE(near) << at;
+          }
         }
       }
     }

@@ -1,8 +1,7 @@
 // Dumps that break off: a simulator still writing, or killed, leaves a last
 // line cut short or a section without its end. Once the definitions were
 // read, everything before the break stays loaded and the result says that
-// the dump is not complete; a last token that the end of the file ends is
-// complete.
+// the dump is not complete; a last line without its line feed is a cut.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,21 +25,29 @@ TEST_F(VcdBrokenOffTest, WhatStandsBeforeTheBreakIsKept) {
     const char* a;  // history of top.a
     const char* message;
   };
+  const char* const kCut = "VCD Parser: the last line has no line feed (the dump was cut there); it is not read\n";
   const Case cases[] = {
-      // Complete without a line feed.
-      {"#1\n1!\n#2\n0!", 0, 2, "1:1 2:0", "Last dump at 2\n"},
-      {"#1\n1!\n#20", 0, 20, "1:1", "Last dump at 20\n"},
-      {"#1\n1!\n#2\nb10 %", 0, 2, "1:1", "Last dump at 2\n"},
-      // Cut inside a change or a mark.
-      {"#1\n1!\n#2\nb10", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): can't parse vector\n"},
-      {"#1\n1!\n#2\nb10 ", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): missing identifier code\n"},
-      {"#1\n1!\n#2\n0", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): missing identifier code\n"},
-      {"#1\n1!\n#2\nr2.", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): can't parse real value\n"},
-      {"#1\n1!\n#", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't parse #simtime\n"},
-      {"#1\n1!\n$dumpv", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't parse '$dumpv'"},
-      {"#1\n1!\n$comment cut sh", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't find $end\n"},
+      // A last line without its line feed is a cut, whatever it holds: a
+      // mark cut short ("#310000" to "#3") would set an earlier time, a code
+      // cut short ("1=#" to "1=") another variable.
+      {"#1\n1!\n#2\n0!", kLoadBrokenOff, 2, "1:1", kCut},
+      {"#1\n1!\n#20", kLoadBrokenOff, 1, "1:1", kCut},
+      {"#1\n1!\n#2\nb10 %", kLoadBrokenOff, 2, "1:1", kCut},
+      {"#1\n1!\n#2\nb10", kLoadBrokenOff, 2, "1:1", kCut},
+      {"#1\n1!\n#", kLoadBrokenOff, 1, "1:1", kCut},
+      {"#1\n1!\n$comment cut sh", kLoadBrokenOff, 1, "1:1", kCut},
+      // Cut at the end of a line, inside a change or a section.
+      {"#1\n1!\n#2\nb10\n", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): missing identifier code\n"},
+      {"#1\n1!\n#2\n0\n", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): missing identifier code\n"},
+      {"#1\n1!\n#2\nr2.\n", kLoadBrokenOff, 2, "1:1", "VCD Parser (error): missing identifier code\n"},
+      {"#1\n1!\n#\n", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't parse #simtime\n"},
+      {"#1\n1!\n$dumpv\n", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't parse '$dumpv'"},
+      {"#1\n1!\n$comment cut sh\n", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't find $end\n"},
       // A damaged line ends the changes there; what follows is not taken.
       {"#1\n1!\n@@@\n#3\n0!\n", kLoadBrokenOff, 1, "1:1", "VCD Parser (error): can't parse '@@@'\n"},
+      // Complete: the last line has its line feed, or ends a section.
+      {"#1\n1!\n#2\n0!\n", 0, 2, "1:1 2:0", "Last dump at 2\n"},
+      {"#1\n1!\n#2\n$dumpall\n0!\n$end", 0, 2, "1:1 2:0", "Last dump at 2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);

@@ -206,8 +206,8 @@ TEST_F(VcdChangesTest, WhereTheChangesEnd) {
     const char* message;
   };
   const Case cases[] = {
-      // A time mark without a line feed at the end of the file is complete.
-      {"#1\n1!\n#5000", 0, 0, "1", "Last dump at 5000\n"},
+      // A time mark without a line feed at the end of the file is a cut.
+      {"#1\n1!\n#5000", 1, 1, "1", "Last dump at 1\n"},
       // Definitions after the definitions, or a lone $end: the end, quietly.
       {"#1\n1!\n$scope module x $end\n0!\n", 0, 0, "1", "Last dump at 1\n"},
       {"#1\n1!\n$var wire 1 ? q $end\n0!\n", 0, 0, "1", "Last dump at 1\n"},

@@ -24,7 +24,9 @@ TEST_F(VcdDefinitionsTest, ResultsAndMessages) {
       {"$scope module top $end\n$var wire 8 # $end\n", -100, 2, "VCD Parser (error): can't parse var '8 # '\n"},
       {"$scope module top $end\n$upscope $end\n", -11, 1, "VCD Parser (error): unexpected end of file\n"},
       {"$upscope $end\n", -1, 1, "VCD Parser (error): unknown identifier 'upscope'\n"},
-      {"#5\n$enddefinitions $end\n", -1, 1, "VCD Parser (error): unknown identifier '5'\n"},
+      // A time mark ends the definitions, as $enddefinitions would.
+      {"#5\n$enddefinitions $end\n", 0, 0,
+       "VCD Parser (warning): a time mark before $enddefinitions ends the definitions\n"},
       {"$end\n", -2, 1, "VCD Parser (error): unexpected '$end'\n"},
       {"$foo\n", -3, 1, "VCD Parser (error): can't parse '$foo'\n"},
       {"$comment never closed\n", -4, 0, "VCD Parser (error): can't find $end\n"},
@@ -35,7 +37,7 @@ TEST_F(VcdDefinitionsTest, ResultsAndMessages) {
       {"$timescale 0 ns $end\n", -8, 0, "VCD Parser (error): failed to parse time scale\n"},
       {"$timescale ns $end\n", -8, 0, "VCD Parser (error): failed to parse time scale\n"},
       {"$enddefinitions\n", -12, 0, "can't find $end"},
-      {"$scope module", -100, 2, "VCD Parser (error): missing name of the module scope\n"},
+      {"$scope module\n", -100, 2, "VCD Parser (error): missing name of the module scope\n"},
       {"$scope module top $end\n$enddefinitions $end\n", -100, 2,
        "VCD Parser (error): can't parse 'enddefinitions'\n"},
       {"", -11, 1, "unexpected end of file"},
@@ -72,7 +74,7 @@ TEST_F(VcdDefinitionsTest, HeaderSections) {
             0);
   EXPECT_EQ(kernel_->QueryState(kQueryStatePrecision), -9);
   const std::string out = Out();
-  EXPECT_NE(out.find("$data\n  today\n\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("$date\n  today\n\n"), std::string::npos) << out;
   EXPECT_NE(out.find("$version\nv1 \n"), std::string::npos);
   EXPECT_NE(out.find("$comment\nc \n"), std::string::npos);
   EXPECT_NE(out.find("$timescale\n1 ns \n"), std::string::npos);

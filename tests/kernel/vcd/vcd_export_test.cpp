@@ -3,6 +3,7 @@
 // loads back with the values in force at its start and the changes inside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -162,7 +163,7 @@ TEST_F(ExportTest, WholeHandMadeDumpLoadsBackTheSame) {
   EXPECT_NE(text.find("$var reg 8 \" data [15:8]  $end\n"), std::string::npos);
   EXPECT_NE(text.find("r0.30000000000000004 %\n"), std::string::npos);
   // The event is no value of $dumpvars; its resets come back as sections.
-  EXPECT_EQ(text.find("$dumpvars\n0!\nbxxxxxxxx \"\nb1z0x #\nr0 %\n"), text.find("$dumpvars\n"));
+  EXPECT_EQ(text.find("$dumpvars\n0!\nbx \"\nb1z0x #\nr0 %\n"), text.find("$dumpvars\n"));
   // One signal's records of one time keep their order.
   const std::size_t at_20 = text.find("#20\n");
   ASSERT_NE(at_20, std::string::npos);
@@ -179,6 +180,19 @@ TEST_F(ExportTest, WholeGeneratedDumpLoadsBackTheSame) {
   ASSERT_TRUE(TKxVcdSynth(options).GenerateFile(source_.c_str()));
   ExpectWholeRoundTrip();
   EXPECT_GT(gKxSim->dump_control.LastTime(), 0xFFFFFFFFull);
+}
+
+// A dump that ends on a time mark without a change: the export's window
+// runs to that mark, and the copy ends there too.
+TEST_F(ExportTest, DefaultWindowEndsAtTheDumpsLastTimeMark) {
+  WriteSource("$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n"
+              "$enddefinitions $end\n#0\n0!\n#10\n1!\n#25\n");
+  Load(source_);
+  const TKxVcdExportResult result = Export();
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.to, 25u);
+  const std::string text = CopyText();
+  EXPECT_NE(text.rfind("#25\n"), std::string::npos) << text;
 }
 
 TEST_F(ExportTest, WindowOfSomeSignalsHoldsTheValuesInForceAndTheChangesInside) {
@@ -218,6 +232,79 @@ TEST_F(ExportTest, WindowOfSomeSignalsHoldsTheValuesInForceAndTheChangesInside) 
   // first change.
   ASSERT_FALSE(after.signals[3].records.empty());
   EXPECT_EQ(after.signals[3].records.front().first, 4294967400u);
+}
+
+// A 0.5 MB dump of a 102400-bit register changed 40000 times exported
+// to 4.1 GB, and 0.2 MB of 5000 names of one code to 199 MB: values are written in
+// their shortest exact form, and a history once, under one code that
+// every name sharing it declares. The copy loads back the same.
+TEST_F(ExportTest, WideValuesAndAliasesStayInProportion) {
+  struct TCase {
+    const char* what;
+    std::string dump;
+  };
+  std::string wide =
+      "$timescale 1ns $end\n$scope module top $end\n$var reg 102400 ! r $end\n"
+      "$var reg 64 \" x $end\n$upscope $end\n$enddefinitions $end\n#0\nbx \"\n";
+  // Fewer changes than that suffice: each was 100 KB.
+  for (int t = 0; t < 400; ++t) wide += '#' + std::to_string(t) + "\nb" + std::to_string(t & 1) + " !\n";
+  std::string aliases = "$timescale 1ns $end\n$scope module top $end\n";
+  for (int i = 0; i < 500; ++i) aliases += "$var wire 1 ! w" + std::to_string(i) + " $end\n";
+  aliases +=
+      "$var wire 4 \" v [3:0] $end\n$scope module sub $end\n$var wire 4 \" u [3:0] $end\n$upscope $end\n";
+  aliases += "$upscope $end\n$enddefinitions $end\n";
+  for (int t = 0; t < 1000; ++t)
+    aliases +=
+        '#' + std::to_string(t) + '\n' + std::to_string(t & 1) + "!\nb" + std::to_string(t & 1) + "0 \"\n";
+  const TCase cases[] = {{"wide register", wide}, {"aliases", aliases}};
+  for (const TCase& c : cases) {
+    WriteSource(c.dump);
+    ExpectWholeRoundTrip();
+    const std::string text = CopyText();
+    // The header (a line per name) and then each change once, in a few
+    // more bytes than the input's own lines.
+    EXPECT_LT(text.size(), 2 * c.dump.size()) << c.what;
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), std::count(c.dump.begin(), c.dump.end(), '\n') + 20)
+        << c.what;
+  }
+  // The aliases: every name with the one code.
+  EXPECT_NE(CopyText().find("$var wire 1 ! w499  $end\n"), std::string::npos);
+  EXPECT_NE(CopyText().find("$var wire 4 \" u [3:0]  $end\n"), std::string::npos);
+}
+
+// The shortest form of a value's digits, most significant first: what is
+// dropped comes back by the reader's extension rule.
+TEST(VcdShortestWidth, DropsWhatTheExtensionRuleGivesBack) {
+  const struct {
+    const char* digits;
+    uint32_t width;
+  } cases[] = {
+      {"0", 1},  {"1", 1},    {"0000", 1}, {"0001", 1}, {"0010", 2}, {"1000", 4}, {"00x1", 3},
+      {"0z", 2}, {"xxxx", 1}, {"xxx1", 2}, {"xx0x", 3}, {"zzz0", 2}, {"zx", 2},   {"1zzz", 4},
+  };
+  for (const auto& c : cases) {
+    const std::string digits = c.digits;
+    const uint32_t width = static_cast<uint32_t>(digits.size());
+    uint32_t a = 0, b = 0;
+    for (uint32_t i = 0; i < width; ++i) {
+      const char d = digits[width - 1 - i];
+      if (d == '1' || d == 'z') a |= 1u << i;
+      if (d == 'x' || d == 'z') b |= 1u << i;
+    }
+    EXPECT_EQ(VcdShortestWidth(&a, &b, width), c.width) << digits;
+  }
+  // Across words: a 1 in the lowest bit of a 102400-bit zero, an x under a
+  // run of 0s at a word's edge, and the value without a b plane.
+  std::vector<uint32_t> a(3200, 0), b(3200, 0);
+  a[0] = 1;
+  EXPECT_EQ(VcdShortestWidth(a.data(), b.data(), 102400), 1u);
+  EXPECT_EQ(VcdShortestWidth(a.data(), nullptr, 102400), 1u);
+  a[0] = 0;
+  b[1] = 1;  // bit 32 is x
+  EXPECT_EQ(VcdShortestWidth(a.data(), b.data(), 102400), 34u);
+  b.assign(3200, ~0u);  // every bit x but bit 63, which is z
+  a[1] = 1u << 31;
+  EXPECT_EQ(VcdShortestWidth(a.data(), b.data(), 102400), 65u);
 }
 
 TEST_F(ExportTest, FailuresLeaveNoFileBehind) {

@@ -21,8 +21,12 @@ class VcdScannerTest : public ::testing::Test {
     KelvoxTest::ClearCaptured();
   }
 
-  // Opens text as a file in a fresh scanner.
+  // Opens text as a file in a fresh scanner; a line feed is added to a last
+  // line without one (such a line is a cut, which CutLastLine tests).
   TKxVcdScanner& Load(const std::string& text, std::size_t block = TKxVcdScanner::kDefaultBlockBytes) {
+    return LoadExactly(text.empty() || text.back() == '\n' ? text : text + "\n", block);
+  }
+  TKxVcdScanner& LoadExactly(const std::string& text, std::size_t block = TKxVcdScanner::kDefaultBlockBytes) {
     scanner_ = std::make_unique<TKxVcdScanner>(block);
     EXPECT_TRUE(scanner_->OpenFile(KelvoxTest::WriteTempFile("scanner.vcd", text).c_str()));
     return *scanner_;
@@ -84,6 +88,38 @@ TEST_F(VcdScannerTest, TokenKinds) {
   }
 }
 
+// The end of a file inside its last line is a cut: that line is not read
+// and the input counts as failed, whatever the block size that meets it;
+// blanks after the last line feed, and a closing "$end", are no cut.
+TEST_F(VcdScannerTest, CutLastLine) {
+  struct Case {
+    const char* text;
+    const char* tokens;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"#1\nb10 %", "35:1 38", true},
+      {"#1\n#3", "35:1 38", true},
+      {"1!\n1=", "33:1:! 38", true},
+      {"#1", "38", true},
+      {"#1\n1!\n  \t", "35:1 33:1:! 38", false},
+      {"$dumpvars\n1!\n$end", "32 33:1:! 37 38", false},
+      {"$dumpvars 1! $end", "32 33:1:! 37 38", false},
+      {"$dumpvars\n1!\nx$end", "32 33:1:! 38", true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block : {TKxVcdScanner::kDefaultBlockBytes, std::size_t{4}}) {
+      SCOPED_TRACE(std::string(c.text) + " block " + std::to_string(block));
+      KelvoxTest::ClearCaptured();
+      EXPECT_EQ(Tokens(LoadExactly(c.text, block)), c.tokens);
+      EXPECT_EQ(scanner_->InputFailed(), c.cut);
+      EXPECT_EQ(scanner_->ErrorCount(), c.cut ? 1 : 0);
+      EXPECT_EQ(KelvoxTest::CapturedText().find("has no line feed") != std::string::npos, c.cut)
+          << KelvoxTest::CapturedText();
+    }
+  }
+}
+
 TEST_F(VcdScannerTest, TokenErrors) {
   struct Case {
     const char* text;
@@ -91,12 +127,12 @@ TEST_F(VcdScannerTest, TokenErrors) {
   };
   const Case cases[] = {
       {"b", "can't parse vector"},
-      {"b101", "can't parse vector"},
+      {"b101", "missing identifier code"},
       {"#", "can't parse #simtime\n"},
       // Cut behind the value: the code is missing.
       {"1", "missing identifier code"},
       {"x \n", "missing identifier code"},
-      {"r1.5", "can't parse real value\n"},
+      {"r1.5", "missing identifier code"},
       {"$", "can't parse $keyword"},
       {"$foo bar\n", "can't parse '$foo'"},
       {"$endx\n", "can't parse '$endx'"},
@@ -231,11 +267,12 @@ TEST_F(VcdScannerTest, LongSectionTexts) {
 }
 
 TEST_F(VcdScannerTest, ReadCharAndFillBuffer) {
-  Load("ab\nc");
+  Load("ab\nc\n");
   EXPECT_EQ(scanner_->ReadChar(), 'a');
   EXPECT_EQ(scanner_->ReadChar(), 'b');
   EXPECT_EQ(scanner_->ReadChar(), '\n');
   EXPECT_EQ(scanner_->ReadChar(), 'c');
+  EXPECT_EQ(scanner_->ReadChar(), '\n');
   EXPECT_EQ(scanner_->ReadChar(), 0);
   EXPECT_EQ(scanner_->FillBuffer(), -1);
   EXPECT_FALSE(scanner_->OpenFile("/nonexistent/dir/x.vcd"));

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "tests/support/load_options_guard.h"
+#include "tests/support/no_new_threads.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_background_load.h"
 #include "viewer/model/kx_module_tree.h"
@@ -22,9 +24,9 @@ std::string LargeDump(int steps) {
   return text;
 }
 
-bool WaitFinished(TKxBackgroundLoad& load) {
+bool WaitJoined(TKxBackgroundLoad& load) {
   for (int i = 0; i < 60000; ++i) {
-    if (load.Finished()) return true;
+    if (load.JoinIfDone()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -38,19 +40,19 @@ TEST_F(BackgroundLoadTest, LoadsAndReportsProgress) {
   TKxBackgroundLoad load;
   ASSERT_TRUE(load.Start(&HostOps(), path));
   EXPECT_FALSE(load.Start(&HostOps(), path));  // one at a time
-  ASSERT_TRUE(WaitFinished(load));
+  ASSERT_TRUE(WaitJoined(load));
   EXPECT_EQ(load.Result(), 0);
   EXPECT_EQ(load.BytesRead(), text.size());
   EXPECT_EQ(load.TotalBytes(), text.size());
   EXPECT_FALSE(load.Running());
-  EXPECT_FALSE(load.Finished());  // true only once
+  EXPECT_FALSE(load.JoinIfDone());  // true only once
   EXPECT_NE(host_.FindVar("top.d"), nullptr);
 }
 
 // The parts' threads count what they read into one progress, which never
 // passes the file's size and reaches it at the end.
 TEST_F(BackgroundLoadTest, ProgressOfALoadOnSeveralThreads) {
-  const TKxVcdLoadOptions kept = VcdLoadOptions();
+  const TLoadOptionsGuard kept;
   VcdLoadOptions().threads = 4;
   VcdLoadOptions().min_parallel_bytes = 0;
   VcdLoadOptions().part_bytes = 100000;  // parts smaller than a block
@@ -58,13 +60,12 @@ TEST_F(BackgroundLoadTest, ProgressOfALoadOnSeveralThreads) {
   TKxBackgroundLoad load;
   ASSERT_TRUE(load.Start(&HostOps(), WriteDump(text)));
   uint64_t seen = 0;
-  while (!load.Finished()) {
+  while (!load.JoinIfDone()) {
     const uint64_t read = load.BytesRead();
     EXPECT_LE(read, text.size());
     seen = std::max(seen, read);
     std::this_thread::yield();
   }
-  VcdLoadOptions() = kept;
   EXPECT_EQ(load.Result(), 0);
   EXPECT_EQ(load.BytesRead(), text.size());
   EXPECT_NE(host_.FindVar("top.d"), nullptr);
@@ -74,9 +75,9 @@ TEST_F(BackgroundLoadTest, CancelInTheMiddleThenAGoodLoad) {
   const std::string big = WriteDump(LargeDump(600000));  // about 14 MB
   TKxBackgroundLoad load;
   ASSERT_TRUE(load.Start(&HostOps(), big));
-  while (load.BytesRead() == 0 && !load.Finished()) std::this_thread::yield();
+  while (load.BytesRead() == 0 && !load.JoinIfDone()) std::this_thread::yield();
   load.Cancel();
-  ASSERT_TRUE(WaitFinished(load));
+  ASSERT_TRUE(WaitJoined(load));
   EXPECT_NE(load.Result(), 0);
   EXPECT_LT(load.BytesRead(), load.TotalBytes());
   EXPECT_NE(ConsoleText().find("loading cancelled"), std::string::npos);
@@ -85,7 +86,7 @@ TEST_F(BackgroundLoadTest, CancelInTheMiddleThenAGoodLoad) {
   EXPECT_EQ(host_.FindVar("top.d"), nullptr);
 
   ASSERT_TRUE(load.Start(&HostOps(), WriteDump(LargeDump(10))));
-  ASSERT_TRUE(WaitFinished(load));
+  ASSERT_TRUE(WaitJoined(load));
   EXPECT_EQ(load.Result(), 0);
   EXPECT_NE(host_.FindVar("top.d"), nullptr);
 }
@@ -99,10 +100,30 @@ TEST_F(BackgroundLoadTest, DestroyingARunningLoadCancelsAndWaits) {
   EXPECT_EQ(host_.FindVar("top.d") == nullptr, ConsoleText().find("loading cancelled") != std::string::npos);
 }
 
+// A process at its limit of threads: the load does not begin, says why,
+// and the next start with threads to be had loads.
+TEST_F(BackgroundLoadTest, AThreadThatCannotStartIsAMessage) {
+  const std::string path = WriteDump(LargeDump(10));
+  TKxBackgroundLoad load;
+  {
+    const TNoNewThreads no_threads;
+    EXPECT_FALSE(load.Start(&HostOps(), path));
+  }
+  EXPECT_FALSE(load.Running());
+  EXPECT_FALSE(load.JoinIfDone());
+  EXPECT_EQ(load.StartError().rfind("Can't start loading " + path + ": no thread for the load (", 0), 0u)
+      << load.StartError();
+  ASSERT_TRUE(load.Start(&HostOps(), path));
+  EXPECT_EQ(load.StartError(), "");
+  ASSERT_TRUE(WaitJoined(load));
+  EXPECT_EQ(load.Result(), 0);
+  EXPECT_NE(host_.FindVar("top.d"), nullptr);
+}
+
 TEST_F(BackgroundLoadTest, MissingFileFails) {
   TKxBackgroundLoad load;
   ASSERT_TRUE(load.Start(&HostOps(), "/nonexistent/dump.vcd"));
-  ASSERT_TRUE(WaitFinished(load));
+  ASSERT_TRUE(WaitJoined(load));
   EXPECT_EQ(load.Result(), -1);
   EXPECT_NE(ConsoleText().find("VCD Parser: can't open /nonexistent/dump.vcd"), std::string::npos);
 }

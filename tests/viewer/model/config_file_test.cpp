@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -26,7 +27,7 @@ TKxConfiguration Sample() {
   for (int32_t* slot :
        {&s.unknown, &s.high_z, &s.small, &s.medium, &s.weak, &s.large, &s.pull, &s.strong, &s.supply,
         &s.disconnected, &s.cursor[0], &s.cursor[1], &s.cursor[2], &s.cursor[3], &s.text_frame, &s.text_color,
-        &s.background, &s.console_text, &s.console_background}) {
+        &s.background, &s.console_text, &s.console_background, &s.bus_z}) {
     *slot = n++;
   }
   s.directional_markers = false;
@@ -34,7 +35,7 @@ TKxConfiguration Sample() {
   return c;
 }
 
-// Lines 5 to 14 of the sample as written.
+// Lines 5 to 15 of the sample as written.
 const Lines kSampleLines = {"700 1024 250 140 90",
                             "0 1056816 -13 1 10",
                             "DejaVu Sans",
@@ -44,7 +45,8 @@ const Lines kSampleLines = {"700 1024 250 140 90",
                             "5 6 7 8",
                             "9 10 11 12",
                             "13 14 15 16",
-                            " 17 0 1 18 19"};
+                            " 17 0 1 18 19",
+                            "20"};
 
 std::string Text(const Lines& lines) {
   std::string text = FileHeader();
@@ -58,7 +60,7 @@ TKxConfigRead ReadText(const std::string& text) {
 }
 
 // What a read took from the sample, in file order: the window size, the
-// two fonts, then colour lines 10 to 14 (each told by its first colour).
+// two fonts, then colour lines 10 to 15 (each told by its first colour).
 void ExpectTaken(const TKxConfiguration& got, int parts, const std::string& label) {
   const TKxConfiguration sample = Sample(), defaults;
   auto from = [&](int part) -> const TKxConfiguration& { return parts > part ? sample : defaults; };
@@ -74,6 +76,7 @@ void ExpectTaken(const TKxConfiguration& got, int parts, const std::string& labe
   EXPECT_EQ(got.colours.background, from(7).colours.background) << label;
   EXPECT_EQ(got.colours.lock_row_sizes, from(7).colours.lock_row_sizes) << label;
   EXPECT_EQ(got.colours.console_background, from(7).colours.console_background) << label;
+  EXPECT_EQ(got.colours.bus_z, from(8).colours.bus_z) << label;
 }
 
 Lines With(std::size_t index, const std::string& line) {
@@ -116,14 +119,17 @@ TEST(ConfigFileTest, SmallFiles) {
   const std::string info = "Can't get configuration info: ";
   const std::string font = "Can't get font info: ";
   const Case cases[] = {
-      {"whole", Text(kSampleLines), Status::kLoaded, 8, true, {}},
+      {"whole", Text(kSampleLines), Status::kLoaded, 9, true, {}},
       {"no final line feed",
        Text(kSampleLines).substr(0, Text(kSampleLines).size() - 1),
        Status::kLoaded,
-       8,
+       9,
        true,
        {}},
-      {"line 14 without its blank", Text(With(9, "17 0 1 18 19")), Status::kLoaded, 8, true, {}},
+      {"line 14 without its blank", Text(With(9, "17 0 1 18 19")), Status::kLoaded, 9, true, {}},
+      // Files of earlier versions end with line 14.
+      {"without line 15", Text(FirstLines(10)), Status::kLoaded, 8, true, {}},
+      {"line 15 with a word", Text(With(10, "ochre")), Status::kBadColours, 8, true, {info + "ochre"}},
       {"line 5 with four numbers",
        Text(With(0, "700 1024 250 140")),
        Status::kBadWindowLine,
@@ -290,13 +296,26 @@ TEST(ConfigFileTest, RelativePathsFallBackToTheSavedDirectory) {
   struct Miss {
     std::string path, saved;
   };
-  for (const Miss& m : {Miss{"absent.cfg", folder.Dir()}, Miss{"setup.cfg", ""},
-                        Miss{"/setup.cfg", folder.Dir()}, Miss{folder.Dir(), folder.Dir()}}) {
+  for (const Miss& m :
+       {Miss{"absent.cfg", folder.Dir()}, Miss{"setup.cfg", ""}, Miss{"/setup.cfg", folder.Dir()}}) {
     TKxConfigRead read = ReadConfigurationFile(m.path, m.saved, Sample());
     EXPECT_EQ(read.status, Status::kCannotOpen) << m.path;
     EXPECT_FALSE(read.relayout);
     EXPECT_TRUE(SameInFile(read.configuration, Sample()));
     EXPECT_EQ(read.messages, Lines{"Can't open " + m.path + " for read"});
+  }
+  // A folder, and a pipe that would block the window's thread forever:
+  // refused without being opened, also under the saved folder.
+  const std::string pipe = folder.Path("pipe.cfg");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const Miss& m : {Miss{folder.Dir(), folder.Dir()}, Miss{pipe, ""}, Miss{"pipe.cfg", folder.Dir()}}) {
+    TKxConfigRead read = ReadConfigurationFile(m.path, m.saved, Sample());
+    EXPECT_EQ(read.status, Status::kCannotOpen) << m.path;
+    EXPECT_TRUE(SameInFile(read.configuration, Sample()));
+    const std::string named = m.path.front() == '/' ? m.path : folder.Path(m.path);
+    EXPECT_EQ(read.messages,
+              (Lines{"Can't open " + named + " for read",
+                     named + " is not a regular file (a folder, a pipe or a device is not read)"}));
   }
 }
 
@@ -320,6 +339,33 @@ TEST(ConfigFileTest, FontSizes) {
     font.size = c.size;
     EXPECT_EQ(FontSizing(font), c.sizing) << c.height << " " << c.size;
   }
+}
+
+// A 316-byte file with a window of 2^31 - 1 pixels took 8.9 GB: sizes
+// past the largest window, and fonts past the largest size, are taken as
+// those with one line each; then the window fits itself to the screen.
+TEST(ConfigFileTest, HugeSizesAreClampedWithOneLine) {
+  Lines lines = kSampleLines;
+  lines[0] = "2147483647 -5 2147483647 16385 16384";
+  lines[1] = "0 0 -2147483648 1 0";
+  lines[3] = "0 0 0 2 2147483647";
+  const TKxConfigRead read = ReadText(Text(lines));
+  EXPECT_EQ(read.status, Status::kLoaded);
+  EXPECT_EQ(read.configuration.window, (TKxWindowLayout{kWindowSideMax, 0, kWindowSideMax, 16384, 16384}));
+  EXPECT_EQ(read.configuration.window_font.height, -kLargestFont);
+  EXPECT_EQ(read.configuration.waveform_font.size, kLargestFont);
+  EXPECT_EQ(read.messages, (Lines{"Configuration loaded from c.cfg",
+                                  "Window sizes outside 0 to 16384 pixels taken as the nearest of them",
+                                  "Font size of DejaVu Sans beyond 400 taken as 400",
+                                  "Font size of   DejaVu Sans Mono   beyond 400 taken as 400"}));
+  // The sample's sizes stay as they are, without a line.
+  EXPECT_EQ(ReadText(Text(kSampleLines)).messages, Lines{"Configuration loaded from c.cfg"});
+
+  TKxWindowLayout window = read.configuration.window;
+  EXPECT_TRUE(FitWindowToScreen(window, 1600, 1000));
+  EXPECT_EQ(window, (TKxWindowLayout{1000, 0, 0, 16384, 16384}));
+  TKxWindowLayout small{500, 700, 200, 100, 80};
+  EXPECT_FALSE(FitWindowToScreen(small, 1600, 1000));
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(CursorsTest, ChooserEntries) {
   EXPECT_EQ(cursors.ChooserItems(), (std::vector<std::string>{" ", "C1", "C3", "C3-C1"}));
   cursors.Place(0, Time(0));
   cursors.Place(2, Time(20));
-  EXPECT_EQ(cursors.ChooserItems(), (std::vector<std::string>{" ", "C0", "C1", "C2", "C3", "C1-C0", "C2-C0", "C3-C0",
-                                                              "C2-C1", "C3-C1", "C3-C2"}));
+  EXPECT_EQ(cursors.ChooserItems(), (std::vector<std::string>{" ", "C0", "C1", "C2", "C3", "C1-C0", "C2-C0",
+                                                              "C3-C0", "C2-C1", "C3-C1", "C3-C2"}));
 }
 
 TEST(CursorsTest, ChoiceTexts) {
@@ -48,17 +48,24 @@ TEST(CursorsTest, ChoiceTexts) {
   TKxCursors cursors;
   cursors.Place(1, Time(20));
   cursors.Place(0, Time(50));
-  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "-0.030");
-  EXPECT_EQ(cursors.ChoiceText("C0", time), "0.050");
+  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "C1-C0 = -0.030 ns");
+  EXPECT_EQ(cursors.ChoiceText("C0", time), "C0 = 0.050 ns");
   cursors.Place(1, Time(1234567));
-  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "1234.517");
+  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "C1-C0 = 1234.517 ns");
   cursors.Place(1, Time(50));
-  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "0.000");
+  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "C1-C0 = 0.000 ns");
   EXPECT_EQ(cursors.ChoiceText(" ", time), " ");
   EXPECT_EQ(cursors.ChoiceText("C9", time), " ");
   cursors.Place(3, Time(~uint64_t{0}));
   time.ChooseDecimals(0);
-  EXPECT_EQ(cursors.ChoiceText("C3-C0", time), "18446744073709552");  // exact up to 2^64 - 1
+  // Exact up to 2^64 - 1; the digits grouped by threes.
+  EXPECT_EQ(cursors.ChoiceText("C3-C0", time), "C3-C0 = 18\u2009446\u2009744\u2009073\u2009709\u2009552 ns");
+  // A unit of 10 or 100 reads in its group's first member.
+  time.ChooseUnit("100ns");
+  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "C1-C0 = 0.000 ns");
+  time.ChooseDecimals(1);
+  cursors.Place(1, Time(12345678));  // 123.5 of 100 ns at one decimal
+  EXPECT_EQ(cursors.ChoiceText("C1-C0", time), "C1-C0 = 12\u2009350 ns");
 }
 
 TEST(CursorsTest, ValueCursor) {

@@ -107,6 +107,16 @@ TEST(GridLayoutTest, BordersToDrag) {
   EXPECT_EQ(grid.ColumnBorderAt(signal_right + 1, 5), kColSignal);
   EXPECT_EQ(grid.ColumnBorderAt(signal_right, grid.Height(0) + 5), -1);  // only on the header
   EXPECT_EQ(grid.ColumnBorderAt(signal_right - 10, 5), -1);
+  // The value column's grip is a few pixels on its own side: one pixel
+  // inside the time axis is the axis (a drag there zooms).
+  const int value_right = grid.ColumnLeft(kColValue) + grid.Width(kColValue);
+  struct Case {
+    int dx, column;
+  } cases[] = {{-3, -1}, {-2, kColValue}, {0, kColValue}, {1, -1}, {2, -1}};
+  for (const Case& k : cases) EXPECT_EQ(grid.ColumnBorderAt(value_right + k.dx, 5), k.column) << k.dx;
+  int column = -1, row = -1;
+  ASSERT_TRUE(grid.CellAt(value_right + 1, 5, column, row));
+  EXPECT_EQ(column, kColWave);
   const TKxGridRect row2 = grid.CellRect(kColSignal, 2);
   EXPECT_EQ(grid.RowBorderAt(row2.left + 5, row2.bottom), 2);
   EXPECT_EQ(grid.RowBorderAt(grid.ColumnLeft(kColWave) + 5, row2.bottom), -1);  // not in the waveform column
@@ -131,6 +141,38 @@ TEST(GridLayoutTest, WheelMovesTheTopRow) {
   // fit into the 265 pixels under the header, rows 20 to 31.
   EXPECT_EQ(grid.MaxTopRow(300, 31), 20);
   EXPECT_EQ(grid.MaxTopRow(300, 3), 1);
+}
+
+// Sizes from a signal list or a configuration: a row height of 2^31 - 1
+// once overflowed the layout's sums (a hang at full load), and a huge
+// column pushed the cells past the int's range.
+TEST(GridLayoutTest, HugeSizesFromFilesAreClampedAndSumsCannotOverflow) {
+  TKxGridGeometry grid;
+  const int rows = 1 << 20;
+  grid.SetPendingHeights(std::vector<int>(rows, 2147483647));
+  grid.SetWidth(kColSignal, 2147483647);
+  EXPECT_EQ(grid.Width(kColSignal), kColumnWidthMax);
+  grid.Layout(rows, 1600, 1000, kText);
+  EXPECT_EQ(grid.Height(1), kRowHeightMax);
+  EXPECT_EQ(grid.Height(rows), kRowHeightMax);
+  EXPECT_EQ(grid.ColumnLeft(kColSpare), 1599);  // the layout fits the columns to the client
+  grid.SetDefaultRowHeight(2147483647);
+  EXPECT_EQ(grid.DefaultRowHeight(), kRowHeightMax);
+  grid.SetPendingHeights(std::vector<int>(rows, kRowHeightMax));
+  grid.Layout(rows, 1600, 1000, kText);
+  // Tops grow with the rows and stay far below any window, not negative.
+  int last = 0;
+  for (const int row : {1, 2, 1000, 300000, rows - 1, rows}) {
+    const int top = grid.RowTop(row);
+    EXPECT_GE(top, last) << row;
+    last = top;
+  }
+  EXPECT_GT(last, 1 << 29);
+  EXPECT_EQ(grid.LastVisibleRow(1000), 1);
+  EXPECT_GE(grid.MaxTopRow(1000, rows), rows);
+  int column = -1, row = -1;
+  EXPECT_TRUE(grid.CellAt(200, grid.Height(0) + 5, column, row));
+  EXPECT_EQ(row, 1);
 }
 
 }  // namespace

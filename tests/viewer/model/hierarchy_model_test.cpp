@@ -50,6 +50,91 @@ TEST_F(HierarchyModelTest, TreeTextsCountsAndTopNames) {
   EXPECT_EQ(tree.TopModuleNames(), " top, other");
 }
 
+TEST_F(HierarchyModelTest, ExpandAllOpensParentsFirstUpToTheDepthLimit) {
+  ASSERT_EQ(Load(kTreeDump), 0);
+  TKxModuleTree tree(host_);
+  tree.Build();
+  bool cut = true;
+  const int root = tree.Root(), top = tree.Child(root, 0);
+  // Only nodes with children open: blk, u1 and other have none.
+  EXPECT_EQ(tree.ExpandAllNodes(root, kExpandAllDepth, cut), (std::vector<int>{root, top}));
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(tree.ExpandAllNodes(root, 0, cut), std::vector<int>{root});
+  EXPECT_TRUE(cut);
+
+  // A chain far deeper than the limit, walked without recursion.
+  std::string deep = "$timescale 1ns $end\n";
+  for (int i = 0; i < 20000; ++i) deep += "$scope module m" + std::to_string(i) + " $end\n";
+  deep += "$var wire 1 ! w $end\n";
+  for (int i = 0; i < 20000; ++i) deep += "$upscope $end\n";
+  ASSERT_EQ(Load(deep + "$enddefinitions $end\n#0\n0!\n"), 0);
+  TKxModuleTree chain(host_);
+  chain.Build();
+  const std::vector<int> opened = chain.ExpandAllNodes(chain.Root(), kExpandAllDepth, cut);
+  ASSERT_EQ(opened.size(), static_cast<std::size_t>(kExpandAllDepth + 1));
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(chain.Text(opened.back()), "m" + std::to_string(kExpandAllDepth - 1));
+  for (std::size_t i = 1; i < opened.size(); ++i) EXPECT_EQ(chain.Parent(opened[i]), opened[i - 1]);
+}
+
+TEST_F(HierarchyModelTest, TheShownTreeStartsAtTheDesignsTopModules) {
+  ASSERT_EQ(Load(kTreeDump), 0);
+  TKxModuleTree tree(host_);
+  tree.Build();
+  ASSERT_EQ(tree.TopCount(), 2);
+  EXPECT_EQ(tree.Text(tree.Top(0)), "top");
+  EXPECT_EQ(tree.Text(tree.Top(1)), "other");
+  EXPECT_EQ(tree.Top(2), -1);
+  EXPECT_EQ(tree.ShownParent(tree.Top(0)), -1);
+  const int blk = tree.Child(tree.Top(0), 0);
+  EXPECT_EQ(tree.ShownParent(blk), tree.Top(0));
+  EXPECT_EQ(tree.DesignTopNode(), tree.Top(0));
+  tree.Clear();
+  EXPECT_EQ(tree.TopCount(), 0);
+  EXPECT_EQ(tree.DesignTopNode(), -1);
+}
+
+TEST(SignalDetailsTest, RangeAndKindBesideTheName) {
+  struct Case {
+    const char* name;
+    const char* with_range;
+    const char* kind;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"data", "data (7,0)", "reg", "[7:0] reg"},
+      {"data", "data(7,0)", "reg", "[7:0] reg"},
+      {"rev", "rev (0,15)", "wire", "[0:15] wire"},
+      {"clk", "clk", "wire", "wire"},
+      {"t", "t", "", ""},
+      {"odd", "other (1,0)", "wire", "wire"},  // a text that does not start with the name
+      {"m", "m (-1,-4)", "wire", "[-1:-4] wire"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SignalDetails(c.name, c.with_range, c.kind), c.want) << c.with_range;
+  EXPECT_EQ(SignalCellText({nullptr, "data", kFilterInternal, "[7:0] reg"}), "data [7:0] reg");
+  EXPECT_EQ(SignalCellText({nullptr, "x", kFilterInternal, ""}), "x");
+}
+
+TEST(SignalDetailsTest, ColumnsFillThePage) {
+  struct Case {
+    const char* name;
+    std::vector<int> widths;
+    int available;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"one column, room for two empty ones", {100}, 300, {100, 100, 100}},
+      {"the rest spread, the first take the odd pixel", {120}, 305, {163, 142}},
+      {"as wide as the page", {150, 150}, 300, {150, 150}},
+      {"wider than the page: scrolls", {200, 200}, 300, {200, 200}},
+      {"no signals: empty columns", {}, 250, {125, 125}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FillPageColumns(c.widths, 100, c.available), c.want) << c.name;
+  }
+  EXPECT_EQ(FillPageColumns({}, 0, 50), (std::vector<int>{50}));
+}
+
 TEST_F(HierarchyModelTest, SignalsSortedByteByByte) {
   ASSERT_EQ(Load(kTreeDump), 0);
   TKxSignalList list;
@@ -59,6 +144,7 @@ TEST_F(HierarchyModelTest, SignalsSortedByteByByte) {
   EXPECT_EQ(list.Shown(1).name, "a");
   EXPECT_EQ(list.Shown(2).name, "b");
   EXPECT_EQ(list.Shown(0).port_class, kFilterInternal);
+  EXPECT_EQ(SignalCellText(list.Shown(0)), "A wire");
 }
 
 TEST_F(HierarchyModelTest, ModuleOfAHundredThousandChildren) {

@@ -90,8 +90,9 @@ TEST_F(InteractionTest, DigitsAndArrayRanges) {
 }
 
 TEST_F(InteractionTest, GoTimes) {
-  // Unit 1 ns, precision 1 ps, 3 decimals: the fraction beyond the
-  // precision is cut, not rounded.
+  // Precision 1 ps, the display unit `shift` decades above it: the
+  // fraction beyond the precision is cut, not rounded. A typed unit reads
+  // the number in it; blanks and the readouts' thin spaces are skipped.
   struct Case {
     const char* text;
     int shift;
@@ -112,16 +113,33 @@ TEST_F(InteractionTest, GoTimes) {
       {"1.2.3", 0, false, 0},
       {"", 0, false, 0},
       {".", 0, false, 0},
+      {"1.5 us", 3, true, 1500000},
+      {"250ns", 0, true, 250000},
+      {"0.000 ns", 3, true, 0},
+      {"12\u2009345 ps", 3, true, 12345},
+      {"2 s", 3, true, 2000000000000},
+      {"1500 fs", 3, true, 1},  // below the precision: cut
+      {"5 ks", 3, false, 0},    // kiloseconds are "Ks"
+      {"ns", 3, false, 0},
+      {"1 ns 2", 3, false, 0},
+      {"20000000 s", 3, false, 0},  // 2 * 10^19 ps
   };
   for (const Case& c : cases) {
     uint64_t steps = 99;
-    EXPECT_EQ(ParseGoTime(c.text, c.shift, steps), c.ok) << c.text;
+    TKxTimeSettings time;
+    time.SetPrecision(-12);
+    time.unit = -12 + c.shift;
+    EXPECT_EQ(ParseGoTime(c.text, time, steps), c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(steps, c.steps) << c.text;
     }
   }
-  EXPECT_EQ(GoStartText(0), "0");
-  EXPECT_EQ(GoStartText(3), "0.000");
+  TKxTimeSettings ns;
+  ns.SetPrecision(-9);
+  EXPECT_EQ(GoStartText(ns), "0 ns");
+  ns.SetPrecision(-12);
+  ns.ChooseUnit("ns");
+  EXPECT_EQ(GoStartText(ns), "0.000 ns");
 
   LoadRows(kInteractionDump, {"top.clk"});  // 0..41 ns
   time_.SetPrecision(-12);
@@ -135,9 +153,11 @@ TEST_F(InteractionTest, GoTimes) {
   EXPECT_EQ(t, 1234u);
   EXPECT_EQ(asker_.asked[0].caption, "Move Cursor (C2)");
   EXPECT_EQ(asker_.asked[0].prompt, "Simulation time");
-  EXPECT_EQ(asker_.asked[0].text, "0.000");
-  EXPECT_EQ(asker_.asked[2].text, "0.000");
-  EXPECT_EQ(asker_.told, (std::vector<std::string>{"Value out of range: 50", "Value out of range: abc"}));
+  EXPECT_EQ(asker_.asked[0].text, "0.000 ns");
+  EXPECT_EQ(asker_.asked[2].text, "0.000 ns");
+  EXPECT_EQ(asker_.told,
+            (std::vector<std::string>{"Value out of range: 50 (the dump runs from 0.000 ns to 41.000 ns)",
+                                      "Value out of range: abc (the dump runs from 0.000 ns to 41.000 ns)"}));
 }
 
 TEST_F(InteractionTest, NextAndPreviousChangeAcrossRows) {

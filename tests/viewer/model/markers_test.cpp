@@ -74,10 +74,10 @@ TEST_F(MarkerModelTest, ChoosersMeasureFromCursorsToMarkers) {
   model_.PlaceCursor(1, Time(10), -1);
   const std::vector<std::string> items = model_.ChooserItems();
   EXPECT_EQ(items, (std::vector<std::string>{" ", "C1", "A", "C1-A"}));
-  EXPECT_EQ(model_.ChoiceText("A"), model_.TimeText(Time(30)));
-  EXPECT_EQ(model_.ChoiceText("C1-A"), "-" + model_.TimeText(Time(20)));
+  EXPECT_EQ(model_.ChoiceText("A"), "A = " + model_.TimeText(Time(30)));
+  EXPECT_EQ(model_.ChoiceText("C1-A"), "C1-A = -" + model_.TimeText(Time(20)));
   EXPECT_EQ(model_.ChoiceText("C2-A"), " ");  // C2 is off
-  EXPECT_EQ(model_.ChoiceText("C1"), model_.TimeText(Time(10)));
+  EXPECT_EQ(model_.ChoiceText("C1"), "C1 = " + model_.TimeText(Time(10)));
 }
 
 TEST_F(MarkerModelTest, AddAtTheCursorAndJumpFromMarkerToMarker) {

@@ -196,6 +196,35 @@ TEST_F(RowEditsTest, WhatEachClickDoes) {
   EXPECT_TRUE(enabled(RowMenu(real, false), A::AskDigits));
   EXPECT_FALSE(enabled(RowMenu(real, false), A::FindValue));
   EXPECT_TRUE(enabled(RowMenu(bit, false), A::FindValue));
+  // Its first items are the quick actions of Ctrl with the right button.
+  const std::vector<TKxMenuItem> menu = RowMenu(vector, false);
+  ASSERT_GE(menu.size(), 2u);
+  EXPECT_EQ(menu[0].action, A::CycleNameMode);
+  EXPECT_EQ(menu[1].action, A::CycleFormat);
+}
+
+TEST_F(RowEditsTest, ARightClickOnANameOrValueOpensTheMenuUnlessCtrlIsHeld) {
+  LoadRows(kInteractionDump, {"top.clk"});
+  const TKxWaveWire* row = &model_.rows[0];
+  struct Case {
+    int column, grid_row, button, modifiers;
+    const TKxWaveWire* wire;
+    bool menu;
+  } cases[] = {
+      {kColSignal, 1, kButtonRight, 0, row, true},
+      {kColValue, 1, kButtonRight, 0, row, true},
+      {kColSignal, 1, kButtonRight, kModCtrl, row, false},  // the quick action
+      {kColValue, 1, kButtonRight, kModShift, row, false},
+      {kColSignal, 1, kButtonLeft, 0, row, false},
+      {kColType, 1, kButtonRight, 0, row, false},   // the type keeps its toggle
+      {kColWave, 1, kButtonRight, 0, row, false},   // the zoom to C0..C1
+      {kColSignal, 0, kButtonRight, 0, nullptr, false},  // the header
+      {kColSignal, 4, kButtonRight, 0, nullptr, false},  // below the rows
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpensRowMenu(c.column, c.grid_row, c.button, c.modifiers, c.wire), c.menu)
+        << "column " << c.column << " row " << c.grid_row << " button " << c.button << " modifiers " << c.modifiers;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -9,6 +11,7 @@
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_file_header.h"
 #include "viewer/model/kx_signal_list_file.h"
+#include "viewer/waveform/model/kx_grid_layout.h"
 
 using namespace Kelvox;
 using KelvoxTest::TempFolder;
@@ -82,11 +85,17 @@ TEST(SignalListFileTest, SmallFiles) {
        Status::kLoaded,
        {{"Kelvox.top.a", 5}, {"Kelvox.top.b", 12}},
        Loaded(0)},
+      // A height past any screen is taken as the tallest row, with one
+      // line for all of them (a low one is the grid's to raise).
       {"the int's whole range",
-       kHeader + "Kelvox.top.a -2147483648\nKelvox.top.b 2147483647\n",
+       kHeader + "Kelvox.top.a -2147483648\nKelvox.top.b 2147483647\nKelvox.top.a 4001\nKelvox.top.b 4000\n",
        Status::kLoaded,
-       {{"Kelvox.top.a", -2147483648}, {"Kelvox.top.b", 2147483647}},
-       Loaded(0)},
+       {{"Kelvox.top.a", -2147483648},
+        {"Kelvox.top.b", 4000},
+        {"Kelvox.top.a", 4000},
+        {"Kelvox.top.b", 4000}},
+       Lines{"2 row height(s) above 4000 pixels taken as 4000", "Loaded signals from list.sig",
+             "0 warning(s) "}},
       {"two names the design lacks",
        kHeader + "Kelvox.top.x 20\nKelvox.top.a 21\nKelvox.gone 22\n",
        Status::kLoaded,
@@ -228,14 +237,22 @@ TEST(SignalListFileTest, BinaryBytesFindNothing) {
   EXPECT_EQ(read.status, Status::kForeign);
 }
 
+// A pipe (or a link to one) would block the read forever, before its
+// first byte: anything but a regular file is refused without opening it.
 TEST(SignalListFileTest, FilesThatCannotBeOpened) {
   TempFolder folder;
   FakeDesign design;
-  for (const std::string& path : {folder.Path("missing.sig"), folder.Dir(), std::string()}) {
+  const std::string pipe = folder.Path("pipe.sig"), link = folder.Path("link.sig");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+  const std::string not_a_file = " is not a regular file (a folder, a pipe or a device is not read)";
+  for (const std::string& path : {folder.Path("missing.sig"), std::string(), folder.Dir(), pipe, link}) {
     TKxSignalFileRead read = ReadSignalListFile(path, design.Finder());
     EXPECT_EQ(read.status, Status::kCannotOpen) << path;
     EXPECT_FALSE(read.EmptiesPage()) << path;
-    EXPECT_EQ(read.messages, Lines{"Can't open " + path + " for read"}) << path;
+    Lines expected{"Can't open " + path + " for read"};
+    if (path == folder.Dir() || path == pipe || path == link) expected.push_back(path + not_a_file);
+    EXPECT_EQ(read.messages, expected) << path;
   }
   EXPECT_TRUE(design.asked.empty());
 }
@@ -262,8 +279,10 @@ TEST(SignalListFileTest, SavedListsReadBackTheSame) {
   TKxSignalFileRead read = ReadSignalListFile(path, design.Finder());
   EXPECT_EQ(read.status, Status::kLoaded);
   for (TKxSignalListEntry& row : rows) row.variable = design.Var(row.name);
+  rows.back().height = kRowHeightMax;
   EXPECT_EQ(read.found, rows);
-  EXPECT_EQ(read.messages, (Lines{"Loaded signals from " + path, "0 warning(s) "}));
+  EXPECT_EQ(read.messages, (Lines{"1 row height(s) above 4000 pixels taken as 4000",
+                                  "Loaded signals from " + path, "0 warning(s) "}));
 }
 
 // A name the format cannot hold would read back as another line, or spoil

@@ -91,12 +91,49 @@ TEST_F(WaveRowsTest, EachKindOfSignalGetsItsRow) {
   EXPECT_EQ(rows[4].bitIndex, 0);
   for (const TKxWaveWire& row : rows.Rows()) {
     EXPECT_EQ(row.digits, 5);
-    EXPECT_EQ(row.nameMode, kNameShort);
+    EXPECT_EQ(row.nameMode, row.IsVector() ? kNameShortRange : kNameShort);  // "data[7:0]"
     EXPECT_EQ(row.typeMode, 0);
     EXPECT_FALSE(row.selected);
   }
   EXPECT_EQ(Model().view.FullStart().Value(), 0u);
   EXPECT_EQ(Model().view.FullEnd().Value(), 31u);
+}
+
+// The dump goes on to #45 after its last change at 30: the span runs to
+// the mark, so the last stretch shows.
+TEST_F(WaveRowsTest, FullSpanEndsAtTheDumpsLastTimeMark) {
+  const std::string dump = std::string(kRowsDump) + "#45\n";
+  LoadRows(dump.c_str(), {"top.clk"});
+  EXPECT_EQ(Model().view.FullEnd().Value(), 45u);
+  EXPECT_EQ(Model().view.ViewEnd().Value(), 45u);
+  Model().view.ZoomIn();
+  Model().view.ZoomFull();
+  EXPECT_EQ(Model().view.ViewEnd().Value(), 45u);
+}
+
+// Until a cursor is placed the value column shows the values at the
+// view's left edge and follows it; then the value cursor's; after the last
+// cursor goes off, the edge's again.
+TEST_F(WaveRowsTest, ValuesAtTheViewsEdgeBeforeACursor) {
+  LoadRows(kRowsDump, {"top.clk", "top.data", "top.nib", "top.ev"});
+  TKxWaveformModel& m = Model();
+  EXPECT_EQ(m.ValueHeader(), "at 0 ns");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b0");
+  EXPECT_EQ(m.ShownValue(m.rows[1]), "'h05");
+  EXPECT_EQ(m.ShownValue(m.rows[2]), "'hX");
+  m.view.ZoomTo(Time(12), Time(30));
+  EXPECT_EQ(m.ValueHeader(), "at 12 ns");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b1");
+  EXPECT_EQ(m.ShownValue(m.rows[3]), "0");
+  m.rows[1].format = kFormatBinary;  // a new format: the text made again
+  EXPECT_EQ(m.ShownValue(m.rows[1]), "'b0000_0101");
+  m.PlaceCursor(2, Time(25), -1);
+  EXPECT_EQ(m.ValueHeader(), "at C2");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b0");
+  EXPECT_EQ(m.ShownValue(m.rows[1]), "'b1010_0000");
+  m.CursorOff(kModShift);
+  EXPECT_EQ(m.ValueHeader(), "at 12 ns");
+  EXPECT_EQ(m.ShownValue(m.rows[0]), "'b1");
 }
 
 TEST_F(WaveRowsTest, TextsAtEveryCursor) {
@@ -148,13 +185,20 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
     names.push_back(RowNameText(host_, vector));
     CycleNameMode(vector);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"data", "data(7,0)", "Kelvox.top.data", "Kelvox.top.data(7,0)", "data"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"data[7:0]", "Kelvox.top.data", "Kelvox.top.data[7:0]", "data",
+                                             "data[7:0]"}));
   names.clear();
   for (int i = 0; i < 3; ++i) {
     names.push_back(RowNameText(host_, scalar));
     CycleNameMode(scalar);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"x", "Kelvox.top.sub.x", "x"}));
+  // The name cell's hint: full name, kind, width and range.
+  EXPECT_EQ(RowHint(host_, vector), "Kelvox.top.data\nreg, 8 bits [7:0]");
+  EXPECT_EQ(RowHint(host_, scalar), "Kelvox.top.sub.x\nwire, 1 bit");
+  EXPECT_EQ(Model().Hint(kColSignal, 2), "Kelvox.top.sub.x\nwire, 1 bit");
+  EXPECT_EQ(Model().Hint(kColValue, 1), "'h05");  // the whole value: the cell may cut it
+  EXPECT_EQ(Model().Hint(kColWave, 9), "");
   EXPECT_EQ(RowTypeText(host_, vector), "reg");
   ToggleTypeMode(vector);
   EXPECT_EQ(RowTypeText(host_, vector), "ulogic");
@@ -162,8 +206,9 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
   TKxWaveWire& bit = Model().rows[2];
   EXPECT_EQ(RowNameText(host_, bit), "data[3]");
   EXPECT_EQ(bit.nameText, "data");
-  EXPECT_EQ(ValueHeaderSecondLine(-1), "at cursor");
-  EXPECT_EQ(ValueHeaderSecondLine(2), "at C2");
+  EXPECT_EQ(RowHint(host_, bit), "Kelvox.top.data[3]\nreg, 1 bit");
+  EXPECT_EQ(ValueHeaderSecondLine(-1, "0 ns"), "at 0 ns");
+  EXPECT_EQ(ValueHeaderSecondLine(2, "0 ns"), "at C2");
 }
 
 TEST_F(WaveRowsTest, FormatCycles) {
@@ -273,7 +318,7 @@ b1111 "
   EXPECT_EQ(At(1, 0), "'h000f");
   EXPECT_EQ(At(1, 1), "'h000f");
   time_.ChooseUnit("ms");
-  EXPECT_EQ(Model().ChoiceText("C0-C1"), "4.999999999999");
+  EXPECT_EQ(Model().ChoiceText("C0-C1"), "C0-C1 = 4.999999999999 ms");
   Model().SyncRuler(0, 1000);
   EXPECT_EQ(Model().PixelToTime(500).Value(), 5000000000000u);
   EXPECT_EQ(Model().view.CellX(Time(5000000000000), 1000), 500);
@@ -306,7 +351,7 @@ b10 "
   Model().PlaceCursor(1, Time(18446744073709551000u), -1);
   EXPECT_EQ(At(0, 0), "'h02");
   EXPECT_EQ(At(0, 1), "'h01");
-  EXPECT_EQ(Model().ChoiceText("C0-C1"), "615");
+  EXPECT_EQ(Model().ChoiceText("C0-C1"), "C0-C1 = 615 fs");
   EXPECT_EQ(Model().view.CellX(Model().cursors[0].time, 1615), 1615);
   EXPECT_TRUE(Model().view.ZoomAround(Model().cursors, 0));
   EXPECT_EQ(Model().view.ViewEnd().Value(), top);

@@ -197,6 +197,14 @@ TEST(WaveViewTest, RecordedSpan) {
   EXPECT_TRUE(Shows(view, 5, kTop));
   view.SetRecorded(true, Time(50), true, Time(10));
   EXPECT_TRUE(Shows(view, 0, 11));
+  // The dump's last time mark ends the span where it lies past the last
+  // change; a mark on the last change keeps the step after it.
+  view.SetRecorded(true, Time(10), true, Time(99), Time(1605));
+  EXPECT_TRUE(Shows(view, 10, 1605));
+  view.SetRecorded(true, Time(10), true, Time(99), Time(99));
+  EXPECT_TRUE(Shows(view, 10, 100));
+  view.SetRecorded(true, Time(5), true, Time(kTop), Time(kTop));
+  EXPECT_TRUE(Shows(view, 5, kTop));
 }
 
 TEST(WaveViewTest, StepsAreFractionsOfTheSpan) {

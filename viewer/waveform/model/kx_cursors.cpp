@@ -1,5 +1,6 @@
 #include "viewer/waveform/model/kx_cursors.h"
 
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
@@ -18,10 +19,14 @@ int CursorNumber(const std::string& text, std::size_t at) {
 
 int CursorOfModifiers(int modifiers) {
   switch (modifiers & (kModShift | kModAlt | kModCtrl)) {
-    case kModAlt: return 1;
-    case kModShift: return 2;
-    case kModCtrl: return 3;
-    default: return 0;
+    case kModAlt:
+      return 1;
+    case kModShift:
+      return 2;
+    case kModCtrl:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -80,16 +85,15 @@ std::vector<std::string> TKxCursors::ChooserItems() const {
 }
 
 std::string TKxCursors::ChoiceText(const std::string& choice, const TKxTimeSettings& time) const {
-  const int shift = time.unit - time.precision;
   const int k = CursorNumber(choice, 0);
   if (k < 0) return " ";
-  if (choice.size() == 2) return TimeText((*this)[k].time, shift, time.decimals);
+  if (choice.size() == 2) return choice + " = " + TimeReadout((*this)[k].time, time);
   const int j = choice.size() == 5 && choice[2] == '-' ? CursorNumber(choice, 3) : -1;
   if (j < 0) return " ";
   const TKxUInt64& tk = (*this)[k].time;
   const TKxUInt64& tj = (*this)[j].time;
-  if (tk < tj) return "-" + TimeText(Minus(tj, tk), shift, time.decimals);
-  return TimeText(Minus(tk, tj), shift, time.decimals);
+  if (tk < tj) return choice + " = -" + TimeReadout(Minus(tj, tk), time);
+  return choice + " = " + TimeReadout(Minus(tk, tj), time);
 }
 
 }  // namespace Kelvox

@@ -20,12 +20,20 @@ inline constexpr int kModAlt = 2;
 inline constexpr int kModCtrl = 4;
 
 inline constexpr int kCursorCount = 4;
+// A cursor's line in the waveform cells: this many pixel columns from
+// CursorLineLeft, so that it stands out from the one-pixel grid lines.
+inline constexpr int kCursorLineWidth = 2;
+// The first column of the line of a cursor at offset x of a cell `width`
+// wide, the whole line inside the cell.
+inline int CursorLineLeft(int x, int width) {
+  return x + kCursorLineWidth > width ? width - kCursorLineWidth : x < 0 ? 0 : x;
+}
 
 struct TKxCursor {
   bool active = false;
-  bool drawn = false;   // its line lay in the visible range at the last paint
-  int x = 0;            // the pixel column of that line within the waveform cell
-  int32_t colour = 0;   // 0x00BBGGRR
+  bool drawn = false;  // its line lay in the visible range at the last paint
+  int x = 0;           // the pixel column of that line within the waveform cell
+  int32_t colour = 0;  // 0x00BBGGRR
   TKxUInt64 time = TKxUInt64(0);
 };
 
@@ -56,8 +64,9 @@ class TKxCursors {
   // The chooser entries: " ", then "C%d" for each active cursor, then
   // "C%d-C%d" (k, j) for each active pair j < k.
   std::vector<std::string> ChooserItems() const;
-  // What a chooser's label shows for its entry: a cursor's time, the
-  // distance of a pair ("-" first when the first cursor is earlier), or " ".
+  // What a chooser's label shows for its entry, named and with its unit:
+  // a cursor's time ("C0 = 250 ns"), the distance of a pair ("C1-C0 =
+  // 40 ns", "-" before the number when the first cursor is earlier), or " ".
   std::string ChoiceText(const std::string& choice, const TKxTimeSettings& time) const;
 
  private:

@@ -1,8 +1,10 @@
 #include "viewer/waveform/model/kx_go_time.h"
 
-#include <algorithm>
-
 #include "kernel/text/kx_decimal_text.h"
+#include "kernel/text/kx_time_units.h"
+#include "viewer/model/kx_time_readout.h"
+#include "viewer/model/kx_time_settings.h"
+#include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
 
@@ -20,15 +22,45 @@ bool IsDecimalNumber(const std::string& text) {
   return digit;
 }
 
+// The text without its blanks and thin spaces: what the readouts group,
+// and what a user types between number and unit, is no part of either.
+std::string Packed(const std::string& text) {
+  const std::string thin = kThinSpace;
+  std::string packed;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, thin.size(), thin) == 0) {
+      i += thin.size() - 1;
+    } else if (text[i] != ' ' && text[i] != '\t') {
+      packed += text[i];
+    }
+  }
+  return packed;
+}
+
+// The exponent of a unit typed after the number: a group's first member.
+bool TypedUnit(const std::string& unit, int& group) {
+  for (int e = UnitGroup(kKxMinUnitExponent); e <= kKxMaxUnitExponent; e += 3) {
+    if (unit == GroupUnitText(e)) {
+      group = e;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string GoStartText(int decimals) { return decimals <= 0 ? "0" : "0." + std::string(decimals, '0'); }
+std::string GoStartText(const TKxTimeSettings& time) { return TimeReadout(Time(0), time); }
 
-bool ParseGoTime(const std::string& text, int shift, uint64_t& steps) {
-  const std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return false;
-  std::string number = text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-  if (!IsDecimalNumber(number) || shift < 0 || shift > kKxMaxDecimalShift) return false;
+bool ParseGoTime(const std::string& text, const TKxTimeSettings& time, uint64_t& steps) {
+  std::string number = Packed(text);
+  int exponent = time.unit;
+  if (const std::size_t unit_at = number.find_first_not_of("0123456789."); unit_at != std::string::npos) {
+    if (!TypedUnit(number.substr(unit_at), exponent)) return false;
+    number.erase(unit_at);
+  }
+  const int shift = exponent - time.precision;
+  if (!IsDecimalNumber(number) || shift < -kKxMaxDecimalShift || shift > kKxMaxDecimalShift) return false;
   ShiftPoint(number, -shift);
   number = number.substr(0, number.find('.'));
   uint64_t value = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/waveform/model/kx_grid_action.h"
+
 namespace Kelvox {
 
 struct TKxWaveWire;
@@ -15,42 +17,14 @@ inline constexpr int kButtonLeft = 0;
 inline constexpr int kButtonRight = 1;
 inline constexpr int kButtonMiddle = 2;
 
-enum class TKxGridAction {
-  None,
-  ToggleTypeWidth,     // the type column narrow or wide
-  ToggleAllTypeModes,  // every row's type cell: kind or value class
-  ToggleTypeMode,
-  AskDefaultHeights,  // every row back to the default height, if confirmed
-  CycleAllNameModes,
-  CycleNameMode,
-  NextValueCursor,  // the Value column shows the next active cursor
-  CycleAllFormats,
-  CycleFormat,
-  AskArrayRanges,
-  AskBitRows,
-  AskDigits,
-  PlaceCursor,
-  ZoomRange,
-  // The row menu's own.
-  FindValue,
-  CutRows,
-  CopyRows,
-  PasteRows,
-  DeleteRows,
-  SelectAll,
-  // Groups and comments.
-  ToggleGroup,  // a group's name: closed to one row, or opened again
-  GroupRows,
-  RenameGroup,
-  Ungroup,
-  AddComment,
-  AddBlank,
-  EditComment,
-};
-
 // The action of a mouse-up in (column, grid row) with `button`; `row` is
 // the list row for grid rows 1..n, else null.
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row);
+
+// A right click on a row's name or value opens the row menu, as in every
+// Linux viewer; with a modifier held (Ctrl) it keeps its quick action
+// (the next name mode, the next format) instead.
+bool OpensRowMenu(int column, int grid_row, int button, int modifiers, const TKxWaveWire* row);
 
 // What a left click on the row's value cell asks for, by the row's kind.
 TKxGridAction ValueClickAction(const TKxWaveWire& row);
@@ -62,10 +36,16 @@ struct TKxMenuItem {
   std::string text;
   std::string hint;  // the click or key that does the same
   bool enabled = true;
+  // A choice of a group: shown with a check mark when it is in force.
+  bool checkable = false;
+  bool checked = false;
+  int value = 0;  // SetFormat: the format; SetColour: the colour
+  std::vector<TKxMenuItem> submenu;  // not empty: the item opens it
 };
 
-// The menu of a row's name and value cells: the signal's settings, the
-// groups and comments, the clipboard.
+// The menu of a row's name and value cells: first the quick actions of
+// a right click with Ctrl, then the signal's settings, the groups and
+// comments, the clipboard.
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled);
 std::vector<TKxMenuItem> SignalMenu(const TKxWaveWire& row);
 std::vector<TKxMenuItem> EditMenu(bool clipboard_filled);

@@ -7,12 +7,14 @@ namespace Kelvox {
 
 namespace {
 
-constexpr int kLine = 1;           // the grid line under each row
-constexpr int kBorderGrip = 2;     // how near a border the mouse grips it
-constexpr int kWheelMargin = 26;   // the wheel stops once the rest fits into the client less this
+constexpr int kLine = 1;          // the grid line under each row
+constexpr int kBorderGrip = 2;    // how near a border the mouse grips it
+constexpr int kWheelMargin = 26;  // the wheel stops once the rest fits into the client less this
 constexpr int kFirstColumnWidth = 64;
-constexpr int kColumnMin = 8;      // a column squeezed by a narrow window keeps this much
+constexpr int kColumnMin = 8;  // a column squeezed by a narrow window keeps this much
 constexpr int kResetRows = 5;
+// Below any window, and room for a row's height under it in an int.
+constexpr long long kFarBelow = 1 << 30;
 
 }  // namespace
 
@@ -28,18 +30,18 @@ void TKxGridGeometry::Reset() {
 }
 
 void TKxGridGeometry::SetDefaultRowHeight(int h) {
-  defaultRowHeight_ = std::max(h, kRowHeightMin);
+  defaultRowHeight_ = std::clamp(h, kRowHeightMin, kRowHeightMax);
   std::fill(heights_.begin() + 1, heights_.end(), defaultRowHeight_);
 }
 
 void TKxGridGeometry::SetWidth(int column, int width) {
   if (column < 0 || column >= kGridColumns) return;
-  widths_[static_cast<std::size_t>(column)] = std::max(width, 1);
+  widths_[static_cast<std::size_t>(column)] = std::clamp(width, 1, kColumnWidthMax);
 }
 
 void TKxGridGeometry::SetHeight(int row, int height) {
   if (row < 0 || row >= RowCount()) return;
-  heights_[static_cast<std::size_t>(row)] = std::max(height, kRowHeightMin);
+  heights_[static_cast<std::size_t>(row)] = std::clamp(height, kRowHeightMin, kRowHeightMax);
 }
 
 void TKxGridGeometry::SetRowCount(int count) {
@@ -119,9 +121,11 @@ int TKxGridGeometry::ColumnLeft(int column) const {
 int TKxGridGeometry::RowTop(int row) const {
   if (row == 0) return 0;
   if (row < topRow_ || row >= RowCount()) return -1;
-  int y = Height(0) + kLine;
-  for (int r = topRow_; r < row; ++r) y += Height(r) + kLine;
-  return y;
+  // Millions of rows below the top add up past an int: a row that far
+  // down starts at kFarBelow, where no window reaches.
+  long long y = Height(0) + kLine;
+  for (int r = topRow_; r < row && y < kFarBelow; ++r) y += Height(r) + kLine;
+  return static_cast<int>(std::min<long long>(y, kFarBelow));
 }
 
 TKxGridRect TKxGridGeometry::CellRect(int column, int row) const {
@@ -154,7 +158,11 @@ bool TKxGridGeometry::CellAt(int x, int y, int& column, int& row) const {
 int TKxGridGeometry::ColumnBorderAt(int x, int y) const {
   if (y < 0 || y >= Height(0)) return -1;
   for (int c = kColType; c <= kColValue; ++c) {
-    if (std::abs(x - (ColumnLeft(c) + Width(c))) <= kBorderGrip) return c;
+    const int border = ColumnLeft(c) + Width(c);
+    // The time axis starts right after the value column's border: a drag
+    // there zooms, so that grip stays on the value column's side.
+    const int reach = c == kColValue ? 0 : kBorderGrip;
+    if (x >= border - kBorderGrip && x <= border + reach) return c;
   }
   return -1;
 }

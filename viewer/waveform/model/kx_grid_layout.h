@@ -24,6 +24,11 @@ inline constexpr int kSignalColumnMin = 64;
 inline constexpr int kValueColumnMin = 32;
 inline constexpr int kWaveColumnMin = 80;
 inline constexpr int kRowHeightMin = 3;
+// Rows and columns have a size that the grid's arithmetic, a repaint and
+// a picture of a cell can take, whatever a signal list or a
+// configuration file says: a row at most this tall, a column this wide.
+inline constexpr int kRowHeightMax = 4000;
+inline constexpr int kColumnWidthMax = 1 << 16;
 inline constexpr int kHeaderHeightReset = 32;
 // Rows get this much more than the text's height by default.
 inline constexpr int kRowTextPadding = 6;

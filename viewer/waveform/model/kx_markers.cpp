@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_time_math.h"
@@ -21,10 +22,10 @@ std::string DefaultName(std::size_t n) {
   return name;
 }
 
+// As the cursors' choices read: "C1-A = -20 ns".
 std::string Distance(const TKxUInt64& from, const TKxUInt64& to, const TKxTimeSettings& time) {
-  const int shift = time.unit - time.precision;
-  if (from < to) return "-" + TimeText(Minus(to, from), shift, time.decimals);
-  return TimeText(Minus(from, to), shift, time.decimals);
+  if (from < to) return "-" + TimeReadout(Minus(to, from), time);
+  return TimeReadout(Minus(from, to), time);
 }
 
 }  // namespace
@@ -135,12 +136,12 @@ std::vector<std::string> MarkerChooserItems(const TKxMarkers& markers, const TKx
 std::optional<std::string> MarkerChoiceText(const std::string& choice, const TKxMarkers& markers,
                                             const TKxCursors& cursors, const TKxTimeSettings& time) {
   if (const std::optional<std::size_t> m = markers.Find(choice))
-    return TimeText(markers[*m].time, time.unit - time.precision, time.decimals);
+    return choice + " = " + TimeReadout(markers[*m].time, time);
   if (choice.size() < 4 || choice[0] != 'C' || choice[1] < '0' || choice[1] > '3' || choice[2] != '-') return std::nullopt;
   const std::optional<std::size_t> m = markers.Find(choice.substr(3));
   const int c = choice[1] - '0';
   if (!m || !cursors[c].active) return std::nullopt;
-  return Distance(cursors[c].time, markers[*m].time, time);
+  return choice + " = " + Distance(cursors[c].time, markers[*m].time, time);
 }
 
 }  // namespace Kelvox

@@ -29,6 +29,8 @@ struct TKxKeptPage {
   bool was_full = true;  // the view showed the whole span
   TKxUInt64 view_start = TKxUInt64(0), view_end = TKxUInt64(0);
   TKxCursors cursors;
+  // The entries the two cursor choosers showed ("C1", "C1-C0", " ").
+  std::string choices[2] = {" ", " "};
   TKxMarkers markers;
 };
 

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kNameCode = 128;
 constexpr int kFullNameCode = 130;
+constexpr int kWidthCode = 0x201;
+constexpr int kMsbCode = 0x202;
+constexpr int kLsbCode = 0x204;
 constexpr int kKindNameCode = 0x7E00;
 constexpr int kClassNameCode = static_cast<int>(0xF0000000u);
 
@@ -20,6 +23,12 @@ std::string Text(TKxViewerHost& host, TKxVar* variable, int code, int arg) {
 }
 
 std::string Index(int i) { return "[" + std::to_string(i) + "]"; }
+
+// The declared range as the source writes it: "[7:0]".
+std::string Range(TKxViewerHost& host, TKxVar* variable) {
+  return "[" + std::to_string(host.VarValue(variable, kMsbCode)) + ":" +
+         std::to_string(host.VarValue(variable, kLsbCode)) + "]";
+}
 
 }  // namespace
 
@@ -32,8 +41,8 @@ std::string HeaderText(int column, bool type_column_wide) {
   }
 }
 
-std::string ValueHeaderSecondLine(int value_cursor) {
-  if (value_cursor < 0 || value_cursor >= kCursorCount) return "at cursor";
+std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time) {
+  if (value_cursor < 0 || value_cursor >= kCursorCount) return "at " + edge_time;
   return "at C" + std::to_string(value_cursor);
 }
 
@@ -53,8 +62,24 @@ std::string RowNameText(TKxViewerHost& host, TKxWaveWire& row) {
   }
   const bool full = row.nameMode == kNameFull || row.nameMode == kNameFullRange;
   const bool range = row.nameMode == kNameShortRange || row.nameMode == kNameFullRange;
-  row.nameText = Text(host, row.var, full ? kFullNameCode : kNameCode, range ? 1 : 0);
-  return row.IsBit() ? row.nameText + Index(row.bitIndex) : row.nameText;
+  row.nameText = Text(host, row.var, full ? kFullNameCode : kNameCode, 0);
+  if (row.IsBit()) return row.nameText + Index(row.bitIndex);
+  if (range && row.IsVector()) row.nameText += Range(host, row.var);
+  return row.nameText;
+}
+
+std::string RowHint(TKxViewerHost& host, const TKxWaveWire& row) {
+  std::string hint = Text(host, row.var, kFullNameCode, 0);
+  if (row.IsElement()) {
+    for (int i : row.indices) hint += Index(i);
+  } else if (row.IsBit()) {
+    hint += Index(row.bitIndex);
+  }
+  const std::string kind = Text(host, row.var, kKindNameCode, 0);
+  const int width = row.IsBit() ? 1 : host.VarValue(row.var, kWidthCode);
+  hint += "\n" + kind + ", " + std::to_string(width) + (width == 1 ? " bit" : " bits");
+  if (row.IsVector() && !row.IsBit()) hint += " " + Range(host, row.var);
+  return hint;
 }
 
 std::string RowValueText(const TKxWaveWire& row, int value_cursor) {

@@ -10,16 +10,21 @@ class TKxViewerHost;
 struct TKxWaveWire;
 
 // The header of columns 0 to 2 ("Type" only while column 0 is wide); the
-// value column has two lines, the second naming the value cursor.
+// value column has two lines, the second naming the value cursor, or,
+// while there is none, the time at the view's left edge ("at 0 ns").
 std::string HeaderText(int column, bool type_column_wide);
-std::string ValueHeaderSecondLine(int value_cursor);
+std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time);
 
 // The kind ("wire", "reg", ...) or, in type mode 1, the value class.
 std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row);
-// The name by the row's name mode, with "[i]" for a bit row's bit and an
-// element row's indices. The name before that suffix becomes the row's
-// nameText (its hint), except for element rows.
+// The name by the row's name mode, a vector's range as declared ("data[7:0]")
+// in the modes with range, "[i]" for a bit row's bit and an element row's
+// indices. The name before a bit's suffix becomes the row's nameText,
+// except for element rows.
 std::string RowNameText(TKxViewerHost& host, TKxWaveWire& row);
+// The hint of a row's name cell: its full hierarchical name, then its kind
+// and width with the declared range ("Kelvox.top.data\nreg, 8 bits [7:0]").
+std::string RowHint(TKxViewerHost& host, const TKxWaveWire& row);
 // The row's value at the value cursor; empty for none.
 std::string RowValueText(const TKxWaveWire& row, int value_cursor);
 

@@ -1,10 +1,15 @@
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "kernel/text/kx_value_format.h"
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_go_time.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_value_query.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 #include "viewer/waveform/model/kx_wave_view.h"
@@ -47,6 +52,36 @@ bool AskArrayRanges(TKxAsker& asker, TKxViewerHost& host, const TKxWaveWire& row
   return false;
 }
 
+bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format) {
+  TKxFixedPoint choice;
+  FixedPointOf(row.format, choice.fraction_bits, choice.is_signed);
+  if (!asker.AskFixedPoint(choice)) return false;
+  format = FixedPointFormat(std::clamp(choice.fraction_bits, 0, static_cast<int>(kMaxFractionBits)),
+                            choice.is_signed);
+  return true;
+}
+
+bool AskTranslateFile(TKxAsker& asker, std::string& path, std::shared_ptr<const TKxValueNames>& names) {
+  std::string chosen = path;
+  while (asker.AskOpenFile("Translate File", "Translate files (*.txt *.trn *.map);;All Files (*)", chosen)) {
+    TKxTranslateRead read = ReadTranslateFile(chosen);
+    if (!read.names) {
+      asker.Tell(read.error);
+      continue;
+    }
+    if (read.skipped > 0) {
+      std::string told = "Skipped " + std::to_string(read.skipped) + " line(s) of " + chosen + ":";
+      for (const std::string& problem : read.problems) told += "\n" + problem;
+      if (read.skipped > read.problems.size()) told += "\n...";
+      asker.Tell(told);
+    }
+    path = chosen;
+    names = std::move(read.names);
+    return true;
+  }
+  return false;
+}
+
 bool AskBitRows(TKxAsker& asker, TKxViewerHost& host, TKxWaveRows& rows, std::size_t index,
                 const TKxCursors& cursors) {
   if (index >= rows.Count()) return false;
@@ -78,16 +113,16 @@ bool AskDigits(TKxAsker& asker, TKxWaveWire& row) {
 
 bool AskGoTime(TKxAsker& asker, int c, const TKxTimeSettings& time, const TKxWaveView& view,
                uint64_t& steps) {
-  const TKxPrompt prompt{"Move Cursor (C" + std::to_string(c) + ")", "Simulation time",
-                         GoStartText(time.decimals)};
+  const TKxPrompt prompt{"Move Cursor (C" + std::to_string(c) + ")", "Simulation time", GoStartText(time)};
   std::string answer;
   while (asker.Ask(prompt, answer)) {
     uint64_t t = 0;
-    if (ParseGoTime(answer, time.unit - time.precision, t) && view.FullStart() <= t && t <= view.FullEnd()) {
+    if (ParseGoTime(answer, time, t) && view.FullStart() <= t && t <= view.FullEnd()) {
       steps = t;
       return true;
     }
-    asker.Tell("Value out of range: " + answer);
+    asker.Tell("Value out of range: " + answer + " (the dump runs from " +
+               TimeReadout(view.FullStart(), time) + " to " + TimeReadout(view.FullEnd(), time) + ")");
   }
   return false;
 }

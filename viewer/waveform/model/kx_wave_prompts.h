@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Kelvox {
 
 class TKxCursors;
+class TKxValueNames;
 class TKxViewerHost;
 class TKxWaveRows;
 class TKxWaveView;
@@ -21,6 +23,12 @@ struct TKxWaveWire;
 
 // The caption of the page's own boxes.
 inline constexpr const char* kWaveformCaption = "Kelvox Waveform Viewer";
+
+// A fixed-point format as its dialog shows it.
+struct TKxFixedPoint {
+  int fraction_bits = 8;
+  bool is_signed = true;
+};
 
 struct TKxPrompt {
   std::string caption;
@@ -37,6 +45,13 @@ class TKxAsker {
   virtual void Tell(const std::string& message) = 0;
   // A question with OK and Cancel; true for OK.
   virtual bool Confirm(const std::string& question) = 0;
+  // The fixed-point dialog (fraction bits 0 to 127, signed or not),
+  // starting from `choice`; false when it was cancelled.
+  virtual bool AskFixedPoint(TKxFixedPoint& choice) = 0;
+  // A file to open, starting at `path`; false when it was cancelled.
+  virtual bool AskOpenFile(const std::string& caption, const std::string& filter, std::string& path) = 0;
+  // A colour (0x00BBGGRR), starting from `colour`; false when cancelled.
+  virtual bool AskColour(uint32_t& colour) = 0;
 };
 
 // "Array Display Ranges": true once the kernel took a text.
@@ -47,6 +62,14 @@ bool AskBitRows(TKxAsker& asker, TKxViewerHost& host, TKxWaveRows& rows, std::si
                 const TKxCursors& cursors);
 // The real row's significant digits; true when they changed.
 bool AskDigits(TKxAsker& asker, TKxWaveWire& row);
+// The fixed-point format for the row: its own fraction bits and sign when
+// it is shown in fixed point; true with the format chosen.
+bool AskFixedPointFormat(TKxAsker& asker, const TKxWaveWire& row, int& format);
+// A translate file for the rows, starting in the folder of `path` (the
+// last one chosen, which becomes the one chosen now); a file that cannot be
+// read is said and asked again, lines it skipped are told. True with its
+// names.
+bool AskTranslateFile(TKxAsker& asker, std::string& path, std::shared_ptr<const TKxValueNames>& names);
 // The time for cursor c, within the recorded span; true with it in steps.
 bool AskGoTime(TKxAsker& asker, int c, const TKxTimeSettings& time, const TKxWaveView& view, uint64_t& steps);
 // The value to find in the row, starting with `last_text`; true with the

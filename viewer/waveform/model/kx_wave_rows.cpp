@@ -49,6 +49,24 @@ std::string EventText(TKxViewerHost& host, TKxVar* variable, uint64_t t, bool fo
   return fired && text.size() > 2 && text[2] == '1' ? "1" : "0";
 }
 
+// The row's value text at t ("?" where there is none).
+std::string ValueTextAt(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, int format) {
+  std::string text;
+  if (row.IsElement()) {
+    if (!host.ElementValueAtText(row.var, row.element, t, format, text)) text = "?";
+  } else if (row.IsBit()) {
+    text = BitText(host.ValueAtNumber(row.var, t, kBitCode, row.bitIndex));
+  } else {
+    const bool found = host.ValueAtText(row.var, t, kValueTextCode, format, text);
+    if (row.IsEvent()) {
+      text = EventText(host, row.var, t, found, text);
+    } else if (!found) {
+      text = "?";
+    }
+  }
+  return row.names ? ShownText(row, text) : text;
+}
+
 }  // namespace
 
 TKxWaveWire TKxWaveRows::MakeSignalRow(TKxViewerHost& host, TKxVar* variable) {
@@ -56,8 +74,11 @@ TKxWaveWire TKxWaveRows::MakeSignalRow(TKxViewerHost& host, TKxVar* variable) {
   row.var = variable;
   row.flags = TypeWord(host, variable);
   row.format = DefaultFormat(row.flags);
+  // A vector shows its range from the start: "data[7:0]".
+  if (row.IsVector()) row.nameMode = kNameShortRange;
   if (row.IsReal()) ReadRealLimits(host, row);
   row.bitIndex = host.VarValue(variable, kLsbCode);
+  if (const auto it = dump_names_.find(variable); it != dump_names_.end() && row.IsVector()) row.names = it->second;
   const int dimensions = static_cast<int>(row.flags & kTypeDimensionMask);
   if (dimensions != 0) {
     row.flags |= kRowArrayBits;
@@ -158,22 +179,24 @@ void TKxWaveRows::UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const
   const int format = CursorTextFormat(row);
   for (int c = 0; c < kCursorCount; ++c) {
     if (!cursors[c].active) continue;
-    const uint64_t t = cursors[c].time.Value();
-    std::string text;
-    if (row.IsElement()) {
-      if (!host.ElementValueAtText(row.var, row.element, t, format, text)) text = "?";
-    } else if (row.IsBit()) {
-      text = BitText(host.ValueAtNumber(row.var, t, kBitCode, row.bitIndex));
-    } else {
-      const bool found = host.ValueAtText(row.var, t, kValueTextCode, format, text);
-      if (row.IsEvent()) {
-        text = EventText(host, row.var, t, found, text);
-      } else if (!found) {
-        text = "?";
-      }
-    }
-    row.cursorText[static_cast<std::size_t>(c)] = std::move(text);
+    row.cursorText[static_cast<std::size_t>(c)] = ValueTextAt(host, row, cursors[c].time.Value(), format);
   }
+}
+
+const std::string& TKxWaveRows::EdgeText(TKxViewerHost& host, TKxWaveWire& row, uint64_t t) {
+  const int format = CursorTextFormat(row);
+  TKxEdgeKey& key = row.edgeKey;
+  if (row.IsArray()) {
+    row.edgeText.clear();
+  } else if (!key.valid || key.time != t || key.format != format) {
+    row.edgeText = ValueTextAt(host, row, t, format);
+    key = {true, t, format};
+  }
+  return row.edgeText;
+}
+
+void TKxWaveRows::ForgetEdgeTexts() {
+  for (TKxWaveWire& row : rows_) row.edgeKey.valid = false;
 }
 
 void TKxWaveRows::UpdateAllCursorTexts(TKxViewerHost& host, const TKxCursors& cursors) {

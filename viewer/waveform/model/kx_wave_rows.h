@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "viewer/waveform/model/kx_wave_wire.h"
@@ -28,6 +30,12 @@ class TKxWaveRows {
   // Every row destroyed (the clipboard stays).
   void Clear() { rows_.clear(); }
 
+  // The names that rows of these signals start with (the dump's enum
+  // types); replaces those given before.
+  void SetDumpNames(std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names) {
+    dump_names_ = std::move(names);
+  }
+
   // One row per variable, in order, from list position `position` on (past
   // the end: at the end); each watched by the kernel from now on and given
   // its values at the active cursors. Returns the number of rows added.
@@ -43,6 +51,11 @@ class TKxWaveRows {
   void RebuildRows(TKxViewerHost& host);
 
   void UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const TKxCursors& cursors);
+  // The row's value at t (the view's left edge), made when the row's
+  // last one was made for another time or format.
+  const std::string& EdgeText(TKxViewerHost& host, TKxWaveWire& row, uint64_t t);
+  // The histories changed: every edge text is made again when asked for.
+  void ForgetEdgeTexts();
   void UpdateAllCursorTexts(TKxViewerHost& host, const TKxCursors& cursors);
   void ClearCursorTexts();
 
@@ -57,6 +70,7 @@ class TKxWaveRows {
 
   std::vector<TKxWaveWire> rows_;
   std::vector<TKxWaveWire> clipboard_;
+  std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> dump_names_;
 };
 
 }  // namespace Kelvox

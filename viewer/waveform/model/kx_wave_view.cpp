@@ -24,10 +24,11 @@ TKxUInt64 TKxWaveView::FullSpan() const { return Minus(fullEnd_, fullStart_); }
 
 void TKxWaveView::Clear() { fullStart_ = fullEnd_ = viewStart_ = viewEnd_ = Time(0); }
 
-void TKxWaveView::SetRecorded(bool has_first, const TKxUInt64& first, bool has_last, const TKxUInt64& last) {
+void TKxWaveView::SetRecorded(bool has_first, const TKxUInt64& first, bool has_last, const TKxUInt64& last,
+                              const TKxUInt64& end) {
   fullStart_ = has_first ? Defined(first) : Time(0);
   // A last change at 2^64 - 1 has no step after it: the span ends on it.
-  fullEnd_ = has_last ? Plus(last, kOne) : Time(0);
+  fullEnd_ = has_last ? Later(Plus(last, kOne), Defined(end)) : Time(0);
   // Every mapping relies on the span being in order.
   if (fullEnd_ < fullStart_) fullStart_ = Time(0);
   viewStart_ = fullStart_;

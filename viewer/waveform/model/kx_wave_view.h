@@ -26,8 +26,11 @@ class TKxWaveView {
   // Every time 0.
   void Clear();
   // The recorded span from the history's first and last times (none: 0);
-  // the view shows all of it. The end lies one step after the last change.
-  void SetRecorded(bool has_first, const TKxUInt64& first, bool has_last, const TKxUInt64& last);
+  // the view shows all of it. The end is the dump's last time mark (`end`),
+  // or one step after the last change where that lies later, so that what
+  // a signal does after its last change, and the last change itself, show.
+  void SetRecorded(bool has_first, const TKxUInt64& first, bool has_last, const TKxUInt64& last,
+                   const TKxUInt64& end = TKxUInt64(0));
   // For tests and restored views: the span and view as given, kept in order.
   void Set(const TKxUInt64& fullStart, const TKxUInt64& fullEnd, const TKxUInt64& viewStart,
            const TKxUInt64& viewEnd);

@@ -1,5 +1,7 @@
 #include "viewer/waveform/model/kx_wave_wire.h"
 
+#include "viewer/model/kx_value_names.h"
+
 namespace Kelvox {
 
 namespace {
@@ -50,6 +52,12 @@ void CycleNameMode(TKxWaveWire& row) {
 }
 
 void ToggleTypeMode(TKxWaveWire& row) { row.typeMode = row.typeMode ? 0 : 1; }
+
+const std::string& ShownText(const TKxWaveWire& row, const std::string& text) {
+  if (!row.names || text == "?") return text;
+  const std::string* name = row.names->Find(text, row.format & kFormatRadixMask);
+  return name ? *name : text;
+}
 
 TKxWaveWire CopyOfRow(const TKxWaveWire& row) {
   TKxWaveWire copy = row;

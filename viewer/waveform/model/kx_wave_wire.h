@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace Kelvox {
 
+class TKxValueNames;
 class TKxData;
 class TKxVar;
 
@@ -48,11 +50,25 @@ inline constexpr int kFormatDecimal = 900;
 inline constexpr int kFormatChars = 129;
 inline constexpr int kFormatReal = 385;
 
+// How a vector is drawn: boxes with value texts, or an analog trace of
+// its numbers in steps or straight lines.
+inline constexpr int kAnalogOff = 0;
+inline constexpr int kAnalogSteps = 1;
+inline constexpr int kAnalogLines = 2;
+
 // Name modes.
 inline constexpr int kNameShort = 0;
 inline constexpr int kNameShortRange = 1;
 inline constexpr int kNameFull = 2;
 inline constexpr int kNameFullRange = 3;
+
+// What a row's value at the view's left edge was made for: it is made
+// again when the edge, the row's format or the histories change.
+struct TKxEdgeKey {
+  bool valid = false;
+  uint64_t time = 0;
+  int format = 0;
+};
 
 struct TKxWaveWire {
   uint32_t flags = 0;
@@ -60,6 +76,9 @@ struct TKxWaveWire {
   TKxData* element = nullptr;
   bool selected = false;
   std::array<std::string, 4> cursorText;
+  // The value at the view's left edge, shown while no cursor is placed.
+  std::string edgeText;
+  TKxEdgeKey edgeKey;
   std::string nameText;
   double realMax = 0.0;
   double realMin = 0.0;
@@ -71,6 +90,18 @@ struct TKxWaveWire {
   int dimCount = 0;
   std::vector<std::pair<int, int>> ranges;
   std::vector<int> indices;
+  // Names shown instead of the values they name (a translate file's, or
+  // the dump's enum type); null for none.
+  std::shared_ptr<const TKxValueNames> names;
+  // The waveform's own colour (0x00BBGGRR), or -1 for the settings' ones.
+  int32_t colour = -1;
+  // A vector's analog trace, scaled between the smallest and largest of
+  // its numbers over the whole dump (numberMin, numberMax, as read for
+  // numberFormat) or over the view.
+  int analog = kAnalogOff;
+  bool analogView = false;
+  double numberMin = 0.0, numberMax = 0.0;
+  int numberFormat = -1;  // the format the numbers were read in; -1: none read
   TKxRowKind kind = TKxRowKind::kSignal;
   // The groups the row lies in (0: none).
   int depth = 0;
@@ -106,6 +137,10 @@ bool CycleFormat(TKxWaveWire& row);
 // Vectors step through four name modes, other rows between short and full.
 void CycleNameMode(TKxWaveWire& row);
 void ToggleTypeMode(TKxWaveWire& row);
+
+// What the row shows for a value text of its format: the value's name
+// when it has one, else the text.
+const std::string& ShownText(const TKxWaveWire& row, const std::string& text);
 
 // A clipboard copy: every setting and cursor text, digits back to 5.
 TKxWaveWire CopyOfRow(const TKxWaveWire& row);

@@ -1,16 +1,21 @@
 #include "viewer/waveform/model/kx_waveform_model.h"
 
+#include "viewer/waveform/model/kx_wave_walk.h"
+
 #include "kernel/history/kx_dump.h"
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_change_jump.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 namespace Kelvox {
 
 void TKxWaveformModel::ResetView() {
   rows.Clear();
+  rows.SetDumpNames({});
   selection.Cancel();
   // The signals it looked for belong to the design that goes.
   search.Clear();
@@ -43,13 +48,20 @@ void TKxWaveformModel::RefreshAfterRun() {
   uint64_t first = 0, last = 0;
   const bool has_first = host_.HistoryTime(kTimeFirst, first);
   const bool has_last = host_.HistoryTime(kTimeLast, last);
-  view.SetRecorded(has_first, Time(first), has_last, Time(last));
+  // The dump's last time mark: after a load the kernel's time stands on it.
+  uint64_t end = 0;
+  if (!host_.HistoryTime(kTimeNow, end)) end = 0;
+  view.SetRecorded(has_first, Time(first), has_last, Time(last), Time(end));
   if (!view.HasSpan()) {
     cursors.AllOff();
     rows.ClearCursorTexts();
   }
   rows.RebuildRows(host_);
+  rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
+  // The histories may be new: every analog vector's range is read again.
+  for (TKxWaveWire& row : rows.Rows()) row.numberFormat = -1;
+  UpdateNumberRanges();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
   // The freshly loaded page is where undo starts.
@@ -62,7 +74,7 @@ void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray() &&
       rows[static_cast<std::size_t>(row)].HasSignal()) {
     uint64_t change = 0;
-    if (host_.NearestChange(rows[static_cast<std::size_t>(row)].var, t.Value(), change)) at = Time(change);
+    if (SnapChange(host_, rows[static_cast<std::size_t>(row)], t.Value(), change)) at = Time(change);
   }
   cursors.Place(c, at);
   rows.UpdateAllCursorTexts(host_, cursors);
@@ -106,6 +118,53 @@ void TKxWaveformModel::StartFind(TKxValueQuery query, bool later, bool at) {
   search.Start(std::move(query), from, later, at || !cursor.active, first, last);
 }
 
+std::string TKxWaveformModel::ShownValue(TKxWaveWire& row) {
+  const int c = cursors.ValueCursor();
+  if (c >= 0) return RowValueText(row, c);
+  return rows.EdgeText(host_, row, view.ViewStart().Value());
+}
+
+std::string TKxWaveformModel::ValueHeader() const {
+  return ValueHeaderSecondLine(cursors.ValueCursor(), TimeText(view.ViewStart()));
+}
+
+std::string TKxWaveformModel::Hint(int column, int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > rows.Count()) return {};
+  TKxWaveWire& wire = rows[static_cast<std::size_t>(row - 1)];
+  switch (column) {
+    case kColSignal:
+      return RowHint(host_, wire);
+    case kColValue:
+      return view.HasSpan() ? ShownValue(wire) : std::string();
+    default:
+      return wire.nameText;
+  }
+}
+
+std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
+
+void TKxWaveformModel::UpdateNumberRanges() {
+  for (TKxWaveWire& row : rows.Rows()) {
+    if (row.analog == kAnalogOff || row.IsReal() || row.numberFormat == row.format) continue;
+    row.numberFormat = row.format;
+    if (!view.HasSpan() || !NumberRange(host_, row, view.FullStart().Value(), view.FullEnd().Value(), row.numberMin,
+                                        row.numberMax)) {
+      row.numberMin = 1.0;  // none: the painter takes the view's
+      row.numberMax = 0.0;
+    }
+  }
+}
+
+std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums) {
+  std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names;
+  for (const TKxDumpEnum& e : enums) {
+    if (TKxVar* v = host_.FindVar(e.path)) names[v] = e.names;
+  }
+  const std::size_t count = names.size();
+  rows.SetDumpNames(std::move(names));
+  return count;
+}
+
 std::vector<std::string> TKxWaveformModel::ChooserItems() const {
   std::vector<std::string> items = cursors.ChooserItems();
   const std::vector<std::string> more = MarkerChooserItems(markers, cursors);
@@ -140,10 +199,6 @@ bool TKxWaveformModel::JumpToNextMarker(bool later, bool& view_moved) {
   if (!next) return false;
   view_moved = JumpToMarker(*next);
   return true;
-}
-
-std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const {
-  return Kelvox::TimeText(t, time_.unit - time_.precision, time_.decimals);
 }
 
 }  // namespace Kelvox

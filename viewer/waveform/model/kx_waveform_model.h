@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/model/kx_dump_enums.h"
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
 #include "viewer/waveform/model/kx_markers.h"
@@ -41,6 +42,12 @@ class TKxWaveformModel {
   // span every cursor goes off; the array and bit rows are made anew and
   // every row's cursor texts refreshed.
   void RefreshAfterRun();
+  // The whole dump's range of each analog vector whose range was not read
+  // for its format yet.
+  void UpdateNumberRanges();
+  // Rows made from now on of the signals the dump gave an enum type show
+  // its names; the number of signals found among them.
+  std::size_t UseDumpEnums(const std::vector<TKxDumpEnum>& enums);
 
   // Puts cursor c at t; in snap mode at the change of the row's signal
   // nearest to t (row -1: no row). The cursors' texts follow.
@@ -52,10 +59,20 @@ class TKxWaveformModel {
   // The ruler follows the view across the waveform column's pixels.
   void SyncRuler(int x_start, int x_end) { ruler.SetRange(view.ViewStart(), view.ViewEnd(), x_start, x_end); }
   TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
+  // t as the readouts show it, with its unit.
   std::string TimeText(const TKxUInt64& t) const;
   // The choosers' entries: the cursors', then the named markers'.
   std::vector<std::string> ChooserItems() const;
   std::string ChoiceText(const std::string& choice) const;
+  // What the value column shows of a row: its value at the value cursor,
+  // or, until a cursor is placed, at the view's left edge.
+  std::string ShownValue(TKxWaveWire& row);
+  // The value column header's second line ("at C1", "at 0 ns").
+  std::string ValueHeader() const;
+  // The hint over grid cell (column, row) of a signal row: in the name
+  // column the full name, kind and width; in the value column the whole
+  // value text (the cell may cut it); elsewhere the name as shown.
+  std::string Hint(int column, int row);
 
   // The cursor the modifiers pick (CursorOfModifiers); without any, the
   // one chosen on the page (Alt+click is often the window manager's).

@@ -1,4 +1,4 @@
-#include "viewer/waveform/kx_waveform_cells.h"
+#include "viewer/waveform/kx_cell_painter.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -27,6 +27,9 @@ TKxGridRect GridRect(const QRect& r) {
 }
 
 const QColor kTickColour = Qt::blue;
+// Room left and right of a cell's text.
+constexpr int kCellTextLeft = 2;
+constexpr int kCellTextRight = 2;
 const QColor kSelectedFill = QColor(0, 0, 128);  // navy
 // Named markers: apart from the four cursors' colours and the waveforms'.
 const QColor kMarkerColour = QColor(204, 102, 0);
@@ -57,7 +60,7 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
                        model_.rows[index].HasSignal() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
-  } else if (column == kColType) {
+  } else if (column == kColType && index < model_.rows.Count()) {
     FillFixed(rect);
   } else if (!covered) {
     FillSignal(rect);
@@ -98,11 +101,13 @@ void TKxCellPainter::FillSignal(const QRect& rect) {
 
 void TKxCellPainter::CellText(const std::string& text, const QRect& rect) {
   if (text.empty()) return;
-  // The text's line centred in the cell, the text centred in its line; the
-  // cell's clip cuts it at the right.
+  // The text's line centred in the cell, the text centred in its line; a
+  // text too long for the cell ends in "…" (the cell's hint has all of it).
   const int line = rect.top() + (rect.height() - textHeight_) / 2;
   const int top = line + (textHeight_ - fit_.Metrics().height()) / 2;
-  p_.drawStaticText(QPoint(rect.left() + 2, top), fit_.Static(Q(text)));
+  const QString& shown = fit_.Fit(text, rect.width() - kCellTextLeft - kCellTextRight);
+  if (shown.isEmpty()) return;
+  p_.drawStaticText(QPoint(rect.left() + kCellTextLeft, top), fit_.Static(shown));
 }
 
 void TKxCellPainter::HeaderText(const std::string& text, const QRect& rect) {
@@ -121,7 +126,7 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
     case kColValue: {
       const int half = rect.height() / 2;
       HeaderText(Kelvox::HeaderText(column, false), QRect(rect.left(), rect.top(), rect.width(), half));
-      HeaderText(ValueHeaderSecondLine(model_.cursors.ValueCursor()),
+      HeaderText(model_.ValueHeader(),
                  QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
       break;
     }
@@ -135,13 +140,22 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
 
 void TKxCellPainter::PaintAxisCell(const QRect& rect) {
   const QFontMetrics metrics = p_.fontMetrics();
+  std::vector<TKxAxisCursor> cursors;
+  for (int c = 0; c < kCursorCount; ++c) {
+    if (model_.cursors[c].active) cursors.push_back({c, model_.cursors[c].time});
+  }
+  // The labels are measured again at every paint of the axis, a cursor's
+  // too: their widths come from those kept.
+  TKxTextFit& fit = fit_;
   const TKxAxisLayout axis =
       LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
-                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); });
+                 [&fit](const std::string& text) { return fit.Width(text); }, cursors);
   p_.setPen(kTickColour);
   for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
-  p_.setPen(Qt::black);
-  for (const TKxAxisText& text : axis.texts) p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+  for (const TKxAxisText& text : axis.texts) {
+    p_.setPen(text.cursor >= 0 ? QtColour(model_.cursors[text.cursor].colour) : QColor(Qt::black));
+    p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
+  }
   DrawMarkerLines(rect, true);
 }
 
@@ -195,10 +209,10 @@ void TKxCellPainter::GroupTriangle(const TKxWaveWire& row, const QRect& rect) {
   p_.restore();
 }
 
-void TKxCellPainter::PaintValueCell(const TKxWaveWire& row, const QRect& rect) {
+void TKxCellPainter::PaintValueCell(TKxWaveWire& row, const QRect& rect) {
   if (row.IsComment()) return CommentText(row, rect);
   if (!model_.view.HasSpan() || row.IsGroup()) return;
-  CellText(RowValueText(row, model_.cursors.ValueCursor()), rect);
+  CellText(model_.ShownValue(row), rect);
   if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
 }
 
@@ -226,31 +240,44 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
     DrawRowOnto(p_, row, GridRect(rect));
     return;
   }
-  const qreal ratio = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
-  const TKxWaveCellKey key =
+  const QPaintDevice* device = p_.device();
+  const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+  // Only the part of the cell on the screen is kept: a row taller than the
+  // window costs no more than the window.
+  const QRect shown = device ? rect.intersected(QRect(0, 0, device->width(), device->height())) : rect;
+  if (shown.isEmpty()) return;
+  TKxWaveCellKey key =
       WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
+  key.shownTop = shown.top() - rect.top();
+  key.shownHeight = shown.height();
+  key.shownLeft = shown.left() - rect.left();
+  key.shownWidth = shown.width();
   if (const QImage* image = cache_->Find(index, key)) {
-    Blit(*image, rect);
+    Blit(*image, shown);
     return;
   }
-  QImage image = cache_->Canvas(index, (QSizeF(rect.size()) * ratio).toSize(), ratio);
+  QImage image = cache_->Canvas(index, (QSizeF(shown.size()) * ratio).toSize(), ratio);
+  if (image.isNull()) {  // no memory for the picture: drawn straight away
+    DrawRowOnto(p_, row, GridRect(rect));
+    return;
+  }
   {
     QPainter painter(&image);
     painter.setFont(p_.font());
-    painter.translate(-rect.left(), -rect.top());
-    painter.setClipRect(rect);
+    painter.translate(-shown.left(), -shown.top());
+    painter.setClipRect(shown);
     DrawRowOnto(painter, row, GridRect(rect));
   }
-  Blit(image, rect);
+  Blit(image, shown);
   cache_->Store(index, key, std::move(image));
 }
 
 // A cursor's repaint is a few pixel columns of every cell: only those are
-// copied.
-void TKxCellPainter::Blit(const QImage& image, const QRect& rect) {
+// copied. `shown` is the part of the screen the image covers.
+void TKxCellPainter::Blit(const QImage& image, const QRect& shown) {
   const qreal ratio = image.devicePixelRatio();
-  for (const QRect& part : dirty_.intersected(rect)) {
-    const QRectF from(QPointF(part.topLeft() - rect.topLeft()) * ratio, QSizeF(part.size()) * ratio);
+  for (const QRect& part : dirty_.intersected(shown)) {
+    const QRectF from(QPointF(part.topLeft() - shown.topLeft()) * ratio, QSizeF(part.size()) * ratio);
     p_.drawImage(QRectF(part), image, from);
   }
 }
@@ -262,11 +289,10 @@ void TKxCellPainter::DrawCursorLines(const QRect& rect) {
     cursor.drawn = cursor.active && view.ViewStart() <= cursor.time && cursor.time <= view.ViewEnd();
     if (!cursor.drawn) continue;
     cursor.x = view.CellX(cursor.time, rect.width());
-    // A cursor at the view's last time sits on the cell's right edge: the
-    // last column inside it shows it.
-    const int x = rect.left() + std::min(cursor.x, rect.width() - 1);
-    p_.setPen(QtColour(cursor.colour));
-    p_.drawLine(x, rect.top(), x, rect.bottom());
+    // Wide enough to tell from the grid lines at a glance; at the view's
+    // last time the columns inside the cell show it.
+    const int x = rect.left() + CursorLineLeft(cursor.x, rect.width());
+    p_.fillRect(QRect(x, rect.top(), kCursorLineWidth, rect.height()), QtColour(cursor.colour));
   }
 }
 

@@ -1,6 +1,6 @@
-// The painting of the waveform grid's cells, one routine per kind of cell:
-// the header texts and the time axis, a row's type, name and value, and
-// its waveform cell with the cursor lines over it.
+// TKxCellPainter: the painting of the waveform grid's cells, one routine
+// per kind of cell: the header texts and the time axis, a row's type, name
+// and value, and its waveform cell with the cursor lines over it.
 #pragma once
 
 #include <QFont>
@@ -40,14 +40,14 @@ class TKxCellPainter {
   void PaintNameCell(TKxWaveWire& row, const QRect& rect);
   void CommentText(const TKxWaveWire& row, const QRect& rect);
   void GroupTriangle(const TKxWaveWire& row, const QRect& rect);
-  void PaintValueCell(const TKxWaveWire& row, const QRect& rect);
+  void PaintValueCell(TKxWaveWire& row, const QRect& rect);
   void PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect);
   // A row's waveform: from its image when it has one, else from its
   // history, kept as an image when there is a cache.
   void DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect);
   void DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell);
   // The parts of a cell's image that are being painted.
-  void Blit(const QImage& image, const QRect& rect);
+  void Blit(const QImage& image, const QRect& shown);
   void DrawCursorLines(const QRect& rect);
   // The named markers' lines over a cell; in the axis cell with their names.
   void DrawMarkerLines(const QRect& rect, bool labels);

@@ -1,0 +1,145 @@
+// Reading on in a dump that is still being written: a load that read to the
+// file's end keeps its tables of codes and the place where it stopped, and
+// Append reads only the lines added since, into the same variables and
+// histories, as one load of the longer file would have.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kernel/design/kx_pools.h"
+#include "kernel/history/kx_dump_control.h"
+#include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
+#include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_replay.h"
+
+namespace Kelvox {
+
+namespace {
+
+// The bytes each fingerprint covers: a rewritten dump (a new run of the
+// simulation) differs in its header, which holds the date, or just before
+// the place read on from.
+constexpr std::size_t kFingerprintBytes = 4096;
+
+// FNV-1a over [from, from + bytes) of the file; false when they cannot be
+// read.
+bool Fingerprint(int fd, uint64_t from, std::size_t bytes, uint64_t& hash) {
+  std::vector<unsigned char> data(bytes);
+  std::size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = pread(fd, data.data() + got, bytes - got, static_cast<off_t>(from + got));
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  hash = 0xcbf29ce484222325ull;
+  for (const unsigned char c : data) hash = (hash ^ c) * 0x100000001b3ull;
+  return true;
+}
+
+std::size_t HeadBytes(uint64_t offset) { return static_cast<std::size_t>(std::min<uint64_t>(offset, kFingerprintBytes)); }
+
+// A line feed among the bytes from offset to size: a complete line to read.
+bool LineFeedAfter(int fd, uint64_t offset, uint64_t size) {
+  char block[65536];
+  for (uint64_t at = offset; at < size;) {
+    const ssize_t n = pread(fd, block, static_cast<std::size_t>(std::min<uint64_t>(sizeof block, size - at)),
+                            static_cast<off_t>(at));
+    if (n <= 0) return false;
+    if (std::memchr(block, '\n', static_cast<std::size_t>(n))) return true;
+    at += static_cast<uint64_t>(n);
+  }
+  return false;
+}
+
+}  // namespace
+
+void TKxVcdParser::NoteInputEnd(const TKxVcdScanner& scanner, bool broken) {
+  input_end_.at_end = scanner.AtEndOfInput();
+  input_end_.broken = broken || (scanner.InputFailed() && !scanner.CutAtEnd());
+  input_end_.offset = scanner.OffsetOf(scanner.End());
+  input_end_.lines = const_cast<TKxVcdScanner&>(scanner).LinesTo(scanner.End());
+}
+
+void TKxVcdParser::KeepForAppend(int result, bool changes_read) {
+  resume_.valid = false;
+  const bool readable = result == 0 || result == kLoadBrokenOff;
+  if (VcdLoadOptions().keep_for_append && changes_read && readable && history_ && !MemoryRanOut() &&
+      !scanner_.Cancelled() && input_end_.at_end && !input_end_.broken && !path_.empty()) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      const uint64_t offset = input_end_.offset;
+      const std::size_t tail = HeadBytes(offset);
+      resume_.valid = Fingerprint(fd, 0, HeadBytes(offset), resume_.head) &&
+                      Fingerprint(fd, offset - tail, tail, resume_.tail);
+      resume_.offset = offset;
+      resume_.lines = input_end_.lines;
+    }
+    if (fd >= 0) close(fd);
+  }
+  if (!resume_.valid) DropTables();
+}
+
+bool TKxVcdParser::SameBytesBefore(int fd, uint64_t size) const {
+  if (size < resume_.offset) return false;
+  const std::size_t tail = HeadBytes(resume_.offset);
+  uint64_t head = 0, before = 0;
+  return Fingerprint(fd, 0, HeadBytes(resume_.offset), head) && head == resume_.head &&
+         Fingerprint(fd, resume_.offset - tail, tail, before) && before == resume_.tail;
+}
+
+int TKxVcdParser::Append() {
+  if (!resume_.valid || !history_ || !gKxSim) return kAppendReload;
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kAppendReload;
+  struct stat info;
+  int answer = kAppendNothingNew;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !SameBytesBefore(fd, static_cast<uint64_t>(info.st_size)))
+    answer = kAppendReload;
+  else if (LineFeedAfter(fd, resume_.offset, static_cast<uint64_t>(info.st_size)))
+    answer = kAppendRead;
+  close(fd);
+  if (answer != kAppendRead) return answer;
+  try {
+    return AppendLines();
+  } catch (const std::bad_alloc&) {
+    MemoryRanOut();
+    AbandonForMemory(true);
+    return kAppendReload;
+  }
+}
+
+// The lines after the place the last read stopped, with the time, the dump
+// section and the warnings said as that read left them.
+int TKxVcdParser::AppendLines() {
+  if (!scanner_.Resume(path_.c_str(), resume_.offset, resume_.lines)) return kAppendReload;
+  // A single bit whose history stayed light (kept in the lookup table)
+  // takes a history object now, should it change again.
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    for (int32_t m = slots_[i].first; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
+      Member& member = members_[static_cast<std::size_t>(m)];
+      if (!member.history && member.records) member.history = history_->Find(member.variable->data);
+    }
+  PrepareFastTargets();
+  TKxVcdReplay run(*this, scanner_, history_, false);
+  run.ContinueFrom(now_, dump_mode_);
+  const TKxVcdReplay::TEnd end = run.Run();
+  now_ = run.Now();
+  dump_mode_ = run.DumpMode();
+  value_changes_ += run.ValueChanges();
+  NoteInputEnd(scanner_, end == TKxVcdReplay::TEnd::kBroken);
+  VarPool().ReleaseNodes();
+  FinishSlots(true);
+  scanner_.CloseFile();
+  const int result = input_end_.broken ? kLoadBrokenOff : 0;
+  if (!MemoryRanOut()) PrintLastDump();
+  KeepForAppend(result, true);
+  if (MemoryRanOut()) return kAppendReload;
+  return kAppendRead;
+}
+
+}  // namespace Kelvox
