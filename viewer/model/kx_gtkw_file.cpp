@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 namespace Kelvox {
@@ -45,7 +46,6 @@ constexpr TKxFlagName kUnshownFlags[] = {
     {kGtkwRealToBits, "reals as bits"},
     {kGtkwPopulationCount, "population counts"},
     {kGtkwFixedPointShift, "fixed point"},
-    {kGtkwSigned, "signed decimal"},
 };
 
 // GTKWave's trace colours by their number in "[color] N".
@@ -121,6 +121,15 @@ TKxTraceName ParseTraceName(std::string_view text) {
   return name;
 }
 
+// The signed decimal numbers of a vector's bits (two's complement).
+int SignedFormat() {
+  TKxWaveWire vector;
+  vector.flags = kTypeClassLogic | kTypeRanged;
+  int format = kFormatDecimal;
+  FormatNamed(vector, "signed", format);
+  return format;
+}
+
 class TKxGtkwaveParser {
  public:
   TKxGtkwaveParser(TKxViewRead& read, const TKxGtkwaveNames* names) : read_(read), view_(read.view), names_(names) {}
@@ -147,8 +156,8 @@ class TKxGtkwaveParser {
     for (const TKxFlagName& f : kUnshownFlags) {
       const auto it = unshown_.find(f.flag);
       if (it != unshown_.end())
-        read_.messages.push_back(std::string("GTKWave's ") + f.what + (f.flag == kGtkwSigned ? " shown unsigned (" : " not shown (") +
-                                 std::to_string(it->second) + " row(s))");
+        read_.messages.push_back(std::string("GTKWave's ") + f.what + " not shown (" + std::to_string(it->second) +
+                                 " row(s))");
     }
     Range();
     Markers();
@@ -370,7 +379,9 @@ class TKxGtkwaveParser {
       row.format = kFormatHex;
     } else if (flags_ & kGtkwOctal) {
       row.format = kFormatOctal;
-    } else if (flags_ & (kGtkwDecimal | kGtkwSigned)) {
+    } else if (flags_ & kGtkwSigned) {
+      row.format = SignedFormat();
+    } else if (flags_ & kGtkwDecimal) {
       row.format = kFormatDecimal;
     } else if (flags_ & kGtkwBinary) {
       row.format = kFormatBinary;
@@ -432,6 +443,8 @@ uint64_t GtkwaveFlagsOf(const TKxViewRow& row, bool real) {
     flags |= kGtkwHex;
   } else if (*row.format == kFormatDecimal) {
     flags |= kGtkwDecimal;
+  } else if (*row.format == SignedFormat()) {
+    flags |= kGtkwDecimal | kGtkwSigned;
   } else if (*row.format == kFormatOctal) {
     flags |= kGtkwOctal;
   } else if (*row.format == kFormatChars) {

@@ -9,6 +9,7 @@
 #include "viewer/model/kx_gtkw_lookup.h"
 #include "viewer/model/kx_view_file.h"
 #include "viewer/model/kx_view_file_kind.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 using namespace Kelvox;
@@ -91,9 +92,13 @@ TEST_F(GtkwaveFileTest, ExpandedBitsAndConcatenations) {
   // and the copies GTKWave lists under it are not shown twice.
   EXPECT_EQ(Rows(read.view), (std::vector<std::string>{"<closed", "clk", ">", "data", "bus", "bus[3]", "bus[1]",
                                                        "bus[2]", "bus[0]"}));
-  EXPECT_EQ(read.view.rows[3].format, kFormatDecimal);
+  // GTKWave's signed decimal is the signed numbers of the vector's bits.
+  TKxWaveWire vector;
+  vector.flags = kTypeClassLogic | kTypeRanged;
+  int signed_format = 0;
+  ASSERT_TRUE(FormatNamed(vector, "signed", signed_format));
+  EXPECT_EQ(read.view.rows[3].format, signed_format);
   EXPECT_TRUE(Said(read, "GTKWave's concatenation #{mycat} shown as its parts"));
-  EXPECT_TRUE(Said(read, "GTKWave's signed decimal shown unsigned (1 row(s))"));
 }
 
 TEST_F(GtkwaveFileTest, ZoomAndNamedMarker) {

@@ -4,6 +4,7 @@
 // precision.
 #include "tests/viewer/model/waveform_fixture.h"
 #include "viewer/model/kx_view_file.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_view_apply.h"
 
 using namespace Kelvox;
@@ -25,6 +26,13 @@ class ViewApplyTest : public WaveformModelFixture {
     temp.format = 387;  // drawn in steps
     temp.digits = 3;
     model_.rows[0].nameMode = kNameFull;
+    // The value formats' own: a signed number, a colour, an analog trace.
+    TKxWaveWire& wide = model_.rows[4];
+    int signed_format = 0;
+    ASSERT_TRUE(FormatNamed(wide, "signed", signed_format));
+    wide.format = signed_format;
+    wide.analog = kAnalogLines;
+    data.colour = 0x00336699;
     model_.view.ZoomTo(Time(12), Time(33));
     model_.cursors.Place(1, Time(15));
     model_.cursors.Place(3, Time(40));
@@ -40,13 +48,14 @@ class ViewApplyTest : public WaveformModelFixture {
   struct Settings {
     std::string name;
     uint32_t flags;
-    int format, nameMode, typeMode, digits, bitIndex;
+    int format, nameMode, typeMode, digits, bitIndex, colour, analog;
     bool operator==(const Settings&) const = default;
   };
   std::vector<Settings> RowSettings() {
     std::vector<Settings> out;
     for (const TKxWaveWire& r : model_.rows.Rows())
-      out.push_back({host_.VarName(r.var), r.flags, r.format, r.nameMode, r.typeMode, r.digits, r.bitIndex});
+      out.push_back({host_.VarName(r.var), r.flags, r.format, r.nameMode, r.typeMode, r.digits, r.bitIndex, r.colour,
+                     r.analog});
     return out;
   }
 };
