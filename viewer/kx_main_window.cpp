@@ -30,6 +30,8 @@
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_dump_enums.h"
+#include <QLineEdit>
+
 #include "viewer/kx_signal_search_dialog.h"
 #include "viewer/model/kx_run_state.h"
 #include "viewer/model/kx_send_signals.h"
@@ -84,6 +86,10 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   console_->quit = [this] { MenuItemExitClick(); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
+  hierarchy_->find_signals = [this](const QString& typed) {
+    ShowSignalSearch();
+    signal_search_->Field()->setText(typed);
+  };
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTabWidget>
 
 #include <fstream>
 #include <sstream>
@@ -131,7 +132,11 @@ void TFormKelvoxDLL::OpenViewFile(const QString& path) {
   if (read.ours) ShowView(read.view);
 }
 
-void TFormKelvoxDLL::ShowView(const TKxView& view) { AddConsoleLines(waveform_->ShowView(view)); }
+void TFormKelvoxDLL::ShowView(const TKxView& view) {
+  AddConsoleLines(waveform_->ShowView(view));
+  // A view is for looking at: its page comes to the front.
+  if (!waveform_->Model().rows.Empty()) pages_->setCurrentWidget(waveform_);
+}
 
 // ---------------------------------------------------------------------------
 // The view of each dump, kept between runs

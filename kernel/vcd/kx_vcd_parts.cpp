@@ -101,10 +101,6 @@ constexpr std::size_t kWorkerStackBytes = std::size_t{8} << 20;
 constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
 #endif
 
-bool WritableLogic(const TKxVar* variable) {
-  return variable->data && variable->data->IsLogic() && !(variable->flags & kVarCompound);
-}
-
 }  // namespace
 
 int TKxVcdParser::ReadValueChangesInParts() {

@@ -71,7 +71,7 @@ case "$target" in
     crashes=$out/view_file_crashes
     ;;
   gtkw_file)
-    sources="viewer/model/kx_text_file.cpp viewer/model/kx_gtkw_file.cpp"
+    sources="viewer/model/kx_text_file.cpp viewer/model/kx_gtkw_file.cpp viewer/waveform/model/kx_row_formats.cpp viewer/waveform/model/kx_wave_wire.cpp viewer/model/kx_value_names.cpp"
     dict=viewer_files.dict
     corpus=$out/gtkw_file_corpus
     crashes=$out/gtkw_file_crashes

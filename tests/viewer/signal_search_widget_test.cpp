@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_signal_search_dialog.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
@@ -67,6 +69,12 @@ TEST_F(SignalSearchWidgetTest, FindsAsYouTypeAndSendsToTheWaveform) {
   ASSERT_EQ(rows.Count(), 1u);
   EXPECT_EQ(window_->Host().VarName(rows[0].var), Listed()[1].section('.', -1).toStdString());
 
+  // Typing on the hierarchy page's signals starts a search with the text.
+  Dialog()->hide();
+  window_->PageControl()->setCurrentIndex(1);
+  QTest::keyClicks(window_->HierarchyPage()->StringGridHierarchy(), "c");
+  EXPECT_TRUE(Dialog()->isVisible());
+  EXPECT_EQ(Dialog()->Field()->text(), "c");
   // A new dump: the dialog finds in it.
   ASSERT_TRUE(Open(WriteDump("$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! core2x $end\n"
                              "$upscope $end\n$enddefinitions $end\n#0\n")));

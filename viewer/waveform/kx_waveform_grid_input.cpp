@@ -59,6 +59,8 @@ TKxGridKey GridKey(int key) {
     case Qt::Key_G: return TKxGridKey::G;
     case Qt::Key_J: return TKxGridKey::J;
     case Qt::Key_M: return TKxGridKey::M;
+    case Qt::Key_Y: return TKxGridKey::Y;
+    case Qt::Key_Z: return TKxGridKey::Z;
     case Qt::Key_BracketLeft: return TKxGridKey::BracketLeft;
     case Qt::Key_BracketRight: return TKxGridKey::BracketRight;
     default: return TKxGridKey::Other;

@@ -95,6 +95,12 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
     case A::FindValue:
       AskFind(row);
       return;
+    case A::Undo:
+      Undo();
+      return;
+    case A::Redo:
+      Redo();
+      return;
     case A::AddMarker:
     case A::MarkerList:
     case A::NextMarker:
@@ -155,6 +161,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 // The actions on the row at grid row `row`.
@@ -191,6 +198,7 @@ void TKxWaveformPage::DoRowAction(TKxGridAction action, int row) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 void TKxWaveformPage::RowCellsChanged(int row) {
@@ -199,6 +207,7 @@ void TKxWaveformPage::RowCellsChanged(int row) {
                                 model_.cursors);
   grid_->PaintCell(kColValue, row);
   grid_->PaintCell(kColWave, row);
+  Checkpoint();
 }
 
 void TKxWaveformPage::ToggleTypeWidth() {
@@ -338,6 +347,7 @@ void TKxWaveformPage::RowsChanged() {
   UpdateButtons();
   grid_->LayoutGrid();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::DeleteRows() {

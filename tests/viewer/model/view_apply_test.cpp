@@ -10,6 +10,7 @@
 #include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_value_names.h"
 #include "viewer/model/kx_view_file.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_view_apply.h"
 
 using namespace Kelvox;
@@ -42,6 +43,7 @@ class ViewApplyTest : public WaveformModelFixture {
     ASSERT_TRUE(names.names);
     data.names = names.names;
     model_.rows[0].nameMode = kNameFull;
+    data.colour = 0x00336699;
     model_.view.ZoomTo(Time(12), Time(33));
     model_.cursors.Place(1, Time(15));
     model_.cursors.Place(3, Time(40));

@@ -53,6 +53,9 @@ enum class TKxGridAction {
   MarkerList,      // the list to jump to, rename and delete markers
   NextMarker,      // the view to the next marker after its centre, or before
   PreviousMarker,
+  // The view before the last change, or again.
+  Undo,
+  Redo,
   // The row menu's choices for the selected rows.
   SetFormat,         // the item's format
   AskFixedPoint,     // the fixed-point dialog, then its format

@@ -141,18 +141,31 @@ TKxGridAction ValueClickAction(const TKxWaveWire& row) {
 
 bool CanFindValue(const TKxWaveWire& row) { return !row.IsArray() && !row.IsReal(); }
 
+namespace {
+
+TKxMenuItem Item(TKxGridAction action, const char* text, const char* hint) {
+  TKxMenuItem item;
+  item.action = action;
+  item.text = text;
+  item.hint = hint;
+  return item;
+}
+
+}  // namespace
+
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) {
+  using A = TKxGridAction;
   std::vector<TKxMenuItem> items = SignalMenu(row);
-  items.push_back({});
-  items.push_back({TKxGridAction::GroupRows, "Group rows...", "Ctrl+G", true});
+  items.push_back(TKxMenuItem{});
+  items.push_back(Item(A::GroupRows, "Group rows...", "Ctrl+G"));
   if (row.IsGroup()) {
-    items.push_back({TKxGridAction::ToggleGroup, row.collapsed ? "Open group" : "Close group", "Click the name", true});
-    items.push_back({TKxGridAction::RenameGroup, "Rename group...", "", true});
-    items.push_back({TKxGridAction::Ungroup, "Ungroup", "", true});
+    items.push_back(Item(A::ToggleGroup, row.collapsed ? "Open group" : "Close group", "Click the triangle"));
+    items.push_back(Item(A::RenameGroup, "Rename group...", ""));
+    items.push_back(Item(A::Ungroup, "Ungroup", ""));
   }
-  items.push_back({TKxGridAction::AddComment, "Add comment...", "", true});
-  items.push_back({TKxGridAction::AddBlank, "Add blank row", "", true});
-  if (row.IsComment()) items.push_back({TKxGridAction::EditComment, "Edit comment...", "", true});
+  items.push_back(Item(A::AddComment, "Add comment...", ""));
+  items.push_back(Item(A::AddBlank, "Add blank row", ""));
+  if (row.IsComment()) items.push_back(Item(A::EditComment, "Edit comment...", ""));
   const std::vector<TKxMenuItem> edits = EditMenu(clipboard_filled);
   items.insert(items.end(), edits.begin(), edits.end());
   return items;

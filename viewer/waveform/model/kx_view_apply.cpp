@@ -27,21 +27,17 @@ std::string FullName(TKxViewerHost& host, TKxVar* var) {
   return name;
 }
 
-bool KnownFormat(int format) {
-  // The number kinds carry the decimal radix; fixed point at most its bits.
-  const uint32_t f = static_cast<uint32_t>(format);
-  if (NumberKindOf(f) != kNumberRadix) return (f & kRadixMask) == 4 && FractionBitsOf(f) <= kMaxFractionBits;
-  switch (format) {
-    case kFormatBinary:
-    case kFormatOctal:
-    case kFormatHex:
-    case kFormatDecimal:
-    case kFormatChars:
-    case kFormatReal:
-      return true;
-    default:
-      return false;
+// A format the row can take: its own, one of its kind's choices, or a
+// fixed point where its kind has one.
+bool FormatFits(const TKxWaveWire& wire, int format) {
+  if (format == wire.format) return true;
+  int bits = 0;
+  bool is_signed = false;
+  const bool fixed = FixedPointOf(format, bits, is_signed);
+  for (const TKxFormatChoice& choice : FormatChoices(wire)) {
+    if (choice.format == format || (fixed && choice.asks_fixed_point)) return true;
   }
+  return false;
 }
 
 TKxAnalogStyle RealStyle(int format) {
@@ -187,15 +183,19 @@ class TKxViewBuilder {
 
   void Settings(const TKxViewRow& row, TKxWaveWire& wire) {
     if (row.format && !wire.IsBit() && !wire.IsArray()) {
-      if (!KnownFormat(*row.format)) {
-        messages_.push_back("Unknown format " + std::to_string(*row.format) + " of " + row.name);
-      } else if (wire.IsEvent() || (wire.IsLogic() && !wire.IsVector())) {
+      if (wire.IsEvent() || (wire.IsLogic() && !wire.IsVector())) {
         wire.format = kFormatBinary;  // the one format such rows have
+      } else if (!FormatFits(wire, *row.format)) {
+        messages_.push_back("Unknown format " + std::to_string(*row.format) + " of " + row.name);
       } else {
         wire.format = *row.format;
       }
     }
     if (wire.IsReal() && row.analog != TKxAnalogStyle::kNone) wire.format = RealFormat(row.analog, wire.format);
+    // A vector's numbers as a curve: steps, or lines between the values.
+    if (!wire.IsReal() && CanShowNames(wire) && row.analog != TKxAnalogStyle::kNone)
+      wire.analog = row.analog == TKxAnalogStyle::kStep ? kAnalogSteps : kAnalogLines;
+    if (row.colour) wire.colour = *row.colour & 0x00FFFFFF;
     const bool any_mode = wire.IsVector() && !wire.IsBit();
     wire.nameMode = row.nameMode >= 0 && row.nameMode < 4 && (any_mode || row.nameMode % 2 == 0) ? row.nameMode : 0;
     wire.typeMode = row.typeMode == 1 ? 1 : 0;

@@ -29,6 +29,7 @@ void TKxWaveformModel::ResetView() {
   grid.SetWidth(kColType, kTypeColumnNarrow);
   grid.SetTopRow(1);
   UpdateButtons();
+  undo.Reset(*this);
 }
 
 std::size_t TKxWaveformModel::AddSignals(const std::vector<TKxVar*>& variables) {
@@ -63,6 +64,8 @@ void TKxWaveformModel::RefreshAfterRun() {
   UpdateNumberRanges();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
+  // The freshly loaded page is where undo starts.
+  undo.Reset(*this);
 }
 
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
