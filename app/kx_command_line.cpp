@@ -126,7 +126,7 @@ const char* UsageText() {
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
-         "                                    (default KELVOX_LOAD_THREADS, else one per 8 MB of changes,\n"
+         "                                    (default KELVOX_LOAD_THREADS, else one per 16 MB of changes,\n"
          "                                    at most 8 and the cores, fewer for dumps of many signals)\n";
 }
 
