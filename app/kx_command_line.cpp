@@ -153,7 +153,7 @@ const char* UsageText() {
          "                                    STYLE: steps lines, scaled over the dump, steps-view lines-view\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
-         "                                    (default KELVOX_LOAD_THREADS, else one per 8 MB of changes,\n"
+         "                                    (default KELVOX_LOAD_THREADS, else one per 16 MB of changes,\n"
          "                                    at most 8 and the cores, fewer for dumps of many signals)\n"
          "       DUMP is a VCD or an FST file, told by its content\n";
 }

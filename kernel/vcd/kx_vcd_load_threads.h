@@ -54,7 +54,7 @@ int VcdDefaultThreads(uint64_t section_bytes, std::size_t codes, int most);
 int VcdLastLoadThreads();
 void VcdNoteLoadThreads(int threads);
 
-inline constexpr uint64_t kBytesPerPart = uint64_t{8} << 20;
+inline constexpr uint64_t kBytesPerPart = uint64_t{16} << 20;
 inline constexpr int kKneeThreads = 8;
 // A thread count as the command line or the environment gives it: 1 to
 // kMaxLoadThreads; 0 for anything else.

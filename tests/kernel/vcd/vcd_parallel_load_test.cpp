@@ -249,7 +249,7 @@ TEST_F(VcdParallelLoadTest, DefaultThreadsFromTheSectionAndItsCodes) {
       {"large, on fewer cores", 3000 * kMB, 200, 3, 3},
       {"10^6 nets in 37 MB", 30 * kMB, 1000000, 15, 1},
       {"20000 nets in 300 MB", 300 * kMB, 20000, 15, 5},
-      {"no codes", 100 * kMB, 0, 15, kKneeThreads},
+      {"no codes", 300 * kMB, 0, 15, kKneeThreads},
   };
   for (const Case& c : cases) EXPECT_EQ(VcdDefaultThreads(c.section, c.codes, c.most), c.threads) << c.what;
   // A count given by the options or the environment is taken as it is.
