@@ -22,8 +22,11 @@ EXAMPLE    := examples/example.vcd
 EXAMPLE_ARGS := $(EXAMPLE) examples/example.sig --from 0 --to 150 --cursor 45 --cursor 95
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
-# The tests of loads on several threads, which also run under ThreadSanitizer.
-TSAN_FILTER := VcdParallel*:VcdLoadProgress*
+# The tests of loads on several threads (and of the FST reader and export, with a
+# decoding process and a thread of their own), which also run under ThreadSanitizer.
+TSAN_FILTER := VcdParallel*:VcdLoadProgress*:Fst*
+# The searches of the design's signals, on threads of their own.
+TSAN_VIEWER_FILTER := SignalSearch*
 
 .PHONY: run test fuzz-build test-tsan deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
 
@@ -51,7 +54,7 @@ build-asan: deps
 
 build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOX_TSAN=ON -DKELVOX_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests kelvox_viewer_model_tests
 
 # The window; where no display is available the program says so and runs
 # its terminal front-end instead.
@@ -84,6 +87,7 @@ test: test-deps check-includes build build-asan fuzz-build
 # ThreadSanitizer to start.
 test-tsan: build-tsan
 	TSAN_OPTIONS=halt_on_error=1 setarch $$(uname -m) -R $(TSAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)'
+	TSAN_OPTIONS=halt_on_error=1 setarch $$(uname -m) -R $(TSAN_BUILD)/tests/kelvox_viewer_model_tests --gtest_brief=1 --gtest_filter='$(TSAN_VIEWER_FILTER)'
 
 # The Debian package: $(BUILD)/kelvox_VERSION_ARCH.deb
 package: build

@@ -143,7 +143,7 @@ const char* UsageText() {
          "       kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
          "                                    (FST for a name ending in .fst, else VCD)\n"
-         "       kelvox --render OUT.png DUMP [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "       kelvox --render OUT.png DUMP [--size WxH|W] [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "              [--view VIEW] [--cursor T]... [--format NAME=FORMAT]... [--analog NAME=STYLE]...\n"
          "                                    (--sig is the same as --view)\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window;\n"
@@ -153,7 +153,8 @@ const char* UsageText() {
          "                                    STYLE: steps lines, scaled over the dump, steps-view lines-view\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
-         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n"
+         "                                    (default KELVOX_LOAD_THREADS, else one per 8 MB of changes,\n"
+         "                                    at most 8 and the cores, fewer for dumps of many signals)\n"
          "       DUMP is a VCD or an FST file, told by its content\n";
 }
 

@@ -1,5 +1,5 @@
 // The command line's rendering: "kelvox --render OUT.png DUMP.vcd [--size
-// WxH] [--signals NAME,NAME,...] [--view FILE] [--from T] [--to T]
+// WxH|W] [--signals NAME,NAME,...] [--view FILE] [--from T] [--to T]
 // [--cursor T]..."
 // loads DUMP.vcd without a window and writes its waveform page, as the
 // window paints it, to OUT.png (a vector PDF for OUT.pdf). No display is

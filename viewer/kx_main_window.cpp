@@ -30,6 +30,9 @@
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_dump_enums.h"
+#include <QLineEdit>
+
+#include "viewer/kx_signal_search_dialog.h"
 #include "viewer/model/kx_run_state.h"
 #include "viewer/model/kx_send_signals.h"
 #include "viewer/model/kx_window_start.h"
@@ -83,6 +86,10 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   console_->quit = [this] { MenuItemExitClick(); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
+  hierarchy_->find_signals = [this](const QString& typed) {
+    ShowSignalSearch();
+    signal_search_->Field()->setText(typed);
+  };
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
@@ -193,6 +200,8 @@ void TFormKelvoxDLL::ResetViews() {
   ShowState(kStateNoDesign);
   waveform_->ResetView();
   hierarchy_->Reset();
+  // The design's signals go with it.
+  if (signal_search_) signal_search_->SetIndex(nullptr);
 }
 
 void TFormKelvoxDLL::RefreshAfterLoad() {
@@ -382,6 +391,24 @@ void TFormKelvoxDLL::SetBusy(bool busy) {
 void TFormKelvoxDLL::AfterLoad(int with_config) {
   if (with_config) ReadConfiguration(kConfigFileDefaultName);
   RefreshAfterLoad();
+}
+
+void TFormKelvoxDLL::ShowSignalSearch() {
+  if (!signal_search_) {
+    signal_search_ = new TKxSignalSearchDialog(this);
+    signal_search_->add_to_waveform = [this](const std::vector<TKxVar*>& chosen) {
+      SendToWaveform(chosen);
+      pages_->setCurrentWidget(waveform_);
+    };
+  }
+  // The index is made once a design is loaded, on this thread, which alone
+  // may ask the kernel; while a load runs there is nothing to find.
+  if (!signal_search_->HasIndex() && dump_loaded_ && !Loading())
+    signal_search_->SetIndex(std::make_shared<const TKxSignalIndex>(BuildSignalIndex(host_)));
+  signal_search_->show();
+  signal_search_->raise();
+  signal_search_->activateWindow();
+  signal_search_->Field()->setFocus();
 }
 
 // A signal already shown is left out, unless the user sends it again;

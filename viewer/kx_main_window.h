@@ -79,6 +79,10 @@ class TFormKelvoxDLL : public QMainWindow {
   // A range and cursors shown once the next load has succeeded (after
   // its view file).
   void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
+  // "Find Signals" (Ctrl+Shift+F): the dialog, made on first use, with the
+  // design's signal index made when the design has none yet.
+  void ShowSignalSearch();
+  class TKxSignalSearchDialog* SignalSearch() const { return signal_search_; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
   TKxConfiguration CurrentConfiguration() const;
@@ -138,6 +142,7 @@ class TFormKelvoxDLL : public QMainWindow {
   void SaveSignals1Click();
   void OpenSignalFileClick();
   void SaveViewClick();
+  void SaveViewGtkwaveClick();
   void OpenViewClick();
   void PopupMenuPrintClick();
   // Chooses a help topic and brings the help page to the front.
@@ -218,6 +223,7 @@ class TFormKelvoxDLL : public QMainWindow {
   QMenu* menu_recent_ = nullptr;
   QAction* open_vcd_ = nullptr;
   QAction* save_view_on_exit_ = nullptr;
+  TKxSignalSearchDialog* signal_search_ = nullptr;
   QTabWidget* pages_ = nullptr;
   TKxConsolePage* console_ = nullptr;
   TKxHierarchyPage* hierarchy_ = nullptr;

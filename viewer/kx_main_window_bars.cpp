@@ -83,6 +83,8 @@ void TFormKelvoxDLL::MakeMenus() {
   save_view->setShortcut(QKeySequence::Save);
   save_view->setStatusTip("Save the rows, range, cursors and markers");
   addAction(save_view);
+  menu_save_->addAction("Save View As GTKWave...", this, &TFormKelvoxDLL::SaveViewGtkwaveClick)
+      ->setStatusTip("Save the view as a GTKWave save file (.gtkw)");
   MakeViewActions();
   menu_save_->addAction(save_view_on_exit_);
   menu_save_->addSeparator();
@@ -97,6 +99,11 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
   menu_view_->addAction("Waveform Font...", this, &TFormKelvoxDLL::PopupMenuWfFontClick);
   menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
+  menu_view_->addSeparator();
+  QAction* find_signals = menu_view_->addAction("Find Signals...", this, &TFormKelvoxDLL::ShowSignalSearch);
+  find_signals->setShortcut(QKeySequence("Ctrl+Shift+F"));
+  find_signals->setStatusTip("Find signals anywhere in the design");
+  addAction(find_signals);
 
   menu_help_ = new QMenu(this);
   menu_help_->setObjectName("PopupMenuHelp");

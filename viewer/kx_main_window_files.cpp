@@ -15,6 +15,7 @@
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/kx_signal_search_dialog.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_qt_font.h"
 #include "viewer/model/kx_config_file.h"
@@ -179,6 +180,8 @@ void TFormKelvoxDLL::RestoreAfterLoad() {
     const std::string error = waveform_->ShowChosenView(view);
     if (!error.empty()) AddConsoleLine(FromStd("Can't show the range and cursors asked for: " + error));
   }
+  // An open "Find Signals" finds in the new design.
+  if (signal_search_ && signal_search_->isVisible()) ShowSignalSearch();
 }
 
 // ---------------------------------------------------------------------------

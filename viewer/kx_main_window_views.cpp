@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTabWidget>
 
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,17 @@ void TFormKelvoxDLL::SaveViewClick() {
   RememberDirectoryOf(path);
   const bool gtkwave = selected == kGtkwaveFileFilter || path.endsWith(".gtkw") || path.endsWith(".sav");
   SaveView(WithSuffix(path, gtkwave ? kGtkwaveFileSuffix : kViewFileSuffix));
+}
+
+void TFormKelvoxDLL::SaveViewGtkwaveClick() {
+  const QString path = QFileDialog::getSaveFileName(this, "Save View As GTKWave",
+                                                    QDir(saved_dir_).filePath(QString("kelvox.") + kGtkwaveFileSuffix),
+                                                    kGtkwaveFileFilter);
+  if (path.isEmpty()) return;
+  RememberDirectoryOf(path);
+  QString file = path;
+  if (!file.endsWith(".gtkw") && !file.endsWith(".sav")) file += QString(".") + kGtkwaveFileSuffix;
+  SaveView(file);
 }
 
 bool TFormKelvoxDLL::SaveView(const QString& path) {
@@ -120,7 +132,11 @@ void TFormKelvoxDLL::OpenViewFile(const QString& path) {
   if (read.ours) ShowView(read.view);
 }
 
-void TFormKelvoxDLL::ShowView(const TKxView& view) { AddConsoleLines(waveform_->ShowView(view)); }
+void TFormKelvoxDLL::ShowView(const TKxView& view) {
+  AddConsoleLines(waveform_->ShowView(view));
+  // A view is for looking at: its page comes to the front.
+  if (!waveform_->Model().rows.Empty()) pages_->setCurrentWidget(waveform_);
+}
 
 // ---------------------------------------------------------------------------
 // The view of each dump, kept between runs

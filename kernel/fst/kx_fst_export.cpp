@@ -1,5 +1,8 @@
 #include "kernel/fst/kx_fst_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +12,6 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "fstapi.h"
 #include "kernel/fst/kx_fst_kinds.h"
@@ -29,8 +29,8 @@ bool TimescaleExponent(std::string_view text, int& exponent) {
   while (digits < compact.size() && compact[digits] >= '0' && compact[digits] <= '9') ++digits;
   const std::string number = compact.substr(0, digits), unit = compact.substr(digits);
   int scale = number == "1" || number.empty() ? 0 : number == "10" ? 1 : number == "100" ? 2 : -100;
-  static constexpr std::pair<std::string_view, int> kUnits[] = {{"s", 0},    {"ms", -3},  {"us", -6},
-                                                                {"ns", -9},  {"ps", -12}, {"fs", -15}};
+  static constexpr std::pair<std::string_view, int> kUnits[] = {{"s", 0},   {"ms", -3},  {"us", -6},
+                                                                {"ns", -9}, {"ps", -12}, {"fs", -15}};
   for (const auto& [word, power] : kUnits) {
     if (unit != word || scale < 0) continue;
     exponent = power + scale;
@@ -62,13 +62,20 @@ class TConverter {
         fstWriterEmitTimeChange(writer_, time);
         return;
       }
-      case '0': case '1': case 'x': case 'z': case 'X': case 'Z':
+      case '0':
+      case '1':
+      case 'x':
+      case 'z':
+      case 'X':
+      case 'Z':
         Scalar(line[0], line.substr(1));
         return;
-      case 'b': case 'B':
+      case 'b':
+      case 'B':
         Vector(line.substr(1));
         return;
-      case 'r': case 'R':
+      case 'r':
+      case 'R':
         Real(line.substr(1));
         return;
       case '$':
@@ -134,7 +141,8 @@ class TConverter {
 
   void Section() {
     if (section_ == "$scope" && words_.size() >= 2) {
-      fstWriterSetScope(writer_, static_cast<fstScopeType>(FstScopeKind(words_[0])), words_[1].c_str(), nullptr);
+      fstWriterSetScope(writer_, static_cast<fstScopeType>(FstScopeKind(words_[0])), words_[1].c_str(),
+                        nullptr);
     } else if (section_ == "$upscope") {
       fstWriterSetUpscope(writer_);
     } else if (section_ == "$var" && words_.size() >= 4) {
@@ -179,10 +187,17 @@ class TConverter {
 
   static char Digit(char c) {
     switch (c) {
-      case 'X': return 'x';
-      case 'Z': return 'z';
-      case '0': case '1': case 'x': case 'z': return c;
-      default: return 'x';
+      case 'X':
+        return 'x';
+      case 'Z':
+        return 'z';
+      case '0':
+      case '1':
+      case 'x':
+      case 'z':
+        return c;
+      default:
+        return 'x';
     }
   }
 
@@ -266,8 +281,14 @@ TKxVcdExportResult ExportFst(const TKxVcdExportRequest& request) {
   std::FILE* in = ::fdopen(fds[0], "rb");
   if (!out || !in) {
     result.message = std::string("can't export: ") + std::strerror(errno);
-    if (out) std::fclose(out); else ::close(fds[1]);
-    if (in) std::fclose(in); else ::close(fds[0]);
+    if (out)
+      std::fclose(out);
+    else
+      ::close(fds[1]);
+    if (in)
+      std::fclose(in);
+    else
+      ::close(fds[0]);
     return result;
   }
   // The writer beside the target, under a name of its own until complete.

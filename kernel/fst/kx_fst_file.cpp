@@ -1,5 +1,7 @@
 #include "kernel/fst/kx_fst_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace Kelvox {
@@ -23,7 +25,10 @@ bool LooksLikeFst(const unsigned char* bytes, std::size_t size) {
 }
 
 bool IsFstFile(const char* path) {
-  if (!path) return false;
+  // Only a file can be an FST dump (the library seeks in it); the first
+  // bytes of a pipe read here would be missing for the VCD reader.
+  struct stat info;
+  if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   unsigned char bytes[kSniffBytes];
@@ -42,7 +47,8 @@ bool FstBlocksFit(const char* path, uint64_t& bad_offset) {
   bool fits = true;
   while (at < size) {
     unsigned char head[kSniffBytes];
-    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(head, 1, sizeof head, file) != sizeof head) {
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 ||
+        std::fread(head, 1, sizeof head, file) != sizeof head) {
       fits = false;
       break;
     }

@@ -11,7 +11,8 @@ namespace Kelvox {
 // 329 bytes, big-endian), or with the block that says the whole file is a
 // gzip stream (type 254). A VCD begins with text.
 bool LooksLikeFst(const unsigned char* bytes, std::size_t size);
-// LooksLikeFst of the file's first bytes; false when it cannot be read.
+// LooksLikeFst of the file's first bytes; false when it cannot be read
+// and when it is no regular file (a pipe is never read here).
 bool IsFstFile(const char* path);
 
 // Whether the file's blocks (a type byte, then a big-endian length that

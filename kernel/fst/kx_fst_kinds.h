@@ -7,18 +7,34 @@
 
 namespace Kelvox {
 
-inline constexpr const char* kFstScopeWords[] = {
-    "module",         "task",           "function",          "begin",           "fork",
-    "generate",       "struct",         "union",             "class",           "interface",
-    "package",        "program",        "vhdl_architecture", "vhdl_procedure",  "vhdl_function",
-    "vhdl_record",    "vhdl_process",   "vhdl_block",        "vhdl_for_generate", "vhdl_if_generate",
-    "vhdl_generate",  "vhdl_package"};
+inline constexpr const char* kFstScopeWords[] = {"module",
+                                                 "task",
+                                                 "function",
+                                                 "begin",
+                                                 "fork",
+                                                 "generate",
+                                                 "struct",
+                                                 "union",
+                                                 "class",
+                                                 "interface",
+                                                 "package",
+                                                 "program",
+                                                 "vhdl_architecture",
+                                                 "vhdl_procedure",
+                                                 "vhdl_function",
+                                                 "vhdl_record",
+                                                 "vhdl_process",
+                                                 "vhdl_block",
+                                                 "vhdl_for_generate",
+                                                 "vhdl_if_generate",
+                                                 "vhdl_generate",
+                                                 "vhdl_package"};
 // Number 19, a sparse array's index, reads as a wire.
 inline constexpr const char* kFstVarWords[] = {
-    "event", "integer",  "parameter", "real",   "real_parameter", "reg",     "supply0", "supply1",
-    "time",  "tri",      "triand",    "trior",  "trireg",         "tri0",    "tri1",    "wand",
-    "wire",  "wor",      "port",      "wire",   "realtime",       "string",  "bit",     "logic",
-    "int",   "shortint", "longint",   "byte",   "enum",           "shortreal"};
+    "event", "integer",  "parameter", "real",  "real_parameter", "reg",      "supply0", "supply1",
+    "time",  "tri",      "triand",    "trior", "trireg",         "tri0",     "tri1",    "wand",
+    "wire",  "wor",      "port",      "wire",  "realtime",       "string",   "bit",     "logic",
+    "int",   "shortint", "longint",   "byte",  "enum",           "shortreal"};
 inline constexpr unsigned kFstScopeModule = 0;
 inline constexpr unsigned kFstVarWire = 16;
 inline constexpr unsigned kFstVarString = 21;
@@ -27,7 +43,9 @@ inline constexpr unsigned kFstVarString = 21;
 inline const char* FstScopeWord(unsigned kind) {
   return kind < std::size(kFstScopeWords) ? kFstScopeWords[kind] : "module";
 }
-inline const char* FstVarWord(unsigned kind) { return kind < std::size(kFstVarWords) ? kFstVarWords[kind] : "wire"; }
+inline const char* FstVarWord(unsigned kind) {
+  return kind < std::size(kFstVarWords) ? kFstVarWords[kind] : "wire";
+}
 
 // The number of a word; a word of no kind reads as the plainest one.
 inline unsigned FstScopeKind(std::string_view word) {

@@ -1,13 +1,5 @@
 #include "kernel/fst/kx_fst_reader.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <iterator>
-#include <new>
-#include <vector>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -17,20 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <vector>
+
 #include "kernel/design/kx_var.h"
-#include "kernel/fst/kx_fstapi_exit.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
-
-// The library's exit() (kx_fstapi_exit.h). It runs in the decoding
-// process; the writer of an export runs in the program, where a failed
-// allocation of the library ends the program as the library meant it to,
-// only without running the program's handlers on a state the library
-// left half done.
-extern "C" void kelvox_fstapi_exit(int code) { _exit(code); }
 
 // Set when the program runs under a sanitizer, whose end of a process
 // runs what the program asked for (a fuzzer writes the input as a crash).
@@ -44,13 +36,14 @@ namespace {
 // crashes: the handlers of the program it was forked from (a crash
 // report, a fuzzer's, a sanitizer's) are for the program's own faults.
 void DieQuietly() {
-  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU}) std::signal(signal, SIG_DFL);
+  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU})
+    std::signal(signal, SIG_DFL);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
 }
 
-// The decoding process: the library's messages go nowhere (they would
-// land in the middle of the console's text), the text into the pipe.
+// The processor seconds a decoding may stall (SetFstStallSeconds).
 int stall_seconds = kFstDefaultStallSeconds;
+constexpr int kPipeBytes = 1 << 20;
 
 // Every byte to fd; false when it cannot take them.
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -77,6 +70,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   DieQuietly();
   // Nothing to decode for once the loading thread is gone.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The library's messages go nowhere: they would land in the middle of
+  // the console's text.
   if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
@@ -101,7 +96,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 class TSharedPage {
  public:
   TSharedPage() {
-    void* p = ::mmap(nullptr, sizeof(TKxFstShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* p =
+        ::mmap(nullptr, sizeof(TKxFstShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) shared_ = new (p) TKxFstShared;
   }
   ~TSharedPage() {
@@ -124,6 +120,10 @@ class TDecoder {
   bool Start(const char* path, TKxFstShared& shared) {
     int fds[2], side[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    // Room for a few of the writer's writes, so that the decoding and the
+    // reading overlap rather than take turns at the pipe's 64 kB. Where
+    // the system allows less, less it is.
+    ::fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
     if (::pipe2(side, O_CLOEXEC) != 0) {
       ::close(fds[0]);
       ::close(fds[1]);
@@ -273,25 +273,29 @@ int LoadFst(TKxVcdParser& parser, const char* path) {
   if (loaded) SetDirections(parser, decoder.ReadDirections());
   const int code = decoder.Finish(!loaded);
   if (loaded && code != kFstDecodeOk && code != kFstDecodeWriteFailed) {
-    print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n", path,
-                  static_cast<unsigned long long>(shared->last_time.load()));
+    print_message("FST Reader (error): %s is damaged: its value changes could not be read after time %llu\n",
+                  path, static_cast<unsigned long long>(shared->last_time.load()));
     parser.CountError();
     result = kLoadBrokenOff;
   }
   if (loaded && blocks_fit == false && result == 0) {
     // The library read what it could; the file says there was more.
-    print_message("FST Reader (error): %s is damaged or cut short: its block at byte %llu runs past its end\n", path,
-                  static_cast<unsigned long long>(bad_block));
+    print_message(
+        "FST Reader (error): %s is damaged or cut short: its block at byte %llu runs past its end\n", path,
+        static_cast<unsigned long long>(bad_block));
     parser.CountError();
     result = kLoadBrokenOff;
   }
   const int64_t zero = shared->time_zero.load();
   if (loaded && zero != 0) {
     if (shared->time_zero_applied.load())
-      print_message("FST Reader: time zero is %lld; the times are shown from it\n", static_cast<long long>(zero));
-    else
-      print_message("FST Reader (warning): time zero is %lld, which would take times below 0; the times are shown as the file counts them\n",
+      print_message("FST Reader: time zero is %lld; the times are shown from it\n",
                     static_cast<long long>(zero));
+    else
+      print_message(
+          "FST Reader (warning): time zero is %lld, which would take times below 0; the times are shown as "
+          "the file counts them\n",
+          static_cast<long long>(zero));
   }
   return result;
 }

@@ -1,14 +1,14 @@
 #include "kernel/fst/kx_fst_vcd_text.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "fstapi.h"
 #include "kernel/fst/kx_fst_kinds.h"
@@ -78,6 +78,7 @@ bool TKxFstVcdText::WriteDefinitions() {
   const uint64_t handles = fstReaderGetMaxHandle(ctx_);
   kinds_.assign(handles + 1, kNone);
   widths_.assign(handles + 1, 0);
+  codes_.assign(handles + 1, TCode{});
   start_ = fstReaderGetStartTime(ctx_);
   end_ = fstReaderGetEndTime(ctx_);
   // The time zero moves every time, as the dump's producer meant them to
@@ -129,9 +130,9 @@ bool TKxFstVcdText::WriteDefinitions() {
         if (kinds_[handle] == kNone) {
           kinds_[handle] = kind == FST_VT_VCD_EVENT    ? kEvent
                            : kind == FST_VT_GEN_STRING ? kString
-                           : FstIsRealKind(kind)        ? kReal
-                           : h->u.var.length == 1    ? kBit
-                                                     : kVector;
+                           : FstIsRealKind(kind)       ? kReal
+                           : h->u.var.length == 1      ? kBit
+                                                       : kVector;
           widths_[handle] = h->u.var.length;
         }
         any = true;
@@ -213,8 +214,9 @@ void TKxFstVcdText::Change(uint64_t time, uint32_t handle, const unsigned char* 
     const char c = static_cast<char>(value[0]);
     out_ += c > ' ' && c < 0x7f ? c : 'x';
   } else {
+    // The library gives a vector's digits at its declared width.
     out_ += 'b';
-    out_ += reinterpret_cast<const char*>(value);
+    out_.append(reinterpret_cast<const char*>(value), widths_[handle]);
     out_ += ' ';
   }
   Code(handle);
@@ -241,7 +243,8 @@ void TKxFstVcdText::ToTime(uint64_t time) {
 // those times (x when dumping stops, the values when it starts again) as
 // changes of their own: the section only frames them, as in a VCD.
 void TKxFstVcdText::Blackouts(uint64_t up_to) {
-  for (; next_blackout_ < blackout_times_.size() && blackout_times_[next_blackout_] <= up_to; ++next_blackout_) {
+  for (; next_blackout_ < blackout_times_.size() && blackout_times_[next_blackout_] <= up_to;
+       ++next_blackout_) {
     const bool active = blackout_active_[next_blackout_];
     if (active != dump_off_) continue;  // no change of state
     EndSection();
@@ -282,11 +285,18 @@ void TKxFstVcdText::Event(uint32_t handle, char value) {
 // The code of a handle: base 94 in the printable characters, as VCD
 // writers make them.
 void TKxFstVcdText::Code(uint32_t handle) {
+  if (handle < codes_.size() && codes_[handle].size) {
+    out_.append(codes_[handle].text, codes_[handle].size);
+    return;
+  }
+  TCode code;
   uint32_t n = handle - 1;
   do {
-    out_ += static_cast<char>('!' + n % 94);
+    code.text[code.size++] = static_cast<char>('!' + n % 94);
     n /= 94;
   } while (n);
+  if (handle < codes_.size()) codes_[handle] = code;
+  out_.append(code.text, code.size);
 }
 
 void TKxFstVcdText::Flush() {

@@ -34,9 +34,9 @@ struct TKxFstShared {
 
 // Exit codes of the decoding process.
 inline constexpr int kFstDecodeOk = 0;
-inline constexpr int kFstDecodeUnreadable = 2;    // the library could not open the file
-inline constexpr int kFstDecodeNoHierarchy = 3;   // it has no readable hierarchy
-inline constexpr int kFstDecodeWriteFailed = 4;   // the reader went away
+inline constexpr int kFstDecodeUnreadable = 2;   // the library could not open the file
+inline constexpr int kFstDecodeNoHierarchy = 3;  // it has no readable hierarchy
+inline constexpr int kFstDecodeWriteFailed = 4;  // the reader went away
 
 class TKxFstVcdText {
  public:
@@ -70,9 +70,12 @@ class TKxFstVcdText {
     if (out_.size() >= kFlushBytes) Flush();
   }
   static void OnChange(void* self, uint64_t time, uint32_t handle, const unsigned char* value);
-  static void OnVarlen(void* self, uint64_t time, uint32_t handle, const unsigned char* value, uint32_t length);
+  static void OnVarlen(void* self, uint64_t time, uint32_t handle, const unsigned char* value,
+                       uint32_t length);
 
-  static constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+  // A quarter of the pipe (kx_fst_reader): the reader has text while the
+  // next is made.
+  static constexpr std::size_t kFlushBytes = std::size_t{256} << 10;
   enum Kind : uint8_t { kNone, kBit, kVector, kReal, kString, kEvent };
 
   int fd_;
@@ -80,14 +83,20 @@ class TKxFstVcdText {
   int stall_seconds_;
   void* ctx_ = nullptr;
   std::string out_;
-  std::vector<uint8_t> kinds_;     // by handle
-  std::vector<uint32_t> widths_;   // by handle
+  std::vector<uint8_t> kinds_;    // by handle
+  std::vector<uint32_t> widths_;  // by handle
+  // A handle's code, made once: base 94 of a 32-bit handle is at most 5.
+  struct TCode {
+    char text[6] = {};
+    uint8_t size = 0;
+  };
+  std::vector<TCode> codes_;
   std::vector<uint8_t> directions_;
   uint64_t start_ = 0, end_ = 0, file_bytes_ = 0;
   int64_t shift_ = 0;  // added to every time
   bool have_time_ = false;
   uint64_t time_ = 0;
-  bool in_section_ = false;  // a $dumpvars, $dumpoff or $dumpon section is open
+  bool in_section_ = false;   // a $dumpvars, $dumpoff or $dumpon section is open
   bool in_dumpvars_ = false;  // the section is the first time's $dumpvars
   // The events were set back to 0 at this time, and none happened since.
   bool events_reset_ = false;

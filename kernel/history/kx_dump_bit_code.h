@@ -68,9 +68,10 @@ inline constexpr unsigned kBitZ = 3;
 
 // A chunk of toggling or known single bits may end with one x or z: the
 // record is written in the chunk's code, and its value is said by the
-// chunk, which then takes no more records. A net that goes x now and then
-// costs a chunk for each time, not the A and B bits for every record
-// around it.
+// chunk, which then takes no more records. A net that goes x once in a
+// long while costs a chunk for each time, not the A and B bits for every
+// record around it; one that goes x more often fills its chunks in both
+// bits instead (an unknown ends only a chunk that is mostly full).
 inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
 inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
 // Such a chunk may also hold two x or z among its records: each record is

@@ -34,6 +34,8 @@ constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
 // Records a chunk of single bits holds at the least before an x or z may
 // end it: a signal that is x most of the time keeps to chunks of both bits.
 constexpr uint32_t kRecordsBeforeUnknownEnd = 16;
+// ... and it has filled (kUnknownEndFill - 1) / kUnknownEndFill of its room.
+constexpr uint32_t kUnknownEndFill = 4;
 // The longest code of a distance (escaped, 64 bits).
 constexpr uint32_t kMaxDistanceBits = kDumpUnaryLimit + 6 + 64;
 
@@ -307,10 +309,16 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   }
   uint8_t need = code;
   // An x or z in a chunk that has no B bits: the chunk's one unknown, or,
-  // when it has one, the end of the chunk after a few records. Both are
-  // written in the chunk's code; the chunk says the value.
+  // when it has one, the end of the chunk after a few records once most of
+  // its room is filled. Both are written in the chunk's code; the chunk
+  // says the value. A chunk that has its room mostly left takes both bits
+  // instead: ending it there would leave that room empty until the load
+  // seals the histories, a chunk for every few unknowns of a signal that
+  // goes x or z now and then, most of a load's memory where measured.
   const bool slot = b && TakesUnknown();
-  const bool ends = b && !slot && code != DumpCodeByte(TKxDumpBitCode::kFour) && tail_.used >= kRecordsBeforeUnknownEnd;
+  const bool ends = b && !slot && code != DumpCodeByte(TKxDumpBitCode::kFour) &&
+                    tail_.used >= kRecordsBeforeUnknownEnd &&
+                    uint64_t{tail_.bits} * kUnknownEndFill >= uint64_t{tail_.room} * (kUnknownEndFill - 1);
   if (slot || ends) {
     // Nothing to rewrite.
   } else if (b) {

@@ -234,6 +234,14 @@ class alignas(64) TKxDumpBuffer {
   // holds an x (a bit whose A is 0 and B 1), which is read only from
   // values that carry a B plane.
   std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown) const;
+  // ReadRunUnknown for layout kLogic, telling too whether each record
+  // holds the value of the record before it in its chunk (a value has one
+  // code: the same code is the same value), without reading the values.
+  // `before` is the place of the record before place in its chunk (its
+  // value and next are read), kept for the next run; a chunk's first
+  // record says 0.
+  std::size_t ReadRunRepeats(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown, uint8_t* same,
+                             TPlace& before) const;
 
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
@@ -301,6 +309,13 @@ class alignas(64) TKxDumpBuffer {
   // after them that may be read, not written), which moves past them; the
   // chunks they came from are no longer used.
   void SealInto(unsigned char*& to);
+  // f(memory, bytes) for every chunk of the history that the arena handed
+  // out.
+  template <class F>
+  void ForEachArenaChunk(F f) const {
+    for (std::size_t k = 0; k < active_; ++k)
+      if (Pooled(ChunkClass(k))) f(static_cast<const unsigned char*>(ChunkMemory(k)), ChunkBytes(k));
+  }
 
   // Changes whenever records already made move in their chunk, after which
   // a place kept from before must be located anew.
@@ -766,8 +781,9 @@ class alignas(64) TKxDumpBuffer {
   // The place past every record.
   TPlace End() const { return TPlace{active_, 0, 0, 0, 0}; }
 
-  // Cold, in the second cache line.
+  // The rest of the first cache line, which the writers of vectors read.
   TKxDumpShape shape_;
+  // Cold, in the second cache line.
   uint32_t generation_ = 0;
   // Chunks in use; those after them are kept from before a Clear.
   uint32_t active_ = 0;

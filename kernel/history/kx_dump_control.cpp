@@ -523,7 +523,7 @@ const uint32_t* TKxDumpControl::FindValue(TKxVar* var, TKxData* data, uint64_t f
                                           const TKxValuePattern& pattern, bool last) {
   const TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
   uint64_t t = 0;
-  if (!buffer || !FindValueChange(*buffer, from, to, pattern, last, t)) return nullptr;
+  if (!buffer || !FindValueChange(*buffer, from, to, pattern, last, t, &sweep_)) return nullptr;
   return HandOut(t);
 }
 

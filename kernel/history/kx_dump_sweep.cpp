@@ -210,7 +210,69 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+  // The times of the first and the last record from..to that change the
+  // bit (the ask's), from the chunks' summaries: a chunk whose records
+  // leave the bit alone is passed over whole, and only the records found
+  // are read. An ordered history only.
+  bool ChangeSpan(uint64_t from, uint64_t to, uint64_t& first, uint64_t& last) {
+    if (history_.Empty() || from > to) return false;
+    TPlace p;
+    history_.WalkStart(from, &p);
+    std::size_t i = p.index + (history_.Time(p) < from ? 1 : 0);
+    if (!NextChange(p.chunk, i, to) || (first = TimeOf(history_.PlaceIn(p.chunk, i))) > to) return false;
+    const std::size_t k0 = p.chunk, i0 = i;
+    // The last record at or before to.
+    if (to == UINT64_MAX) {
+      p = LastOf(history_.Chunks() - 1);
+    } else {
+      history_.WalkStart(to + 1, &p);
+    }
+    std::size_t j = p.index;
+    // The first change is at or before to, so a change at or before p is.
+    if (!PreviousChange(p.chunk, j, k0) || p.chunk < k0 || (p.chunk == k0 && j < i0)) return false;
+    last = TimeOf(history_.PlaceIn(p.chunk, j));
+    return true;
+  }
+
  private:
+  // The first record at or after record i of chunk k that changes the bit
+  // (k and i move there); false when there is none in a chunk that starts
+  // at or before `to`.
+  bool NextChange(std::size_t& k, std::size_t& i, uint64_t to) {
+    for (; k < history_.Chunks(); ++k, i = 0) {
+      if (i == 0 && history_.ChunkFirstTime(k) > to) return false;
+      const std::size_t n = Records(k);
+      if (i >= n || Chunk(k).changes == 0) continue;
+      const std::vector<uint64_t>& bits = Detail(k).change_bits;
+      for (std::size_t w = i / 64; w < bits.size(); ++w) {
+        uint64_t word = bits[w];
+        if (w == i / 64) word &= ~uint64_t{0} << (i % 64);
+        if (word == 0) continue;
+        i = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+        if (i < n) return true;
+        break;
+      }
+    }
+    return false;
+  }
+  // The last record at or before record j of chunk k that changes the bit,
+  // in chunk `least` or after it.
+  bool PreviousChange(std::size_t& k, std::size_t& j, std::size_t least) {
+    for (;; j = Records(k - 1) - 1, --k) {
+      if (Chunk(k).changes > 0) {
+        const std::vector<uint64_t>& bits = Detail(k).change_bits;
+        for (std::size_t w = j / 64 + 1; w-- > 0;) {
+          uint64_t word = bits[w];
+          if (w == j / 64 && j % 64 != 63) word &= (uint64_t{2} << (j % 64)) - 1;
+          if (word == 0) continue;
+          j = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word));
+          return true;
+        }
+      }
+      if (k <= least) return false;
+    }
+  }
+
   // ---- Places -----------------------------------------------------------------
   bool Past(const TPlace& p) const { return p.chunk >= history_.Chunks(); }
   TPlace End() const { return {history_.Chunks(), 0}; }
@@ -402,6 +464,10 @@ class TKxDumpSweep::TSweeper {
 
   // The changes among the records p .. q.
   std::size_t Changes(const TPlace& p, const TPlace& q) {
+    // Within a chunk whose every record is a change: all of them.
+    const bool one_chunk = q.chunk == p.chunk || (q.chunk == p.chunk + 1 && q.index == 0);
+    if (one_chunk && RepeatsOf(p.chunk) == 0)
+      return (q.chunk == p.chunk ? q.index : Records(p.chunk)) - p.index;
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
@@ -648,10 +714,7 @@ class TKxDumpSweep::TSweeper {
   bool SurelyChanges(const TSampled& a, const TSampled& b) {
     const std::size_t n = history_.Chunks();
     std::size_t repeats = 0;
-    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) {
-      const TChunkSummary& s = Chunk(k);
-      repeats += s.records - s.changes;
-    }
+    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) repeats += RepeatsOf(k);
     if (repeats == 0) return true;
     const std::size_t step = Step();
     std::size_t records = 0;
@@ -664,6 +727,17 @@ class TKxDumpSweep::TSweeper {
       if (b.chunk < n && b.before > 0) records += (b.before - 1) * step + 1;
     }
     return records >= repeats + 2;
+  }
+
+  // Chunk k's records that write the value again; the columns of a view
+  // ask it of one chunk after the other, most of them of the last one.
+  std::size_t RepeatsOf(std::size_t k) {
+    if (k != repeats_chunk_) {
+      const TChunkSummary& s = Chunk(k);
+      repeats_ = s.records - s.changes;
+      repeats_chunk_ = k;
+    }
+    return repeats_;
   }
 
   // The time of a place SurelyDense gave: a sample or a chunk's last record.
@@ -775,6 +849,11 @@ class TKxDumpSweep::TSweeper {
     }
     const std::size_t stride = history_.Stride();
     const bool whole = ask_.bit < 0 && !ask_.every_record;
+    // Vectors read as numbers take the loop below, which keeps their ranges.
+    if (whole && history_.Layout() == TKxDumpLayout::kLogic && !shape_.Ranged()) {
+      SummariseLogic(k, s, d, unknown, values);
+      return;
+    }
     for (std::size_t i = 0; i < n;) {
       const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
       if (got == 0) break;
@@ -848,6 +927,40 @@ class TKxDumpSweep::TSweeper {
     std::fill(d.change_bits.begin(), d.change_bits.end(), ~uint64_t{0});
     if (n % 64) d.change_bits.back() = (uint64_t{1} << (n % 64)) - 1;
     s.changes = n;
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    CountWords(d);
+  }
+
+  // A chunk of whole logic values: which records repeat the one before is
+  // told by their codes, without reading the values; the first against
+  // the last of the chunk before (`values`).
+  void SummariseLogic(std::size_t k, TChunkSummary& s, TChunkDetail& d, std::vector<uint64_t>& unknown,
+                      TValueChanges& values) {
+    const std::size_t n = s.records, step = Step();
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    TPlace at{k, 0}, before;
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got =
+          history_.ReadRunRepeats(at, std::min(kRun, n - i), marks_.data(), x_.data(), same_.data(), before);
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        bool counts = !same_[r];
+        if (i == 0) {
+          history_.Planes(history_.PlaceIn(k, 0), words_.data());
+          counts = values.Counts(words_.data());
+        }
+        if (!counts) continue;
+        SetBit(d.change_bits, i);
+        ++s.changes;
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
+      }
+    }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
     CountWords(d);
   }
@@ -945,6 +1058,9 @@ class TKxDumpSweep::TSweeper {
   std::vector<uint32_t> words_;
   std::vector<uint64_t> marks_;
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
+  std::vector<uint8_t> same_ = std::vector<uint8_t>(kRun);
+  std::size_t repeats_chunk_ = ~std::size_t{0};
+  std::size_t repeats_ = 0;
 };
 
 const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepAsk& ask) {
@@ -973,6 +1089,15 @@ const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks
 
 void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result) {
   TSweeper(*this, history, ask, result).Run();
+}
+
+bool TKxDumpSweep::BitChangeSpan(const TKxDumpBuffer& history, int bit, uint64_t from, uint64_t to, uint64_t& first,
+                                 uint64_t& last) {
+  if (bit < 0 || !history.Ordered()) return false;
+  TKxSweepAsk ask;
+  ask.bit = bit;
+  TKxSweepResult unused;
+  return TSweeper(*this, history, ask, unused).ChangeSpan(from, to, first, last);
 }
 
 }  // namespace Kelvox

@@ -94,6 +94,12 @@ struct TKxSweepResult {
 class TKxDumpSweep {
  public:
   void Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result);
+  // The times of the first and the last record from..to of an ordered
+  // history that change a plane bit (its value or strength), from the same
+  // summaries, which a bit row's paint has made already; false when none
+  // does, or for a history whose times go back somewhere.
+  bool BitChangeSpan(const TKxDumpBuffer& history, int bit, uint64_t from, uint64_t to, uint64_t& first,
+                     uint64_t& last);
   // Drops every summary.
   void Forget() {
     summaries_.clear();

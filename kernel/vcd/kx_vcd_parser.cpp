@@ -1,5 +1,7 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -121,7 +123,8 @@ int TKxVcdParser::LoadOpened(const char* path, bool opened) {
     history_->ReleaseUnused();
     declared_.ReleaseUnused();
   }
-  table_bytes_at_end_ = TableBytes();
+  // (FinishSlots may have given back the biggest tables already.)
+  table_bytes_at_end_ = std::max(table_bytes_at_end_, TableBytes());
   KeepForAppend(result, changes_read);
   scanner_.CloseFile();
   ReturnFreedMemory();
@@ -176,6 +179,7 @@ void TKxVcdParser::ResetReader() {
   path_.clear();
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
+  table_bytes_at_end_ = 0;
   now_ = 0;
   time_factor_ = 1;
   time_backwards_warned_ = false;

@@ -353,8 +353,9 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
       read_offset_ < progress_until_ ? std::min<uint64_t>(got, progress_until_ - read_offset_) : 0;
   read_offset_ += got;
   if (progress_source_)
-    VcdLoadProgress().bytes_read.store(std::min(progress_source_->load(std::memory_order_relaxed), progress_total_),
-                                       std::memory_order_relaxed);
+    VcdLoadProgress().bytes_read.store(
+        std::min(progress_source_->load(std::memory_order_relaxed), progress_total_),
+        std::memory_order_relaxed);
   else
     VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
   if (std::ferror(file_)) {

@@ -7,10 +7,10 @@
 #   tests/fuzz/build_and_run.sh repro FILE...    build, then run the given inputs once
 #
 # Environment: FUZZ_TARGET (vcd_reader, the default; fst_reader; signal_list;
-# config_file; value_names: translate files and enum tables; view_file),
-# FUZZ_OUT (work folder, default build-fuzz-clang in the repository),
-# FUZZ_JOBS (parallel fuzzing jobs, default 4), FUZZ_BUILD_JOBS (compilers
-# at a time, default 6), CXX (clang++).
+# config_file; value_names: translate files and enum tables; view_file;
+# gtkw_file), FUZZ_OUT (work folder, default build-fuzz-clang in the
+# repository), FUZZ_JOBS (parallel fuzzing jobs, default 4), FUZZ_BUILD_JOBS
+# (compilers at a time, default 6), CXX (clang++).
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,6 +71,12 @@ case "$target" in
     corpus=$out/view_file_corpus
     crashes=$out/view_file_crashes
     ;;
+  gtkw_file)
+    sources="viewer/model/kx_text_file.cpp viewer/model/kx_gtkw_file.cpp viewer/waveform/model/kx_row_formats.cpp viewer/waveform/model/kx_wave_wire.cpp viewer/model/kx_value_names.cpp"
+    dict=viewer_files.dict
+    corpus=$out/gtkw_file_corpus
+    crashes=$out/gtkw_file_crashes
+    ;;
   *)
     echo "unknown FUZZ_TARGET: $target" >&2
     exit 2
@@ -126,6 +132,11 @@ build() {
       -include "$root/kernel/fst/kx_fstapi_exit.h" \
       -I"$fstapi" -c "$fstapi/$src" -o "$obj"
   done
+  if [ -n "$c_sources" ]; then
+    obj="$out/obj/kx_fstapi_exit.o"
+    objects="$objects $obj"
+    "$cc" -O1 -g -c "$root/kernel/fst/kx_fstapi_exit.c" -o "$obj"
+  fi
   # shellcheck disable=SC2086
   $cxx -fsanitize=fuzzer,address,undefined $objects $libs -o "$program"
   # Seeds; the fuzzer adds what it finds to the corpus folder.

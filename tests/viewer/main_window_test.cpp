@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "fstapi.h"
 #include "tests/support/no_new_threads.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
@@ -185,6 +186,36 @@ TEST_F(MainWindowTest, ADroppedFileOpensLikeTheMenu) {
   ASSERT_TRUE(WaitLoaded());
   EXPECT_EQ(Panel(2), " Ready");
   EXPECT_EQ(Panel(0), " top");
+}
+
+// An FST file, whatever its name, opens as a VCD does: from the menu's
+// path and dropped onto the window.
+TEST_F(MainWindowTest, AnFstDumpOpensAsAVcdDoes) {
+  const std::string path = WriteDump("");  // a name of the test's own; the library writes the file
+  void* writer = fstWriterCreate(path.c_str(), 1);
+  ASSERT_NE(writer, nullptr);
+  fstWriterSetTimescale(writer, -9);
+  fstWriterSetScope(writer, FST_ST_VCD_MODULE, "top", nullptr);
+  const fstHandle clk = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_INPUT, 1, "clk", 0);
+  fstWriterSetUpscope(writer);
+  for (uint64_t t = 0; t < 10; ++t) {
+    fstWriterEmitTimeChange(writer, t * 5);
+    fstWriterEmitValueChange(writer, clk, t % 2 ? "1" : "0");
+  }
+  fstWriterClose(writer);
+
+  ASSERT_TRUE(Open(path));
+  EXPECT_EQ(Panel(2), " Ready");
+  EXPECT_EQ(Panel(1), " 1ns ");
+  EXPECT_EQ(Panel(0), " top");
+  EXPECT_TRUE(Console().join("\n").contains("Last dump at 45"));
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &drop);
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_EQ(Panel(2), " Ready");
 }
 
 TEST_F(MainWindowTest, CloseBoxSendsTheExitCommandAndKeepsTheWindow) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string_view>
 
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 namespace Kelvox {

@@ -12,6 +12,7 @@
 #include "viewer/waveform/kx_wave_cell_cache.h"
 #include "viewer/waveform/kx_wave_painter.h"
 #include "viewer/waveform/model/kx_axis_layout.h"
+#include "viewer/waveform/model/kx_row_groups.h"
 #include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -52,10 +53,11 @@ TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const
 void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   p_.save();
   p_.setClipRect(rect);
+  gridRow_ = row;
   const std::size_t index = static_cast<std::size_t>(row - 1);
   // A row's waveform cell is covered whole by its opaque image.
-  const bool covered =
-      cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
+  const bool covered = cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() &&
+                       model_.rows[index].HasSignal() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
   } else if (column == kColType && index < model_.rows.Count()) {
@@ -167,17 +169,56 @@ void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
     p_.fillRect(rect, kSelectedFill);
     p_.setPen(Qt::white);
   }
-  CellText(RowNameText(model_.Host(), row), rect);
+  if (row.IsComment()) return CommentText(row, rect);
+  const int indent = NameIndent(row);
+  if (row.IsGroup()) GroupTriangle(row, rect);
+  CellText(RowNameText(model_.Host(), row), rect.adjusted(indent, 0, 0, 0));
+}
+
+// A comment runs from the name cell across the value and waveform cells:
+// each paints the part of it that lies in the cell.
+void TKxCellPainter::CommentText(const TKxWaveWire& row, const QRect& rect) {
+  if (row.nameText.empty()) return;
+  const TKxGridRect name = model_.grid.CellRect(kColSignal, gridRow_);
+  const int left = (name.Empty() ? rect.left() : name.left) + NameIndent(row);
+  QFont italic = p_.font();
+  italic.setItalic(true);
+  p_.save();
+  p_.setFont(italic);
+  if (!row.selected || rect.left() > name.left) p_.setPen(QtColour(settings_.text_color));
+  const QFontMetrics metrics(italic);
+  const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+  p_.drawText(left + 2, baseline, Q(row.nameText));
+  p_.restore();
+}
+
+// A group's triangle: pointing right while it is closed, down while open.
+void TKxCellPainter::GroupTriangle(const TKxWaveWire& row, const QRect& rect) {
+  const int size = std::max(4, std::min(kGroupIndent - 4, rect.height() - 4));
+  const int x = rect.left() + row.depth * kGroupIndent + 2, y = rect.top() + (rect.height() - size) / 2;
+  QPolygon shape;
+  if (row.collapsed) {
+    shape << QPoint(x, y) << QPoint(x + size / 2 + 1, y + size / 2) << QPoint(x, y + size);
+  } else {
+    shape << QPoint(x, y + size / 4) << QPoint(x + size, y + size / 4) << QPoint(x + size / 2, y + size * 3 / 4 + 1);
+  }
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setBrush(p_.pen().color());
+  p_.drawPolygon(shape);
+  p_.restore();
 }
 
 void TKxCellPainter::PaintValueCell(TKxWaveWire& row, const QRect& rect) {
-  if (!model_.view.HasSpan()) return;
+  if (row.IsComment()) return CommentText(row, rect);
+  if (!model_.view.HasSpan() || row.IsGroup()) return;
   CellText(model_.ShownValue(row), rect);
   if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
 }
 
 void TKxCellPainter::PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect) {
-  if (row && model_.view.HasSpan()) DrawRow(index, *row, rect);
+  if (row && row->IsComment()) CommentText(*row, rect);
+  if (row && row->HasSignal() && model_.view.HasSpan()) DrawRow(index, *row, rect);
   DrawMarkerLines(rect, false);
   DrawCursorLines(rect);
 }

@@ -38,6 +38,8 @@ class TKxCellPainter {
   void PaintAxisCell(const QRect& rect);
   void PaintTypeCell(const TKxWaveWire& row, const QRect& rect);
   void PaintNameCell(TKxWaveWire& row, const QRect& rect);
+  void CommentText(const TKxWaveWire& row, const QRect& rect);
+  void GroupTriangle(const TKxWaveWire& row, const QRect& rect);
   void PaintValueCell(TKxWaveWire& row, const QRect& rect);
   void PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect);
   // A row's waveform: from its image when it has one, else from its
@@ -69,6 +71,7 @@ class TKxCellPainter {
   TKxWaveWalk own_walk_;
   TKxWaveWalk& walk_;
   bool walkReady_ = false;
+  int gridRow_ = 0;  // the row of the cell being painted
 };
 
 }  // namespace Kelvox

@@ -47,8 +47,17 @@ class TKxTextFit {
   };
   TMeasured& Measured(const std::string& text);
 
+  // A text of printable ASCII measured by its characters' advances (the
+  // value texts are, and shaping each new one anew costs more than the
+  // rest of a cursor's repaint); others by the font.
+  bool Ascii(const std::string& text) const;
+  int AsciiWidth(const std::string& text, std::size_t n) const;
+  QString AsciiCut(const std::string& text, int width) const;
+
   QFont font_;
   QFontMetrics metrics_;
+  int advance_[128] = {};
+  int ellipsis_ = 0;
   int baseline_ = 0;
   int ascent_ = 0;
   int narrowest_ = 1;

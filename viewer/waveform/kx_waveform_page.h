@@ -22,6 +22,7 @@ namespace Kelvox {
 class TKxAsker;
 class TKxCursorChoosers;
 class TKxCursorStrip;
+class TKxRangeFields;
 class TKxViewerHost;
 class TKxWaveButtonsPanel;
 class TKxWaveScrollBar;
@@ -86,6 +87,10 @@ class TKxWaveformPage : public QWidget {
   TKxCursorStrip* CursorStrip() const { return strip_; }
   TKxCursorChoosers* Choosers() const { return choosers_; }
   TKxWaveButtonsPanel* Buttons() const { return buttons_; }
+  TKxRangeFields* RangeFields() const { return range_; }
+  // A typed range ("120 ns", "1.5us") shown; false, with a message, for
+  // texts that are not a range of the dump.
+  bool ShowTypedRange(const std::string& from, const std::string& to);
   // Where the page's questions go (the platform's boxes unless a test
   // answers them); null restores the boxes.
   void SetAsker(TKxAsker* asker);
@@ -143,7 +148,20 @@ class TKxWaveformPage : public QWidget {
   void JumpToChange(bool later);
   // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
   void MarkerCommand(TKxGridAction command);
+  // Groups and comments: made from the selected rows, opened and closed,
+  // renamed, undone; comments and blank rows added and edited.
+  void GroupAction(TKxGridAction action, int row);
+  void ToggleGroupAt(int row);
   void MarkersChanged();
+  // After a change of the view: an undo step when the page changed.
+  void Checkpoint() { model_.undo.Checkpoint(model_); }
+ public:
+  // Ctrl+Z and Ctrl+Shift+Z: the view before the last change, or again.
+  bool Undo();
+  bool Redo();
+ private:
+  void PageShown();
+  void ShowRangeTexts();
   // Find value: the question, the search again, its slices.
   void AskFind(int row);
   void FindAgain(bool later);
@@ -168,6 +186,7 @@ class TKxWaveformPage : public QWidget {
   TKxCursorStrip* strip_ = nullptr;
   TKxCursorChoosers* choosers_ = nullptr;
   TKxWaveButtonsPanel* buttons_ = nullptr;
+  TKxRangeFields* range_ = nullptr;
   QWidget* bottom_ = nullptr;
   std::unique_ptr<TKxAsker> own_asker_;
   TKxAsker* asker_ = nullptr;

@@ -95,11 +95,26 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
     case A::FindValue:
       AskFind(row);
       return;
+    case A::Undo:
+      Undo();
+      return;
+    case A::Redo:
+      Redo();
+      return;
     case A::AddMarker:
     case A::MarkerList:
     case A::NextMarker:
     case A::PreviousMarker:
       MarkerCommand(action);
+      return;
+    case A::ToggleGroup:
+    case A::GroupRows:
+    case A::RenameGroup:
+    case A::Ungroup:
+    case A::AddComment:
+    case A::AddBlank:
+    case A::EditComment:
+      GroupAction(action, row);
       return;
     default:
       DoRowAction(action, row);
@@ -146,6 +161,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 // The actions on the row at grid row `row`.
@@ -182,6 +198,7 @@ void TKxWaveformPage::DoRowAction(TKxGridAction action, int row) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 void TKxWaveformPage::RowCellsChanged(int row) {
@@ -190,6 +207,7 @@ void TKxWaveformPage::RowCellsChanged(int row) {
                                 model_.cursors);
   grid_->PaintCell(kColValue, row);
   grid_->PaintCell(kColWave, row);
+  Checkpoint();
 }
 
 void TKxWaveformPage::ToggleTypeWidth() {
@@ -329,6 +347,7 @@ void TKxWaveformPage::RowsChanged() {
   UpdateButtons();
   grid_->LayoutGrid();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::DeleteRows() {

@@ -39,6 +39,7 @@ void TKxWaveformPage::MarkerCommand(TKxGridAction command) {
 void TKxWaveformPage::MarkersChanged() {
   FillCursorChoosers();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::ShowMarkerList() {

@@ -3,11 +3,13 @@
 // histories, the reader's messages; damaged files end with an error and
 // keep what could be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "fstapi.h"
 #include "kernel/design/kx_module.h"
@@ -17,6 +19,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_parser.h"
+#include "kernel/vcd/kx_vcd_progress.h"
 #include "tests/support/fst_tools.h"
 
 using namespace Kelvox;
@@ -177,7 +180,8 @@ TEST_F(FstReaderTest, TimeZero) {
     const std::string start = n == 2 ? "#10\n0!\n#25\n1!\n" : "#0\n0!\n#10\n1!\n";
     const std::string text = std::string("$timescale 1ns $end\n$timezero ") + c.zero +
                              " $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
-                             "$enddefinitions $end\n" + start;
+                             "$enddefinitions $end\n" +
+                             start;
     const TFstLoad load = LoadDump(MakeFst(text, "fst_zero" + std::to_string(n++)));
     ASSERT_EQ(load.result, 0) << load.messages;
     EXPECT_NE(load.messages.find(c.message), std::string::npos) << load.messages;
@@ -209,10 +213,10 @@ TEST(FstFileTest, FirstBytes) {
     std::string bytes;
     bool fst;
   } cases[] = {
-      {std::string("\0\0\0\0\0\0\0\x01\x49", 9), true},    // the header block
-      {std::string("\xfe\0\0\0\0\0\0\0\0", 9), true},      // a gzip-wrapped file
-      {std::string("\0\0\0\0\0\0\0\x01\x48", 9), false},   // another length
-      {std::string("\0\0\0\0\0\0\0\x01", 8), false},       // too short
+      {std::string("\0\0\0\0\0\0\0\x01\x49", 9), true},   // the header block
+      {std::string("\xfe\0\0\0\0\0\0\0\0", 9), true},     // a gzip-wrapped file
+      {std::string("\0\0\0\0\0\0\0\x01\x48", 9), false},  // another length
+      {std::string("\0\0\0\0\0\0\0\x01", 8), false},      // too short
       {"$date\n\tMon\n$end\n", false},
       {"", false},
   };
@@ -242,7 +246,8 @@ TEST_F(FstReaderTest, DamagedFiles) {
   // garbage, or gives up, or crashes; the load says so or loads what it got.
   for (std::size_t from : {std::size_t{330}, std::size_t{1000}, std::size_t{1500}}) {
     std::string bad = bytes;
-    for (std::size_t i = from; i < from + 300 && i < bad.size(); ++i) bad[i] = static_cast<char>(bad[i] ^ 0x5a);
+    for (std::size_t i = from; i < from + 300 && i < bad.size(); ++i)
+      bad[i] = static_cast<char>(bad[i] ^ 0x5a);
     WriteText(damaged, bad);
     const TFstLoad load = LoadDump(damaged);
     if (load.result != 0) {
@@ -311,13 +316,65 @@ TEST(FstWrittenTest, DirectionsKindsAliasesStrings) {
   }
   // The alias is the same signal: one history.
   TKxDumpControl& history = gKxSim->dump_control;
-  EXPECT_EQ(history.History(kernel.FindVar("top.q")->data), history.History(kernel.FindVar("top.arch.q_seen")->data));
+  EXPECT_EQ(history.History(kernel.FindVar("top.q")->data),
+            history.History(kernel.FindVar("top.arch.q_seen")->data));
   TKxVar* level = kernel.FindVar("top.arch.level");
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->GetReal(), -1.5);
   const TKxModule* arch = kernel.FindModule("top.arch");
   ASSERT_NE(arch, nullptr);
   EXPECT_STREQ(arch->GetString(kModuleKind), "vhdl_architecture");
+}
+
+}  // namespace
+
+namespace {
+
+// The progress is the decoder's place in the FST file, whole at the end;
+// a cancel leaves no design, as it does for a VCD.
+TEST_F(FstReaderTest, ProgressAndCancel) {
+  std::string text =
+      "$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d $end\n$upscope $end\n"
+      "$enddefinitions $end\n";
+  for (int t = 0; t < 200000; ++t)
+    text += "#" + std::to_string(t) + "\nb" + std::to_string(t % 2) + "0101 !\n";
+  const std::string fst = MakeFst(text, "fst_progress");
+  TKxLoadProgress& progress = VcdLoadProgress();
+  const TFstLoad load = LoadDump(fst);
+  ASSERT_EQ(load.result, 0) << load.messages;
+  std::ifstream in(fst, std::ios::binary | std::ios::ate);
+  EXPECT_EQ(progress.total_bytes.load(), static_cast<uint64_t>(in.tellg()));
+  EXPECT_EQ(progress.bytes_read.load(), progress.total_bytes.load());
+  EXPECT_FALSE(progress.running.load());
+
+  progress.cancel = true;
+  const TFstLoad cancelled = LoadDump(fst);
+  progress.cancel = false;
+  EXPECT_EQ(cancelled.result, kLoadCancelled);
+  EXPECT_NE(cancelled.messages.find("loading cancelled"), std::string::npos) << cancelled.messages;
+  EXPECT_TRUE(cancelled.snapshot.signals.empty());
+  EXPECT_EQ(LoadDump(fst).result, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Telling an FST by its first bytes must not take them from a pipe: a VCD
+// read from one loads whole.
+TEST(FstFileTest, PipeIsNotSniffed) {
+  const std::string fifo = TestFilePath("fst_fifo", ".vcd");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string vcd = TestFilePath("fst_fifo_plain", ".vcd");
+  WriteText(vcd, kKinds);
+  const TFstLoad plain = LoadDump(vcd);
+  std::thread writer([&] { WriteText(fifo, kKinds); });
+  const TFstLoad piped = LoadDump(fifo);
+  writer.join();
+  std::remove(fifo.c_str());
+  EXPECT_EQ(piped.result, 0) << piped.messages;
+  ExpectSameSnapshots(piped.snapshot, plain.snapshot, "pipe");
 }
 
 }  // namespace

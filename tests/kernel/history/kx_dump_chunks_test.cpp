@@ -619,3 +619,32 @@ TEST(HistoryChunks, TheBitCodesWorkedSequence) {
   EXPECT_EQ(stream(arena, 1), std::string(1, "01"[v]) + "1010101010");
   EXPECT_EQ(values(arena, opened), v ? "101x01" : "010x10");
 }
+
+// Single bits that go x or z now and then, from once in a few records to
+// once in thousands: the chunks fill up (an unknown ends a chunk only once
+// most of its room is used, else the chunk takes both bits), so the
+// history holds about what its records need while it records, and every
+// record reads as it went in.
+TEST(HistoryChunks, BitsThatGoUnknownNowAndThenFillTheirChunks) {
+  std::mt19937_64 rng(31);
+  for (const int rate : {8, 30, 100, 1000, 10000}) {
+    for (const bool toggling : {true, false}) {
+      TRecorded r(kShapes[0]);
+      uint64_t t = 0;
+      uint32_t a = 0;
+      for (int i = 0; i < 60000; ++i) {
+        t += 1 + rng() % 9;
+        a = toggling ? a ^ 1 : static_cast<uint32_t>(rng() % 2);
+        const uint32_t b = rng() % rate == 0 ? 1 : 0;
+        ASSERT_TRUE(r.buffer->AppendBit(t, a, b));
+        r.times.push_back(t);
+        r.values.push_back({a, b});
+      }
+      const std::string context =
+          "one unknown in " + std::to_string(rate) + (toggling ? ", toggling" : ", at random");
+      const std::size_t needed = r.buffer->StreamBits() / 8 + r.buffer->CheckpointBytes();
+      EXPECT_LE(r.buffer->CapacityBytes(), 2 * needed + 8192) << context;
+      ExpectAllLookupsMatch(r, rng, t + 10, context);
+    }
+  }
+}

@@ -10,6 +10,7 @@
 #include "viewer/model/kx_gtkw_lookup.h"
 #include "viewer/model/kx_view_file.h"
 #include "viewer/model/kx_view_file_kind.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 using namespace Kelvox;

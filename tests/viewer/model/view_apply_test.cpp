@@ -10,6 +10,7 @@
 #include "viewer/model/kx_translate_file.h"
 #include "viewer/model/kx_value_names.h"
 #include "viewer/model/kx_view_file.h"
+#include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_view_apply.h"
 
 using namespace Kelvox;
@@ -42,6 +43,7 @@ class ViewApplyTest : public WaveformModelFixture {
     ASSERT_TRUE(names.names);
     data.names = names.names;
     model_.rows[0].nameMode = kNameFull;
+    data.colour = 0x00336699;
     model_.view.ZoomTo(Time(12), Time(33));
     model_.cursors.Place(1, Time(15));
     model_.cursors.Place(3, Time(40));
@@ -126,12 +128,16 @@ TEST_F(ViewApplyTest, WhatTheDumpCannotShowIsNamedOnce) {
   const std::vector<std::string> messages = ApplyView(model_, view);
   EXPECT_EQ(messages, (std::vector<std::string>{"Can't find wire: Kelvox.top.gone",
                                                 "Can't show bit 8 of Kelvox.top.data",
-                                                "Can't show bit 0 of Kelvox.top.clk", "Skipped comment row: note",
+                                                "Can't show bit 0 of Kelvox.top.clk",
                                                 "Unknown format 7777 of Kelvox.top.bus"}));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "bus"}));
+  ASSERT_EQ(model_.rows.Count(), 3u);
+  EXPECT_TRUE(model_.rows[1].IsComment());
+  EXPECT_EQ(model_.rows[1].nameText, "note");
+  EXPECT_EQ(host_.VarName(model_.rows[0].var), "clk");
+  EXPECT_EQ(host_.VarName(model_.rows[2].var), "bus");
   EXPECT_EQ(model_.rows[0].format, kFormatBinary);
   EXPECT_EQ(model_.rows[0].nameMode, kNameShort);
-  EXPECT_EQ(model_.rows[1].format, kFormatHex);
+  EXPECT_EQ(model_.rows[2].format, kFormatHex);
   ASSERT_EQ(model_.markers.Count(), 1u);
   EXPECT_EQ(model_.markers[0].name, "A");
 }

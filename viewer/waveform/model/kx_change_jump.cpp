@@ -117,7 +117,7 @@ bool NearestRowChange(TKxViewerHost& host, const TKxWaveRows& rows, const std::v
   bool any = false;
   for (std::size_t i : which) {
     uint64_t c = 0;
-    if (i >= rows.Count() || !RowChange(host, rows[i], t, later, c)) continue;
+    if (i >= rows.Count() || !rows[i].HasSignal() || !RowChange(host, rows[i], t, later, c)) continue;
     if (!any || (later ? c < change : c > change)) change = c;
     any = true;
   }

@@ -27,21 +27,17 @@ std::string FullName(TKxViewerHost& host, TKxVar* var) {
   return name;
 }
 
-bool KnownFormat(int format) {
-  // The number kinds carry the decimal radix; fixed point at most its bits.
-  const uint32_t f = static_cast<uint32_t>(format);
-  if (NumberKindOf(f) != kNumberRadix) return (f & kRadixMask) == 4 && FractionBitsOf(f) <= kMaxFractionBits;
-  switch (format) {
-    case kFormatBinary:
-    case kFormatOctal:
-    case kFormatHex:
-    case kFormatDecimal:
-    case kFormatChars:
-    case kFormatReal:
-      return true;
-    default:
-      return false;
+// A format the row can take: its own, one of its kind's choices, or a
+// fixed point where its kind has one.
+bool FormatFits(const TKxWaveWire& wire, int format) {
+  if (format == wire.format) return true;
+  int bits = 0;
+  bool is_signed = false;
+  const bool fixed = FixedPointOf(format, bits, is_signed);
+  for (const TKxFormatChoice& choice : FormatChoices(wire)) {
+    if (choice.format == format || (fixed && choice.asks_fixed_point)) return true;
   }
+  return false;
 }
 
 TKxAnalogStyle RealStyle(int format) {
@@ -83,6 +79,19 @@ TKxViewRow RowOfWire(TKxViewerHost& host, const TKxWaveWire& wire, int height) {
   return row;
 }
 
+// The index of the kGroupEnd that closes the group begun at `begin` (the
+// rows' size when none does).
+std::size_t GroupEndOf(const std::vector<TKxViewRow>& rows, std::size_t begin) {
+  int depth = 0;
+  for (std::size_t i = begin; i < rows.size(); ++i) {
+    if (rows[i].kind == TKxViewRowKind::kGroupBegin) ++depth;
+    if (rows[i].kind == TKxViewRowKind::kGroupEnd && --depth == 0) return i;
+  }
+  return rows.size();
+}
+
+// Makes a view's rows the page's, from a list position on, as members of
+// the groups open there (`depth`).
 class TKxViewBuilder {
  public:
   TKxViewBuilder(TKxWaveformModel& model, const TKxView& view)
@@ -90,7 +99,7 @@ class TKxViewBuilder {
 
   std::vector<std::string> Apply() {
     model_.rows.Clear();
-    for (const TKxViewRow& row : view_.rows) Row(row);
+    Insert(0, view_.rows, 0);
     model_.grid.SetPendingHeights(std::move(heights_));
     Times();
     model_.UpdateNumberRanges();
@@ -99,23 +108,56 @@ class TKxViewBuilder {
     return std::move(messages_);
   }
 
+  // The rows in at `position`; the number of page rows made.
+  std::size_t Insert(std::size_t position, const std::vector<TKxViewRow>& rows, int depth) {
+    at_ = position;
+    depth_ = depth;
+    const std::size_t first = position;
+    for (std::size_t i = 0; i < rows.size(); ++i) i = Row(rows, i);
+    return at_ - first;
+  }
+  std::vector<std::string>& Messages() { return messages_; }
+
  private:
-  void Row(const TKxViewRow& row) {
+  // Row i, and for a closed group all its rows up to its end: the index
+  // of the last row taken.
+  std::size_t Row(const std::vector<TKxViewRow>& rows, std::size_t i) {
+    const TKxViewRow& row = rows[i];
     switch (row.kind) {
       case TKxViewRowKind::kSignal:
         Signal(row);
-        return;
+        return i;
       case TKxViewRowKind::kComment:
-        messages_.push_back("Skipped comment row: " + row.name);
-        return;
       case TKxViewRowKind::kBlank:
-        return;
-      case TKxViewRowKind::kGroupBegin:
-        messages_.push_back("Group " + row.name + " shown as its rows");
-        return;
+        Put(CommentRow(row.kind == TKxViewRowKind::kComment ? row.name : std::string(), depth_), row.height);
+        return i;
+      case TKxViewRowKind::kGroupBegin: {
+        TKxWaveWire group = GroupRow(row.name, depth_);
+        if (!row.collapsed) {
+          Put(std::move(group), row.height);
+          ++depth_;
+          return i;
+        }
+        // A closed group keeps its rows as they are written, up to its end.
+        group.collapsed = true;
+        const std::size_t end = GroupEndOf(rows, i);
+        group.members.assign(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                             rows.begin() + static_cast<std::ptrdiff_t>(std::min(end, rows.size())));
+        Put(std::move(group), row.height);
+        return end;
+      }
       case TKxViewRowKind::kGroupEnd:
-        return;
+        if (depth_ > 0) --depth_;
+        return i;
     }
+    return i;
+  }
+
+  void Put(TKxWaveWire wire, int height) {
+    std::vector<TKxWaveWire>& rows = model_.rows.Rows();
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(at_, rows.size())), std::move(wire));
+    ++at_;
+    heights_.push_back(height > 0 ? height : model_.grid.DefaultRowHeight());
   }
 
   void Missing(const std::string& name, const std::string& why) {
@@ -125,31 +167,35 @@ class TKxViewBuilder {
   void Signal(const TKxViewRow& row) {
     TKxVar* var = row.name.find('\0') == std::string::npos ? host_.FindVar(row.name) : nullptr;
     if (!var) return Missing(row.name, "Can't find wire: ");
-    TKxWaveRows& rows = model_.rows;
-    const std::size_t at = rows.Count();
+    // Made in a list of its own, then put in place.
+    TKxWaveRows made;
     // Only a vector has bits to split off.
     const bool vector = static_cast<uint32_t>(host_.VarValue(var, kTypeWordCode)) & kTypeRanged;
-    const bool made = row.bit ? vector && rows.AddBitRows(host_, std::to_string(*row.bit), var, at, model_.cursors)
-                              : rows.AddSignals(host_, {var}, at, model_.cursors) == 1;
-    if (!made || rows.Count() != at + 1) {
-      while (rows.Count() > at) rows.Rows().pop_back();
+    const bool ok = row.bit ? vector && made.AddBitRows(host_, std::to_string(*row.bit), var, 0, model_.cursors)
+                            : made.AddSignals(host_, {var}, 0, model_.cursors) == 1;
+    if (!ok || made.Count() != 1)
       return messages_.push_back("Can't show bit " + std::to_string(row.bit.value_or(0)) + " of " + row.name);
-    }
-    Settings(row, rows[at]);
-    heights_.push_back(row.height > 0 ? row.height : model_.grid.DefaultRowHeight());
+    TKxWaveWire wire = std::move(made[0]);
+    Settings(row, wire);
+    wire.depth = depth_;
+    Put(std::move(wire), row.height);
   }
 
   void Settings(const TKxViewRow& row, TKxWaveWire& wire) {
     if (row.format && !wire.IsBit() && !wire.IsArray()) {
-      if (!KnownFormat(*row.format)) {
-        messages_.push_back("Unknown format " + std::to_string(*row.format) + " of " + row.name);
-      } else if (wire.IsEvent() || (wire.IsLogic() && !wire.IsVector())) {
+      if (wire.IsEvent() || (wire.IsLogic() && !wire.IsVector())) {
         wire.format = kFormatBinary;  // the one format such rows have
+      } else if (!FormatFits(wire, *row.format)) {
+        messages_.push_back("Unknown format " + std::to_string(*row.format) + " of " + row.name);
       } else {
         wire.format = *row.format;
       }
     }
     if (wire.IsReal() && row.analog != TKxAnalogStyle::kNone) wire.format = RealFormat(row.analog, wire.format);
+    // A vector's numbers as a curve: steps, or lines between the values.
+    if (!wire.IsReal() && CanShowNames(wire) && row.analog != TKxAnalogStyle::kNone)
+      wire.analog = row.analog == TKxAnalogStyle::kStep ? kAnalogSteps : kAnalogLines;
+    if (row.colour) wire.colour = *row.colour & 0x00FFFFFF;
     const bool any_mode = wire.IsVector() && !wire.IsBit();
     wire.nameMode = row.nameMode >= 0 && row.nameMode < 4 && (any_mode || row.nameMode % 2 == 0) ? row.nameMode : 0;
     wire.typeMode = row.typeMode == 1 ? 1 : 0;
@@ -218,6 +264,8 @@ class TKxViewBuilder {
   TKxViewerHost& host_;
   const TKxView& view_;
   const int precision_;
+  std::size_t at_ = 0;
+  int depth_ = 0;
   std::vector<std::string> messages_;
   std::map<std::string, std::shared_ptr<const TKxValueNames>> names_;
   std::vector<int> heights_;
@@ -226,17 +274,69 @@ class TKxViewBuilder {
 
 }  // namespace
 
+std::vector<TKxViewRow> ViewRowsOf(TKxWaveformModel& model, std::size_t first, std::size_t last) {
+  std::vector<TKxViewRow> out;
+  TKxViewerHost& host = model.Host();
+  const std::vector<TKxWaveWire>& rows = model.rows.Rows();
+  last = std::min(last, rows.size());
+  // The depths of the groups open at each row; a row less deep closes them.
+  std::vector<int> open;
+  const auto close_to = [&](int depth) {
+    while (!open.empty() && open.back() >= depth) {
+      open.pop_back();
+      TKxViewRow end;
+      end.kind = TKxViewRowKind::kGroupEnd;
+      out.push_back(end);
+    }
+  };
+  for (std::size_t i = first; i < last; ++i) {
+    const TKxWaveWire& wire = rows[i];
+    if (wire.IsElement() || (wire.HasSignal() && !wire.var)) continue;
+    close_to(wire.depth);
+    const int grid_row = static_cast<int>(i) + 1;
+    int height = grid_row < model.grid.RowCount() ? model.grid.Height(grid_row) : 0;
+    if (height == model.grid.DefaultRowHeight()) height = 0;
+    TKxViewRow row;
+    row.height = height;
+    if (wire.IsComment()) {
+      row.kind = wire.nameText.empty() ? TKxViewRowKind::kBlank : TKxViewRowKind::kComment;
+      row.name = wire.nameText;
+      out.push_back(std::move(row));
+    } else if (wire.IsGroup()) {
+      row.kind = TKxViewRowKind::kGroupBegin;
+      row.name = wire.nameText;
+      row.collapsed = wire.collapsed;
+      out.push_back(std::move(row));
+      if (wire.collapsed) {
+        out.insert(out.end(), wire.members.begin(), wire.members.end());
+        TKxViewRow end;
+        end.kind = TKxViewRowKind::kGroupEnd;
+        out.push_back(end);
+      } else {
+        open.push_back(wire.depth);
+      }
+    } else {
+      out.push_back(RowOfWire(host, wire, height));
+    }
+  }
+  close_to(0);
+  return out;
+}
+
+std::size_t InsertViewRows(TKxWaveformModel& model, std::size_t position, const std::vector<TKxViewRow>& rows, int depth,
+                           std::vector<std::string>& messages) {
+  const TKxView none;
+  TKxViewBuilder builder(model, none);
+  const std::size_t made = builder.Insert(position, rows, depth);
+  messages = std::move(builder.Messages());
+  return made;
+}
+
 TKxView ViewOfPage(TKxWaveformModel& model) {
   TKxView view;
   TKxViewerHost& host = model.Host();
   view.timeExponent = host.Precision();
-  const std::vector<TKxWaveWire>& rows = model.rows.Rows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].IsElement() || !rows[i].var) continue;
-    const int grid_row = static_cast<int>(i) + 1;
-    const int height = grid_row < model.grid.RowCount() ? model.grid.Height(grid_row) : 0;
-    view.rows.push_back(RowOfWire(host, rows[i], height == model.grid.DefaultRowHeight() ? 0 : height));
-  }
+  view.rows = ViewRowsOf(model, 0, model.rows.Count());
   const TKxWaveView& range = model.view;
   if (range.HasSpan() && !range.IsFull()) view.range = std::make_pair(range.ViewStart().Value(), range.ViewEnd().Value());
   for (int c = 0; c < kCursorCount; ++c) {

@@ -25,4 +25,14 @@ TKxView ViewOfPage(TKxWaveformModel& model);
 // with one message each, in order.
 std::vector<std::string> ApplyView(TKxWaveformModel& model, const TKxView& view);
 
+// The page's rows first..last (not including last) as a view's: signals
+// with their settings and heights, comments and blank rows, each group
+// begun and ended (a closed group with the members it keeps).
+std::vector<TKxViewRow> ViewRowsOf(TKxWaveformModel& model, std::size_t first, std::size_t last);
+// A view's rows made the page's at list position `position`, `depth`
+// groups deep (a closed group keeps its members as they are); the number
+// of page rows made, with what could not be shown in `messages`.
+std::size_t InsertViewRows(TKxWaveformModel& model, std::size_t position, const std::vector<TKxViewRow>& rows, int depth,
+                           std::vector<std::string>& messages);
+
 }  // namespace Kelvox

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "viewer/model/kx_view.h"
+
 namespace Kelvox {
 
 class TKxValueNames;
@@ -32,6 +34,11 @@ inline constexpr uint32_t kRowArray = 0x20;
 inline constexpr uint32_t kRowElement = 0x40;
 inline constexpr uint32_t kRowVector = 0x80;
 inline constexpr uint32_t kRowBit = 0x100;
+// Rows without a signal: a text across the row (an empty one: a blank
+// row), and a group's header, whose members follow it one level deeper,
+// or are kept in it while it is closed. (Kept apart from the flags, whose
+// bits are the signal's type word's.)
+enum class TKxRowKind : uint8_t { kSignal, kComment, kGroup };
 // What an element row drops of its array's type word.
 inline constexpr uint32_t kRowElementDrops = 0x4F;
 
@@ -95,6 +102,12 @@ struct TKxWaveWire {
   bool analogView = false;
   double numberMin = 0.0, numberMax = 0.0;
   int numberFormat = -1;  // the format the numbers were read in; -1: none read
+  TKxRowKind kind = TKxRowKind::kSignal;
+  // The groups the row lies in (0: none).
+  int depth = 0;
+  // A group's header: closed, its members kept as a view's rows.
+  bool collapsed = false;
+  std::vector<TKxViewRow> members;
 
   bool IsArray() const { return flags & kRowArray; }
   bool IsElement() const { return flags & kRowElement; }
@@ -103,8 +116,12 @@ struct TKxWaveWire {
   bool IsEvent() const { return (flags & kTypeKindMask) == kTypeKindEvent; }
   bool IsLogic() const { return (flags & kTypeClassMask) == kTypeClassLogic; }
   bool IsReal() const { return (flags & kTypeClassMask) >= kTypeClassRealFirst; }
+  bool IsComment() const { return kind == TKxRowKind::kComment; }
+  bool IsGroup() const { return kind == TKxRowKind::kGroup; }
+  // A row that shows a signal (not a comment, blank or group row).
+  bool HasSignal() const { return !IsComment() && !IsGroup(); }
   // The rows AddSignals makes (not split off a vector, not an array's element).
-  bool IsSignalRow() const { return !IsBit() && !IsElement(); }
+  bool IsSignalRow() const { return !IsBit() && !IsElement() && !IsComment() && !IsGroup(); }
 };
 
 // The format a new row of this type word starts with.
@@ -127,5 +144,8 @@ const std::string& ShownText(const TKxWaveWire& row, const std::string& text);
 
 // A clipboard copy: every setting and cursor text, digits back to 5.
 TKxWaveWire CopyOfRow(const TKxWaveWire& row);
+// A comment row with the text (empty: a blank row), and a group's header.
+TKxWaveWire CommentRow(const std::string& text, int depth);
+TKxWaveWire GroupRow(const std::string& name, int depth);
 
 }  // namespace Kelvox

@@ -29,6 +29,7 @@ void TKxWaveformModel::ResetView() {
   grid.SetWidth(kColType, kTypeColumnNarrow);
   grid.SetTopRow(1);
   UpdateButtons();
+  undo.Reset(*this);
 }
 
 std::size_t TKxWaveformModel::AddSignals(const std::vector<TKxVar*>& variables) {
@@ -63,13 +64,15 @@ void TKxWaveformModel::RefreshAfterRun() {
   UpdateNumberRanges();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
+  // The freshly loaded page is where undo starts.
+  undo.Reset(*this);
 }
 
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (c < 0 || c >= kCursorCount) return;
   TKxUInt64 at = t;
-  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
-      !rows[static_cast<std::size_t>(row)].IsArray()) {
+  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray() &&
+      rows[static_cast<std::size_t>(row)].HasSignal()) {
     uint64_t change = 0;
     if (SnapChange(host_, rows[static_cast<std::size_t>(row)], t.Value(), change)) at = Time(change);
   }

@@ -15,6 +15,7 @@
 #include "viewer/waveform/model/kx_row_selection.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
 #include "viewer/waveform/model/kx_value_search.h"
+#include "viewer/waveform/model/kx_view_undo.h"
 #include "viewer/waveform/model/kx_wave_buttons.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 #include "viewer/waveform/model/kx_wave_scroll.h"
@@ -113,6 +114,7 @@ class TKxWaveformModel {
   int plainCursor = 0;
   TKxRowSelection selection;
   TKxValueSearch search;
+  TKxViewUndo undo;
 
  private:
   TKxViewerHost& host_;
