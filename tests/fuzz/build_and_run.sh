@@ -7,7 +7,8 @@
 #   tests/fuzz/build_and_run.sh repro FILE...    build, then run the given inputs once
 #
 # Environment: FUZZ_TARGET (vcd_reader, the default; fst_reader; signal_list;
-# config_file; value_names: translate files and enum tables; view_file; gtkw_file), FUZZ_OUT (work folder, default build-fuzz-clang in the
+# config_file; value_names: translate files and enum tables; view_file;
+# gtkw_file), FUZZ_OUT (work folder, default build-fuzz-clang in the
 # repository), FUZZ_JOBS (parallel fuzzing jobs, default 4), FUZZ_BUILD_JOBS
 # (compilers at a time, default 6), CXX (clang++).
 set -eu
