@@ -7,13 +7,14 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 # qt6-base-dev brings Qt's offscreen platform too, on which the window's
 # tests run; the DejaVu fonts are the ones they draw with.
-PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core
+PACKAGES   := cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core verilator zlib1g-dev
 # dpkg-shlibdeps, with which CPack computes the Debian package's dependencies.
 PACKAGE_PACKAGES := dpkg-dev
 # The simulators whose dumps the tests load, and the tools that check the
-# desktop entry, the VCD type, the man page and the Debian package.
+# desktop entry, the VCD type, the man page and the Debian package; GTKWave's
+# vcd2fst and fst2vcd, which make and decode the FST files of the tests.
 TEST_PACKAGES := iverilog verilator ghdl $(PACKAGE_PACKAGES) desktop-file-utils shared-mime-info \
-                 libglib2.0-bin groff-base file gzip
+                 libglib2.0-bin groff-base file gzip gtkwave
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 EXAMPLE    := examples/example.vcd
 # The example's first sight: its signal list, a range where the values
@@ -21,8 +22,11 @@ EXAMPLE    := examples/example.vcd
 EXAMPLE_ARGS := $(EXAMPLE) examples/example.sig --from 0 --to 150 --cursor 45 --cursor 95
 # The test programs that also run under AddressSanitizer and UBSan.
 ASAN_TESTS := kelvox_kernel_tests kelvox_fault_tests kelvox_viewer_model_tests kelvox_viewer_tests
-# The tests of loads on several threads, which also run under ThreadSanitizer.
-TSAN_FILTER := VcdParallel*:VcdLoadProgress*
+# The tests of loads on several threads (and of the FST reader and export, with a
+# decoding process and a thread of their own), which also run under ThreadSanitizer.
+TSAN_FILTER := VcdParallel*:VcdLoadProgress*:Fst*
+# The searches of the design's signals, on threads of their own.
+TSAN_VIEWER_FILTER := SignalSearch*
 
 .PHONY: run test fuzz-build test-tsan deps test-deps install-missing check-includes build build-asan build-tsan bench package clean
 
@@ -50,7 +54,7 @@ build-asan: deps
 
 build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVOX_TSAN=ON -DKELVOX_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelvox_kernel_tests kelvox_viewer_model_tests
 
 # The window; where no display is available the program says so and runs
 # its terminal front-end instead.
@@ -83,6 +87,7 @@ test: test-deps check-includes build build-asan fuzz-build
 # ThreadSanitizer to start.
 test-tsan: build-tsan
 	TSAN_OPTIONS=halt_on_error=1 setarch $$(uname -m) -R $(TSAN_BUILD)/tests/kelvox_kernel_tests --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)'
+	TSAN_OPTIONS=halt_on_error=1 setarch $$(uname -m) -R $(TSAN_BUILD)/tests/kelvox_viewer_model_tests --gtest_brief=1 --gtest_filter='$(TSAN_VIEWER_FILTER)'
 
 # The Debian package: $(BUILD)/kelvox_VERSION_ARCH.deb
 package: build

@@ -8,6 +8,7 @@
 #include "kernel/text/kx_visible_text.h"
 #include "kernel/vcd/kx_vcd_load_result.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "viewer/model/kx_console_lines.h"
 
 namespace Kelvox {
 
@@ -128,7 +129,7 @@ int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input
   THostRequest request;
   std::string line;
   while (!quit_requested && ReadLine(input, line)) {
-    const std::string command = Trimmed(line);
+    const std::string command = ConsoleCommandOf(Trimmed(line));
     if (options.follow && !options.vcd_path.empty() && HostOps().Command(kCommandAppendVcd, &request) == kAppendReload)
       Load(kernel, options.vcd_path);
     if (command == "quit") {

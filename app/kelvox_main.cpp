@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     return args[0] == "--export" ? Kelvox::ExportMain(count, command.data(), std::cerr)
                                  : Kelvox::RenderMain(count, command.data(), std::cerr);
   }
-  const Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  Kelvox::TCommandLine line = Kelvox::ParseCommandLine(args);
+  Kelvox::SortFiles(line);
   switch (line.mode) {
     case Kelvox::TStartMode::kHelp:
       std::fputs(Kelvox::UsageText(), stdout);
@@ -69,5 +70,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", Kelvox::DisplayMessage(verdict, display).c_str());
     return RunConsole(line.dump, line.follow);
   }
-  return Kelvox::RunViewer(argc, argv, line.dump, line.signal_list, line.view);
+  return Kelvox::RunViewer(argc, argv, line.dump, line.view_file, line.view);
 }

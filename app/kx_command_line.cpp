@@ -1,26 +1,25 @@
 #include "app/kx_command_line.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "app/kx_option_values.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "viewer/model/kx_view_file_kind.h"
 
 namespace Kelvox {
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The second file of a window's command line: a signal list for the dump.
+// The second file of a window's command line: a signal list, view or
+// GTKWave save file for the dump, told apart by its content later.
 bool TakeFile(TCommandLine& line, const std::string& arg) {
   if (line.dump.empty()) {
     line.dump = arg;
     return true;
   }
-  if (line.signal_list.empty() && EndsWith(arg, ".sig")) {
-    line.signal_list = arg;
+  if (line.view_file.empty()) {
+    line.view_file = arg;
     return true;
   }
   return false;
@@ -90,13 +89,28 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return UsageError("only one dump can be opened (also given: '" + arg + "')");
     }
   }
-  if (!line.signal_list.empty() && line.mode == TStartMode::kConsole) {
-    return UsageError("a signal list needs the window (not --console)");
+  if (!line.view_file.empty() && line.mode == TStartMode::kConsole) {
+    return UsageError("a signal list or view needs the window (not --console)");
   }
-  if (!line.view.Empty() && (line.mode == TStartMode::kConsole || line.dump.empty())) {
+  if (!line.view.Empty() && (line.mode == TStartMode::kConsole || (line.dump.empty() && line.view_file.empty()))) {
     return UsageError("--from, --to and --cursor need the window and a dump");
   }
   return line;
+}
+
+void SortFiles(TCommandLine& line) {
+  if (line.mode != TStartMode::kWindow || line.dump.empty()) return;
+  if (!line.view_file.empty()) {
+    // A file that cannot be read is named by the window when it tries.
+    std::ifstream in(line.view_file);
+    if (in && ViewFileKindOf(line.view_file) == TKxViewFileKind::kUnknown)
+      line = UsageError("only one dump can be opened (also given: '" + line.view_file + "')");
+    return;
+  }
+  const TKxViewFileKind kind = ViewFileKindOf(line.dump);
+  if (kind != TKxViewFileKind::kView && kind != TKxViewFileKind::kGtkwave) return;
+  line.view_file = std::move(line.dump);
+  line.dump.clear();
 }
 
 TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
@@ -117,24 +131,31 @@ TThreadsOption TakeThreadsOption(std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-  return "usage: kelvox [DUMP.vcd [LIST.sig]] [--from T] [--to T] [--cursor T]...\n"
-         "                                    open the viewer window (with the dump loaded, the signal\n"
-         "                                    list's rows on the waveform page, that range and cursors)\n"
-         "       kelvox --console [--follow] [DUMP.vcd]\n"
+  return "usage: kelvox [DUMP [VIEW]] [--from T] [--to T] [--cursor T]...\n"
+         "                                    open the viewer window (with the dump loaded and the view's\n"
+         "                                    rows, range and cursors; VIEW is a signal list .sig, a view\n"
+         "                                    .kvw or a GTKWave save file .gtkw/.sav, told by its content)\n"
+         "       kelvox VIEW.kvw | VIEW.gtkw  open the dump the view names, with the view\n"
+         "       kelvox --console [--follow] [DUMP]\n"
          "                                    the terminal front-end: console commands on standard input\n"
          "                                    (--follow: what a dump still being written adds is read\n"
          "                                    before each command)\n"
-         "       kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "       kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]\n"
          "                                    write chosen signals over a time window as a new dump\n"
-         "       kelvox --render OUT.png DUMP.vcd [--size WxH] [--signals NAME,NAME,...] [--from T] [--to T]\n"
-         "              [--sig LIST.sig] [--cursor T]... [--format NAME=FORMAT]...\n"
+         "                                    (FST for a name ending in .fst, else VCD)\n"
+         "       kelvox --render OUT.png DUMP [--size WxH|W] [--signals NAME,NAME,...] [--from T] [--to T]\n"
+         "              [--view VIEW] [--cursor T]... [--format NAME=FORMAT]... [--analog NAME=STYLE]...\n"
+         "                                    (--sig is the same as --view)\n"
          "                                    draw the waveform page into a PNG (a PDF for OUT.pdf) without a window;\n"
          "                                    OUT may be - (standard output), a pipe or a device;\n"
          "                                    FORMAT: binary octal hex decimal unsigned signed ascii fixedN sfixedN\n"
-         "                                    float16 float32 float64 (vectors), text points line steps (reals)\n"
+         "                                    float16 float32 float64 (vectors), text points line steps (reals);\n"
+         "                                    STYLE: steps lines, scaled over the dump, steps-view lines-view\n"
          "       kelvox --help | --version\n"
          "       --threads N                  with any of the above: load the dump on N threads\n"
-         "                                    (default KELVOX_LOAD_THREADS, else one a core, at most 16)\n";
+         "                                    (default KELVOX_LOAD_THREADS, else one per 16 MB of changes,\n"
+         "                                    at most 8 and the cores, fewer for dumps of many signals)\n"
+         "       DUMP is a VCD or an FST file, told by its content\n";
 }
 
 

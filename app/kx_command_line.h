@@ -13,7 +13,9 @@ enum class TStartMode { kWindow, kConsole, kHelp, kVersion, kUsageError };
 struct TCommandLine {
   TStartMode mode = TStartMode::kWindow;
   std::string dump;   // the VCD file to open, or empty
-  std::string signal_list;  // a signal list applied once the dump is loaded
+  // A signal list, view or GTKWave save file applied once the dump is
+  // loaded; alone (no dump), the dump the view names is opened.
+  std::string view_file;
   std::string error;  // for kUsageError: what was wrong
   bool follow = false;  // --follow: read what a dump still being written adds
   int threads = 0;    // --threads N: threads a load uses (0: the default)
@@ -31,6 +33,12 @@ struct TThreadsOption {
   std::string error;  // a bad count
 };
 TThreadsOption TakeThreadsOption(std::vector<std::string>& args);
+
+// The files told apart by their content: a first file that is a view or a
+// GTKWave save file is the view file, and the dump the one it names; a
+// second file that is none of the view kinds is a second dump, which is a
+// usage error.
+void SortFiles(TCommandLine& line);
 // The text of --help.
 const char* UsageText();
 

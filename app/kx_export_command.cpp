@@ -8,6 +8,7 @@
 #include "app/kx_write_signals.h"
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/fst/kx_fst_export.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/text/kx_visible_text.h"
@@ -18,7 +19,7 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --export OUT.vcd DUMP.vcd [--signals NAME,NAME,...] [--from T] [--to T]";
+    "usage: kelvox --export OUT.vcd|OUT.fst DUMP [--signals NAME,NAME,...] [--from T] [--to T]";
 
 // The variables a name stands for: the variable of that full name, else
 // every variable below the scope of that name.
@@ -73,7 +74,8 @@ int Export(const TExportOptions& options, std::ostream& messages) {
       return 1;
     }
   }
-  const TKxVcdExportResult result = ExportVcd(request);
+  // The name of the output picks its format; the input's content picks its reader.
+  const TKxVcdExportResult result = IsFstPath(options.out_path) ? ExportFst(request) : ExportVcd(request);
   if (!result.ok) {
     messages << "kelvox: " << result.message << "\n";
     return 1;

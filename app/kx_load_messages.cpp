@@ -44,8 +44,11 @@ void TakeLine(TKept& kept, std::string_view line) {
     kept.last_time = std::string(line.substr(13));
     return;
   }
-  if (!kept.failure.empty() || !StartsWith(line, "VCD Parser") || StartsWith(line, "VCD Parser (warning)") ||
-      StartsWith(line, "VCD Parser: further errors"))
+  // An FST file goes through both readers: the FST reader's messages begin
+  // "FST Reader", the VCD text it makes is read by the VCD reader.
+  const bool reader = StartsWith(line, "VCD Parser") || StartsWith(line, "FST Reader");
+  if (!kept.failure.empty() || !reader || StartsWith(line, "VCD Parser (warning)") ||
+      StartsWith(line, "FST Reader (warning)") || StartsWith(line, "VCD Parser: further errors"))
     return;
   kept.failure = std::string(line);
   kept.in_context = true;

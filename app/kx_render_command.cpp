@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -14,7 +15,11 @@
 #include "kernel/kelvox.h"
 #include "kernel/text/kx_visible_text.h"
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_gtkw_lookup.h"
 #include "viewer/model/kx_signal_list_file.h"
+#include "viewer/model/kx_text_file.h"
+#include "viewer/model/kx_view_file.h"
+#include "viewer/model/kx_view_file_kind.h"
 #include "viewer/model/kx_viewer_host.h"
 
 namespace Kelvox {
@@ -22,9 +27,9 @@ namespace Kelvox {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelvox --render OUT.png DUMP.vcd [--size WxH|W] [--signals NAME,NAME,...] [--sig LIST.sig] "
+    "usage: kelvox --render OUT.png DUMP [--size WxH|W] [--signals NAME,NAME,...] [--view FILE] "
     "[--from T] "
-    "[--to T] [--cursor T]... [--format NAME=FORMAT]...";
+    "[--to T] [--cursor T]... [--format NAME=FORMAT]... [--analog NAME=STYLE]...";
 constexpr int kLargestSide = kRenderLargestSide;
 
 // WIDTHxHEIGHT, or WIDTH alone for a picture as high as its rows.
@@ -48,23 +53,24 @@ bool ReadSize(const char* text, TKxRenderRequest& request, std::string& error) {
   return true;
 }
 
-bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, std::string& signal_list,
+bool ReadOption(const char* arg, const char* value, TKxRenderRequest& request, std::string& view_file,
                 std::string& error) {
   if (std::strcmp(arg, "--size") == 0) return ReadSize(value, request, error);
   if (std::strcmp(arg, "--signals") == 0) return ReadNameList(arg, value, request.signal_names, error);
-  if (std::strcmp(arg, "--sig") == 0) {
-    signal_list = value;
+  if (std::strcmp(arg, "--sig") == 0 || std::strcmp(arg, "--view") == 0) {
+    view_file = value;
     return true;
   }
   if (std::strcmp(arg, "--from") == 0) return ReadTimeOption(arg, value, request.from, error);
   if (std::strcmp(arg, "--to") == 0) return ReadTimeOption(arg, value, request.to, error);
-  if (std::strcmp(arg, "--format") == 0) {
+  if (std::strcmp(arg, "--format") == 0 || std::strcmp(arg, "--analog") == 0) {
+    const bool format = std::strcmp(arg, "--format") == 0;
     const char* equals = std::strrchr(value, '=');
     if (!equals || equals == value || !equals[1]) {
-      error = std::string("--format needs NAME=FORMAT, not '") + value + "'";
+      error = std::string(arg) + (format ? " needs NAME=FORMAT" : " needs NAME=STYLE") + ", not '" + value + "'";
       return false;
     }
-    request.formats.emplace_back(std::string(value, equals), std::string(equals + 1));
+    (format ? request.formats : request.analog).emplace_back(std::string(value, equals), std::string(equals + 1));
     return true;
   }
   std::optional<uint64_t> cursor;
@@ -93,15 +99,44 @@ std::string RowsFromSignalList(TKxViewerHost& host, const std::string& path, TKx
   return {};
 }
 
+// The rows, range and cursors of a view or a GTKWave save file.
+std::string RowsFromView(TKxViewerHost& host, const std::string& path, TKxViewFileKind kind, TKxRenderRequest& request,
+                         std::ostream& messages) {
+  const TKxGtkwaveNames names = GtkwaveNamesOf(host);
+  const TKxViewRead read = kind == TKxViewFileKind::kView ? ReadViewFile(path) : ReadGtkwaveFile(path, &names);
+  for (const std::string& line : read.messages) messages << line << "\n";
+  if (!read.ours) return "can't take the rows of " + path;
+  request.view = read.view;
+  return {};
+}
+
+std::string RowsFromViewFile(TKxViewerHost& host, const std::string& path, TKxRenderRequest& request,
+                             std::ostream& messages) {
+  switch (const TKxViewFileKind kind = ViewFileKindOf(path)) {
+    case TKxViewFileKind::kSignalList: return RowsFromSignalList(host, path, request, messages);
+    case TKxViewFileKind::kView:
+    case TKxViewFileKind::kGtkwave: return RowsFromView(host, path, kind, request, messages);
+    case TKxViewFileKind::kUnknown: break;
+  }
+  std::ifstream in;
+  const TKxReadOpen opened = OpenForRead(path, in);
+  if (opened == TKxReadOpen::kOpened) return UnknownViewFileMessage(path);
+  // A pipe or a device is refused before it is read: it might never end.
+  for (const std::string& line : CannotReadMessages(path, opened)) messages << line << "\n";
+  return "can't take the rows of " + path;
+}
+
 }  // namespace
 
 bool ParseRenderArguments(int argc, const char* const* argv, int first, TRenderOptions& options,
                           std::string& error) {
   const auto read = [&options](const char* option, const char* value, std::string& problem) {
-    return ReadOption(option, value, options.request, options.signal_list, problem);
+    return ReadOption(option, value, options.request, options.view_file, problem);
   };
   return ReadCommandArguments(argc, argv, first,
-                              {"--size", "--signals", "--sig", "--from", "--to", "--cursor", "--format"}, kUsage, read,
+                              {"--size", "--signals", "--sig", "--view", "--from", "--to", "--cursor", "--format",
+                               "--analog"},
+                              kUsage, read,
                               options.request.out_path, options.dump_path, error);
 }
 
@@ -123,9 +158,11 @@ int Render(const TRenderOptions& options, std::ostream& messages) {
     if (load.use != TKxLoadUse::kFailed) {
       TKxRenderRequest request = options.request;
       request.dump_path = options.dump_path;
-      if (!options.signal_list.empty())
-        error = RowsFromSignalList(host, options.signal_list, request, messages);
+      std::vector<std::string> view_messages;
+      request.view_messages = &view_messages;
+      if (!options.view_file.empty()) error = RowsFromViewFile(host, options.view_file, request, messages);
       if (error.empty()) error = RenderWaveformPage(host, request, TKxDisplaySettings{});
+      for (const std::string& line : view_messages) messages << line << "\n";
     }
   }
   if (!error.empty()) {

@@ -1,5 +1,6 @@
 // The command line's rendering: "kelvox --render OUT.png DUMP.vcd [--size
-// WxH] [--signals NAME,NAME,...] [--from T] [--to T] [--cursor T]..."
+// WxH|W] [--signals NAME,NAME,...] [--view FILE] [--from T] [--to T]
+// [--cursor T]..."
 // loads DUMP.vcd without a window and writes its waveform page, as the
 // window paints it, to OUT.png (a vector PDF for OUT.pdf). No display is
 // needed.
@@ -15,8 +16,9 @@ namespace Kelvox {
 struct TRenderOptions {
   std::string dump_path;
   TKxRenderRequest request;
-  // --sig: a signal list whose rows and heights the page takes.
-  std::string signal_list;
+  // --view (or --sig): a signal list, view or GTKWave save file whose
+  // rows, heights, range and cursors the page takes (told by its content).
+  std::string view_file;
 };
 
 // Reads the arguments from argv[first], which is "--render", on. False,

@@ -97,17 +97,40 @@ void Report(const char* what, const TSearchFigures& f) {
   if (f.found) std::printf("%llu\n", static_cast<unsigned long long>(f.time));
 }
 
-double JumpNs(TKxViewerHost& host, const TKxWaveWire& row, uint64_t span, bool later, int jumps = kJumps) {
+struct TJumps {
+  double first_ns = 0;  // the first jump, which makes the summaries it needs (bit rows)
+  double ns = 0;        // per jump, the others
+};
+
+TJumps Jumps(TKxViewerHost& host, const TKxWaveWire& row, uint64_t span, bool later, int jumps) {
   std::mt19937_64 rng(9);
   uint64_t sum = 0;
-  const auto start = TClock::now();
+  TJumps figures;
+  auto start = TClock::now();
   for (int i = 0; i < jumps; ++i) {
     uint64_t change = 0;
     if (RowChange(host, row, rng() % span, later, change)) sum += change;
+    if (i == 0) {
+      figures.first_ns = std::chrono::duration<double, std::nano>(TClock::now() - start).count();
+      start = TClock::now();
+    }
   }
-  const double ns = std::chrono::duration<double, std::nano>(TClock::now() - start).count() / jumps;
+  figures.ns = std::chrono::duration<double, std::nano>(TClock::now() - start).count() / (jumps - 1);
   if (sum == 1) std::printf(" ");
-  return ns;
+  return figures;
+}
+
+double JumpNs(TKxViewerHost& host, const TKxWaveWire& row, uint64_t span, bool later, int jumps = kJumps) {
+  return Jumps(host, row, span, later, jumps).ns;
+}
+
+// A bit row's jumps: the first, which makes the bit's summaries of the
+// chunks it passes (a bit row's paint makes them too), and the others.
+void ReportBitJumps(TKxViewerHost& host, const TKxWaveWire& row, uint64_t span, const char* what, int jumps) {
+  const TJumps next = Jumps(host, row, span, true, jumps);
+  const TJumps previous = Jumps(host, row, span, false, jumps);
+  std::printf("  %s next %9.0f  previous %9.0f (the first ones: %.1f and %.1f ms)\n", what, next.ns, previous.ns,
+              next.first_ns / 1e6, previous.first_ns / 1e6);
 }
 
 }  // namespace
@@ -153,10 +176,8 @@ int main() {
   bit0.flags = (bit0.flags & ~(kTypeRanged | kRowVector)) | kRowBit;
   bit7.flags = bit0.flags;
   bit7.bitIndex = 7;
-  std::printf("  bit 0 of 8 next %5.0f  previous %5.0f\n", JumpNs(host, bit0, last, true, 1000),
-              JumpNs(host, bit0, last, false, 1000));
-  std::printf("  bit 7 of 8 next %9.0f  previous %9.0f (a bit that changes once)\n",
-              JumpNs(host, bit7, last, true, 20), JumpNs(host, bit7, last, false, 20));
+  ReportBitJumps(host, bit0, last, "bit 0 of 8", 1000);
+  ReportBitJumps(host, bit7, last, "bit 7 of 8 (a bit that changes once)", 200);
   HostStop();
   return 0;
 }

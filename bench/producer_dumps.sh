@@ -3,7 +3,9 @@
 # testbenches of tests/data/producers run for CYCLES clock cycles instead of
 # their usual 40, and each installed simulator writes OUT/P.vcd (P one of
 # icarus, verilator, ghdl). About 2 KB of dump per cycle: 150000 cycles give
-# a few hundred MB each.
+# a few hundred MB each. For the FST load benchmark: OUT/icarus.fst, the
+# Icarus dump converted by vcd2fst (gtkwave), and OUT/verilator.fst from a
+# Verilator --trace-fst run of the same design.
 #
 # usage: producer_dumps.sh OUT CYCLES
 set -eu
@@ -16,6 +18,7 @@ out=$(cd "$out" && pwd)
 if command -v iverilog >/dev/null 2>&1; then
   iverilog -g2005 -DKX_CYCLES="$cycles" -DDUMPFILE="\"$out/icarus.vcd\"" -o "$out/icarus.vvp" "$here/kx_design.v"
   vvp -n "$out/icarus.vvp" >/dev/null
+  if command -v vcd2fst >/dev/null 2>&1; then vcd2fst "$out/icarus.vcd" "$out/icarus.fst" >/dev/null; fi
 fi
 
 if command -v verilator >/dev/null 2>&1; then
@@ -23,6 +26,10 @@ if command -v verilator >/dev/null 2>&1; then
     -DKX_CYCLES="$cycles" -DDUMPFILE="\"$out/verilator.vcd\"" -Mdir "$out/verilator.obj" -o vsim \
     "$here/kx_design.v" >"$out/verilator.log" 2>&1
   "$out/verilator.obj/vsim" >/dev/null
+  verilator --binary --trace-fst -j 2 -Wno-fatal -Wno-lint -Wno-style --top-module top \
+    -DKX_CYCLES="$cycles" -DDUMPFILE="\"$out/verilator.fst\"" -Mdir "$out/verilator_fst.obj" -o vsim \
+    "$here/kx_design.v" >>"$out/verilator.log" 2>&1
+  "$out/verilator_fst.obj/vsim" >/dev/null
 fi
 
 if command -v ghdl >/dev/null 2>&1; then
@@ -36,4 +43,4 @@ if command -v ghdl >/dev/null 2>&1; then
     --stop-time="${stop}ns") >/dev/null
 fi
 
-ls -l "$out"/*.vcd
+ls -l "$out"/*.vcd "$out"/*.fst

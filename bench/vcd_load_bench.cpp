@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -51,6 +52,24 @@ long long ResidentBytes() {
   if (std::fscanf(statm, "%lld %lld", &pages_total, &pages_resident) != 2) pages_resident = -1;
   std::fclose(statm);
   return pages_resident * sysconf(_SC_PAGESIZE);
+}
+
+// A figure of /proc/self/status in bytes ("VmHWM": the peak resident
+// set, "VmPeak": the peak address space), or -1.
+long long StatusBytes(const char* name) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long long kb = -1;
+  const std::size_t n = std::strlen(name);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
+      kb = std::atoll(line + n + 1);
+      break;
+    }
+  }
+  std::fclose(status);
+  return kb < 0 ? -1 : kb * 1024;
 }
 
 const char* LayoutName(Kelvox::TKxDumpLayout layout) {
@@ -236,7 +255,7 @@ int main(int argc, char** argv) {
   const double held = static_cast<double>(resident_after - resident_before);
   std::printf("file            %.1f MB, %zu variables, %.0f value changes\n", bytes / 1e6,
               reader ? reader->VariableCount() : 0, changes);
-  std::printf("threads         %d\n", Kelvox::VcdLoadThreads());
+  std::printf("threads         %d\n", Kelvox::VcdLastLoadThreads());
   std::printf("load            %.3f s (%.3f s of processor time)\n", seconds, cpu);
   if (reader) {
     const Kelvox::TKxVcdParser::TLoadTimes& t = reader->LoadTimes();
@@ -250,6 +269,9 @@ int main(int argc, char** argv) {
   std::printf("changes         %.2f M/s\n", changes / 1e6 / seconds);
   std::printf("resident after  %.1f MB (%.2f of the file size)\n", resident_after / 1e6,
               resident_after / bytes);
+  const long long peak = StatusBytes("VmHWM"), address_peak = StatusBytes("VmPeak");
+  std::printf("resident peak   %.1f MB (%.2f of the file size)\n", peak / 1e6, peak / bytes);
+  std::printf("address peak    %.1f MB (%.2f of the file size)\n", address_peak / 1e6, address_peak / bytes);
   std::printf("held by load    %.1f MB, %.1f bytes per value change\n", held / 1e6,
               changes ? held / changes : 0);
   if (const Kelvox::TKxDumpControl* history = kernel.GetDumpControl()) {

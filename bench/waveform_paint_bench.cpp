@@ -18,9 +18,14 @@
 //   first                      once: the first paint of the full span,
 //                              which makes the histories' summaries
 // and the same with "busy-" for 40 rows of the six busiest signals over
-// and over.
+// and over, with "bus32-boxes-" for 40 rows of the 32-bit bus as boxes
+// and with "bus32-analog-" for the same rows as analog traces (lines,
+// scaled over the whole dump, whose range is read before the cases).
+// The page is painted at the screen's device pixel ratio, as the window
+// paints it: QT_SCALE_FACTOR=2 measures a HiDPI screen.
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -182,11 +187,14 @@ double Median(F f) {
 
 class TPage {
  public:
-  TPage(TKxViewerHost& host, const std::vector<TKxVar*>& rows) : model_(host, time_) {
+  TPage(TKxViewerHost& host, const std::vector<TKxVar*>& rows, bool analog) : model_(host, time_) {
     time_.SetPrecision(host.Precision());
     model_.ResetView();
     model_.cursors.SetColours(settings_.cursor);
     model_.AddSignals(rows);
+    if (analog) {
+      for (TKxWaveWire& row : model_.rows.Rows()) row.analog = kAnalogLines;
+    }
     model_.RefreshAfterRun();
     font_ = RenderFont();
     text_height_ = QFontMetrics(font_).boundingRect("WpMgjq").height() + 2;
@@ -194,7 +202,10 @@ class TPage {
     // The fixed columns and the grid lines, then 1920 pixels of waveforms.
     width_ = 4 + kTypeColumnNarrow + 64 + 64 + kWaveWidth;
     height_ = (text_height_ + kRowTextPadding + 1) * (kRows + 1) + 2 * text_height_ + 3;
-    image_ = QImage(width_, height_, QImage::Format_RGB32);
+    // As the window's backing store: device pixels of the screen's ratio.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    image_ = QImage(QSize(width_, height_) * ratio, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
     model_.grid.Layout(model_.rows.Count(), width_, height_, text_height_);
   }
 
@@ -249,13 +260,17 @@ class TPage {
 };
 
 void Report(const std::string& name, double ms) {
-  std::printf("case=%s rows=%d width=%d ms=%.2f\n", name.c_str(), kRows, kWaveWidth, ms);
+  const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+  std::printf("case=%s rows=%d width=%d ratio=%g ms=%.2f\n", name.c_str(), kRows, kWaveWidth, ratio, ms);
   std::fflush(stdout);
 }
 
 // The cases on a page of these rows; their names start with `prefix`.
-void Measure(TKxViewerHost& host, const std::vector<TKxVar*>& rows, const std::string& prefix, bool first) {
-  TPage page(host, rows);
+void Measure(TKxViewerHost& host, const std::vector<TKxVar*>& rows, const std::string& prefix, bool first,
+             bool analog = false) {
+  const auto made = std::chrono::steady_clock::now();
+  TPage page(host, rows, analog);
+  if (analog) Report(prefix + "range", Milliseconds(std::chrono::steady_clock::now() - made));
   if (page.WaveWidth() != kWaveWidth) std::fprintf(stderr, "waveform column %d wide\n", page.WaveWidth());
   TKxWaveformModel& model = page.Model();
   const uint64_t start = model.view.FullStart().Value(), end = model.view.FullEnd().Value();
@@ -319,5 +334,11 @@ int main(int argc, char** argv) {
     busy.push_back(page[static_cast<std::size_t>(i % std::min<int>(6, page.size()))]);
   Measure(host, page, "", true);
   Measure(host, busy, "busy-", false);
+  // The 32-bit bus, the third signal of the generated dump.
+  if (page.size() > 2) {
+    const std::vector<TKxVar*> bus32(kRows, page[2]);
+    Measure(host, bus32, "bus32-boxes-", false);
+    Measure(host, bus32, "bus32-analog-", true, true);
+  }
   return 0;
 }

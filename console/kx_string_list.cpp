@@ -16,10 +16,7 @@ void TKxStringList::RemoveLast() {
 
 const char* TKxStringList::Get(std::size_t index) const {
   if (index < entries_.size()) return entries_[index].c_str();
-  if (kx_exception(kErrStringListIndex)) {
-    print_message(" #string list index out of range\n");
-    print_message(" ##returned value is unreliable\n");
-  }
+  ReportFault(kErrStringListIndex, "string list index out of range", "returned value is unreliable");
   return "";
 }
 

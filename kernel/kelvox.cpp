@@ -4,6 +4,8 @@
 #include <new>
 
 #include "kernel/design/kx_module.h"
+#include "kernel/fst/kx_fst_file.h"
+#include "kernel/fst/kx_fst_reader.h"
 #include "kernel/kx_exception.h"
 #include "kernel/sim/kx_report_hooks.h"
 #include "kernel/sim/kx_sim.h"
@@ -16,12 +18,7 @@ namespace {
 
 char info_text[256];
 
-void ReportAllocationFailure() {
-  if (kx_exception(kFatalCantAllocate)) {
-    print_message(" #can't allocate memory\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportAllocationFailure() { ReportFault(kFatalCantAllocate, "can't allocate memory", "abort"); }
 
 void DestroySimulator() {
   if (!gKxSim) return;
@@ -140,6 +137,8 @@ int TKelvox::LoadVcd(const char* path) {
   // here is the making of the reader, or a reset that failed as well.
   try {
     if (!gKxSim->vcd_reader) gKxSim->vcd_reader = new TKxVcdParser;
+    // The content decides: a VCD named .fst is still a VCD.
+    if (IsFstFile(path)) return LoadFst(*gKxSim->vcd_reader, path);
     return gKxSim->vcd_reader->Open(path);
   } catch (const std::bad_alloc&) {
     ReportAllocationFailure();

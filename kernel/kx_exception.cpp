@@ -55,6 +55,13 @@ bool kx_exception(uint32_t code) {
   return true;
 }
 
+void ReportFault(uint32_t code, std::string_view message, std::string_view consequence) {
+  if (!kx_exception(code)) return;
+  print_message(" #%.*s\n", static_cast<int>(message.size()), message.data());
+  if (!consequence.empty())
+    print_message(" ##%.*s\n", static_cast<int>(consequence.size()), consequence.data());
+}
+
 std::size_t ErrorCodeCount() { return ErrorMap().size(); }
 std::size_t WarningCodeCount() { return WarningMap().size(); }
 

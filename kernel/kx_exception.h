@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "kernel/kx_codes.h"
 
@@ -25,6 +26,12 @@ void SetReportHooks(const TKxReportHooks* hooks);
 // lines (" #message\n" and " ##consequence\n") now. Without a simulator
 // (no hooks installed) nothing is reported, counted or printed: false.
 bool kx_exception(uint32_t code);
+
+// Reports one fault as kx_exception does and, when that says to, prints
+// its two detail lines, " #message" and " ##consequence" (no second line
+// for an empty consequence). The texts are printed as they are, never as
+// formats.
+void ReportFault(uint32_t code, std::string_view message, std::string_view consequence = {});
 
 // Number of distinct error codes (bit 31 or 29 set) and warning codes
 // counted since start or since the last ClearExceptionCounts.

@@ -177,6 +177,12 @@ bool TKxTargetFile::Open(std::string& error) {
     if (fd_ < 0) error = Failure(errno);
     return fd_ >= 0;
   }
+  // A file its owner made read-only is not replaced, as a shell's ">"
+  // would not write it.
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
+    error = Failure(errno);
+    return false;
+  }
   RemoveStalePartFiles(target_);
   return OpenPart(target_, error);
 }

@@ -25,7 +25,7 @@ values   kernel/values/
 design   kernel/design/
 sim      kernel/sim/
 history  kernel/history/
-vcd      kernel/vcd/
+vcd      kernel/vcd/ kernel/fst/
 facade   kernel/kelvox
 console  console/
 host     host/

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kTopicFiles[kHelpTopics] = {"quick_start", "console", "hierarchy", "waveform"};
 constexpr const char* kPictureFiles[kHelpTopics] = {"general", "console", "hierarchy", "waveform"};
-constexpr int kMemoWidth = 370;
 
 QString Resource(const QString& path) {
   QFile file(path);
@@ -26,12 +26,19 @@ QString Resource(const QString& path) {
 }  // namespace
 
 TKxHelpPage::TKxHelpPage(QWidget* parent) : QWidget(parent) {
+  full_ = new QPixmap;
   picture_ = new QLabel;
-  picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picture_->setObjectName("HelpPicture");
+  picture_->setFrameShape(QFrame::Box);
+  picture_->setLineWidth(1);
+  picture_->setAlignment(Qt::AlignCenter);
   scroll_ = new QScrollArea;
   scroll_->setObjectName("ScrollBoxHelp");
   scroll_->setWidget(picture_);
   scroll_->setWidgetResizable(false);
+  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  // A darker ground sets the picture off as a picture.
+  scroll_->setBackgroundRole(QPalette::Mid);
   memo_ = new QTextBrowser;
   memo_->setObjectName("HelpMemo");
   memo_->setReadOnly(true);
@@ -45,8 +52,11 @@ TKxHelpPage::TKxHelpPage(QWidget* parent) : QWidget(parent) {
   splitter_->setObjectName("TabSheetHelpSplitter");
   splitter_->addWidget(scroll_);
   splitter_->addWidget(memo_);
-  splitter_->setStretchFactor(0, 1);
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] { LayoutPage(); });
+  splitter_->setStretchFactor(1, 1);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos) {
+    splitter_pane_ = pos;
+    LayoutPage();
+  });
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter_);
@@ -64,24 +74,43 @@ void TKxHelpPage::ShowTopic(int topic) {
   const double points = memo_->font().pointSizeF() > 0 ? memo_->font().pointSizeF() : 9.0;
   memo_->setHtml(TopicHtml(topic_, points));
   memo_->moveCursor(QTextCursor::Start);
-  const QPixmap picture(QString(":/kelvox/help/%1.png").arg(kPictureFiles[topic_]));
-  picture_->setPixmap(picture);
-  picture_->resize(picture.isNull() ? QSize(1, 1) : picture.size());
+  *full_ = QPixmap(QString(":/kelvox/help/%1.png").arg(kPictureFiles[topic_]));
+  splitter_pane_ = -1;  // the new picture takes its share again
   LayoutPage();
 }
 
-// The text keeps its width while the page is wide enough, and gives way
-// when it is not.
+TKxHelpPage::~TKxHelpPage() { delete full_; }
+
+// The picture's side takes its share of the page, the picture scaled into
+// it; the text takes the rest. After the user moved the splitter, the
+// picture fits the side they chose.
 void TKxHelpPage::LayoutPage() {
-  const int client = width();
-  const int memo = std::min(kMemoWidth, std::max(client - 2, 0));
-  QList<int> sizes = splitter_->sizes();
-  if (sizes.size() == 2 && sizes[1] > client - 2) splitter_->setSizes({client - memo, memo});
+  const int page = width();
+  if (page <= 0) return;
+  const TKxHelpLayout share = HelpPageLayout(page, full_->width(), full_->height());
+  int pane = share.picture_pane;
+  const QList<int> sizes = splitter_->sizes();
+  if (splitter_pane_ >= 0 && sizes.size() == 2) pane = std::min(sizes[0], page);
+  if (splitter_pane_ < 0 && sizes.size() == 2) splitter_->setSizes({pane, std::max(page - pane, 1)});
+  const TKxHelpLayout fit = HelpPageLayout(pane * 5 / 2, full_->width(), full_->height());
+  if (full_->isNull() || fit.picture_width <= 0) {
+    picture_->clear();
+    picture_->resize(1, 1);
+    return;
+  }
+  // Drawn at the screen's pixel density, so a HiDPI screen shows it sharp.
+  const qreal ratio = devicePixelRatioF();
+  const QSize drawn(fit.picture_width, fit.picture_height);
+  QPixmap scaled = full_->scaled(drawn * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  scaled.setDevicePixelRatio(ratio);
+  picture_->setPixmap(scaled);
+  const int frame = 2 * picture_->frameWidth();
+  picture_->resize(drawn + QSize(frame, frame));
 }
 
 void TKxHelpPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (splitter_->sizes().value(1) == 0) splitter_->setSizes({std::max(width() - kMemoWidth, 0), kMemoWidth});
+  splitter_pane_ = -1;
   LayoutPage();
 }
 

@@ -289,6 +289,13 @@ bool TKxHierarchyPage::eventFilter(QObject* watched, QEvent* event) {
       SpeedButtonToWaveformClick();
       return true;
     }
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const bool plain = !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (find_signals && plain && !press->text().isEmpty() && press->text().at(0).isPrint() &&
+        !press->text().at(0).isSpace()) {
+      find_signals(press->text());
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

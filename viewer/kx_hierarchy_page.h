@@ -33,6 +33,9 @@ class TKxHierarchyPage : public QWidget {
 
   // Signals chosen for the waveform page ("To Waveform", a double click).
   std::function<void(const std::vector<TKxVar*>&)> to_waveform;
+  // Typing on the signal grid: finding signals in the whole design,
+  // starting with the text typed.
+  std::function<void(const QString&)> find_signals;
 
   // The tree of the loaded design; the number of modules (0: no design).
   int BuildHierarchyTree();

@@ -31,6 +31,9 @@
 #include "viewer/kx_help_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_dump_enums.h"
+#include <QLineEdit>
+
+#include "viewer/kx_signal_search_dialog.h"
 #include "viewer/model/kx_run_state.h"
 #include "viewer/model/kx_send_signals.h"
 #include "viewer/model/kx_window_start.h"
@@ -84,6 +87,10 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   console_->quit = [this] { MenuItemExitClick(); };
   hierarchy_ = new TKxHierarchyPage(host_);
   hierarchy_->to_waveform = [this](const std::vector<TKxVar*>& chosen) { SendToWaveform(chosen); };
+  hierarchy_->find_signals = [this](const QString& typed) {
+    ShowSignalSearch();
+    signal_search_->Field()->setText(typed);
+  };
   waveform_ = new TKxWaveformPage(host_, time_, settings_);
   waveform_->fill_unit_list = [this] { FillUnitList(); };
   waveform_->rows_added = [this] { tool_buttons_[1]->setEnabled(true); };
@@ -196,6 +203,8 @@ void TFormKelvoxDLL::ResetViews() {
   ShowState(kStateNoDesign);
   waveform_->ResetView();
   hierarchy_->Reset();
+  // The design's signals go with it.
+  if (signal_search_) signal_search_->SetIndex(nullptr);
 }
 
 void TFormKelvoxDLL::RefreshAfterLoad() {
@@ -279,7 +288,7 @@ void TFormKelvoxDLL::AddConsoleLine(const QString& line) {
 void TFormKelvoxDLL::OpenVCDClick() {
   if (Loading()) return;
   const QString path = QFileDialog::getOpenFileName(this, "Open VCD File", QDir(saved_dir_).filePath("dump.vcd"),
-                                                    "VCD Files (*.vcd);;All Files (*)");
+                                                    "Waveform dumps (*.vcd *.fst);;All Files (*)");
   if (path.isEmpty()) return;
   OpenVcdFile(path);
 }
@@ -295,6 +304,9 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
     waveform_->SetHeld(false);
     input_hold_.Release();
   }
+  // The dump shown until now is left: its view is kept for the next time.
+  KeepViewOfDump();
+  dump_loaded_ = false;
   ResetViews();
   ShowState(kStateVcdMode | kStateLoading);
   current_dump_ = path;
@@ -405,6 +417,24 @@ void TFormKelvoxDLL::AfterLoad(int with_config) {
   RefreshAfterLoad();
 }
 
+void TFormKelvoxDLL::ShowSignalSearch() {
+  if (!signal_search_) {
+    signal_search_ = new TKxSignalSearchDialog(this);
+    signal_search_->add_to_waveform = [this](const std::vector<TKxVar*>& chosen) {
+      SendToWaveform(chosen);
+      pages_->setCurrentWidget(waveform_);
+    };
+  }
+  // The index is made once a design is loaded, on this thread, which alone
+  // may ask the kernel; while a load runs there is nothing to find.
+  if (!signal_search_->HasIndex() && dump_loaded_ && !Loading())
+    signal_search_->SetIndex(std::make_shared<const TKxSignalIndex>(BuildSignalIndex(host_)));
+  signal_search_->show();
+  signal_search_->raise();
+  signal_search_->activateWindow();
+  signal_search_->Field()->setFocus();
+}
+
 // A signal already shown is left out, unless the user sends it again;
 // the status bar says what happened.
 void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen, int position) {
@@ -419,6 +449,7 @@ void TFormKelvoxDLL::SendToWaveform(const std::vector<TKxVar*>& chosen, int posi
 // Closing, fonts, dropped files
 
 void TFormKelvoxDLL::MenuItemExitClick() {
+  KeepViewOfDump();
   SaveSession();
   host_.RunControl(kRunControlExit);
 }
@@ -427,6 +458,7 @@ void TFormKelvoxDLL::MenuItemExitClick() {
 // through the host, which then destroys the window.
 void TFormKelvoxDLL::closeEvent(QCloseEvent* event) {
   event->ignore();
+  KeepViewOfDump();
   SaveSession();
   if (Loading()) CancelLoad();
   host_.RunControl(kRunControlExit);

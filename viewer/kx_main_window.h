@@ -19,6 +19,7 @@
 #include "viewer/model/kx_dump_follow.h"
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
+#include "viewer/model/kx_view.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/kx_input_hold.h"
 #include "viewer/waveform/model/kx_page_keep.h"
@@ -64,12 +65,27 @@ class TFormKelvoxDLL : public QMainWindow {
   // Signal lists: the rows saved, or read and made the page's rows.
   bool SaveSignalList(const QString& path);
   void ReadSignalList(const QString& path);
-  // A signal list applied once the next load has succeeded (the command
-  // line's second file).
-  void SetPendingSignalList(const QString& path) { pending_signal_list_ = path; }
+  // A signal list, view or GTKWave save file applied once the next load
+  // has succeeded (the command line's second file).
+  void SetPendingViewFile(const QString& path) { pending_view_file_ = path; }
+  void SetPendingSignalList(const QString& path) { SetPendingViewFile(path); }
+  // Views: the page saved as a view file, and a file of any view kind
+  // (signal list, view, GTKWave save file, told by its content) read and
+  // shown. A view read while no dump is shown opens the dump it names.
+  bool SaveView(const QString& path);
+  void OpenViewFile(const QString& path);
+  // The page's view kept for the dump shown, and brought back when that
+  // dump is opened again ("Save View on exit").
+  void KeepViewOfDump();
+  bool RestoreViewOfDump();
+  QAction* SaveViewOnExitAction() const { return save_view_on_exit_; }
   // A range and cursors shown once the next load has succeeded (after
-  // its signal list).
+  // its view file).
   void SetPendingView(const TKxViewChoice& view) { pending_view_ = view; }
+  // "Find Signals" (Ctrl+Shift+F): the dialog, made on first use, with the
+  // design's signal index made when the design has none yet.
+  void ShowSignalSearch();
+  class TKxSignalSearchDialog* SignalSearch() const { return signal_search_; }
   // Reads a configuration file and applies what it sets.
   void ReadConfiguration(const QString& path);
   TKxConfiguration CurrentConfiguration() const;
@@ -78,8 +94,10 @@ class TFormKelvoxDLL : public QMainWindow {
   // The window's size and the saved directory, kept between runs.
   void RestoreSession();
   void SaveSession() const;
-  // Prints the window's current image with a scaling (the dialog's choice
-  // 0..2); false with a message on the console when nothing was printed.
+  // Prints the waveform page (drawn onto the printer, over as many pages
+  // as its rows need) or the window's image of another page, with a
+  // scaling (the dialog's choice 0..2); false with a message on the
+  // console when nothing was printed.
   bool PrintWindow(QPrinter& printer, int scaling);
   int PrintScaling() const { return print_scaling_; }
   TKxHelpPage* HelpPage() const { return help_page_; }
@@ -138,6 +156,9 @@ class TFormKelvoxDLL : public QMainWindow {
   void ReloadVCDClick();
   void SaveSignals1Click();
   void OpenSignalFileClick();
+  void SaveViewClick();
+  void SaveViewGtkwaveClick();
+  void OpenViewClick();
   void PopupMenuPrintClick();
   // Chooses a help topic and brings the help page to the front.
   void ShowHelpTopic(int topic);
@@ -179,6 +200,8 @@ class TFormKelvoxDLL : public QMainWindow {
   void StartAppend();
   void FinishAppend(int result);
   void ShowLive();
+  void ShowView(const TKxView& view);
+  void MakeViewActions();
 
   TKxViewerHost host_;
   TKxBackgroundLoad load_;
@@ -189,7 +212,9 @@ class TFormKelvoxDLL : public QMainWindow {
   unsigned state_ = 0;
   QString saved_dir_;
   QString current_dump_;
-  QString pending_signal_list_;
+  QString pending_view_file_;
+  // A dump is loaded and shown (its load succeeded).
+  bool dump_loaded_ = false;
   TKxViewChoice pending_view_;
   // The load running (or last finished) reads the shown dump again.
   bool load_is_reload_ = false;
@@ -220,13 +245,15 @@ class TFormKelvoxDLL : public QMainWindow {
   QMenu* menu_help_ = nullptr;
   QMenu* menu_recent_ = nullptr;
   QAction* open_vcd_ = nullptr;
+  QAction* save_view_on_exit_ = nullptr;
+  TKxSignalSearchDialog* signal_search_ = nullptr;
   QTabWidget* pages_ = nullptr;
   TKxConsolePage* console_ = nullptr;
   TKxHierarchyPage* hierarchy_ = nullptr;
   TKxWaveformPage* waveform_ = nullptr;
   TKxHelpPage* help_page_ = nullptr;
   std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
-  int print_scaling_ = 1;        // proportional
+  int print_scaling_ = 0;              // fit: the whole picture on the page
   QLabel* status_panels_[3] = {};
   QLabel* live_label_ = nullptr;
   QAction* follow_end_ = nullptr;

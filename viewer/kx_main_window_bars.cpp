@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,6 +29,15 @@ QToolButton* MenuButton(const QString& name, QMenu* menu) {
   button->setPopupMode(QToolButton::InstantPopup);
   // The menu's own arrow would widen the button past its measure.
   button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
+  // While the menu is open the button misses the mouse leaving it, and
+  // would stay framed after the menu closed.
+  QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+    QTimer::singleShot(0, button, [button] {
+      if (button->rect().contains(button->mapFromGlobal(QCursor::pos()))) return;
+      button->setAttribute(Qt::WA_UnderMouse, false);
+      button->update();
+    });
+  });
   return button;
 }
 
@@ -55,6 +66,8 @@ void TFormKelvoxDLL::MakeMenus() {
   addAction(reload);
   menu_recent_ = menu_open_->addMenu("Open Recent");
   connect(menu_recent_, &QMenu::aboutToShow, this, &TFormKelvoxDLL::FillRecentMenu);
+  QAction* open_view = menu_open_->addAction("Open View...", this, &TFormKelvoxDLL::OpenViewClick);
+  open_view->setStatusTip("Load a view: rows, range, cursors and markers");
   QAction* signals_file = menu_open_->addAction("Open Signal File...", this, &TFormKelvoxDLL::OpenSignalFileClick);
   signals_file->setStatusTip("Load signal list");
   QAction* config = menu_open_->addAction("Open Configuration...", this, &TFormKelvoxDLL::OpenSetupFileClick);
@@ -66,6 +79,15 @@ void TFormKelvoxDLL::MakeMenus() {
 
   menu_save_ = new QMenu(this);
   menu_save_->setObjectName("PopupMenuFileSave");
+  QAction* save_view = menu_save_->addAction("Save View...", this, &TFormKelvoxDLL::SaveViewClick);
+  save_view->setShortcut(QKeySequence::Save);
+  save_view->setStatusTip("Save the rows, range, cursors and markers");
+  addAction(save_view);
+  menu_save_->addAction("Save View As GTKWave...", this, &TFormKelvoxDLL::SaveViewGtkwaveClick)
+      ->setStatusTip("Save the view as a GTKWave save file (.gtkw)");
+  MakeViewActions();
+  menu_save_->addAction(save_view_on_exit_);
+  menu_save_->addSeparator();
   menu_save_->addAction("Save Signals...", this, &TFormKelvoxDLL::SaveSignals1Click);
   menu_save_->addAction("Save Configuration...", this, &TFormKelvoxDLL::SaveConfiguration1Click);
   menu_save_->addSeparator();
@@ -77,6 +99,11 @@ void TFormKelvoxDLL::MakeMenus() {
   menu_view_->addAction("Console Colors...", this, &TFormKelvoxDLL::PopupMenuCosoleColorClick);
   menu_view_->addAction("Waveform Font...", this, &TFormKelvoxDLL::PopupMenuWfFontClick);
   menu_view_->addAction("Waveform Colors...", this, &TFormKelvoxDLL::PopupMenuColorClick);
+  menu_view_->addSeparator();
+  QAction* find_signals = menu_view_->addAction("Find Signals...", this, &TFormKelvoxDLL::ShowSignalSearch);
+  find_signals->setShortcut(QKeySequence("Ctrl+Shift+F"));
+  find_signals->setStatusTip("Find signals anywhere in the design");
+  addAction(find_signals);
 
   menu_help_ = new QMenu(this);
   menu_help_->setObjectName("PopupMenuHelp");

@@ -15,10 +15,13 @@
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/kx_signal_search_dialog.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_qt_font.h"
 #include "viewer/model/kx_config_file.h"
+#include "viewer/model/kx_gtkw_file.h"
 #include "viewer/model/kx_signal_list_file.h"
+#include "viewer/model/kx_view_file.h"
 #include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -152,24 +155,33 @@ void TFormKelvoxDLL::ReloadVCDClick() {
   if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
 }
 
-// After a good load: the kept page, then a signal list, a range and
+// After a good load: the kept page, then a view file waiting for the
+// load (the command line's, or one that named this dump), with none of
+// them the view the dump had when it was last left; then a range and
 // cursors named on the command line.
 void TFormKelvoxDLL::RestoreAfterLoad() {
+  dump_loaded_ = true;
+  bool shown = false;
   if (kept_page_.valid) {
     for (const std::string& name : waveform_->RestoreKeptPage(kept_page_)) AddConsoleLine(FromStd("Can't find wire: " + name));
     kept_page_ = TKxKeptPage{};
+    shown = true;
   }
-  if (!pending_signal_list_.isEmpty()) {
-    const QString list = pending_signal_list_;
-    pending_signal_list_.clear();
-    ReadSignalList(list);
+  if (!pending_view_file_.isEmpty()) {
+    const QString file = pending_view_file_;
+    pending_view_file_.clear();
+    OpenViewFile(file);
+    shown = true;
   }
+  if (!shown) RestoreViewOfDump();
   if (!pending_view_.Empty()) {
     const TKxViewChoice view = pending_view_;
     pending_view_ = TKxViewChoice{};
     const std::string error = waveform_->ShowChosenView(view);
     if (!error.empty()) AddConsoleLine(FromStd("Can't show the range and cursors asked for: " + error));
   }
+  // An open "Find Signals" finds in the new design.
+  if (signal_search_ && signal_search_->isVisible()) ShowSignalSearch();
 }
 
 // ---------------------------------------------------------------------------
@@ -203,12 +215,15 @@ bool TFormKelvoxDLL::SaveSignalList(const QString& path) {
   return save.saved;
 }
 
+// Any of the files that describe rows: a signal list is read as it always
+// was, a view or a GTKWave save file as a whole view.
 void TFormKelvoxDLL::OpenSignalFileClick() {
-  const QString path = QFileDialog::getOpenFileName(this, "Open Signal File", QDir(saved_dir_).filePath(kSignalFileDefaultName),
-                                                    kSignalFileOpenFilter);
+  const QString filters = QString(kSignalFileOpenFilter) + ";;" + kViewFileFilter + ";;" + kGtkwaveFileFilter + ";;All Files (*)";
+  const QString path =
+      QFileDialog::getOpenFileName(this, "Open Signal File", QDir(saved_dir_).filePath(kSignalFileDefaultName), filters);
   if (path.isEmpty()) return;
   RememberDirectoryOf(path);
-  ReadSignalList(path);
+  OpenViewFile(path);
 }
 
 void TFormKelvoxDLL::ReadSignalList(const QString& path) {

@@ -38,8 +38,8 @@ TFormKelvoxDLL* StartViewer() {
 
 void StopViewer() { HostStop(); }
 
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list,
-              const TKxViewChoice& view) {
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& view_file,
+              const TKxViewChoice& choice) {
   QApplication app(argc, argv);
   // Qt takes the numeric locale from the environment; the kernel reads and
   // writes reals with the C library, which must keep the decimal point.
@@ -56,9 +56,14 @@ int RunViewer(int argc, char** argv, const std::string& dump, const std::string&
     return 1;
   }
   window->RestoreSession();
-  if (!signal_list.empty()) window->SetPendingSignalList(QString::fromLocal8Bit(signal_list.c_str()));
-  window->SetPendingView(view);
-  if (!dump.empty()) window->OpenVcdFile(QString::fromLocal8Bit(dump.c_str()));
+  window->SetPendingView(choice);
+  const QString view = QString::fromLocal8Bit(view_file.c_str());
+  if (dump.empty() && !view.isEmpty()) {
+    window->OpenViewFile(view);
+  } else {
+    if (!view.isEmpty()) window->SetPendingViewFile(view);
+    if (!dump.empty()) window->OpenVcdFile(QString::fromLocal8Bit(dump.c_str()));
+  }
   const int status = QApplication::exec();
   StopViewer();
   return status;

@@ -18,9 +18,10 @@ TFormKelvoxDLL* StartViewer();
 void StopViewer();
 
 // The whole program with its window: `dump` (may be empty) is opened at
-// once, and the signal list (may be empty) and the view applied after it.
-// The exit status.
-int RunViewer(int argc, char** argv, const std::string& dump, const std::string& signal_list = {},
+// once, and the view file (a signal list, view or GTKWave save file; may
+// be empty) and the range and cursors asked for applied after it; a view
+// file alone opens the dump it names. The exit status.
+int RunViewer(int argc, char** argv, const std::string& dump, const std::string& view_file = {},
               const TKxViewChoice& view = {});
 
 }  // namespace Kelvox

@@ -1,5 +1,7 @@
 #include "kernel/design/kx_assign.h"
 
+#include <string>
+
 #include "kernel/design/kx_compound.h"
 #include "kernel/design/kx_eval.h"
 #include "kernel/design/kx_pools.h"
@@ -17,13 +19,9 @@ namespace Kelvox {
 namespace {
 
 void WarnReadOnly(const TKxVar* target) {
-  if (!kx_exception(kWarnAssignReadOnlyNet)) return;
-  if (target->name && (target->flags & kVarOwnsName)) {
-    print_message(" #assigning to a read-only net, %s\n", target->name);
-  } else {
-    print_message(" #assigning to a read-only net\n");
-  }
-  print_message(" ##ignored\n");
+  std::string message = "assigning to a read-only net";
+  if (target->name && (target->flags & kVarOwnsName)) message.append(", ").append(target->name);
+  ReportFault(kWarnAssignReadOnlyNet, message, "ignored");
 }
 
 // Converts an evaluation result to the target storage's class when the two
@@ -113,10 +111,7 @@ TKxUpdateRecord* CopyInto(TKxVar* source, TKxVar* target, bool immediate) {
     return nullptr;
   }
   TKxUpdateRecord* record = MakeRecord(result, target);
-  if (!record && kx_exception(kFatalEvalAllocation)) {
-    print_message(" #failed to allocate memory\n");
-    print_message(" ##abort\n");
-  }
+  if (!record) ReportFault(kFatalEvalAllocation, "failed to allocate memory", "abort");
   return record;
 }
 
@@ -163,10 +158,7 @@ void DescribePortSlice(TKxVar* target, const std::vector<TKxVar*>& members) {
 
 void DescribeInto(TKxVar* target) {
   if (!target->data || !(target->data->type & kDataLogic)) {
-    if (kx_exception(kFatalLogicExpected2)) {
-      print_message(" #logic type expected\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalLogicExpected2, "logic type expected", "abort");
     return;
   }
   const std::vector<TKxVar*>* members = CompoundMembers(target->data);

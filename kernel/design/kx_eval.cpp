@@ -33,12 +33,7 @@ class TContextScope {
   TKxEvalContext saved_;
 };
 
-void ReportProgrammingFault() {
-  if (kx_exception(kFatalProgrammingFault)) {
-    print_message(" #programming fault\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportProgrammingFault() { ReportFault(kFatalProgrammingFault, "programming fault", "abort"); }
 
 uint32_t StorageClass(const TKxVar* v) { return v->data ? v->data->Class() : kDataLogic; }
 

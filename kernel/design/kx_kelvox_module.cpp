@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/design/kx_split_path.h"
@@ -21,12 +22,7 @@ namespace {
 
 constexpr const char* kTopName = "Kelvox";
 
-void ReportTreeFault(uint32_t code) {
-  if (kx_exception(code)) {
-    print_message(" #inconsistent module tree\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportTreeFault(uint32_t code) { ReportFault(code, "inconsistent module tree", "abort"); }
 
 bool NameIs(const TKxModule* m, const char* name) {
   const char* own = m->GetString(kModuleTextName);
@@ -202,10 +198,8 @@ TKxVar* TKelvoxModule::FindVariableIn(TKxModule* module, const char* name, bool 
   }
   if (TKxVar* found = FindVariable(name)) return found;
   if (quiet) return nullptr;
-  if (kx_exception(kWarnCantFindVariable)) {
-    print_message(" #can't find variable: %s\n", name ? name : "");
-    print_message(" ##returned variable is not correct\n");
-  }
+  ReportFault(kWarnCantFindVariable, std::string("can't find variable: ") + (name ? name : ""),
+              "returned variable is not correct");
   return DummyVariable();
 }
 

@@ -239,10 +239,7 @@ void TKxModule::SetString(int what, const char* text) {
 
 void TKxModule::Identify(const char* definition, const char* instance) {
   if ((flags & kModuleStateMask) == 0) {
-    if (kx_exception(kErrIdCallPlacement)) {
-      print_message(" #KELVOX_ID called must be called at begining of constructor\n");
-      print_message(" ##ignored\n");
-    }
+    ReportFault(kErrIdCallPlacement, "KELVOX_ID called must be called at begining of constructor", "ignored");
     return;
   }
   if ((flags & kModuleStateMask) == kModuleBuiltByKernel) flags = (flags & ~kModuleStateMask) | kModuleNamed;

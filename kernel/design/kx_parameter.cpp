@@ -1,6 +1,7 @@
 #include "kernel/design/kx_parameter.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "kernel/design/kx_assign.h"
 #include "kernel/design/kx_compound.h"
@@ -25,10 +26,7 @@ bool ModuleUnderConstruction() {
 }
 
 void ReportNoModule() {
-  if (kx_exception(kFatalParameterOutsideModule)) {
-    print_message(" #parameter must be called within module constructor\n");
-    print_message(" ##ignored\n");
-  }
+  ReportFault(kFatalParameterOutsideModule, "parameter must be called within module constructor", "ignored");
 }
 
 // A declared bound read as a 32-bit integer; a value that is not one warns
@@ -40,10 +38,10 @@ int32_t Bound(TKxVar& v, bool msb) {
   const bool bad = PlanesToSignedInt(result->data->A(), result->data->B(), result->width, out);
   VarPool().ReleaseEvaluationsTo(mark);
   if (!bad) return out;
-  if (kx_exception(msb ? kWarnInputMsbBound : kWarnInputLsbBound)) {
-    print_message(msb ? " #input msb out of integer bound, %d\n" : " #input lsb out of integer bound, %d\n", out);
-    print_message(" ##assumed 0\n");
-  }
+  ReportFault(
+      msb ? kWarnInputMsbBound : kWarnInputLsbBound,
+      (msb ? "input msb out of integer bound, " : "input lsb out of integer bound, ") + std::to_string(out),
+      "assumed 0");
   return 0;
 }
 
@@ -133,10 +131,7 @@ void ConnectCompound(TKxVar* port, TKxVar* actual) {
   port->flags |= kVarOwnsData | kVarCompound;
   std::vector<TKxVar*>& members = MakeCompoundMembers(storage);
   for (TKxVar* piece : pieces) members.push_back(Persist(piece, nullptr));
-  if (pieces.empty() && kx_exception(kFatalConnectNets)) {
-    print_message(" #failed to connect nets\n");
-    print_message(" ##abort\n");
-  }
+  if (pieces.empty()) ReportFault(kFatalConnectNets, "failed to connect nets", "abort");
 }
 
 }  // namespace
@@ -185,9 +180,8 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
   port->data = actual->data;
   if (!port->data) return nullptr;
   if (port->width < port->data->Width()) port->flags |= kVarPortRef;
-  if (port->data->Width() < port->width && kx_exception(kWarnPortNarrow)) {
-    print_message(" #port reference bit size smaller than the port\n");
-  }
+  if (port->data->Width() < port->width)
+    ReportFault(kWarnPortNarrow, "port reference bit size smaller than the port");
   return nullptr;
 }
 

@@ -200,10 +200,7 @@ TKxVarDesc* TKxVarDescPool::Take() {
 
 void TKxVarDescPool::Reset() {
   if (!used_head_ && !free_head_) {
-    if (kx_exception(kFatalInconsistentData)) {
-      print_message(" #inconsistent data structure\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalInconsistentData, "inconsistent data structure", "abort");
     return;
   }
   if (!used_head_) return;

@@ -14,12 +14,9 @@ std::size_t NumberOf(uint64_t slot) { return static_cast<std::size_t>(static_cas
 
 }  // namespace
 
-TKxScopeIndex::TKxScopeIndex() : scopes_(new TKxBlockPool<TKxScopeModule>) {}
+TKxScopeIndex::TKxScopeIndex() : scopes_(std::make_unique<TKxBlockPool<TKxScopeModule>>()) {}
 
-TKxScopeIndex::~TKxScopeIndex() {
-  Clear();
-  delete scopes_;
-}
+TKxScopeIndex::~TKxScopeIndex() { Clear(); }
 
 uint32_t TKxScopeIndex::Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                              std::string_view name) {

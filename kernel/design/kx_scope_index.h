@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "kernel/memory/kx_big_array.h"
@@ -68,7 +69,8 @@ class TKxScopeIndex {
   void Put(uint64_t slot);
   void Grow();
 
-  TKxBlockPool<TKxScopeModule>* scopes_;
+  // Held by address: the scope module is not complete here.
+  std::unique_ptr<TKxBlockPool<TKxScopeModule>> scopes_;
   // A slot: the hash in the high half, the scope's number in the pool plus
   // one in the low half (0: empty). At most three quarters full.
   TKxBigArray<uint64_t> slots_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/design/kx_compound.h"
@@ -26,13 +27,6 @@ namespace Kelvox {
 TKxVarHooks gKxVarHooks;
 
 namespace {
-
-void Report(uint32_t code, const char* message, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s\n", message);
-    if (consequence) print_message(" ##%s\n", consequence);
-  }
-}
 
 char* CopyText(std::string_view text) {
   char* copy = new char[text.size() + 1];
@@ -99,7 +93,7 @@ TKxVar::TKxVar(const char* literal) {
 TKxVar::TKxVar(TKxVar& other, bool link) {
   if (link) {
     if (other.flags & kVarNode) {
-      Report(kErrLinkNonPrimary, "internal error: linking to non primary", nullptr);
+      ReportFault(kErrLinkNonPrimary, "internal error: linking to non primary");
       flags = kVarRegistered;
     } else {
       flags = (other.flags & 0x0F087E00u) | kVarRegistered;
@@ -276,10 +270,11 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
   if (span < 0) span = -span;
   if (span >= static_cast<int64_t>(kKxMaxWidth)) {
     // A range wider than any value the kernel holds keeps its lsb side.
-    if (kx_exception(kWarnInputMsbBound)) {
-      print_message(" #declared range [%d:%d] wider than %u bits\n", msb, lsbIndex, kKxMaxWidth);
-      print_message(" ## width limited to %u\n", kKxMaxWidth);
-    }
+    const std::string limit = std::to_string(kKxMaxWidth);
+    ReportFault(kWarnInputMsbBound,
+                "declared range [" + std::to_string(msb) + ":" + std::to_string(lsbIndex) + "] wider than " +
+                    limit + " bits",
+                " width limited to " + limit);
     span = kKxMaxWidth - 1;
   }
   Declare(text, flagBits | (ascending ? kVarAscending : 0u), typeWord, static_cast<uint32_t>(span + 1));
@@ -299,10 +294,10 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
     const bool bad = !value->data->IsLogic() || value->data->ToSignedInt(bounds[i]);
     if (bad) {
       bounds[i] = 0;
-      if (kx_exception(i == 0 ? kWarnInputMsbBound : kWarnInputLsbBound)) {
-        print_message(
-            i == 0 ? " #input msb out of integer bound, %d\n" : " #input lsb out of integer bound, %d\n", 0);
-        print_message(i == 0 ? " ## msb set to 0\n" : " ## lsb set to 0\n");
+      if (i == 0) {
+        ReportFault(kWarnInputMsbBound, "input msb out of integer bound, 0", " msb set to 0");
+      } else {
+        ReportFault(kWarnInputLsbBound, "input lsb out of integer bound, 0", " lsb set to 0");
       }
     }
   }
@@ -310,60 +305,59 @@ TKxVar& TKxVar::DeclareRanged(const char* text, uint32_t flagBits, uint32_t type
   return DeclareRanged(text, flagBits, typeWord, bounds[0], bounds[1]);
 }
 
-TKxVar& TKxVar::DeclareWire(const char* n) { return Declare(n, 0x80000000u, kDataLogic, 1); }
-TKxVar& TKxVar::DeclareWire(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000000u, kDataLogic, m, l);
+namespace {
+
+// What a net or reg of each TKxNetKind is: its kind among the variable's
+// flags and its value's class and kind.
+struct TNetDeclaration {
+  uint32_t kind_flags;
+  uint32_t type_word;
+};
+constexpr TNetDeclaration kNetDeclarations[] = {
+    {kVarKindWire, kDataLogic},              // kWire
+    {kVarKindWand, kDataLogic | kKindWand},  // kWand
+    {kVarKindWor, kDataLogic | kKindWor},    // kWor
+    {kVarKindTri, kDataLogic | kKindTri},    // kTri
+    {kVarKindReg, kDataLogic | kKindReg},    // kReg
+};
+
+const TNetDeclaration& DeclarationOf(TKxNetKind kind) { return kNetDeclarations[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
+
+TKxVar& TKxVar::DeclareNet(const char* n, TKxNetKind kind) {
+  const TNetDeclaration& d = DeclarationOf(kind);
+  return Declare(n, kVarOwnsData | d.kind_flags, d.type_word, 1);
 }
-TKxVar& TKxVar::DeclareWire(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000000u, kDataLogic, m, l);
+
+TKxVar& TKxVar::DeclareNet(const char* n, TKxNetKind kind, int32_t m, int32_t l) {
+  const TNetDeclaration& d = DeclarationOf(kind);
+  return DeclareRanged(n, kVarOwnsData | kVarRanged | d.kind_flags, d.type_word, m, l);
 }
-TKxVar& TKxVar::DeclareWand(const char* n) { return Declare(n, 0x80000200u, kDataLogic | kKindWand, 1); }
-TKxVar& TKxVar::DeclareWand(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000200u, kDataLogic | kKindWand, m, l);
-}
-TKxVar& TKxVar::DeclareWand(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000200u, kDataLogic | kKindWand, m, l);
-}
-TKxVar& TKxVar::DeclareWor(const char* n) { return Declare(n, 0x80000400u, kDataLogic | kKindWor, 1); }
-TKxVar& TKxVar::DeclareWor(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000400u, kDataLogic | kKindWor, m, l);
-}
-TKxVar& TKxVar::DeclareWor(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000400u, kDataLogic | kKindWor, m, l);
-}
-TKxVar& TKxVar::DeclareTri(const char* n) { return Declare(n, 0x80000600u, kDataLogic | kKindTri, 1); }
-TKxVar& TKxVar::DeclareTri(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84000600u, kDataLogic | kKindTri, m, l);
-}
-TKxVar& TKxVar::DeclareTri(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84000600u, kDataLogic | kKindTri, m, l);
-}
-TKxVar& TKxVar::DeclareReg(const char* n) { return Declare(n, 0x80001200u, kDataLogic | kKindReg, 1); }
-TKxVar& TKxVar::DeclareReg(const char* n, int32_t m, int32_t l) {
-  return DeclareRanged(n, 0x84001200u, kDataLogic | kKindReg, m, l);
-}
-TKxVar& TKxVar::DeclareReg(const char* n, TKxVar& m, TKxVar& l) {
-  return DeclareRanged(n, 0x84001200u, kDataLogic | kKindReg, m, l);
+
+TKxVar& TKxVar::DeclareNet(const char* n, TKxNetKind kind, TKxVar& m, TKxVar& l) {
+  const TNetDeclaration& d = DeclarationOf(kind);
+  return DeclareRanged(n, kVarOwnsData | kVarRanged | d.kind_flags, d.type_word, m, l);
 }
 
 TKxVar& TKxVar::DeclareInteger(const char* n) {
-  Declare(n, 0x8C001600u, kDataLogic | kKindVariable, 32);
+  Declare(n, kVarOwnsData | kVarSigned | kVarRanged | kVarKindInteger, kDataLogic | kKindVariable, 32);
   lsb = 0;
   offset = 0;
   return *this;
 }
 
 TKxVar& TKxVar::DeclareTime(const char* n) {
-  Declare(n, 0x84001800u, kDataLogic | kKindVariable, 64);
+  Declare(n, kVarOwnsData | kVarRanged | kVarKindTime, kDataLogic | kKindVariable, 64);
   lsb = 0;
   offset = 0;
   return *this;
 }
 
-TKxVar& TKxVar::DeclareReal(const char* n) { return Declare(n, 0x80001A00u, kDataDouble | kKindVariable, 1); }
+TKxVar& TKxVar::DeclareReal(const char* n) { return Declare(n, kVarOwnsData | kVarKindReal, kDataDouble | kKindVariable, 1); }
 
 TKxVar& TKxVar::DeclareSupply0(const char* n) {
-  Declare(n, 0x80000E00u, kDataLogic | kKindSupply0, 1);
+  Declare(n, kVarOwnsData | kVarKindSupply0, kDataLogic | kKindSupply0, 1);
   data->A()[0] = 0;
   data->B()[0] = 0;
   data->SetStrengthPlanes(true, true);
@@ -371,7 +365,7 @@ TKxVar& TKxVar::DeclareSupply0(const char* n) {
 }
 
 TKxVar& TKxVar::DeclareSupply1(const char* n) {
-  Declare(n, 0x80001000u, kDataLogic | kKindSupply1, 1);
+  Declare(n, kVarOwnsData | kVarKindSupply1, kDataLogic | kKindSupply1, 1);
   data->A()[0] = 1;
   data->B()[0] = 0;
   data->SetStrengthPlanes(true, true);
@@ -382,7 +376,7 @@ TKxVar& TKxVar::DeclareEvent(const char* n) {
   // Declare says whether the storage is owned: storage from the
   // declarations' blocks is not.
   Declare(n, kVarOwnsData, kDataLogic | kKindEvent, 1);
-  flags = (flags & (kVarOwnsName | kVarRegistered | kVarOwnsData)) | 0x00001400u;
+  flags = (flags & (kVarOwnsName | kVarRegistered | kVarOwnsData)) | kVarKindEvent;
   return *this;
 }
 
@@ -392,7 +386,7 @@ uint32_t TKxVar::BitPosition(int32_t index) const {
   const bool ascending = flags & kVarAscending;
   const int64_t p = ascending ? static_cast<int64_t>(offset) - index : static_cast<int64_t>(offset) + index;
   if (p < 0) {
-    Report(ascending ? kFatalBitIndexing2 : kFatalBitIndexing1, "fault in bit indexing", "abort");
+    ReportFault(ascending ? kFatalBitIndexing2 : kFatalBitIndexing1, "fault in bit indexing", "abort");
     return 0;
   }
   return p > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(p);
@@ -505,7 +499,7 @@ void TKxVar::SetLiteralText(std::string_view text) {
     return;
   }
   if (literal.kind < kKxLiteralString || literal.kind > kKxLiteralHex) {
-    Report(kFatalStringToNumber, "fault in string-to-number conversion", "abort");
+    ReportFault(kFatalStringToNumber, "fault in string-to-number conversion", "abort");
     return;
   }
   const uint32_t f = literal.flags;
@@ -549,7 +543,7 @@ TKxVar& TKxVar::operator=(double value) {
 
 void TKxVar::Trigger() {
   if (!data || !data->IsLogic() || data->Kind() != kKindEvent) {
-    Report(kErrEventTypeRequired, "event type required", "trigger() ignored");
+    ReportFault(kErrEventTypeRequired, "event type required", "trigger() ignored");
     return;
   }
   data->A()[0] = 1;

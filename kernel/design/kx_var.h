@@ -75,6 +75,9 @@ inline constexpr uint32_t kVarKindStringLiteral = 0x2800;
 inline constexpr uint32_t kVarKindRealLiteral = 0x2A00;
 inline constexpr uint32_t kVarKindParameter = 0x4000;
 
+// The nets and the reg that TKxVar::DeclareNet makes, and their named forms.
+enum class TKxNetKind : uint8_t { kWire, kWand, kWor, kTri, kReg };
+
 // ---- Selectors ------------------------------------------------------------
 // GetString
 inline constexpr uint32_t kVarValueText = 32;
@@ -158,21 +161,45 @@ class TKxVar {
   // and copies the name (null: no name). Ranged forms take the declared
   // msb and lsb; the TKxVar forms read them as 32-bit integers and warn
   // (bound set to 0) when a value is not one.
-  TKxVar& DeclareWire(const char* name);
-  TKxVar& DeclareWire(const char* name, int32_t msb, int32_t lsb);
-  TKxVar& DeclareWire(const char* name, TKxVar& msb, TKxVar& lsb);
-  TKxVar& DeclareWand(const char* name);
-  TKxVar& DeclareWand(const char* name, int32_t msb, int32_t lsb);
-  TKxVar& DeclareWand(const char* name, TKxVar& msb, TKxVar& lsb);
-  TKxVar& DeclareWor(const char* name);
-  TKxVar& DeclareWor(const char* name, int32_t msb, int32_t lsb);
-  TKxVar& DeclareWor(const char* name, TKxVar& msb, TKxVar& lsb);
-  TKxVar& DeclareTri(const char* name);
-  TKxVar& DeclareTri(const char* name, int32_t msb, int32_t lsb);
-  TKxVar& DeclareTri(const char* name, TKxVar& msb, TKxVar& lsb);
-  TKxVar& DeclareReg(const char* name);
-  TKxVar& DeclareReg(const char* name, int32_t msb, int32_t lsb);
-  TKxVar& DeclareReg(const char* name, TKxVar& msb, TKxVar& lsb);
+  TKxVar& DeclareNet(const char* name, TKxNetKind kind);
+  TKxVar& DeclareNet(const char* name, TKxNetKind kind, int32_t msb, int32_t lsb);
+  TKxVar& DeclareNet(const char* name, TKxNetKind kind, TKxVar& msb, TKxVar& lsb);
+  // DeclareNet of the kind each names.
+  TKxVar& DeclareWire(const char* name) { return DeclareNet(name, TKxNetKind::kWire); }
+  TKxVar& DeclareWire(const char* name, int32_t msb, int32_t lsb) {
+    return DeclareNet(name, TKxNetKind::kWire, msb, lsb);
+  }
+  TKxVar& DeclareWire(const char* name, TKxVar& msb, TKxVar& lsb) {
+    return DeclareNet(name, TKxNetKind::kWire, msb, lsb);
+  }
+  TKxVar& DeclareWand(const char* name) { return DeclareNet(name, TKxNetKind::kWand); }
+  TKxVar& DeclareWand(const char* name, int32_t msb, int32_t lsb) {
+    return DeclareNet(name, TKxNetKind::kWand, msb, lsb);
+  }
+  TKxVar& DeclareWand(const char* name, TKxVar& msb, TKxVar& lsb) {
+    return DeclareNet(name, TKxNetKind::kWand, msb, lsb);
+  }
+  TKxVar& DeclareWor(const char* name) { return DeclareNet(name, TKxNetKind::kWor); }
+  TKxVar& DeclareWor(const char* name, int32_t msb, int32_t lsb) {
+    return DeclareNet(name, TKxNetKind::kWor, msb, lsb);
+  }
+  TKxVar& DeclareWor(const char* name, TKxVar& msb, TKxVar& lsb) {
+    return DeclareNet(name, TKxNetKind::kWor, msb, lsb);
+  }
+  TKxVar& DeclareTri(const char* name) { return DeclareNet(name, TKxNetKind::kTri); }
+  TKxVar& DeclareTri(const char* name, int32_t msb, int32_t lsb) {
+    return DeclareNet(name, TKxNetKind::kTri, msb, lsb);
+  }
+  TKxVar& DeclareTri(const char* name, TKxVar& msb, TKxVar& lsb) {
+    return DeclareNet(name, TKxNetKind::kTri, msb, lsb);
+  }
+  TKxVar& DeclareReg(const char* name) { return DeclareNet(name, TKxNetKind::kReg); }
+  TKxVar& DeclareReg(const char* name, int32_t msb, int32_t lsb) {
+    return DeclareNet(name, TKxNetKind::kReg, msb, lsb);
+  }
+  TKxVar& DeclareReg(const char* name, TKxVar& msb, TKxVar& lsb) {
+    return DeclareNet(name, TKxNetKind::kReg, msb, lsb);
+  }
   TKxVar& DeclareInteger(const char* name);
   TKxVar& DeclareTime(const char* name);
   TKxVar& DeclareReal(const char* name);

@@ -46,6 +46,7 @@ unsigned char* NextFree(unsigned char* chunk) {
 TKxDumpArena::~TKxDumpArena() { Release(); }
 
 void* TKxDumpArena::MapListed(std::size_t bytes) {
+  if (limit_ > 0 && (mapped_ > limit_ || bytes > limit_ - mapped_)) return nullptr;
   // Plain pages: they are faulted in as the chunks fill, so a block costs
   // only what is written. (Huge pages made filling slower where measured:
   // each fault clears 2 MB at once.)
@@ -117,8 +118,14 @@ unsigned char* TKxDumpArena::Take(unsigned size_class) {
       return chunk;
     }
     // The rest of the old block is left untouched, so it costs no memory.
-    if (!MapBlock(next_block_bytes_)) return nullptr;
-    if (next_block_bytes_ < kLastBlockBytes) next_block_bytes_ *= 2;
+    // Where the system refuses a block, smaller ones are asked for: a
+    // load short of address space goes on in blocks of what it can get.
+    std::size_t block = next_block_bytes_;
+    while (!MapBlock(block)) {
+      if (block / 2 < std::max(need, kFirstBlockBytes / 16) * 4) return nullptr;
+      block /= 2;
+    }
+    if (block == next_block_bytes_ && next_block_bytes_ < kLastBlockBytes) next_block_bytes_ *= 2;
   }
   unsigned char* chunk = next_;
   next_ += need;
@@ -163,13 +170,11 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
 unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
   if (bytes == 0) return nullptr;
   // Plain pages here too: huge ones took longer to clear than the copy
-  // into them saved.
+  // into them saved. They fault in as they are written, not ahead: the
+  // histories copied into the block give their pages back meanwhile.
   const std::size_t mapped = RoundUp(bytes, kPageBytes);
   void* start = MapListed(mapped);
   if (!start) return nullptr;
-#if defined(MADV_POPULATE_WRITE)
-  madvise(start, mapped, MADV_POPULATE_WRITE);
-#endif
   mapped_ += mapped;
   handed_out_ += bytes;
   return static_cast<unsigned char*>(start);

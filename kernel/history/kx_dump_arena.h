@@ -36,12 +36,16 @@ class TKxDumpArena {
   // changed, when memory ran out.
   bool Adopt(TKxDumpArena& other);
 
-  // A block of its own of `bytes`, its pages faulted in, handed out whole:
+  // A block of its own of `bytes`, its pages faulted in as written, handed out whole:
   // no later Take carves from it. Null when memory ran out.
   unsigned char* TakeBlock(std::size_t bytes);
   // Every block back to the system, then every block of other, which is
   // left empty; never fails.
   void ReplaceWith(TKxDumpArena& other) noexcept;
+
+  // Maps no more than `bytes` in all from now on (0: as much as the system
+  // gives); a Take past it fails as when the system refuses.
+  void LimitMapping(std::size_t bytes) { limit_ = bytes; }
 
   // Bytes mapped from the system, and bytes handed out as chunks (given
   // back ones included).
@@ -76,6 +80,7 @@ class TKxDumpArena {
   std::size_t next_block_bytes_ = 0;
   std::size_t mapped_ = 0;
   std::size_t handed_out_ = 0;
+  std::size_t limit_ = 0;
 };
 
 }  // namespace Kelvox

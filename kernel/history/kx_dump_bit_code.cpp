@@ -12,9 +12,9 @@ namespace Kelvox {
 void TKxDumpBuffer::SetTailCode(TKxDumpBitCode code) {
   const uint8_t c = DumpCodeByte(code);
   SetTailCodeField(c);
-  tail_value_bits_ = static_cast<uint8_t>(DumpBitValueBits(c, false));
-  tail_value_mask_ = static_cast<uint8_t>((1u << tail_value_bits_) - 1);
-  tail_check_ = code == TKxDumpBitCode::kToggle ? 3 : code == TKxDumpBitCode::kKnown ? 2 : 0;
+  tail_.value_bits = static_cast<uint8_t>(DumpBitValueBits(c, false));
+  tail_.value_mask = static_cast<uint8_t>((1u << tail_.value_bits) - 1);
+  tail_.check = code == TKxDumpBitCode::kToggle ? 3 : code == TKxDumpBitCode::kKnown ? 2 : 0;
 }
 
 void TKxDumpBuffer::InstallUnknown(uint32_t j, uint32_t a) {
@@ -22,7 +22,7 @@ void TKxDumpBuffer::InstallUnknown(uint32_t j, uint32_t a) {
   const uint8_t byte = ChunkCodeByte(k);
   const uint8_t code = byte & 3u;
   const uint8_t pending = code == DumpCodeByte(TKxDumpBitCode::kToggle) ? kDumpShiftPending : 0;
-  unsigned char* end = tail_ + ChunkBytes(k);
+  unsigned char* end = tail_.memory + ChunkBytes(k);
   if (byte & kDumpHasUnknown) {
     const uint32_t second = (j + 1) | (a ? kDumpSecondHigh : 0);
     std::memcpy(end - kSlotBytes + 4, &second, sizeof second);
@@ -43,7 +43,7 @@ bool TKxDumpBuffer::TakesUnknown() const {
   if ((byte & 3u) == DumpCodeByte(TKxDumpBitCode::kFour) || !Pooled(ChunkClass(k))) return false;
   if (!(byte & kDumpHasUnknown)) return true;
   uint32_t second;
-  std::memcpy(&second, tail_ + ChunkBytes(k) - kSlotBytes + 4, sizeof second);
+  std::memcpy(&second, tail_.memory + ChunkBytes(k) - kSlotBytes + 4, sizeof second);
   return second == 0;
 }
 
@@ -70,7 +70,7 @@ TKxDumpBuffer::TBitSpecials TKxDumpBuffer::BitSpecials(std::size_t k) const {
 }
 
 bool TKxDumpBuffer::RecodeTail(TKxDumpBitCode code) {
-  const uint32_t n = tail_used_;
+  const uint32_t n = tail_.used;
   const uint8_t c = DumpCodeByte(code);
   // Read every record first: rewriting in place with longer values
   // overtakes records not read yet.
@@ -95,7 +95,7 @@ bool TKxDumpBuffer::RecodeTail(TKxDumpBitCode code) {
   // The distances keep their codes; the values take the new one's bits.
   uint64_t bits = 0;
   for (uint32_t j = 0; j < n; ++j) {
-    if (j > 0) bits += DumpDistanceBits(records[j].mark - records[j - 1].mark, tail_rice_);
+    if (j > 0) bits += DumpDistanceBits(records[j].mark - records[j - 1].mark, tail_.rice);
     bits += DumpBitValueBits(c, j == 0);
   }
   if (bits > RoomFor(n > 0 ? (n - 1) / kCheckpointRecords : 0)) return false;
@@ -104,19 +104,19 @@ bool TKxDumpBuffer::RecodeTail(TKxDumpBitCode code) {
       code == TKxDumpBitCode::kFour ? 0 : ChunkCodeByte(active_ - 1) & (kDumpHasUnknown | kDumpUnknownHigh);
   SetTailCode(code);
   if (keep) SetTailCodeField(static_cast<uint8_t>(c | keep));
-  tail_bits_ = 0;
-  tail_word_ = 0;
+  tail_.bits = 0;
+  tail_.word = 0;
   for (uint32_t j = 0; j < n; ++j) {
     if (j > 0) {
-      if (j % kCheckpointRecords == 0) PutCheckpoint(j / kCheckpointRecords, tail_bits_, records[j].mark);
+      if (j % kCheckpointRecords == 0) PutCheckpoint(j / kCheckpointRecords, tail_.bits, records[j].mark);
       const uint64_t d = records[j].mark - records[j - 1].mark;
-      const unsigned length = DumpDistanceBits(d, tail_rice_);
-      DumpPutDistance(tail_, tail_bits_, d, tail_rice_);
-      tail_bits_ += length;
+      const unsigned length = DumpDistanceBits(d, tail_.rice);
+      DumpPutDistance(tail_.memory, tail_.bits, d, tail_.rice);
+      tail_.bits += length;
     }
     const uint32_t value_bits = DumpBitValueBits(c, j == 0);
-    DumpPutBits(tail_, tail_bits_, (records[j].a | records[j].b << 1) & ((1u << value_bits) - 1), value_bits);
-    tail_bits_ += value_bits;
+    DumpPutBits(tail_.memory, tail_.bits, (records[j].a | records[j].b << 1) & ((1u << value_bits) - 1), value_bits);
+    tail_.bits += value_bits;
   }
   ReloadTailWord();
   ++generation_;

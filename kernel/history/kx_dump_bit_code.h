@@ -6,13 +6,14 @@
 // record a B bit. A chunk of the arena (the first chunk kept in the history
 // object has no slot and no checkpoints):
 //
-//   byte 0                                                     chunk's end
-//   +-------------------------------+-------+------+-----+-----+--------+
-//   | record 0 | record 1 | ...  --> | room  | ...  | cp2 | cp1 | slot   |
-//   +-------------------------------+-------+------+-----+-----+--------+
-//     the stream, least significant   8 bytes  <-- checkpoints   8 bytes,
-//     bit first                       slack    (8 bytes each)    with an x
-//                                                                 or z only
+//   byte 0                                                 the chunk's end
+//   | record 0 | record 1 | ... -->  free  | slack |  ... | cp2 | cp1 | slot |
+//
+//   the stream      records one after the other, least significant bit first
+//   slack           8 bytes that the stream's readers may read past its end
+//   cp1, cp2, ...   checkpoints (8 bytes each), added downwards
+//   slot            8 bytes, only in a chunk that says an x or z among its
+//                   records: their numbers
 //
 //   record 0      its value's bits (the chunk's first mark is in the
 //                 chunk list, or in the history object)
@@ -67,9 +68,10 @@ inline constexpr unsigned kBitZ = 3;
 
 // A chunk of toggling or known single bits may end with one x or z: the
 // record is written in the chunk's code, and its value is said by the
-// chunk, which then takes no more records. A net that goes x now and then
-// costs a chunk for each time, not the A and B bits for every record
-// around it.
+// chunk, which then takes no more records. A net that goes x once in a
+// long while costs a chunk for each time, not the A and B bits for every
+// record around it; one that goes x more often fills its chunks in both
+// bits instead (an unknown ends only a chunk that is mostly full).
 inline constexpr uint8_t kDumpEndsUnknown = 4;  // the last record is x
 inline constexpr uint8_t kDumpEndsHigh = 8;     // and z (A bit 1) instead
 // Such a chunk may also hold two x or z among its records: each record is

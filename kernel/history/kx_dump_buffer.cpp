@@ -34,6 +34,8 @@ constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
 // Records a chunk of single bits holds at the least before an x or z may
 // end it: a signal that is x most of the time keeps to chunks of both bits.
 constexpr uint32_t kRecordsBeforeUnknownEnd = 16;
+// ... and it has filled (kUnknownEndFill - 1) / kUnknownEndFill of its room.
+constexpr uint32_t kUnknownEndFill = 4;
 // The longest code of a distance (escaped, 64 bits).
 constexpr uint32_t kMaxDistanceBits = kDumpUnaryLimit + 6 + 64;
 
@@ -50,24 +52,28 @@ TKxDumpBuffer::TKxDumpBuffer(int words, bool strength, bool variable, uint32_t m
   shape_ = DumpShapeFor(nw, strength && words != kRealWords, mask);
   if (!store_) {
     // A history of its own, for tools and tests of the storage.
-    body_ = new TBody;
+    body_.Adopt(new TBody, false);
     body_->own_store = std::make_unique<TKxDumpStore>();
     store_ = body_->own_store.get();
   }
 }
 
 // The chunks belong to the arena, which gives them back as a whole.
-TKxDumpBuffer::~TKxDumpBuffer() {
-  if (body_sealed_) {
+TKxDumpBuffer::~TKxDumpBuffer() = default;
+
+void TKxDumpBuffer::TBodyHandle::Reset() {
+  if (sealed_) {
     body_->~TBody();
   } else {
     delete body_;
   }
+  body_ = nullptr;
+  sealed_ = false;
 }
 
 TKxDumpBuffer::TBody* TKxDumpBuffer::Body() {
-  if (!body_) body_ = new (std::nothrow) TBody;
-  return body_;
+  if (!body_) body_.Adopt(new (std::nothrow) TBody, false);
+  return body_.get();
 }
 
 bool TKxDumpBuffer::SetScratch(std::unique_ptr<TKxData> scratch) {
@@ -103,7 +109,7 @@ void TKxDumpBuffer::SetTailRice(uint8_t rice) {
   } else {
     first_rice_ = rice;
   }
-  tail_rice_ = rice;
+  tail_.rice = rice;
 }
 
 void TKxDumpBuffer::SetTailCodeField(uint8_t code) {
@@ -155,40 +161,40 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
 
 void TKxDumpBuffer::CloseTail() {
   TChunk& tail = body_->chunks[active_ - 1];
-  tail.bits = tail_bits_;
+  tail.bits = tail_.bits;
   // The next chunk codes its distances for the size these had.
   next_rice_ =
-      tail_used_ >= 2 ? static_cast<uint8_t>(DumpRiceFor((last_mark_ - tail.first_mark) / (tail_used_ - 1))) : kNoRice;
+      tail_.used >= 2 ? static_cast<uint8_t>(DumpRiceFor((tail_.last_mark - tail.first_mark) / (tail_.used - 1))) : kNoRice;
   const uint8_t code = tail.bit_code & 3u;
   next_code_ = code > 0 ? code - 1 : 0;
-  tail_used_ = 0;
+  tail_.used = 0;
 }
 
 void TKxDumpBuffer::ReloadTailWord() {
-  const unsigned shift = tail_bits_ & 63;
+  const unsigned shift = tail_.bits & 63;
   uint64_t bits = 0;
   if (shift) {
-    std::memcpy(&bits, tail_ + (tail_bits_ >> 6) * 8, sizeof bits);
+    std::memcpy(&bits, tail_.memory + (tail_.bits >> 6) * 8, sizeof bits);
     bits &= (uint64_t{1} << shift) - 1;
   }
-  tail_word_ = bits;
+  tail_.word = bits;
 }
 
 void TKxDumpBuffer::NoteTail() {
-  const uint32_t n = tail_used_;
+  const uint32_t n = tail_.used;
   // The first two records of a chunk and each checkpoint's record take the
   // general path; so do distances past the escape or too long for one
   // field with the value.
-  tail_fast_left_ = static_cast<uint8_t>(
+  tail_.fast_left = static_cast<uint8_t>(
       n < 2 || n % kCheckpointRecords == 0 ? 0 : kCheckpointRecords - n % kCheckpointRecords);
-  const unsigned k = tail_rice_;
+  const unsigned k = tail_.rice;
   const unsigned longest_unary = std::min<unsigned>(kDumpUnaryLimit - 1, kDumpMaxField - 3 - k);
-  tail_fast_unary_ = static_cast<uint8_t>(longest_unary + 1);
+  tail_.fast_unary = static_cast<uint8_t>(longest_unary + 1);
 }
 
 void TKxDumpBuffer::PutCheckpoint(uint32_t c, uint32_t pos, uint64_t mark) {
   const TCheckpoint entry{pos, static_cast<uint32_t>(mark - ChunkFirstMark(active_ - 1))};
-  std::memcpy(tail_ + ChunkBytes(active_ - 1) - SlotBytes(active_ - 1) - sizeof entry * c, &entry, sizeof entry);
+  std::memcpy(tail_.memory + ChunkBytes(active_ - 1) - SlotBytes(active_ - 1) - sizeof entry * c, &entry, sizeof entry);
 }
 
 bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* b) {
@@ -224,7 +230,7 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
     const bool second_known = body->chunks.empty() && first_class_ == kInlineClass;
     uint64_t second_time = 0;
     if (second_known) {
-      if (tail_used_ >= 2) {
+      if (tail_.used >= 2) {
         const TPlace first = ReadPlace(0, 0, 0, 0, true);
         second_time = store_->marks.Time(ReadPlace(0, 1, first.next, first.mark, false).mark);
       } else {
@@ -248,29 +254,29 @@ bool TKxDumpBuffer::OpenChunk(uint64_t mark, const uint32_t* a, const uint32_t* 
     body->held_bytes += std::size_t{1} << size_class;
     ++active_;
     if (second_known) {
-      first_mark_ = second_time;
+      second_time_ = second_time;
       second_known_ = true;
     }
   }
-  tail_ = memory;
-  tail_rice_ = next_rice_ == kNoRice ? 0 : next_rice_;
-  tail_room_ = RoomFor(0);
-  tail_bits_ = 0;
-  tail_word_ = 0;
+  tail_.memory = memory;
+  tail_.rice = next_rice_ == kNoRice ? 0 : next_rice_;
+  tail_.room = RoomFor(0);
+  tail_.bits = 0;
+  tail_.word = 0;
   if (bits) {
     const bool known = (b[0] & 1u) == 0;
     const uint8_t code = known ? next_code_ : DumpCodeByte(TKxDumpBitCode::kFour);
     SetTailCode(static_cast<TKxDumpBitCode>(code));
     TailPut((a[0] & 1u) | (b[0] & 1u) << 1, DumpBitValueBits(code, true));
-    tail_expect_ = static_cast<uint8_t>((a[0] & 1u) ^ 1u);
+    tail_.expect = static_cast<uint8_t>((a[0] & 1u) ^ 1u);
   } else {
     SetTailCodeField(0);
-    DumpPutValue(shape_, value, tail_, 0, a, b);
-    tail_bits_ = value.bits;
+    DumpPutValue(shape_, value, tail_.memory, 0, a, b);
+    tail_.bits = value.bits;
     ReloadTailWord();
   }
-  tail_used_ = 1;
-  last_mark_ = mark;
+  tail_.used = 1;
+  tail_.last_mark = mark;
   NoteTail();
   return true;
 }
@@ -285,12 +291,12 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
   if ((byte & kDumpShiftPending) && !b) {
     // The first value after the chunk's last unknown: toggling goes on
     // from it, the other turn from where the turns before it led or not.
-    const uint32_t first = static_cast<uint32_t>(DumpGetBits(tail_, 0, 1));
-    unsigned char* slot = tail_ + ChunkBytes(active_ - 1) - kSlotBytes;
+    const uint32_t first = static_cast<uint32_t>(DumpGetBits(tail_.memory, 0, 1));
+    unsigned char* slot = tail_.memory + ChunkBytes(active_ - 1) - kSlotBytes;
     uint32_t second;
     std::memcpy(&second, slot + 4, sizeof second);
     const uint32_t shifts = (byte & kDumpShiftAfter ? 1u : 0u) + (second & kDumpSecondShift ? 1u : 0u);
-    const bool shift = ((a ^ first ^ tail_used_ ^ shifts) & 1u) != 0;
+    const bool shift = ((a ^ first ^ tail_.used ^ shifts) & 1u) != 0;
     uint8_t updated = static_cast<uint8_t>(byte & ~kDumpShiftPending);
     if (second & ~kDumpSecondFlags) {
       second |= shift ? kDumpSecondShift : 0;
@@ -299,76 +305,82 @@ bool TKxDumpBuffer::AppendBitAtMark(uint64_t mark, uint32_t a, uint32_t b) {
       updated |= kDumpShiftAfter;
     }
     SetTailCodeField(updated);
-    tail_expect_ = static_cast<uint8_t>(a);
+    tail_.expect = static_cast<uint8_t>(a);
   }
   uint8_t need = code;
   // An x or z in a chunk that has no B bits: the chunk's one unknown, or,
-  // when it has one, the end of the chunk after a few records. Both are
-  // written in the chunk's code; the chunk says the value.
+  // when it has one, the end of the chunk after a few records once most of
+  // its room is filled. Both are written in the chunk's code; the chunk
+  // says the value. A chunk that has its room mostly left takes both bits
+  // instead: ending it there would leave that room empty until the load
+  // seals the histories, a chunk for every few unknowns of a signal that
+  // goes x or z now and then, most of a load's memory where measured.
   const bool slot = b && TakesUnknown();
-  const bool ends = b && !slot && code != DumpCodeByte(TKxDumpBitCode::kFour) && tail_used_ >= kRecordsBeforeUnknownEnd;
+  const bool ends = b && !slot && code != DumpCodeByte(TKxDumpBitCode::kFour) &&
+                    tail_.used >= kRecordsBeforeUnknownEnd &&
+                    uint64_t{tail_.bits} * kUnknownEndFill >= uint64_t{tail_.room} * (kUnknownEndFill - 1);
   if (slot || ends) {
     // Nothing to rewrite.
   } else if (b) {
     need = DumpCodeByte(TKxDumpBitCode::kFour);
-  } else if (need == DumpCodeByte(TKxDumpBitCode::kToggle) && a != tail_expect_) {
+  } else if (need == DumpCodeByte(TKxDumpBitCode::kToggle) && a != tail_.expect) {
     need = DumpCodeByte(TKxDumpBitCode::kKnown);
   }
   if (need > code && !RecodeTail(static_cast<TKxDumpBitCode>(need)))
     return OpenChunk(mark, words, words + 1);
-  const uint32_t j = tail_used_;
-  const uint64_t d = mark - last_mark_;
+  const uint32_t j = tail_.used;
+  const uint64_t d = mark - tail_.last_mark;
   // The first distance of a chunk without a size to go by sets it.
   if (j == 1 && ChunkRice(active_ - 1) == kNoRice) SetTailRice(static_cast<uint8_t>(DumpRiceFor(d)));
-  const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
+  const uint32_t distance_bits = DumpDistanceBits(d, tail_.rice);
   const bool checkpoint = j % kCheckpointRecords == 0;
-  uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
+  uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_.room;
   // The first unknown's number takes 8 bytes off the room.
   const bool new_slot = slot && !(ChunkCodeByte(active_ - 1) & kDumpHasUnknown);
   if (new_slot) room = room > 8 * kSlotBytes ? room - static_cast<uint32_t>(8 * kSlotBytes) : 0;
-  if (static_cast<uint64_t>(tail_bits_) + distance_bits + tail_value_bits_ > room)
+  if (static_cast<uint64_t>(tail_.bits) + distance_bits + tail_.value_bits > room)
     return OpenChunk(mark, words, words + 1);
   if (slot) {
     InstallUnknown(j, a);
-    tail_room_ = room;
+    tail_.room = room;
   }
   if (checkpoint) {
-    PutCheckpoint(j / kCheckpointRecords, tail_bits_, mark);
-    tail_room_ = room;
+    PutCheckpoint(j / kCheckpointRecords, tail_.bits, mark);
+    tail_.room = room;
   }
-  DumpPutDistance(tail_, tail_bits_, d, tail_rice_);
-  tail_bits_ += distance_bits;
-  DumpPutBits(tail_, tail_bits_, (a | b << 1) & ((1u << tail_value_bits_) - 1), tail_value_bits_);
-  tail_bits_ += tail_value_bits_;
+  DumpPutDistance(tail_.memory, tail_.bits, d, tail_.rice);
+  tail_.bits += distance_bits;
+  DumpPutBits(tail_.memory, tail_.bits, (a | b << 1) & ((1u << tail_.value_bits) - 1), tail_.value_bits);
+  tail_.bits += tail_.value_bits;
   ReloadTailWord();
-  tail_expect_ = static_cast<uint8_t>(a ^ 1u);
+  tail_.expect = static_cast<uint8_t>(a ^ 1u);
   NoteOrder(mark);
-  last_mark_ = mark;
-  ++tail_used_;
+  tail_.last_mark = mark;
+  ++tail_.used;
   NoteTail();
   if (ends) {
     SetTailCodeField(static_cast<uint8_t>(ChunkCodeByte(active_ - 1) | kDumpEndsUnknown | (a ? kDumpEndsHigh : 0)));
-    tail_room_ = 0;
-    tail_fast_left_ = 0;
+    tail_.room = 0;
+    tail_.fast_left = 0;
   }
   // The record after a toggling chunk's unknown takes this path.
-  if (ChunkCodeByte(active_ - 1) & kDumpShiftPending) tail_fast_left_ = 0;
+  if (ChunkCodeByte(active_ - 1) & kDumpShiftPending) tail_.fast_left = 0;
   return true;
 }
 
 bool TKxDumpBuffer::AppendBitSlow(uint64_t mark, unsigned value) {
   // The record of a checkpoint, which the inline path leaves: the
   // checkpoint, then the record as that path writes it.
-  const uint32_t n = tail_used_;
-  const uint64_t d = mark - last_mark_;
-  if (n >= 2 && n % kCheckpointRecords == 0 && d < FastDistance() && !((value ^ tail_expect_) & tail_check_) &&
+  const uint32_t n = tail_.used;
+  const uint64_t d = mark - tail_.last_mark;
+  if (n >= 2 && n % kCheckpointRecords == 0 && d < FastDistance() && !((value ^ tail_.expect) & tail_.check) &&
       FitsOpenChunk(mark) && !(ChunkCodeByte(active_ - 1) & kDumpShiftPending)) {
     const uint32_t room = RoomFor(n / kCheckpointRecords);
-    const uint32_t pos = tail_bits_;
+    const uint32_t pos = tail_.bits;
     if (PutBit(mark, d, value, room)) {
       PutCheckpoint(n / kCheckpointRecords, pos, mark);
-      tail_room_ = room;
-      tail_fast_left_ = static_cast<uint8_t>(kCheckpointRecords - 1);
+      tail_.room = room;
+      tail_.fast_left = static_cast<uint8_t>(kCheckpointRecords - 1);
       return true;
     }
   }
@@ -379,27 +391,27 @@ bool TKxDumpBuffer::AppendAtMark(uint64_t mark, const uint32_t* a, const uint32_
   if (shape_.layout == TKxDumpLayout::kBits) return AppendBitAtMark(mark, a[0] & 1u, b[0] & 1u);
   if (mark == TKxDumpMarks::kNoMark) return false;
   if (active_ == 0) return OpenChunk(mark, a, b);
-  const uint32_t j = tail_used_;
+  const uint32_t j = tail_.used;
   if (!FitsOpenChunk(mark)) return OpenChunk(mark, a, b);
-  const uint64_t d = mark - last_mark_;
+  const uint64_t d = mark - tail_.last_mark;
   if (j == 1 && ChunkRice(active_ - 1) == kNoRice) SetTailRice(static_cast<uint8_t>(DumpRiceFor(d)));
   const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
-  const uint32_t distance_bits = DumpDistanceBits(d, tail_rice_);
+  const uint32_t distance_bits = DumpDistanceBits(d, tail_.rice);
   const bool checkpoint = j % kCheckpointRecords == 0;
-  const uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_room_;
-  if (static_cast<uint64_t>(tail_bits_) + distance_bits + code.bits > room) return OpenChunk(mark, a, b);
+  const uint32_t room = checkpoint ? RoomFor(j / kCheckpointRecords) : tail_.room;
+  if (static_cast<uint64_t>(tail_.bits) + distance_bits + code.bits > room) return OpenChunk(mark, a, b);
   if (checkpoint) {
-    PutCheckpoint(j / kCheckpointRecords, tail_bits_, mark);
-    tail_room_ = room;
+    PutCheckpoint(j / kCheckpointRecords, tail_.bits, mark);
+    tail_.room = room;
   }
-  DumpPutDistance(tail_, tail_bits_, d, tail_rice_);
-  tail_bits_ += distance_bits;
-  DumpPutValue(shape_, code, tail_, tail_bits_, a, b);
-  tail_bits_ += code.bits;
+  DumpPutDistance(tail_.memory, tail_.bits, d, tail_.rice);
+  tail_.bits += distance_bits;
+  DumpPutValue(shape_, code, tail_.memory, tail_.bits, a, b);
+  tail_.bits += code.bits;
   ReloadTailWord();
   NoteOrder(mark);
-  last_mark_ = mark;
-  ++tail_used_;
+  tail_.last_mark = mark;
+  ++tail_.used;
   NoteTail();
   return true;
 }
@@ -412,7 +424,7 @@ bool TKxDumpBuffer::AppendWordSlow(uint64_t mark, uint32_t a, uint32_t b) {
 bool TKxDumpBuffer::AppendPlanePair(uint64_t time, const uint32_t* a, const uint32_t* b) {
   const uint64_t mark = store_->marks.For(time);
   if (shape_.layout != TKxDumpLayout::kLogic) return AppendAtMark(mark, a, b);
-  const uint64_t d = mark - last_mark_;
+  const uint64_t d = mark - tail_.last_mark;
   const TKxDumpValueCode code = DumpMeasureValue(shape_, a, b, false);
   if (!GoesInline(d, code.bits)) [[unlikely]]
     return AppendAtMark(mark, a, b);
@@ -450,7 +462,7 @@ bool TKxDumpBuffer::Append(uint64_t time, const uint32_t* words) {
 
 void TKxDumpBuffer::NoteOrderSlow(uint64_t mark) {
   const TKxDumpMarks& marks = store_->marks;
-  if (marks.Time(mark) < marks.Time(last_mark_)) sorted_ = Count();
+  if (marks.Time(mark) < marks.Time(tail_.last_mark)) sorted_ = Count();
 }
 
 std::size_t TKxDumpBuffer::CapacityBytes() const {
@@ -495,21 +507,9 @@ void TKxDumpBuffer::ForgetRecords() {
   first_time_ = 0;
   second_known_ = false;
   sorted_ = kAllOrdered;
-  last_mark_ = 0;
   active_ = 0;
-  tail_ = nullptr;
-  tail_bits_ = 0;
-  tail_word_ = 0;
-  tail_used_ = 0;
-  tail_room_ = 0;
-  tail_rice_ = 0;
-  tail_value_bits_ = 2;
-  tail_value_mask_ = 3;
-  tail_check_ = 0;
-  tail_expect_ = 1;
+  tail_ = {};
   next_code_ = 0;
-  tail_fast_left_ = 0;
-  tail_fast_unary_ = 0;
   next_rice_ = kNoRice;
   ++generation_;
 }

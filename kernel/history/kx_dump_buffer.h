@@ -67,27 +67,35 @@ enum class TKxDumpFeed : uint8_t {
 
 class alignas(64) TKxDumpBuffer {
   // The open chunk, in the object's first cache line: recording a change
-  // reads and writes nothing else of the history.
+  // reads and writes nothing else of the history but its shape (shape_,
+  // the rest of that line). A history starts, and starts over, with a
+  // TOpenChunk{}. Packed so that the shape still fits the line; its
+  // members lie at their natural alignment all the same.
+  struct [[gnu::packed]] TOpenChunk {
+    unsigned char* memory = nullptr;
+    uint64_t last_mark = 0;  // of the last record
+    uint64_t word = 0;       // the stream's last word, bits past its end 0
+    uint32_t bits = 0;
+    uint32_t used = 0;       // records in the open chunk
+    uint32_t room = 0;       // stream bits the open chunk may fill
+    uint8_t fast_left = 0;   // records the inline paths may write
+    // Single bits: the open chunk's code (TKxDumpBitCode), as the inline
+    // path tests and writes it. A value (A | B << 1) fits the code when it
+    // agrees with expect (the other of the last A bit, and no B bit) in the
+    // bits of check: both for kToggle, B for kKnown, none for kFour; it
+    // takes value_bits bits, those of value_mask.
+    uint8_t value_bits = 2;
+    uint8_t value_mask = 3;
+    uint8_t check = 0;
+    uint8_t expect = 1;
+    uint8_t rice = 0;
+    // Distances below fast_unary << rice go inline.
+    uint8_t fast_unary = 0;
+  };
   TKxDumpStore* store_;
-  unsigned char* tail_ = nullptr;
-  uint64_t last_mark_ = 0;  // of the last record
-  uint64_t tail_word_ = 0;  // the stream's last word, bits past its end 0
-  uint32_t tail_bits_ = 0;
-  uint32_t tail_used_ = 0;  // records in the open chunk
-  uint32_t tail_room_ = 0;  // stream bits the open chunk may fill
-  uint8_t tail_fast_left_ = 0;  // records the inline paths may write
-  // Single bits: the open chunk's code (TKxDumpBitCode), as the inline
-  // path tests and writes it. A value (A | B << 1) fits the code when it
-  // agrees with tail_expect_ (the other of the last A bit, and no B bit)
-  // in the bits of tail_check_: both for kToggle, B for kKnown, none for
-  // kFour; it takes tail_value_bits_ bits, those of tail_value_mask_.
-  uint8_t tail_value_bits_ = 2;
-  uint8_t tail_value_mask_ = 3;
-  uint8_t tail_check_ = 0;
-  uint8_t tail_expect_ = 1;
-  uint8_t tail_rice_ = 0;
-  // Distances below tail_fast_unary_ << tail_rice_ go inline.
-  uint8_t tail_fast_unary_ = 0;
+  TOpenChunk tail_;
+  // With is_variable and the shape after it, the first line.
+  static_assert(sizeof(TKxDumpStore*) + sizeof(TOpenChunk) + sizeof(bool) + sizeof(TKxDumpShape) == 64);
 
  public:
   // Records between two checkpoints of a chunk. A checkpoint takes 8
@@ -118,7 +126,7 @@ class alignas(64) TKxDumpBuffer {
   double RealMax() const { return body_ ? body_->real_max : kRealMaxStart; }
   double RealMin() const { return body_ ? body_->real_min : kRealMinStart; }
 
-  std::size_t Count() const { return (active_ ? ChunkFirst(active_ - 1) : 0) + tail_used_; }
+  std::size_t Count() const { return (active_ ? ChunkFirst(active_ - 1) : 0) + tail_.used; }
   bool Empty() const { return Count() == 0; }
   // Words per plane (1 and above), or kRealWords for a real history.
   int Nw() const { return shape_.layout == TKxDumpLayout::kReal ? kRealWords : static_cast<int>(shape_.nw); }
@@ -164,13 +172,13 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool AppendBitMarked(uint64_t mark, unsigned value) {
     // A mark that failed (kNoMark) is far from any other: the general path
     // takes it.
-    const uint64_t d = mark - last_mark_;
-    const unsigned left = tail_fast_left_;
+    const uint64_t d = mark - tail_.last_mark;
+    const unsigned left = tail_.fast_left;
     const bool misfit =
-        (left == 0) | (d >= FastDistance()) | (((value ^ tail_expect_) & tail_check_) != 0);
-    if (misfit || !PutBit(mark, d, value, tail_room_)) [[unlikely]]
+        (left == 0) | (d >= FastDistance()) | (((value ^ tail_.expect) & tail_.check) != 0);
+    if (misfit || !PutBit(mark, d, value, tail_.room)) [[unlikely]]
       return AppendBitSlow(mark, value);
-    tail_fast_left_ = static_cast<uint8_t>(left - 1);
+    tail_.fast_left = static_cast<uint8_t>(left - 1);
     return true;
   }
   // AppendLogic at the time of a mark of the store's table, as
@@ -226,6 +234,14 @@ class alignas(64) TKxDumpBuffer {
   // holds an x (a bit whose A is 0 and B 1), which is read only from
   // values that carry a B plane.
   std::size_t ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown) const;
+  // ReadRunUnknown for layout kLogic, telling too whether each record
+  // holds the value of the record before it in its chunk (a value has one
+  // code: the same code is the same value), without reading the values.
+  // `before` is the place of the record before place in its chunk (its
+  // value and next are read), kept for the next run; a chunk's first
+  // record says 0.
+  std::size_t ReadRunRepeats(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown, uint8_t* same,
+                             TPlace& before) const;
 
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }
@@ -293,6 +309,13 @@ class alignas(64) TKxDumpBuffer {
   // after them that may be read, not written), which moves past them; the
   // chunks they came from are no longer used.
   void SealInto(unsigned char*& to);
+  // f(memory, bytes) for every chunk of the history that the arena handed
+  // out.
+  template <class F>
+  void ForEachArenaChunk(F f) const {
+    for (std::size_t k = 0; k < active_; ++k)
+      if (Pooled(ChunkClass(k))) f(static_cast<const unsigned char*>(ChunkMemory(k)), ChunkBytes(k));
+  }
 
   // Changes whenever records already made move in their chunk, after which
   // a place kept from before must be located anew.
@@ -312,7 +335,7 @@ class alignas(64) TKxDumpBuffer {
   // Records of chunk k (k below Chunks()), and the chunk's bytes (of the
   // arena: 0 for the first chunk kept in the history object).
   std::size_t ChunkRecords(std::size_t k) const {
-    return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_used_;
+    return k + 1 < active_ ? ChunkFirst(k + 1) - ChunkFirst(k) : tail_.used;
   }
   std::size_t ChunkBytes(std::size_t k) const;
   // The bits of chunk k's record stream in use, and n of them (at most 56)
@@ -327,6 +350,14 @@ class alignas(64) TKxDumpBuffer {
   // The record of chunk k of single bits whose x or z the chunk says among
   // its others (kDumpHasUnknown), kNoRecord when none.
   std::size_t ChunkUnknownRecord(std::size_t k) const { return BitSpecials(k).unknown; }
+  // Whether each record of chunk k of single bits after its first holds
+  // the other value than the one before it: a chunk that toggles and says
+  // no value of its own.
+  bool ChunkToggles(std::size_t k) const {
+    if (ChunkBitCode(k) != TKxDumpBitCode::kToggle) return false;
+    const TBitSpecials specials = BitSpecials(k);
+    return specials.unknown == kNoRecord && specials.end == kNoRecord;
+  }
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const {
     return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);
@@ -369,6 +400,32 @@ class alignas(64) TKxDumpBuffer {
     double real_min = kRealMinStart;
     std::unique_ptr<TKxDumpStore> own_store;
     std::size_t held_bytes = 0;  // of the chunks in use, while they are listed
+  };
+  // Owns the body, which lies on the heap or in the block of sealed
+  // histories (whose memory is the arena's: there it is only destroyed).
+  // Packed, beside the bytes after it, to keep the object in two cache
+  // lines.
+  class [[gnu::packed]] TBodyHandle {
+   public:
+    TBodyHandle() = default;
+    ~TBodyHandle() { Reset(); }
+    TBodyHandle(const TBodyHandle&) = delete;
+    TBodyHandle& operator=(const TBodyHandle&) = delete;
+    TBody* get() const { return body_; }
+    TBody* operator->() const { return body_; }
+    explicit operator bool() const { return body_ != nullptr; }
+    // Destroys the body held, then holds body (null: none), which lies in
+    // the block of sealed histories when sealed, else on the heap.
+    void Adopt(TBody* body, bool sealed) {
+      Reset();
+      body_ = body;
+      sealed_ = sealed;
+    }
+    void Reset();
+
+   private:
+    TBody* body_ = nullptr;
+    bool sealed_ = false;
   };
   // The first chunk kept in the history object.
   static constexpr uint8_t kInlineClass = 0xFF;
@@ -434,7 +491,7 @@ class alignas(64) TKxDumpBuffer {
   static constexpr uint8_t kNoRice = 0xFF;
 
   std::size_t PlaneWords() const { return shape_.planes == 1 ? 1 : shape_.nw; }
-  uint64_t FastDistance() const { return static_cast<uint64_t>(tail_fast_unary_) << tail_rice_; }
+  uint64_t FastDistance() const { return static_cast<uint64_t>(tail_.fast_unary) << tail_.rice; }
   // The body, made when it is missing; null when memory ran out.
   TBody* Body();
   // Bytes of the chunks in use.
@@ -474,21 +531,21 @@ class alignas(64) TKxDumpBuffer {
 
   // ---- Writing ----
   // Appends n bits (at most 56, value without higher bits) to the open
-  // chunk's stream. The stream's last word is built in tail_word_ and
+  // chunk's stream. The stream's last word is built in tail_.word and
   // stored whole after every field: a field written into memory bits that
   // the last one's store has not left yet would wait for that store.
   [[gnu::always_inline]] void TailPut(uint64_t value, unsigned n) {
-    const unsigned shift = tail_bits_ & 63;
-    unsigned char* word = tail_ + (tail_bits_ >> 6) * 8;
-    uint64_t bits = tail_word_ | value << shift;
+    const unsigned shift = tail_.bits & 63;
+    unsigned char* word = tail_.memory + (tail_.bits >> 6) * 8;
+    uint64_t bits = tail_.word | value << shift;
     if (shift + n >= 64) {
       std::memcpy(word, &bits, sizeof bits);
       word += 8;
       bits = value >> (64 - shift);
     }
     std::memcpy(word, &bits, sizeof bits);
-    tail_word_ = bits;
-    tail_bits_ += n;
+    tail_.word = bits;
+    tail_.bits += n;
   }
   // The Rice code of a distance d below FastDistance() with parameter k:
   // q = d >> k ones, a zero and the remainder, ((remainder * 2 + 1) << q)
@@ -499,22 +556,22 @@ class alignas(64) TKxDumpBuffer {
   // The distance code of d as the inline paths write it: below
   // FastDistance(), no escape, one field.
   [[gnu::always_inline]] void TailPutDistance(uint64_t d) {
-    const unsigned k = tail_rice_;
+    const unsigned k = tail_.rice;
     const unsigned q = static_cast<unsigned>(d >> k);
     TailPut(DistanceField(d, k, q), q + 1 + k);
   }
   // Whether a record of distance d and a value of value_bits goes by the
   // inline path, and that path's bookkeeping after it.
   [[gnu::always_inline]] bool GoesInline(uint64_t d, uint32_t value_bits) const {
-    const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_rice_) + 1 + tail_rice_;
-    return tail_fast_left_ != 0 && d < FastDistance() &&
-           static_cast<uint64_t>(tail_bits_) + distance_bits + value_bits <= tail_room_;
+    const uint32_t distance_bits = static_cast<uint32_t>(d >> tail_.rice) + 1 + tail_.rice;
+    return tail_.fast_left != 0 && d < FastDistance() &&
+           static_cast<uint64_t>(tail_.bits) + distance_bits + value_bits <= tail_.room;
   }
   [[gnu::always_inline]] void EndInline(uint64_t mark) {
     NoteOrder(mark);
-    last_mark_ = mark;
-    ++tail_used_;
-    --tail_fast_left_;
+    tail_.last_mark = mark;
+    ++tail_.used;
+    --tail_.fast_left;
   }
   // Writes a single bit's record of distance d (below FastDistance(),
   // its value A | B << 1 fitting the open chunk's code) when it fits the
@@ -522,29 +579,29 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool PutBit(uint64_t mark, uint64_t d, unsigned value, uint32_t room) {
     // Everything read first: the stores into the chunk could be stores into
     // the history as far as the compiler knows.
-    const unsigned k = tail_rice_;
+    const unsigned k = tail_.rice;
     const unsigned q = static_cast<unsigned>(d >> k);
     const unsigned head = q + 1 + k;
-    const unsigned total = head + tail_value_bits_;
-    const uint32_t at = tail_bits_;
+    const unsigned total = head + tail_.value_bits;
+    const uint32_t at = tail_.bits;
     if (at + total > room) return false;
-    const uint64_t field = DistanceField(d, k, q) | static_cast<uint64_t>(value & tail_value_mask_) << head;
+    const uint64_t field = DistanceField(d, k, q) | static_cast<uint64_t>(value & tail_.value_mask) << head;
     const unsigned shift = at & 63;
-    unsigned char* word = tail_ + (at >> 6) * 8;
-    uint64_t bits = tail_word_ | field << shift;
+    unsigned char* word = tail_.memory + (at >> 6) * 8;
+    uint64_t bits = tail_.word | field << shift;
     const bool spill = shift + total >= 64;
     const uint64_t rest = spill ? field >> (64 - shift) : 0;
-    tail_word_ = spill ? rest : bits;
-    tail_bits_ = at + total;
-    tail_expect_ = static_cast<uint8_t>((value & 1u) ^ 1u);
+    tail_.word = spill ? rest : bits;
+    tail_.bits = at + total;
+    tail_.expect = static_cast<uint8_t>((value & 1u) ^ 1u);
     NoteOrder(mark);
-    last_mark_ = mark;
-    ++tail_used_;
+    tail_.last_mark = mark;
+    ++tail_.used;
     std::memcpy(word, &bits, sizeof bits);
     if (spill) std::memcpy(word + 8, &rest, sizeof rest);
     return true;
   }
-  // tail_word_ from the stream, after a write into memory.
+  // tail_.word from the stream, after a write into memory.
   void ReloadTailWord();
   // AppendBit's value A | B << 1, by the general path.
   bool AppendBitSlow(uint64_t mark, unsigned value);
@@ -557,7 +614,7 @@ class alignas(64) TKxDumpBuffer {
   [[gnu::always_inline]] bool AppendWordMarked(uint64_t mark, uint32_t a, uint32_t b) {
     if (b != 0) [[unlikely]]
       return AppendWordSlow(mark, a, b);
-    return AppendKnownWord(mark, mark - last_mark_, a);
+    return AppendKnownWord(mark, mark - tail_.last_mark, a);
   }
   // AppendWordMarked of a value without x or z, the most common of all,
   // at distance d: measured and written as DumpMeasureValue and
@@ -576,7 +633,7 @@ class alignas(64) TKxDumpBuffer {
     const uint32_t value_bits = trimmed ? trimmed_bits : flat_bits;
     if (!GoesInline(d, value_bits)) [[unlikely]]
       return AppendWordSlow(mark, a, 0);
-    const unsigned k = tail_rice_;
+    const unsigned k = tail_.rice;
     const unsigned q = static_cast<unsigned>(d >> k);
     const unsigned distance_bits = q + 1 + k;
     // The head of a value without a B plane, then its kept bits.
@@ -636,7 +693,7 @@ class alignas(64) TKxDumpBuffer {
   // Whether the ordered run holds two records or more, from the history
   // object alone.
   bool OrderedPastFirst() const {
-    return sorted_ == kAllOrdered ? active_ > 1 || tail_used_ > 1 : sorted_ > 1;
+    return sorted_ == kAllOrdered ? active_ > 1 || tail_.used > 1 : sorted_ > 1;
   }
   // NearestTo and NearestTime: the found record's time, and its place when
   // found is given.
@@ -653,7 +710,7 @@ class alignas(64) TKxDumpBuffer {
                 sizeof checkpoint);
     return checkpoint;
   }
-  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? body_->chunks[k].bits : tail_bits_; }
+  std::size_t ChunkBits(std::size_t k) const { return k + 1 < active_ ? body_->chunks[k].bits : tail_.bits; }
   // Bits of the value of record `index` of chunk k at stream position pos.
   uint32_t ValueBits(const unsigned char* memory, uint8_t code, std::size_t index, uint32_t pos) const {
     if (shape_.layout == TKxDumpLayout::kLogic) return DumpLogicLength(shape_, memory, pos);
@@ -724,21 +781,28 @@ class alignas(64) TKxDumpBuffer {
   // The place past every record.
   TPlace End() const { return TPlace{active_, 0, 0, 0, 0}; }
 
-  // Cold, in the second cache line.
+  // The rest of the first cache line, which the writers of vectors read.
   TKxDumpShape shape_;
+  // Cold, in the second cache line.
   uint32_t generation_ = 0;
   // Chunks in use; those after them are kept from before a Clear.
   uint32_t active_ = 0;
   // Length of the leading run of records in time order; kAllOrdered while
   // that run is the whole history.
   std::size_t sorted_ = kAllOrdered;
-  TBody* body_ = nullptr;
   // The first chunk while there is no list: its mark, size class, Rice
-  // parameter and code.
-  uint64_t first_mark_ = 0;
+  // parameter and code. Once the list holds a first chunk that lies in the
+  // history object (second_known_), the mark's bytes hold the second
+  // record's time instead, for the lookups before it: one field for the
+  // two keeps the object in two cache lines.
+  union {
+    uint64_t first_mark_ = 0;  // while the list is empty
+    uint64_t second_time_;     // while second_known_
+  };
   // The first record's time, which lookups before a history's first change
   // (most lookups of a signal that starts late) answer from alone.
   uint64_t first_time_ = 0;
+  TBodyHandle body_;
   uint8_t first_class_ = kInlineClass;
   uint8_t first_rice_ = kNoRice;
   uint8_t first_code_ = 0;
@@ -747,16 +811,18 @@ class alignas(64) TKxDumpBuffer {
   // below the open chunk's: a signal that keeps needing a code is rewritten
   // once a chunk, early, and one that needed it once is soon back.
   uint8_t next_code_ = 0;
-  // The body lies in the block of sealed histories, not on the heap.
-  bool body_sealed_ = false;
   // The first chunk lies in the history object and the list holds it, and
-  // first_mark_ holds the second record's time instead of that chunk's
-  // mark: a lookup before the second record needs no look at the list.
+  // second_time_ holds the second record's time: a lookup before the
+  // second record needs no look at the list.
   bool second_known_ = false;
   // The first chunk's bytes while they fit here, else the address of its
   // arena chunk.
   alignas(8) unsigned char inline_[kInlineBytes] = {};
 };
+
+// Recording reads the first cache line alone (store_, tail_, the shape);
+// lookups before a history's first changes read the second alone.
+static_assert(sizeof(TKxDumpBuffer) == 128);
 
 // Word count of a history for a value of the given class and width: that
 // of the width (MwWordCount), kRealWords for a real.

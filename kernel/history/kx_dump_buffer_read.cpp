@@ -81,7 +81,7 @@ void TKxDumpBuffer::Planes(const TPlace& place, uint32_t* words) const {
 }
 
 void TKxDumpBuffer::LastPlanes(uint32_t* words) const {
-  Planes(LocateIn(active_ - 1, tail_used_ - 1u), words);
+  Planes(LocateIn(active_ - 1, tail_.used - 1u), words);
 }
 
 uint64_t TKxDumpBuffer::ChunkLastTime(std::size_t k) const { return Time(LocateIn(k, ChunkRecords(k) - 1)); }
@@ -234,6 +234,45 @@ std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64
       break;
   }
   return each(has_x);
+}
+
+std::size_t TKxDumpBuffer::ReadRunRepeats(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown,
+                                          uint8_t* same, TPlace& before) const {
+  if (place.chunk >= active_ || shape_.layout != TKxDumpLayout::kLogic) return 0;
+  const unsigned char* memory = ChunkMemory(place.chunk);
+  std::vector<uint32_t> words;
+  const auto has_x = [&](const TPlace& at) {
+    if (words.empty()) words.resize(Stride());
+    Planes(at, words.data());
+    const std::size_t nw = PlaneWords();
+    for (std::size_t w = 0; w < nw; ++w) {
+      if (words[nw + w] & ~words[w]) return true;
+    }
+    return false;
+  };
+  // A code's first field, kept for the record after it: most codes differ
+  // there, and each is read once.
+  const auto head = [memory](const TPlace& p) {
+    return DumpGetBits(memory, p.value, std::min<uint32_t>(kDumpMaxField, p.next - p.value));
+  };
+  uint64_t before_head = place.index > 0 ? head(before) : 0;
+  const auto same_code = [&](const TPlace& a, uint64_t a_head) {
+    const uint32_t length = a.next - a.value;
+    if (length != before.next - before.value || a_head != before_head) return false;
+    for (uint32_t off = kDumpMaxField; off < length; off += kDumpMaxField) {
+      const unsigned n = std::min<uint32_t>(kDumpMaxField, length - off);
+      if (DumpGetBits(memory, a.value + off, n) != DumpGetBits(memory, before.value + off, n)) return false;
+    }
+    return true;
+  };
+  return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+    marks[j] = at.mark;
+    unknown[j] = (DumpPeekBits(memory, at.value) & 1u) && has_x(at);
+    const uint64_t at_head = head(at);
+    same[j] = at.index > 0 && same_code(at, at_head);
+    before = at;
+    before_head = at_head;
+  });
 }
 
 double TKxDumpBuffer::Real(std::size_t i) const {

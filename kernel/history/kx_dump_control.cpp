@@ -45,19 +45,9 @@ void HookElementGone(TKxData* element) {
   if (gHookTarget) gHookTarget->UnwatchData(element);
 }
 
-void ReportFault(uint32_t code) {
-  if (kx_exception(code)) {
-    print_message(" #fault in dump data structure\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportDumpFault(uint32_t code) { ReportFault(code, "fault in dump data structure", "abort"); }
 
-void ReportNoMemory() {
-  if (kx_exception(kFatalCantAllocate)) {
-    print_message(" #can't allocate memory\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportNoMemory() { ReportFault(kFatalCantAllocate, "can't allocate memory", "abort"); }
 
 }  // namespace
 
@@ -128,7 +118,7 @@ bool TKxDumpControl::AppendPlanes(TKxDumpBuffer& buffer, const TKxData& value, u
 void TKxDumpControl::RecordData(TKxData* data, TKxVar* converted) {
   TKxDumpBuffer* buffer = Find(data);
   if (!buffer) {
-    ReportFault(kFatalDumpData2);
+    ReportDumpFault(kFatalDumpData2);
     return;
   }
   const uint64_t now = Now();
@@ -300,7 +290,7 @@ bool TKxDumpControl::UnwatchData(TKxData* data) {
 void TKxDumpControl::MakeReal(TKxVar* var) {
   TKxDumpBuffer* buffer = Find(var ? var->data : nullptr);
   if (!buffer) {
-    ReportFault(kFatalDumpData1);
+    ReportDumpFault(kFatalDumpData1);
     return;
   }
   sweep_.Forget();
@@ -533,7 +523,7 @@ const uint32_t* TKxDumpControl::FindValue(TKxVar* var, TKxData* data, uint64_t f
                                           const TKxValuePattern& pattern, bool last) {
   const TKxDumpBuffer* buffer = Find(data ? data : var ? var->data : nullptr);
   uint64_t t = 0;
-  if (!buffer || !FindValueChange(*buffer, from, to, pattern, last, t)) return nullptr;
+  if (!buffer || !FindValueChange(*buffer, from, to, pattern, last, t, &sweep_)) return nullptr;
   return HandOut(t);
 }
 

@@ -149,6 +149,8 @@ class TKxDumpControl : public TKxDump {
   // (MemoryRanOut), not reported: a control that records on another
   // thread must not write messages.
   void DeferFaults(bool defer) { defer_faults_ = defer; }
+  // The histories' chunks map at most `bytes` from now on (0: no limit).
+  void LimitArena(std::size_t bytes) { store_.arena.LimitMapping(bytes); }
 
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD

@@ -58,9 +58,13 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   ask.number_format = static_cast<uint32_t>(request.format);
   ask.width = var->width;
   ask.declared_signed = var->IsSigned();
+  // An event's records are its occurrences, each one whatever it holds.
+  ask.every_record = var->Kind() == kVarKindEvent;
   // Columns whose values skip_covered leaves unread need no record read.
   const bool skip = request.skip_covered && !buffer->HasStrength();
-  ask.coarse = skip && ask.bit < 0 && !ask.limits;
+  // A vector's numbers take the ranges of whole blocks of records where a
+  // column holds many: its stroke covers them.
+  ask.coarse = ask.bit < 0 && (ask.numbers && ask.limits ? true : skip && !ask.limits);
   sweep_.Sweep(*buffer, ask, swept_);
 
   TKxRowSweepAnswer& answer = sweep_answer_;
@@ -87,8 +91,11 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
     column.unknown = entry.unknown;
     column.low = entry.low;
     column.high = entry.high;
-    const bool covered = skip && !entry.at_start && entry.records > 1 && after && !after->at_start &&
-                         after->column == entry.column + 1 && after->records > 1;
+    // A coarse column of numbers is drawn as the stroke of its range,
+    // which holds its value too.
+    const bool covered = (skip && !entry.at_start && entry.records > 1 && after && !after->at_start &&
+                          after->column == entry.column + 1 && after->records > 1) ||
+                         (entry.coarse && ask.numbers && ask.limits);
     if (covered) {
       column.value.time = entry.time;
       column.value.read = false;

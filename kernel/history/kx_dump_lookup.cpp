@@ -40,7 +40,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ChunkLowerBound(std::size_t k, std::size_t 
         k, n, [&marks, t](uint64_t mark) { return marks.Time(mark) < t; }, TKxDumpMarks::kNoMark, prev, from);
   }
   const uint64_t from_mark = from && from->index > 0 ? from->mark : ChunkFirstMark(k);
-  const uint64_t to_mark = (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1;
+  const uint64_t to_mark = (k + 1 < active_ ? ChunkFirstMark(k + 1) : tail_.last_mark) + 1;
   // A chunk whose records lie far apart in the table, as a signal's
   // unknown start and its first change much later: the first record after
   // the one t follows is looked at by its time first, which spares the
@@ -123,7 +123,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::LowerBoundBy(std::size_t k, std::size_t n, 
     // The checkpoints' marks are numbers that ascend about evenly: guessed,
     // between the chunk's first mark and the one past its last, which are
     // known without reading the checkpoints at either end.
-    const uint64_t past = (k + 1 < active_ ? ChunkFirstMark(k + 1) : last_mark_) + 1;
+    const uint64_t past = (k + 1 < active_ ? ChunkFirstMark(k + 1) : tail_.last_mark) + 1;
     if (bound <= first_mark) {
       lo = hi = 1;
     } else if (bound >= past) {
@@ -268,7 +268,7 @@ std::size_t TKxDumpBuffer::RecordAt(uint64_t t, TPlace* found) const {
   // (asked before anything that reads past the history object).
   if (active_ == 0 || first_time_ > t) return kNoRecord;
   // Before the second record the first is in force, whatever comes after.
-  if (second_known_ && t < first_mark_ && shape_.layout != TKxDumpLayout::kBits) {
+  if (second_known_ && t < second_time_ && shape_.layout != TKxDumpLayout::kBits) {
     if (found) *found = TPlace{};
     return 0;
   }
@@ -320,9 +320,9 @@ std::size_t TKxDumpBuffer::NearestFound(uint64_t t, TPlace* found, uint64_t& tim
   }
   // Between the first record and the second, the nearer of the two (the
   // earlier on a tie), when only the time is asked for.
-  if (!found && second_known_ && first_time_ < t && t < first_mark_ && OrderedPastFirst()) {
-    const bool first = t - first_time_ <= first_mark_ - t;
-    time = first ? first_time_ : first_mark_;
+  if (!found && second_known_ && first_time_ < t && t < second_time_ && OrderedPastFirst()) {
+    const bool first = t - first_time_ <= second_time_ - t;
+    time = first ? first_time_ : second_time_;
     return first ? 0 : 1;
   }
   // The walk compares each later record with its predecessor; in the
@@ -369,8 +369,8 @@ std::size_t TKxDumpBuffer::NearestFound(uint64_t t, TPlace* found, uint64_t& tim
   }
   if (i >= n) {
     i = n - 1;
-    time = store_->marks.Time(last_mark_);
-    if (found) place = LocateIn(active_ - 1, tail_used_ - 1u);
+    time = store_->marks.Time(tail_.last_mark);
+    if (found) place = LocateIn(active_ - 1, tail_.used - 1u);
   }
   if (found) *found = place;
   return i;

@@ -4,12 +4,14 @@
 // does not fit it, and the open chunk of every history is half empty on
 // average: in a dump of many signals that room is a good part of the
 // memory a load holds.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "kernel/history/kx_dump_buffer.h"
 #include "kernel/history/kx_dump_control.h"
@@ -19,6 +21,57 @@ namespace Kelvox {
 namespace {
 
 constexpr std::size_t RoundUp8(std::size_t n) { return (n + 7) / 8 * 8; }
+
+constexpr uintptr_t kPage = 4096;
+
+// The pages of the arena's chunks, with how many chunks not copied yet lie
+// on each: a page goes back to the system once its last chunk is copied,
+// so that the copy does not need as much memory again as the histories
+// hold (the peak of a load that seals). Small chunks of many histories
+// share their pages; the big ones of long histories give theirs back at
+// once.
+class TChunkPages {
+ public:
+  void Hold(const unsigned char* chunk, std::size_t bytes) { ForPages(chunk, bytes, [this](uintptr_t p) { pages_.push_back(p); }); }
+  // After Hold of every chunk.
+  void Count() {
+    std::sort(pages_.begin(), pages_.end());
+    for (std::size_t i = 0; i < pages_.size();) {
+      std::size_t j = i;
+      while (j < pages_.size() && pages_[j] == pages_[i]) ++j;
+      counts_.push_back({pages_[i], static_cast<uint32_t>(j - i)});
+      i = j;
+    }
+    std::vector<uintptr_t>().swap(pages_);
+  }
+  // A chunk copied: its pages that hold no other chunk to copy go back.
+  void Let(const unsigned char* chunk, std::size_t bytes) {
+    uintptr_t run = 0, run_end = 0;
+    ForPages(chunk, bytes, [&](uintptr_t p) {
+      const auto at = std::lower_bound(counts_.begin(), counts_.end(), std::pair<uintptr_t, uint32_t>{p, 0});
+      if (at == counts_.end() || at->first != p || at->second == 0 || --at->second > 0) return;
+      if (run_end != p) {
+        Discard(run, run_end);
+        run = p;
+      }
+      run_end = p + kPage;
+    });
+    Discard(run, run_end);
+  }
+
+ private:
+  template <class F>
+  static void ForPages(const unsigned char* chunk, std::size_t bytes, F f) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(chunk) / kPage * kPage;
+    for (uintptr_t p = first; p < reinterpret_cast<uintptr_t>(chunk) + bytes; p += kPage) f(p);
+  }
+  static void Discard(uintptr_t from, uintptr_t to) {
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+
+  std::vector<uintptr_t> pages_;
+  std::vector<std::pair<uintptr_t, uint32_t>> counts_;
+};
 
 }  // namespace
 
@@ -45,13 +98,7 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
     moved->real_max = body_->real_max;
     moved->real_min = body_->real_min;
     moved->own_store = std::move(body_->own_store);
-    if (body_sealed_) {
-      body_->~TBody();
-    } else {
-      delete body_;
-    }
-    body_ = moved;
-    body_sealed_ = true;
+    body_.Adopt(moved, true);
     to += RoundUp8(sizeof(TBody));
     body_->chunks.MoveTo(to);
   }
@@ -74,13 +121,13 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
       first_class_ = kSealedClass;
       std::memcpy(inline_, &to, sizeof to);
     }
-    if (k + 1 == active_) tail_ = to;
+    if (k + 1 == active_) tail_.memory = to;
     to += bytes;
   }
   if (active_ > 0 && ChunkClass(active_ - 1) == kSealedClass) {
     // Nothing more goes into the open chunk.
-    tail_room_ = 0;
-    tail_fast_left_ = 0;
+    tail_.room = 0;
+    tail_.fast_left = 0;
   }
   if (Listed()) {
     body_->held_bytes = 0;
@@ -114,7 +161,27 @@ bool TKxDumpControl::Seal() {
   TKxDumpArena sealed;
   unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack);
   if (!to) return false;
-  for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).SealInto(to);
+  TChunkPages chunk_pages;
+  std::vector<std::pair<const unsigned char*, std::size_t>> chunks;
+  try {
+    for (std::size_t i = 0; i < heads_.Count(); ++i)
+      heads_.At(i).ForEachArenaChunk([&](const unsigned char* chunk, std::size_t n) { chunk_pages.Hold(chunk, n); });
+    chunk_pages.Count();
+  } catch (const std::bad_alloc&) {
+    // Without the count the pages go back with the arena, after the copy.
+    chunk_pages = TChunkPages();
+  }
+  for (std::size_t i = 0; i < heads_.Count(); ++i) {
+    TKxDumpBuffer& history = heads_.At(i);
+    chunks.clear();
+    try {
+      history.ForEachArenaChunk([&](const unsigned char* chunk, std::size_t n) { chunks.emplace_back(chunk, n); });
+    } catch (const std::bad_alloc&) {
+      chunks.clear();  // its pages go back with the arena
+    }
+    history.SealInto(to);
+    for (const auto& [chunk, n] : chunks) chunk_pages.Let(chunk, n);
+  }
   // Nothing points into the old blocks now.
   sweep_.Forget();
   store_.arena.ReplaceWith(sealed);

@@ -7,6 +7,7 @@
 
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_sweep.h"
 
 namespace Kelvox {
 
@@ -15,7 +16,11 @@ namespace Kelvox {
 // does not) while the record before it (in record order) does not; its
 // time goes to time. False when there is none, for a
 // real history, or when the pattern's width is not the history's.
+// With the sweep, a pattern of one bit of a wider value (a bit row's next
+// or previous change) is looked for only between the first and the last
+// record from..to that change the bit, which the sweep's summaries of the
+// bit find without reading the chunks that leave it alone.
 bool FindValueChange(const TKxDumpBuffer& history, uint64_t from, uint64_t to, const TKxValuePattern& pattern,
-                     bool last, uint64_t& time);
+                     bool last, uint64_t& time, TKxDumpSweep* sweep = nullptr);
 
 }  // namespace Kelvox

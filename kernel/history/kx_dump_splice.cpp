@@ -50,7 +50,7 @@ bool TKxDumpBuffer::Splice(TKxDumpBuffer& later, uint64_t mark_offset) {
     first_time_ = store_->marks.Time(first.first_mark + mark_offset);
   } else if (sorted_ == kAllOrdered) {
     // The parts are in order each; where they meet the times may go back.
-    if (store_->marks.Time(first.first_mark + mark_offset) < store_->marks.Time(last_mark_))
+    if (store_->marks.Time(first.first_mark + mark_offset) < store_->marks.Time(tail_.last_mark))
       sorted_ = before;
     else if (later.sorted_ != kAllOrdered)
       sorted_ = before + later.sorted_;
@@ -78,19 +78,11 @@ bool TKxDumpBuffer::Splice(TKxDumpBuffer& later, uint64_t mark_offset) {
   }
   active_ = static_cast<uint32_t>(body->chunks.size());
   // Later's open chunk is this history's open chunk now.
-  tail_ = count == 1 && moved ? first.memory : later.tail_;
-  last_mark_ = later.last_mark_ + mark_offset;
-  tail_word_ = later.tail_word_;
-  tail_bits_ = later.tail_bits_;
-  tail_used_ = later.tail_used_;
-  tail_room_ = count == 1 && moved ? RoomFor(0) : later.tail_room_;
-  tail_fast_left_ = later.tail_fast_left_;
-  tail_value_bits_ = later.tail_value_bits_;
-  tail_value_mask_ = later.tail_value_mask_;
-  tail_check_ = later.tail_check_;
-  tail_expect_ = later.tail_expect_;
-  tail_rice_ = later.tail_rice_;
-  tail_fast_unary_ = later.tail_fast_unary_;
+  const TOpenChunk open = later.tail_;
+  tail_ = open;
+  tail_.memory = count == 1 && moved ? first.memory : open.memory;
+  tail_.last_mark = open.last_mark + mark_offset;
+  tail_.room = count == 1 && moved ? RoomFor(0) : open.room;
   next_rice_ = later.next_rice_;
   next_code_ = later.next_code_;
   if (later.RealMax() >= later.RealMin() && !(NoteReal(later.RealMax()) && NoteReal(later.RealMin())))
@@ -99,8 +91,8 @@ bool TKxDumpBuffer::Splice(TKxDumpBuffer& later, uint64_t mark_offset) {
   // Later keeps nothing: its chunks are this history's now.
   if (later.body_) later.body_->chunks.clear();
   later.active_ = 0;
-  later.tail_used_ = 0;
-  later.tail_ = nullptr;
+  later.tail_.used = 0;
+  later.tail_.memory = nullptr;
   later.first_class_ = kInlineClass;
   return true;
 }

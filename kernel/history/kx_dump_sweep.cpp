@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/history/kx_guided_search.h"
@@ -13,10 +14,17 @@ namespace {
 
 using TPlace = TKxDumpBuffer::TPlace;
 
+// The summary key of a sweep in which every record counts (others: the
+// bit, or -1 for the whole value).
+constexpr int kEveryRecord = -2;
 // Records read at once while a chunk is summarised or a stretch scanned.
 constexpr std::size_t kRun = 256;
 // Records per value range block of a real history.
 constexpr std::size_t kBlock = 64;
+// A column of at least this many records takes the blocks at its ends
+// whole: its range may then take in values of less than a block on either
+// side, an eighth of the column at most, and the column reads no record.
+constexpr std::size_t kCoverRecords = 8 * kBlock;
 // A history's samples take about this many bytes: few enough that a sweep
 // finds them in the cache, so that a column that samples show to hold
 // many records reads no record. Records per sample between the limits.
@@ -151,13 +159,30 @@ class TBitChanges {
   unsigned previous_ = 0;
 };
 
+// Whether each next record changes the value (any plane word, strengths
+// too): dumps write the same value again (every $dumpall, periodic writes),
+// which is no change. The first record always is one.
+class TValueChanges {
+ public:
+  explicit TValueChanges(std::size_t words) : previous_(words) {}
+  bool Counts(const uint32_t* w) {
+    const bool changed = !has_previous_ || !std::equal(previous_.begin(), previous_.end(), w);
+    std::copy(w, w + previous_.size(), previous_.begin());
+    has_previous_ = true;
+    return changed;
+  }
+
+ private:
+  bool has_previous_ = false;
+  std::vector<uint32_t> previous_;
+};
+
 }  // namespace
 
 // One sweep: the history, the question, the answer and the summaries.
 class TKxDumpSweep::TSweeper {
  public:
-  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepAsk& ask,
-           TKxSweepResult& result)
+  TSweeper(TKxDumpSweep& owner, const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result)
       : owner_(owner),
         history_(history),
         ask_(ask),
@@ -185,7 +210,69 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+  // The times of the first and the last record from..to that change the
+  // bit (the ask's), from the chunks' summaries: a chunk whose records
+  // leave the bit alone is passed over whole, and only the records found
+  // are read. An ordered history only.
+  bool ChangeSpan(uint64_t from, uint64_t to, uint64_t& first, uint64_t& last) {
+    if (history_.Empty() || from > to) return false;
+    TPlace p;
+    history_.WalkStart(from, &p);
+    std::size_t i = p.index + (history_.Time(p) < from ? 1 : 0);
+    if (!NextChange(p.chunk, i, to) || (first = TimeOf(history_.PlaceIn(p.chunk, i))) > to) return false;
+    const std::size_t k0 = p.chunk, i0 = i;
+    // The last record at or before to.
+    if (to == UINT64_MAX) {
+      p = LastOf(history_.Chunks() - 1);
+    } else {
+      history_.WalkStart(to + 1, &p);
+    }
+    std::size_t j = p.index;
+    // The first change is at or before to, so a change at or before p is.
+    if (!PreviousChange(p.chunk, j, k0) || p.chunk < k0 || (p.chunk == k0 && j < i0)) return false;
+    last = TimeOf(history_.PlaceIn(p.chunk, j));
+    return true;
+  }
+
  private:
+  // The first record at or after record i of chunk k that changes the bit
+  // (k and i move there); false when there is none in a chunk that starts
+  // at or before `to`.
+  bool NextChange(std::size_t& k, std::size_t& i, uint64_t to) {
+    for (; k < history_.Chunks(); ++k, i = 0) {
+      if (i == 0 && history_.ChunkFirstTime(k) > to) return false;
+      const std::size_t n = Records(k);
+      if (i >= n || Chunk(k).changes == 0) continue;
+      const std::vector<uint64_t>& bits = Detail(k).change_bits;
+      for (std::size_t w = i / 64; w < bits.size(); ++w) {
+        uint64_t word = bits[w];
+        if (w == i / 64) word &= ~uint64_t{0} << (i % 64);
+        if (word == 0) continue;
+        i = w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+        if (i < n) return true;
+        break;
+      }
+    }
+    return false;
+  }
+  // The last record at or before record j of chunk k that changes the bit,
+  // in chunk `least` or after it.
+  bool PreviousChange(std::size_t& k, std::size_t& j, std::size_t least) {
+    for (;; j = Records(k - 1) - 1, --k) {
+      if (Chunk(k).changes > 0) {
+        const std::vector<uint64_t>& bits = Detail(k).change_bits;
+        for (std::size_t w = j / 64 + 1; w-- > 0;) {
+          uint64_t word = bits[w];
+          if (w == j / 64 && j % 64 != 63) word &= (uint64_t{2} << (j % 64)) - 1;
+          if (word == 0) continue;
+          j = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word));
+          return true;
+        }
+      }
+      if (k <= least) return false;
+    }
+  }
+
   // ---- Places -----------------------------------------------------------------
   bool Past(const TPlace& p) const { return p.chunk >= history_.Chunks(); }
   TPlace End() const { return {history_.Chunks(), 0}; }
@@ -286,8 +373,9 @@ class TKxDumpSweep::TSweeper {
     }
     if (!Past(p) && TimeOf(p) == ask_.start) {
       TPlace q = p, last = p;
-      const std::size_t records =
-          ask_.start == ~uint64_t{0} ? SeekEnd(q, last) : SeekTo(q, ask_.start + 1, TKxDumpMarks::kNoMark, last);
+      const std::size_t records = ask_.start == ~uint64_t{0}
+                                      ? SeekEnd(q, last)
+                                      : SeekTo(q, ask_.start + 1, TKxDumpMarks::kNoMark, last);
       AddEntry(0, true, p, q, last, records);
       p = q;
     }
@@ -344,13 +432,15 @@ class TKxDumpSweep::TSweeper {
     TKxSweepEntry entry;
     entry.column = column;
     entry.at_start = at_start;
-    entry.records = ask_.bit >= 0 ? Changes(p, q) : records;
-    if (entry.records == 0) return;  // the bit stayed as it was
-    entry.last = ask_.bit >= 0 ? LastChange(p, q, last) : last;
+    // Only changes count: of the bit, or of the whole value. A column of
+    // records that write the value in force again shows none.
+    entry.records = Changes(p, q);
+    if (entry.records == 0) return;
+    entry.last = entry.records == records ? last : LastChange(p, q, last);
     entry.time = TimeOf(entry.last);
     if (entry.records > 1) {
       entry.unknown = Unknown(p, q);
-      if (ask_.limits && shape_.Ranged()) Range(p, q, entry.low, entry.high);
+      if (ask_.limits && shape_.Ranged()) Range(p, q, entry.records >= kCoverRecords, entry.low, entry.high);
     }
     result_.entries.push_back(entry);
   }
@@ -365,7 +455,19 @@ class TKxDumpSweep::TSweeper {
     }
   }
 
+  // Whether a record counts: it changes the bit, or the value, or, for
+  // every_record, it is there.
+  bool Counts(TBitChanges& changes, TValueChanges& values, const uint32_t* w) const {
+    if (ask_.bit >= 0) return changes.Counts(shape_.State(w));
+    return ask_.every_record || values.Counts(w);
+  }
+
+  // The changes among the records p .. q.
   std::size_t Changes(const TPlace& p, const TPlace& q) {
+    // Within a chunk whose every record is a change: all of them.
+    const bool one_chunk = q.chunk == p.chunk || (q.chunk == p.chunk + 1 && q.index == 0);
+    if (one_chunk && RepeatsOf(p.chunk) == 0)
+      return (q.chunk == p.chunk ? q.index : Records(p.chunk)) - p.index;
     std::size_t count = 0;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
       const TChunkSummary& s = Chunk(k);
@@ -375,8 +477,8 @@ class TKxDumpSweep::TSweeper {
     return count;
   }
 
-  // The last record of p .. q that changes the bit (there is one); last
-  // is the one before q.
+  // The last record of p .. q that changes the bit or the value (there is
+  // one); last is the one before q.
   TPlace LastChange(const TPlace& p, const TPlace& q, const TPlace& last) {
     for (std::size_t k = std::min(q.chunk, history_.Chunks() - 1) + 1; k-- > p.chunk;) {
       const std::size_t i = k == p.chunk ? p.index : 0;
@@ -400,17 +502,24 @@ class TKxDumpSweep::TSweeper {
     return any;
   }
 
-  void Range(const TPlace& p, const TPlace& q, double& low, double& high) {
+  // With `cover` the blocks at the stretch's ends are taken whole.
+  void Range(const TPlace& p, const TPlace& q, bool cover, double& low, double& high) {
     low = kRealMinStart;
     high = kRealMaxStart;
     EachChunk(p, q, [&](std::size_t k, std::size_t i, std::size_t j) {
-      Chunk(k);
+      const TChunkSummary& c = Chunk(k);
+      if (i == 0 && j == Records(k)) {
+        low = std::min(low, c.low);
+        high = std::max(high, c.high);
+        return false;
+      }
       const TChunkDetail& s = Detail(k);
       // Whole blocks from the summary, the ends of the stretch read; the
       // chunk's last block, shorter than the others, is whole when the
       // stretch ends with the chunk.
-      const std::size_t first_block = (i + kBlock - 1) / kBlock;
-      const std::size_t last_block = j == Records(k) ? (j + kBlock - 1) / kBlock : j / kBlock;
+      const std::size_t first_block = cover ? i / kBlock : (i + kBlock - 1) / kBlock;
+      const std::size_t last_block =
+          cover || j == Records(k) ? (j + kBlock - 1) / kBlock : j / kBlock;
       if (first_block >= last_block) {
         ScanRange(k, i, j, p, low, high);
         return false;
@@ -425,14 +534,17 @@ class TKxDumpSweep::TSweeper {
     });
   }
 
-  // Records i .. j - 1 of chunk k; near as for PlaceOf.
+  // The changes among records i .. j - 1 of chunk k (summarised); near as
+  // for PlaceOf.
   void ScanRange(std::size_t k, std::size_t i, std::size_t j, const TPlace& near, double& low, double& high) {
     if (i >= j) return;
+    const std::vector<uint64_t>& changes = Detail(k).change_bits;
     TPlace at = PlaceOf(k, i, near);
     while (i < j) {
       const std::size_t n = history_.ReadRunMarks(at, std::min(kRun, j - i), marks_.data(), words_.data());
       if (n == 0) return;
       for (std::size_t r = 0; r < n; ++r) {
+        if (!(changes[(i + r) / 64] >> ((i + r) % 64) & 1u)) continue;
         const double v = shape_.Value(&words_[r * history_.Stride()]);
         low = std::min(low, v);
         high = std::max(high, v);
@@ -517,16 +629,17 @@ class TKxDumpSweep::TSweeper {
     TSampled a = SampleAt(ColumnStart(c), {chunk, 0});
     TSampled b = SampleAt(ColumnEnd(c), a);
     TPlace last;
-    if (!SurelyDense(a, b, last)) return c;
+    if (!SurelyDense(a, b, last) || !SurelyChanges(a, b)) return c;
     while (c < ask_.column_count) {
       const TSampled next = SampleAt(ColumnEnd(c + 1), b);
       TPlace next_last;
-      if (!SurelyDense(b, next, next_last)) break;
+      if (!SurelyDense(b, next, next_last) || !SurelyChanges(b, next)) break;
       TKxSweepEntry entry;
       entry.column = c;
       entry.records = 2;
       entry.coarse = true;
       entry.unknown = BlocksUnknown(a, b);
+      if (ask_.limits && shape_.Ranged()) SampledRange(a, b, entry.low, entry.high);
       entry.last = last;
       entry.time = SampleTime(last);
       result_.entries.push_back(entry);
@@ -536,6 +649,95 @@ class TKxDumpSweep::TSweeper {
       ++c;
     }
     return c;
+  }
+
+  // The range of a coarse column's records, from the sample before its
+  // first record to the one after its last: a few samples' records more
+  // than the column's, none less; from the summaries alone.
+  void SampledRange(const TSampled& a, const TSampled& b, double& low, double& high) {
+    low = kRealMinStart;
+    high = kRealMaxStart;
+    const std::size_t n = history_.Chunks();
+    // The first and last stretch between samples, as (chunk, sample).
+    std::size_t ka = a.chunk, ia = 0;
+    if (a.before > 0) {
+      ia = a.before - 1;
+    } else if (ka > 0) {
+      ia = Chunk(--ka).samples - 1;
+    }
+    std::size_t kb = std::min(b.chunk, n), ib = 0;
+    if (kb < n && b.before > 0) {
+      ib = b.before - 1;
+    } else if (kb > 0) {
+      ib = Chunk(--kb).samples - 1;
+    }
+    std::vector<double>& chunk_low = summary_->chunk_low;
+    std::vector<double>& chunk_high = summary_->chunk_high;
+    if (chunk_low.size() < n) {
+      chunk_low.resize(n, std::nan(""));
+      chunk_high.resize(n, std::nan(""));
+    }
+    for (std::size_t k = ka; k <= kb && k < n; ++k) {
+      const bool whole = (k != ka || ia == 0) && k != kb;
+      // Only chunks closed when they were summarised are kept here.
+      if (whole && !std::isnan(chunk_low[k])) {
+        low = std::min(low, chunk_low[k]);
+        high = std::max(high, chunk_high[k]);
+        continue;
+      }
+      const TChunkSummary& c = Chunk(k);
+      if (c.closed) {
+        chunk_low[k] = c.low;
+        chunk_high[k] = c.high;
+      }
+      const std::size_t from = k == ka ? ia : 0;
+      const std::size_t to = k == kb ? std::min(ib, c.samples - 1) : c.samples - 1;
+      if (from == 0 && to + 1 == c.samples) {
+        low = std::min(low, c.low);
+        high = std::max(high, c.high);
+        continue;
+      }
+      const double* lows = summary_->sample_low.data() + c.sample_at;
+      const double* highs = summary_->sample_high.data() + c.sample_at;
+      for (std::size_t i = from; i <= to; ++i) {
+        low = std::min(low, lows[i]);
+        high = std::max(high, highs[i]);
+      }
+    }
+  }
+
+  // Whether the records from a to b (SurelyDense) surely hold two changes:
+  // samples count records, and the chunks' records that write the value in
+  // force again may lie among them. At least as many records lie between
+  // the samples as the samples tell; at most all repeats of the chunks
+  // touched are among them.
+  bool SurelyChanges(const TSampled& a, const TSampled& b) {
+    const std::size_t n = history_.Chunks();
+    std::size_t repeats = 0;
+    for (std::size_t k = a.chunk; k < n && k <= b.chunk; ++k) repeats += RepeatsOf(k);
+    if (repeats == 0) return true;
+    const std::size_t step = Step();
+    std::size_t records = 0;
+    if (b.chunk == a.chunk) {
+      // Records a.before * step .. (b.before - 1) * step lie in the range.
+      records = b.before > a.before ? (b.before - 1 - a.before) * step + 1 : 0;
+    } else {
+      if (a.before * step < Records(a.chunk)) records += Records(a.chunk) - a.before * step;
+      for (std::size_t k = a.chunk + 1; k < std::min(b.chunk, n); ++k) records += Records(k);
+      if (b.chunk < n && b.before > 0) records += (b.before - 1) * step + 1;
+    }
+    return records >= repeats + 2;
+  }
+
+  // Chunk k's records that write the value again; the columns of a view
+  // ask it of one chunk after the other, most of them of the last one.
+  std::size_t RepeatsOf(std::size_t k) {
+    if (k != repeats_chunk_) {
+      const TChunkSummary& s = Chunk(k);
+      repeats_ = s.records - s.changes;
+      repeats_chunk_ = k;
+    }
+    return repeats_;
   }
 
   // The time of a place SurelyDense gave: a sample or a chunk's last record.
@@ -562,11 +764,14 @@ class TKxDumpSweep::TSweeper {
   }
   std::size_t Step() { return Summary().step; }
   // Numbers of one format have their ranges, and so a summary, of their own.
+  // Summaries of every record and of changes differ too.
   int SummaryKey() const {
-    if (!shape_.Numbers()) return ask_.bit;
+    if (ask_.bit >= 0) return ask_.bit;
+    if (ask_.every_record) return kEveryRecord;
+    if (!shape_.Numbers()) return -1;
     const uint32_t reading = (ask_.number_format >> kFmtFractionShift) << 4 | (ask_.number_format & 7) << 1 |
                              (ask_.declared_signed ? 1u : 0u);
-    return -2 - static_cast<int>(reading & 0x3FFFFFF);
+    return kEveryRecord - 1 - static_cast<int>(reading & 0x3FFFFFF);
   }
 
   // The chunks' first and last times, the open chunk's taken anew.
@@ -613,47 +818,53 @@ class TKxDumpSweep::TSweeper {
     s.sample_at = samples.size();
     s.samples = (n + step - 1) / step;
     samples.resize(s.sample_at + s.samples);
+    if (shape_.Ranged()) {
+      summary_->sample_low.resize(samples.size(), kRealMinStart);
+      summary_->sample_high.resize(samples.size(), kRealMaxStart);
+    }
     blocks.resize(WordsFor(samples.size()), 0);
     std::vector<uint64_t> unknown(WordsFor(n));
-    if (ask_.bit >= 0) d.change_bits.assign(WordsFor(n), 0);
+    d.change_bits.assign(WordsFor(n), 0);
     if (shape_.Ranged()) {
       d.low.assign((n + kBlock - 1) / kBlock, kRealMinStart);
       d.high.assign(d.low.size(), kRealMaxStart);
+      s.low = kRealMinStart;
+      s.high = kRealMaxStart;
     }
     // The state before the chunk's first record: that of the chunk before.
     TBitChanges changes;
-    if (ask_.bit >= 0 && k > 0) {
+    TValueChanges values(history_.Stride());
+    if (k > 0) {
       history_.Planes(LastOf(k - 1), words_.data());
-      changes.Counts(shape_.State(words_.data()));
+      if (ask_.bit >= 0) {
+        changes.Counts(shape_.State(words_.data()));
+      } else {
+        values.Counts(words_.data());
+      }
     }
     TPlace at{k, 0};
-    // A whole value's x is all that is asked of a logic value, which the
-    // history tells without reading most values.
-    if (ask_.bit < 0 && !shape_.Ranged()) {
-      for (std::size_t i = 0; i < n;) {
-        const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
-        if (got == 0) break;
-        for (std::size_t r = 0; r < got; ++r, ++i) {
-          if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-          if (x_[r]) {
-            SetBit(unknown, i);
-            SetBit(blocks, s.sample_at + i / step);
-            ++s.unknowns;
-          }
-        }
-      }
-      if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    if (ask_.bit < 0 && !shape_.Ranged() && EveryRecordCounts(k, values)) {
+      SummariseEveryRecord(k, s, d, unknown);
+      return;
+    }
+    const std::size_t stride = history_.Stride();
+    const bool whole = ask_.bit < 0 && !ask_.every_record;
+    // Vectors read as numbers take the loop below, which keeps their ranges.
+    if (whole && history_.Layout() == TKxDumpLayout::kLogic && !shape_.Ranged()) {
+      SummariseLogic(k, s, d, unknown, values);
       return;
     }
     for (std::size_t i = 0; i < n;) {
       const std::size_t got = history_.ReadRunMarks(at, std::min(kRun, n - i), marks_.data(), words_.data());
       if (got == 0) break;
       for (std::size_t r = 0; r < got; ++r, ++i) {
-        const uint32_t* w = &words_[r * history_.Stride()];
+        const uint32_t* w = &words_[r * stride];
         if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-        // With a bit only its changes count, the x among them too.
-        const bool counts = ask_.bit < 0 || changes.Counts(shape_.State(w));
-        if (ask_.bit >= 0 && counts) {
+        // Only changes count, the x among them too. The record before lies
+        // beside it in the run, but for a run's first.
+        const bool counts = whole && r > 0 ? std::memcmp(w, w - stride, stride * sizeof(uint32_t)) != 0
+                                           : Counts(changes, values, w);
+        if (counts) {
           SetBit(d.change_bits, i);
           ++s.changes;
         }
@@ -662,15 +873,96 @@ class TKxDumpSweep::TSweeper {
           SetBit(blocks, s.sample_at + i / step);
           ++s.unknowns;
         }
-        if (shape_.Ranged()) {
+        // A range is that of the changes: a value written again lies on
+        // the line from the change before it.
+        if (shape_.Ranged() && counts) {
           const double v = shape_.Value(w);
           d.low[i / kBlock] = std::min(d.low[i / kBlock], v);
           d.high[i / kBlock] = std::max(d.high[i / kBlock], v);
+          s.low = std::min(s.low, v);
+          s.high = std::max(s.high, v);
+          double& sample_low = summary_->sample_low[s.sample_at + i / step];
+          double& sample_high = summary_->sample_high[s.sample_at + i / step];
+          sample_low = std::min(sample_low, v);
+          sample_high = std::max(sample_high, v);
+        }
+      }
+      if (whole) values.Counts(&words_[(got - 1) * stride]);
+    }
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    CountWords(d);
+  }
+
+  // Whether every record of chunk k counts: for every_record, and in a
+  // chunk of single bits that toggle from record to record, whose first
+  // record `values` (holding the record before the chunk) tells.
+  bool EveryRecordCounts(std::size_t k, TValueChanges& values) {
+    if (ask_.every_record) return true;
+    if (history_.Layout() != TKxDumpLayout::kBits || !history_.ChunkToggles(k)) return false;
+    if (k == 0) return true;
+    history_.Planes(history_.PlaceIn(k, 0), words_.data());
+    return values.Counts(words_.data());
+  }
+
+  // A chunk in which every record counts: its marks and x read without its
+  // values, where the history can.
+  void SummariseEveryRecord(std::size_t k, TChunkSummary& s, TChunkDetail& d,
+                            std::vector<uint64_t>& unknown) {
+    const std::size_t n = s.records, step = Step();
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    TPlace at{k, 0};
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
+      }
+    }
+    std::fill(d.change_bits.begin(), d.change_bits.end(), ~uint64_t{0});
+    if (n % 64) d.change_bits.back() = (uint64_t{1} << (n % 64)) - 1;
+    s.changes = n;
+    if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
+    CountWords(d);
+  }
+
+  // A chunk of whole logic values: which records repeat the one before is
+  // told by their codes, without reading the values; the first against
+  // the last of the chunk before (`values`).
+  void SummariseLogic(std::size_t k, TChunkSummary& s, TChunkDetail& d, std::vector<uint64_t>& unknown,
+                      TValueChanges& values) {
+    const std::size_t n = s.records, step = Step();
+    std::vector<uint64_t>& samples = summary_->samples;
+    std::vector<uint64_t>& blocks = summary_->unknown_blocks;
+    TPlace at{k, 0}, before;
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got =
+          history_.ReadRunRepeats(at, std::min(kRun, n - i), marks_.data(), x_.data(), same_.data(), before);
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        bool counts = !same_[r];
+        if (i == 0) {
+          history_.Planes(history_.PlaceIn(k, 0), words_.data());
+          counts = values.Counts(words_.data());
+        }
+        if (!counts) continue;
+        SetBit(d.change_bits, i);
+        ++s.changes;
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
         }
       }
     }
     if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
-    if (ask_.bit >= 0) CountWords(d);
+    CountWords(d);
   }
 
   // The changes before each word of the change bits.
@@ -690,7 +982,8 @@ class TKxDumpSweep::TSweeper {
   }
   static std::size_t ChangesBefore(const TChunkDetail& d, std::size_t i) {
     const std::size_t word = i / 64, bit = i % 64;
-    const std::size_t below = bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
+    const std::size_t below =
+        bit ? static_cast<std::size_t>(std::popcount(d.change_bits[word] << (64 - bit))) : 0;
     return d.changes_before[word] + below;
   }
 
@@ -702,6 +995,7 @@ class TKxDumpSweep::TSweeper {
     TPlace p;
     history_.WalkStart(ask_.start, &p);
     TBitChanges changes;
+    TValueChanges values(history_.Stride());
     for (; !Past(p); history_.Advance(p)) {
       const uint64_t t = history_.Time(p);
       if (t >= ask_.end && t != ask_.start) {
@@ -710,7 +1004,7 @@ class TKxDumpSweep::TSweeper {
       }
       history_.Planes(p, words_.data());
       const uint32_t* w = words_.data();
-      const bool counts = ask_.bit < 0 || changes.Counts(shape_.State(w));
+      const bool counts = Counts(changes, values, w);
       if (result_.entries.empty() && t < ask_.start) {
         Note(result_.has_before, result_.before, result_.before_time, p);
       } else if (counts) {
@@ -764,6 +1058,9 @@ class TKxDumpSweep::TSweeper {
   std::vector<uint32_t> words_;
   std::vector<uint64_t> marks_;
   std::vector<uint8_t> x_ = std::vector<uint8_t>(kRun);
+  std::vector<uint8_t> same_ = std::vector<uint8_t>(kRun);
+  std::size_t repeats_chunk_ = ~std::size_t{0};
+  std::size_t repeats_ = 0;
 };
 
 const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks, const TKxSweepAsk& ask) {
@@ -792,6 +1089,15 @@ const std::vector<uint64_t>* TKxDumpSweep::ColumnMarks(const TKxDumpMarks& marks
 
 void TKxDumpSweep::Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result) {
   TSweeper(*this, history, ask, result).Run();
+}
+
+bool TKxDumpSweep::BitChangeSpan(const TKxDumpBuffer& history, int bit, uint64_t from, uint64_t to, uint64_t& first,
+                                 uint64_t& last) {
+  if (bit < 0 || !history.Ordered()) return false;
+  TKxSweepAsk ask;
+  ask.bit = bit;
+  TKxSweepResult unused;
+  return TSweeper(*this, history, ask, unused).ChangeSpan(from, to, first, last);
 }
 
 }  // namespace Kelvox

@@ -1,15 +1,17 @@
 // TKxDumpSweep: what one history shows in each pixel column of a view, in
 // one pass. The waveform view draws a column that holds more than one
 // change as a single mark, so the sweep needs, per column, only how many
-// records fall into it, whether any of them is x, the range of a real's
-// values and the last record; it seeks from column to column instead of
+// changes fall into it, whether any of them is x, the range of a real's
+// values and the last change; it seeks from column to column instead of
 // reading every record, and a paint costs about the width times the log
-// of the history, not its length.
+// of the history, not its length. A record that writes the value in force
+// again (a $dumpall, a periodic write) is kept by the history but is no
+// change here.
 //
-// Whether records hold an x, which records change a single bit, and the
-// value range of reals (and of vectors read as numbers, one summary for
-// each way of reading them) are kept per chunk in summaries made the
-// first time a sweep needs them. Chunks never change once written, except the open
+// Whether records hold an x, which records change the value (or a single
+// bit), and the value range of reals (and of vectors read as numbers, one
+// summary for each way of reading them) are kept per chunk in summaries
+// made the first time a sweep needs them. Chunks never change once written, except the open
 // one, whose summary is made again when it has grown; the history's owner
 // calls Forget whenever it clears or rebuilds histories.
 #pragma once
@@ -47,22 +49,27 @@ struct TKxSweepAsk {
   uint32_t number_format = 0;
   uint32_t width = 0;
   bool declared_signed = false;
+  // Every record counts, also one that holds the value before it again
+  // (an event's records are its occurrences). Not with a bit.
+  bool every_record = false;
   // A column that surely holds several records and that such a column
   // follows at once may be answered from the summaries alone, without
   // reading a record: records is then 2 (at least two), unknown tells of an
   // x among them or among the few records next to them, and last is a
   // record of the column. For a painter that covers such columns with
-  // marks; not with a bit or limits.
+  // marks; not with a bit, nor with the limits of reals. With the numbers'
+  // limits the range is that of the records from the sample before the
+  // column to the one after it (a few hundred records more, at most).
   bool coarse = false;
 };
 
 struct TKxSweepEntry {
   std::size_t column = 0;
   bool at_start = false;         // the records at the view's start time
-  std::size_t records = 0;       // records in the column (with a bit: changes of it)
+  std::size_t records = 0;       // changes in the column (of the value, with a bit of the bit)
   bool unknown = false;          // any of them x (only made for more than one)
   bool coarse = false;           // answered from the summaries (TKxSweepAsk::coarse)
-  // The column's last record; of a coarse entry only its chunk and its
+  // The column's last change; of a coarse entry only its chunk and its
   // number (PlaceIn makes a place to read from them).
   TKxDumpBuffer::TPlace last;
   uint64_t time = 0;             // and its time
@@ -87,6 +94,12 @@ struct TKxSweepResult {
 class TKxDumpSweep {
  public:
   void Sweep(const TKxDumpBuffer& history, const TKxSweepAsk& ask, TKxSweepResult& result);
+  // The times of the first and the last record from..to of an ordered
+  // history that change a plane bit (its value or strength), from the same
+  // summaries, which a bit row's paint has made already; false when none
+  // does, or for a history whose times go back somewhere.
+  bool BitChangeSpan(const TKxDumpBuffer& history, int bit, uint64_t from, uint64_t to, uint64_t& first,
+                     uint64_t& last);
   // Drops every summary.
   void Forget() {
     summaries_.clear();
@@ -103,16 +116,18 @@ class TKxDumpSweep {
     std::size_t records = 0;  // the chunk's records when it was summarised
     bool made = false;
     bool closed = false;       // it was not the open chunk then
-    std::size_t unknowns = 0;  // records with an x
-    std::size_t changes = 0;   // with a bit: records that change it
+    std::size_t unknowns = 0;  // changes to a value with an x
+    std::size_t changes = 0;   // records that change the value (with a bit: the bit)
     // Its samples in TSummary::samples: the times of every kSampleStep-th
     // record from the first.
     std::size_t sample_at = 0, samples = 0;
+    // Ranged records (reals, numbers): the smallest and largest of them.
+    double low = 0.0, high = 0.0;
   };
   // What only the columns of few records ask of a chunk.
   struct TChunkDetail {
     std::vector<uint64_t> unknown_bits;  // a bit per record, while unknowns > 0
-    std::vector<uint64_t> change_bits;   // with a bit: a bit per record
+    std::vector<uint64_t> change_bits;   // a bit per record that changes the value (the bit)
     std::vector<uint32_t> changes_before;  // the set change bits before each word, and all of them
     std::vector<double> low, high;       // reals: per block of records
   };
@@ -127,6 +142,12 @@ class TKxDumpSweep {
     // x among the records from it to the next.
     std::vector<uint64_t> samples;
     std::vector<uint64_t> unknown_blocks;
+    // Ranged records: the smallest and largest value from each sample to
+    // the next, beside the samples, and of each chunk side by side (NaN for
+    // a chunk not summarised yet), so that a long column reads no chunk's
+    // summary.
+    std::vector<double> sample_low, sample_high;
+    std::vector<double> chunk_low, chunk_high;
   };
 
   // A bit of the history (0 and up), the whole value (-1), or its values

@@ -47,7 +47,9 @@ struct TKxRowSweepRequest {
 
 struct TKxRowSweepValue {
   uint64_t time = 0;  // of the record the value is read from
-  bool read = true;   // false: a column skip_covered left unread
+  // false: a column skip_covered left unread, or a column of numbers with
+  // their limits answered from the summaries (its range holds the value)
+  bool read = true;
   int code = 0;       // kSweepCodes
   double real = 0.0;  // kSweepReals, kSweepNumbers
   int text = -1;      // an index into the answer's texts, -1 for none
@@ -56,10 +58,11 @@ struct TKxRowSweepValue {
 struct TKxRowSweepColumn {
   int column = 0;
   bool at_start = false;  // the records at start itself
-  // Records in the column (a bit row: changes of the bit); 2, for "at
-  // least two", where a column that skip_covered leaves unread is answered
-  // from the history's summaries, and unknown then also tells of an x
-  // among the few records next to the column.
+  // Changes in the column (a bit row: of the bit; a record that writes the
+  // value in force again is none, and a column of only such records is not
+  // answered); 2, for "at least two", where a column that skip_covered
+  // leaves unread is answered from the history's summaries, and unknown
+  // then also tells of an x among the few records next to the column.
   std::size_t changes = 0;
   bool unknown = false;          // more than one change, and one of them x
   // kSweepLimits, more than one change; low above high when none of them

@@ -43,10 +43,7 @@ int ApplyWired(TKxVar* net, uint32_t position, uint32_t width, const uint32_t* a
                TKxProcessBase* driver) {
   auto* wired = net && net->data ? dynamic_cast<TKxProcessWired*>(net->data->WiredProcess()) : nullptr;
   if (!driver || !wired) {
-    if (kx_exception(kFatalWiredAssign)) {
-      print_message(" #failed to assigne value to wired-logic net\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalWiredAssign, "failed to assigne value to wired-logic net", "abort");
     return 1;
   }
   TKxPlaneSet* slot = wired->DriverSlot(driver);

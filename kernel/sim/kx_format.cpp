@@ -102,10 +102,7 @@ const char* StrengthName(uint32_t byte) {
 }
 
 void Warn(uint32_t code, const char* message, std::string_view subject, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s%.*s\n", message, static_cast<int>(subject.size()), subject.data());
-    print_message(" ##%s\n", consequence);
-  }
+  ReportFault(code, std::string(message).append(subject), consequence);
 }
 
 // One format string's expansion.

@@ -102,10 +102,7 @@ void TKxProcessGlobalNet::ForgetPart(const TKxProcessWired* wired) {
 }
 
 void TKxProcessGlobalNet::ReportInconsistent(uint32_t code) {
-  if (kx_exception(code)) {
-    print_message(" #inconsistent global net data structure\n");
-    print_message(" ##abort\n");
-  }
+  ReportFault(code, "inconsistent global net data structure", "abort");
 }
 
 void TKxProcessGlobalNet::Run() {
@@ -141,10 +138,7 @@ void TKxProcessGlobalNet::ResolveWired() {
   TKxData* data = net->data;
   const TKxWiredKind kind = WiredKindOf(data->type);
   if (kind == TKxWiredKind::kUnknown) {
-    if (kx_exception(kFatalUnknownWiredType)) {
-      print_message(" #unknown wired-logic type\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalUnknownWiredType, "unknown wired-logic type", "abort");
     return;
   }
   result->SetAllHighZ();

@@ -16,22 +16,15 @@ namespace Kelvox {
 
 namespace {
 
-void ReportCantCreate(uint32_t code) {
-  if (kx_exception(code)) {
-    print_message(" #can't create a process\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportCantCreate(uint32_t code) { ReportFault(code, "can't create a process", "abort"); }
 
 uint32_t EdgeMaskOf(const TKxVar* reference) {
   return (reference->flags & kVarEdgeRising) ? kEventRising : kEventFalling;
 }
 
 bool LinkEdgeMask(TKxProcessBase* process, TKxVar* variable, uint32_t mask, uint32_t failureCode) {
-  if (variable->width > 1 && kx_exception(kWarnEdgeNotScalar)) {
-    print_message(" #argument to edge specifier not a scalar\n");
-    print_message(" ##lsb used\n");
-  }
+  if (variable->width > 1)
+    ReportFault(kWarnEdgeNotScalar, "argument to edge specifier not a scalar", "lsb used");
   TKxProcessBase* event =
       variable->data ? variable->data->BitEvent(mask, 1, static_cast<int>(variable->LsbPosition())) : nullptr;
   if (!event) {
@@ -90,10 +83,7 @@ bool Link(TKxProcessBase* process, TKxVar* variable) {
     return left && right;
   }
   if (!variable || !variable->data) {
-    if (kx_exception(kFatalBadLinkType)) {
-      print_message(" #bad var type to Link()\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalBadLinkType, "bad var type to Link()", "abort");
     return false;
   }
   if (variable->flags & kVarEdgeMask) return LinkEdge(process, variable);

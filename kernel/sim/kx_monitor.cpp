@@ -45,10 +45,7 @@ void TKxProcessMonitor::WriteToChannels(const char* text, std::size_t length) {
     }
     std::FILE* out = gKxSim ? gKxSim->channels[static_cast<std::size_t>(channel)] : nullptr;
     if (!out) {
-      if (kx_exception(kErrWriteClosedChannel)) {
-        print_message(" #trying to write to a closed channel\n");
-        print_message(" ##ignored\n");
-      }
+      ReportFault(kErrWriteClosedChannel, "trying to write to a closed channel", "ignored");
       continue;
     }
     std::fwrite(text, 1, length, out);

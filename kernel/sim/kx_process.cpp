@@ -18,10 +18,9 @@ namespace {
 // module under construction.
 TKxModule* ModuleForNewProcess() {
   if (gRunningProcess) {
-    if (!gRunningProcess->module && kx_exception(kFatalProcessData)) {
-      print_message(" #fault in dynamic process data structure\n");
-      print_message(" ##simulation result not reliable\n");
-    }
+    if (!gRunningProcess->module)
+      ReportFault(kFatalProcessData, "fault in dynamic process data structure",
+                  "simulation result not reliable");
     return gRunningProcess->module;
   }
   TKelvoxModule* top = TopModule();

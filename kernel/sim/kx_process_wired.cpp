@@ -74,10 +74,7 @@ bool TKxProcessWired::CombineDrivers() {
   result->SetAllHighZ();
   const TKxWiredKind kind = net && net->data ? WiredKindOf(net->data->type) : TKxWiredKind::kUnknown;
   if (kind == TKxWiredKind::kUnknown) {
-    if (kx_exception(kFatalUnknownWiredType)) {
-      print_message(" #unknown wired-logic type\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalUnknownWiredType, "unknown wired-logic type", "abort");
     return false;
   }
   CombineInto(*result, kind);

@@ -16,13 +16,6 @@ namespace Kelvox {
 
 namespace {
 
-void Report(uint32_t code, const char* message, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s\n", message);
-    print_message(" ##%s\n", consequence);
-  }
-}
-
 // The delay a variable holds, in time steps; false when it is not known.
 bool DelaySteps(TKxVar* amount, uint64_t& steps) {
   TKxVarPool& pool = VarPool();
@@ -47,11 +40,11 @@ bool DelaySteps(TKxVar* amount, uint64_t& steps) {
 
 void TKxProcess::Delay(uint64_t steps) {
   if (!(flags & kProcessThread)) {
-    Report(kWarnDelayInNonThread, "kx_delay() in nonthread", "ignored");
+    ReportFault(kWarnDelayInNonThread, "kx_delay() in nonthread", "ignored");
     return;
   }
   if (!OnOwnStack() || !gKxSim) {
-    Report(kFatalBlockingDelay, "internal error: blocking delay kx_delay()", "abort");
+    ReportFault(kFatalBlockingDelay, "internal error: blocking delay kx_delay()", "abort");
     return;
   }
   const uint64_t until = gKxSim->Now() + steps;
@@ -68,7 +61,7 @@ void TKxProcess::Delay(uint64_t steps) {
 void TKxProcess::DelayBy(TKxVar* amount) {
   uint64_t steps = 0;
   if (!amount || !DelaySteps(amount, steps)) {
-    Report(kFatalDelayUnknown, "argument to kx_delay() is unknown", "abort");
+    ReportFault(kFatalDelayUnknown, "argument to kx_delay() is unknown", "abort");
     return;
   }
   Delay(steps);
@@ -76,7 +69,7 @@ void TKxProcess::DelayBy(TKxVar* amount) {
 
 void TKxProcess::WaitOn(std::initializer_list<TKxVar*> eventList) {
   if (!OnOwnStack()) {
-    Report(kFatalBlockEvent, "internal error: block event kx_at()", "abort");
+    ReportFault(kFatalBlockEvent, "internal error: block event kx_at()", "abort");
     return;
   }
   bool linked = false;

@@ -12,12 +12,7 @@ namespace Kelvox {
 
 namespace {
 
-void ReportTypeHandling() {
-  if (kx_exception(kFatalProcessData)) {
-    print_message(" #fault in process type handling\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportTypeHandling() { ReportFault(kFatalProcessData, "fault in process type handling", "abort"); }
 
 // Names of the exec-at kinds by kind field bits 20-23.
 const char* ExecAtName(uint32_t flags) {
@@ -54,10 +49,8 @@ TKxProcess::TKxProcess(const char* processName, uint32_t f, TKxProcess* parentPr
     ext = std::make_unique<TKxProcessExt>(stackSize);
     if (ext->stack.Allocate(stackSize)) {
       FreshStack();
-    } else if (kx_exception(kFatalCantAllocate)) {
-      print_message(" #can't allocate memory\n");
-      print_message(" ##abort\n");
-    }
+    } else
+      ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
   }
   if ((flags & kProcessDynamic) && gKxSim) gKxSim->dynamic_processes.insert(this);
   if (parentProcess) {
@@ -210,10 +203,8 @@ void TKxProcess::ReleaseChild(TKxProcessBase* child) {
   released->parent = nullptr;
   auto it = std::find(owner->children.begin(), owner->children.end(), released);
   if (it == owner->children.end()) {
-    if (kx_exception(kFatalProcessData2)) {
-      print_message(" #fault in dynamic process data structure\n");
-      print_message(" ##simulation result not reliable\n");
-    }
+    ReportFault(kFatalProcessData2, "fault in dynamic process data structure",
+                "simulation result not reliable");
     return;
   }
   owner->children.erase(it);

@@ -1,5 +1,7 @@
 #include "kernel/text/kx_literal.h"
 
+#include <string>
+
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
 #include "kernel/text/kx_multiword.h"
@@ -51,11 +53,8 @@ void MakeString(std::string_view text, TKxLiteral& out) {
 }
 
 void ReportNonDecimal(std::string_view text) {
-  if (kx_exception(kWarnNonDecimalCharacter)) {
-    print_message(" #non decimal character in %.*s\n",
-                  static_cast<int>(text.size() > 2000 ? 2000 : text.size()), text.data());
-    print_message(" ##character array treated as a string\n");
-  }
+  ReportFault(kWarnNonDecimalCharacter, "non decimal character in " + std::string(text.substr(0, 2000)),
+              "character array treated as a string");
 }
 
 class TScanner {

@@ -12,13 +12,6 @@ void (*gKxDataElementGone)(TKxData* element) = nullptr;
 
 namespace {
 
-void Report(uint32_t code, const char* message, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s\n", message);
-    print_message(" ##%s\n", consequence);
-  }
-}
-
 // Two planes of n words each, in one block.
 uint32_t* NewBlock(uint32_t words) { return new uint32_t[static_cast<std::size_t>(words) * 2]; }
 
@@ -85,7 +78,7 @@ TKxData::TKxData(uint32_t typeWord, uint32_t width, int32_t firstBound, int32_t 
     return;
   }
   if (!(type & kDataLogic) && !(type & kDataRealMask)) {
-    Report(kErrUnknownDataType, "unknown data type", "forced to bitvector");
+    ReportFault(kErrUnknownDataType, "unknown data type", "forced to bitvector");
     type |= kDataLogic;
   }
   if ((type & kDataLogic) && words >= 2) NewLogicBlock(words);
@@ -259,7 +252,7 @@ void TKxData::ResetArray() {
   TKxData* kept = nullptr;
   for (auto& [index, element] : elements) {
     if (!element) {
-      Report(kFatalArrayData, "fault in arra data structure", "abort");
+      ReportFault(kFatalArrayData, "fault in arra data structure", "abort");
       continue;
     }
     element->Reset();
@@ -493,7 +486,7 @@ TKxProcessBase* TKxData::AttachPortLink(TKxVar*) { return nullptr; }
 TKxProcessBase* TKxData::BitEvent(uint32_t, int, int) { return nullptr; }
 TKxProcessBase* TKxData::WiredProcess() { return nullptr; }
 void TKxData::CreateWiredProcess(TKxVar*) {}
-void TKxData::AddProcess(TKxProcessBase*) { Report(kFatalIllegalCall, "illegal call", "ignored"); }
+void TKxData::AddProcess(TKxProcessBase*) { ReportFault(kFatalIllegalCall, "illegal call", "ignored"); }
 void TKxData::AddDriver(TKxProcessBase*) {}
 void TKxData::RemoveProcess(TKxProcessBase*) {}
 bool TKxData::Detach(TKxProcessBase*) { return true; }

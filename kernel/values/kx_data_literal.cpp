@@ -97,10 +97,7 @@ uint32_t TKxData::FromLiteral(std::string_view text, bool keepNegative) {
   }
   const bool known = literal.kind >= kKxLiteralString && literal.kind <= kKxLiteralHex;
   if (!known) {
-    if (kx_exception(kFatalStringToNumber)) {
-      print_message(" #fault in string-to-number conversion\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalStringToNumber, "fault in string-to-number conversion", "abort");
     return 0;
   }
   const bool keepValue = literal.kind == kKxLiteralString && literal.digits.empty() && (type & kDataLogic) &&

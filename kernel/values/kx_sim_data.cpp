@@ -14,12 +14,7 @@ namespace Kelvox {
 
 namespace {
 
-void ReportWiredFault(uint32_t code) {
-  if (kx_exception(code)) {
-    print_message(" #fault in wired-logic data structure\n");
-    print_message(" ##abort\n");
-  }
-}
+void ReportWiredFault(uint32_t code) { ReportFault(code, "fault in wired-logic data structure", "abort"); }
 
 uint32_t ProcessClass(const TKxProcessBase* p) { return p->flags & kProcessInternalKindMask; }
 

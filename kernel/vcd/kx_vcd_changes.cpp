@@ -1,12 +1,17 @@
 // The value-change section as the parser sees it: the fast targets made
 // before the run that reads it (kx_vcd_replay.cpp), the values settled after.
 #include <cstring>
+#include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
 #include "kernel/values/kx_data.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_replay.h"
 #include "kernel/vcd/kx_vcd_strength.h"
@@ -117,11 +122,21 @@ void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWi
 
 void TKxVcdParser::FinishSlots(bool changes_read) {
   if (!history_) return;
-  if (unfiled_) history_->ReserveHistories(unfiled_);
+  // The histories to file, one a slot, are kept where the slots' fast
+  // targets were, as many bytes each, so that the tables of codes, slots
+  // and members go before the lookup table is made: a dump of a million
+  // signals held both at once, the peak of its load. Without the fast
+  // targets (no changes read), in a list.
+  static_assert(sizeof(TKxDumpIndex::TSlot) == sizeof(FastTarget));
+  // A load that keeps its tables to read on later (keep_for_append) files
+  // them from a list instead.
+  const bool in_place = fast_.size() == slots_.size() && !VcdLoadOptions().keep_for_append;
+  if (!in_place && unfiled_) history_->ReserveHistories(unfiled_);
   // In batches: the table is sized for all of them, and a list of a
   // million entries would cost as much again.
   constexpr std::size_t kBatch = 4096;
   std::vector<TKxDumpIndex::TSlot> entries;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const int32_t head = First(slots_[i], kVariables);
     if (head < 0) continue;
@@ -146,13 +161,36 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
     } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
       ref = fast_[i].history;
     }
-    if (entries.empty()) entries.reserve(kBatch);
-    entries.push_back({first.variable->data, ref});
     first.unfiled = false;
+    const TKxDumpIndex::TSlot entry{first.variable->data, ref};
+    if (in_place) {
+      // Over a target read already: kept <= i.
+      std::memcpy(static_cast<void*>(&fast_[kept++]), &entry, sizeof entry);
+      continue;
+    }
+    if (entries.empty()) entries.reserve(kBatch);
+    entries.push_back(entry);
     if (entries.size() == kBatch) {
       history_->Adopt(entries);
       entries.clear();
     }
+  }
+  if (in_place) {
+    table_bytes_at_end_ = TableBytes();
+    codes_.Clear();
+    slots_.clear();
+    members_.clear();
+#if defined(__GLIBC__)
+    // Their blocks back to the system before the lookup table takes its own.
+    malloc_trim(0);
+#endif
+    history_->ReserveHistories(kept);
+    for (std::size_t j = 0; j < kept;) {
+      entries.resize(std::min(kBatch, kept - j));
+      for (TKxDumpIndex::TSlot& e : entries) std::memcpy(static_cast<void*>(&e), &fast_[j++], sizeof e);
+      history_->Adopt(entries);
+    }
+    entries.clear();
   }
   history_->Adopt(entries);
   unfiled_ = 0;

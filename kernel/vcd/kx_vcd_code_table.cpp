@@ -16,12 +16,36 @@ void TKxVcdCodeTable::Clear() {
   std::vector<Entry>().swap(hashed_);
   hashed_count_ = 0;
   std::string().swap(arena_);
-  std::vector<Span>().swap(codes_);
+  std::unordered_map<int32_t, Span>().swap(long_);
+  size_ = 0;
+}
+
+std::string TKxVcdCodeTable::NumberedText(uint64_t number) {
+  std::string text;
+  for (; number > 0; number /= 94) text += static_cast<char>('!' + number % 94);
+  return text;
 }
 
 std::string_view TKxVcdCodeTable::Code(int slot) const {
-  const Span& span = codes_[static_cast<std::size_t>(slot)];
-  return {arena_.data() + span.offset, span.length};
+  if (slot < 0 || slot >= size_) return {};
+  if (const auto it = long_.find(slot); it != long_.end()) return {arena_.data() + it->second.offset, it->second.length};
+  // While in order every slot from kFirstNumber on is its own number.
+  if (in_order_ && static_cast<uint64_t>(slot) >= kFirstNumber) return text_ = NumberedText(static_cast<uint64_t>(slot));
+  for (std::size_t n = 0; n < numbered_.size(); ++n)
+    if (numbered_[n] == slot) return text_ = NumberedText(n);
+  for (std::size_t i = 0; i < short_.size(); ++i) {
+    if (short_[i] != slot) continue;
+    if (i < 256) return text_ = std::string(1, static_cast<char>(i));
+    const std::size_t two = i - 256;
+    return text_ = std::string{static_cast<char>(two & 0xFF), static_cast<char>(two >> 8)};
+  }
+  for (const Entry& e : hashed_) {
+    if (e.slot != slot) continue;
+    text_.assign(e.length, '\0');
+    std::memcpy(text_.data(), &e.key, e.length);
+    return text_;
+  }
+  return {};
 }
 
 // Codes of up to eight bytes are their own key; longer ones are hashed by
@@ -54,7 +78,7 @@ int TKxVcdCodeTable::FindKey(uint64_t key, std::size_t length, const char* code)
     if (e.slot == kNone) return kNone;
     if (e.key != key || e.length != length) continue;
     if (length <= kInlineCode) return e.slot;
-    const Span& span = codes_[static_cast<std::size_t>(e.slot)];
+    const Span& span = long_.at(e.slot);
     if (std::memcmp(arena_.data() + span.offset, code, length) == 0) return e.slot;
   }
 }
@@ -77,7 +101,7 @@ bool TKxVcdCodeTable::InsertNumbered(uint64_t number, int slot) {
   // first stretch.
   constexpr uint64_t kStretch = 1 << 20;
   if (number >= numbered_.size()) {
-    if (number >= 8 * static_cast<uint64_t>(codes_.size()) + kStretch) return false;
+    if (number >= 8 * static_cast<uint64_t>(size_) + kStretch) return false;
     numbered_.resize(std::max<std::size_t>(number + 1, 2 * numbered_.size()), kNone);
   }
   numbered_[number] = slot;
@@ -94,25 +118,38 @@ void TKxVcdCodeTable::InsertHashed(std::string_view code, int slot) {
   ++hashed_count_;
 }
 
+void TKxVcdCodeTable::FillNumbered(int slots) {
+  if (!numbered_on_) return;
+  numbered_.assign(static_cast<std::size_t>(std::max<int>(slots, 0)), kNone);
+  for (int s = static_cast<int>(kFirstNumber); s < slots; ++s) numbered_[static_cast<std::size_t>(s)] = s;
+}
+
 int TKxVcdCodeTable::Insert(std::string_view code) {
   const int found = Find(code);
   if (found != kNone) return found;
-  const int slot = static_cast<int>(codes_.size());
-  codes_.push_back({static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(code.size())});
-  arena_.append(code);
+  const int slot = size_;
+  if (code.size() > kInlineCode) {
+    long_.emplace(slot, Span{static_cast<uint32_t>(arena_.size()), static_cast<uint32_t>(code.size())});
+    arena_.append(code);
+  }
+  ++size_;
   const uint64_t number = code.size() > 2 ? Number(code.data(), code.size()) : kNotNumbered;
-  if (number != kNotNumbered ? number != static_cast<uint64_t>(slot) : static_cast<uint64_t>(slot) >= kFirstNumber)
+  if (in_order_ &&
+      (number != kNotNumbered ? number != static_cast<uint64_t>(slot) : static_cast<uint64_t>(slot) >= kFirstNumber)) {
     in_order_ = false;
+    FillNumbered(slot);
+  }
   if (code.size() == 1 || code.size() == 2) {
     short_[ShortIndex(code)] = slot;
     return slot;
   }
   if (number != kNotNumbered && numbered_on_) {
-    if (InsertNumbered(number, slot)) return slot;
+    // In order, a numbered code is found by its number alone.
+    if (in_order_ || InsertNumbered(number, slot)) return slot;
     // Too sparse: every numbered code moves to the hashed table.
     numbered_on_ = false;
     for (std::size_t n = 0; n < numbered_.size(); ++n)
-      if (numbered_[n] != kNone) InsertHashed(Code(numbered_[n]), numbered_[n]);
+      if (numbered_[n] != kNone) InsertHashed(NumberedText(n), numbered_[n]);
     std::vector<int32_t>().swap(numbered_);
   }
   InsertHashed(code, slot);

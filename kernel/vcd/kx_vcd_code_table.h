@@ -8,7 +8,9 @@
 // three and four printable bytes, which simulators number from '!' up as
 // base-94 digits, lowest first, go to a table indexed by their number
 // while they stay that dense: four bytes a code, and their neighbours'
-// entries in the same cache lines.
+// entries in the same cache lines; while they come in the order of their
+// numbers, no table at all. Only codes longer than eight bytes keep their
+// text: a dump of a million signals holds next to nothing for its codes.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Kelvox {
@@ -57,13 +60,15 @@ class TKxVcdCodeTable {
   // The slot of code, made when it is new (slots count up from 0).
   int Insert(std::string_view code);
   // Number of slots.
-  int Size() const { return static_cast<int>(codes_.size()); }
-  // The code of a slot.
+  int Size() const { return size_; }
+  // The code of a slot (worked out from the tables where the code keeps
+  // no text: for tools and tests, not for every change); valid until the
+  // next call.
   std::string_view Code(int slot) const;
   // Bytes held by the table.
   std::size_t Bytes() const {
     return (short_.capacity() + numbered_.capacity()) * sizeof(int32_t) + hashed_.capacity() * sizeof(Entry) +
-           arena_.capacity() + codes_.capacity() * sizeof(Span);
+           arena_.capacity() + long_.size() * (sizeof(Span) + 4 * sizeof(void*));
   }
   void Clear();
 
@@ -103,12 +108,16 @@ class TKxVcdCodeTable {
   // needs no look into the table, whose entries a dump of a million
   // signals reads at a cache miss each.
   int FindNumbered(uint64_t number) const {
-    if (in_order_) return number < codes_.size() ? static_cast<int>(number) : kNone;
+    if (in_order_) return number < static_cast<uint64_t>(size_) ? static_cast<int>(number) : kNone;
     return number < numbered_.size() ? numbered_[number] : kNone;
   }
   // Takes a numbered code's slot; false when the table would grow sparse,
   // after which the codes go to the hashed table.
   bool InsertNumbered(uint64_t number, int slot);
+  // The numbered codes' slots in numbered_, as in_order_ stops.
+  void FillNumbered(int slots);
+  // The text of a code's number.
+  static std::string NumberedText(uint64_t number);
   void InsertHashed(std::string_view code, int slot);
 
   struct Entry {
@@ -131,12 +140,14 @@ class TKxVcdCodeTable {
   bool in_order_ = true;
   std::vector<Entry> hashed_;  // capacity a power of two, at most half full
   std::size_t hashed_count_ = 0;
-  std::string arena_;  // the text of every code, one after another
+  int size_ = 0;        // slots
+  std::string arena_;  // the text of every code longer than kInlineCode, one after another
   struct Span {
     uint32_t offset;
     uint32_t length;
   };
-  std::vector<Span> codes_;  // by slot
+  std::unordered_map<int32_t, Span> long_;  // those codes' text, by slot
+  mutable std::string text_;  // Code's answer where the code keeps no text
 };
 
 }  // namespace Kelvox

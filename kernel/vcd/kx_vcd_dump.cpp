@@ -20,13 +20,6 @@ namespace Kelvox {
 
 namespace {
 
-void Report(uint32_t code, const char* message, const char* consequence) {
-  if (kx_exception(code)) {
-    print_message(" #%s\n", message);
-    print_message(" ##%s\n", consequence);
-  }
-}
-
 // The "%g" text of a real with `precision` digits when it reads back as the
 // same value, else with `exact` digits, which always do: the short form
 // keeps the usual look ("0.1"), the long one keeps every bit.
@@ -164,7 +157,7 @@ void TKxVcdDump::WriteTimeMark() {
 const std::string* TKxVcdDump::CodeOf(TKxVar* variable, uint32_t error) {
   const auto found = codes.find(variable);
   if (found != codes.end()) return &found->second;
-  Report(error, "fault in VCD data structure", "abort");
+  ReportFault(error, "fault in VCD data structure", "abort");
   return nullptr;
 }
 
@@ -179,7 +172,7 @@ void TKxVcdDump::WriteValue(TKxVar* variable) {
   } else if (data && data->IsReal()) {
     WriteRealValue(*code, data->Class(), data->ExtendedSlot(0));
   } else {
-    Report(kFatalDumpVariable, "dump variable corrupted", "abort");
+    ReportFault(kFatalDumpVariable, "dump variable corrupted", "abort");
   }
 }
 
@@ -323,7 +316,7 @@ void TKxVcdDump::EndStep() {
       if (pending & kDumpCommandVars)
         start();
       else
-        Report(kWarnDumpvarsNotCalled, "dumpvars() not called", "dump operation ignored");
+        ReportFault(kWarnDumpvarsNotCalled, "dumpvars() not called", "dump operation ignored");
       break;
   }
   commands = state;

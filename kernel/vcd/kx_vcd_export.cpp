@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
 #include "kernel/design/kx_module.h"
@@ -52,18 +53,21 @@ std::vector<TKxVar*> DesignVariables(const TKxModule* module) {
   return variables;
 }
 
-TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
-  TKxVcdExportResult result;
+namespace {
+
+// The signals and the window of a request, checked: false, with the
+// reason in result, when there is nothing to export.
+bool PrepareExport(const TKxVcdExportRequest& request, TKxVcdExportResult& result,
+                   std::vector<TKxVar*>& variables) {
   if (!gKxSim || !gKxSim->top_module) {
     result.message = "no design is loaded";
-    return result;
+    return false;
   }
   TKxDumpControl& history = gKxSim->dump_control;
-  const std::vector<TKxVar*> variables =
-      request.variables.empty() ? DesignVariables() : WithoutRepeats(request.variables);
+  variables = request.variables.empty() ? DesignVariables() : WithoutRepeats(request.variables);
   if (variables.empty()) {
     result.message = "there are no signals to export";
-    return result;
+    return false;
   }
   // The recorded span; a dump whose time went backwards ends before its
   // first time, and its span is then from the earlier to the later. The
@@ -82,13 +86,16 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
     else
       result.message = "the window ends at " + std::to_string(result.to) + ", before the dump's first time " +
                        std::to_string(first);
-    return result;
+    return false;
   }
-  TKxTargetFile target(request.path);
-  if (!target.Open(result.message)) return result;
-  std::FILE* stream = target.ReleaseStream(result.message);
-  if (!stream) return result;
+  return true;
+}
 
+// The VCD text of the checked export into stream, which it closes; false
+// when writing failed (the reason in result, its errno in failure).
+bool WriteExport(const std::vector<TKxVar*>& variables, const std::string& name, std::FILE* stream,
+                 TKxVcdExportResult& result, int& failure) {
+  TKxDumpControl& history = gKxSim->dump_control;
   TKxVcdDump writer;
   writer.SetDefinitions(TKxVcdDefinitions::kLoadedDump);
   writer.SetShortestValues(true);
@@ -103,10 +110,43 @@ TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
   result.changes = walk.WriteChanges(result.to);
   writer.CloseFile();
   if (writer.Failed()) {
-    result.message = target.Failure(writer.FailureErrno());
+    failure = writer.FailureErrno();
+    result.message = "can't write " + name + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request) {
+  TKxVcdExportResult result;
+  std::vector<TKxVar*> variables;
+  if (!PrepareExport(request, result, variables)) return result;
+  TKxTargetFile target(request.path);
+  if (!target.Open(result.message)) return result;
+  std::FILE* stream = target.ReleaseStream(result.message);
+  if (!stream) return result;
+  int failure = 0;
+  if (!WriteExport(variables, request.path, stream, result, failure)) {
+    result.message = target.Failure(failure);
     return result;
   }
   if (!target.CommitReleased(result.message)) return result;
+  result.variables = variables.size();
+  result.ok = true;
+  return result;
+}
+
+TKxVcdExportResult ExportVcdToStream(const TKxVcdExportRequest& request, std::FILE* stream) {
+  TKxVcdExportResult result;
+  std::vector<TKxVar*> variables;
+  if (!PrepareExport(request, result, variables)) {
+    std::fclose(stream);
+    return result;
+  }
+  int failure = 0;
+  if (!WriteExport(variables, request.path, stream, result, failure)) return result;
   result.variables = variables.size();
   result.ok = true;
   return result;

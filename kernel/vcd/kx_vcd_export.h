@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ struct TKxVcdExportResult {
 };
 
 TKxVcdExportResult ExportVcd(const TKxVcdExportRequest& request);
+// The same VCD text into stream, which it closes (request.path only names
+// the target in messages): for a writer of another format that reads it
+// as it comes (kernel/fst/kx_fst_export).
+TKxVcdExportResult ExportVcdToStream(const TKxVcdExportRequest& request, std::FILE* stream);
 
 // The variables of the module and every module below it, in the order of
 // the tree: a module's own variables in the order of their declaration,

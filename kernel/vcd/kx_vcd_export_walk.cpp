@@ -128,9 +128,9 @@ uint64_t TKxVcdExportWalk::WriteChanges(uint64_t to) {
   uint64_t changes = 0;
   for (TKxMergeTree::TEntry top = tree_.Top(); top.key != kDone; ++changes) {
     if (top.key != clock_) {
+      FlushEvents();
       clock_ = top.key;
       writer_.NewTime();
-      events_reset_ = false;
     }
     TSignal& signal = signals_[top.leaf];
     WriteNext(signal);
@@ -140,6 +140,7 @@ uint64_t TKxVcdExportWalk::WriteChanges(uint64_t to) {
   for (TSignal& signal : signals_) {
     while (!signal.done) {
       if (clock_ != kDone) {
+        FlushEvents();
         clock_ = kDone;
         writer_.NewTime();
       }
@@ -148,6 +149,7 @@ uint64_t TKxVcdExportWalk::WriteChanges(uint64_t to) {
       NextKey(signal, to);
     }
   }
+  FlushEvents();
   if (to > clock_) {
     clock_ = to;
     writer_.NewTime();
@@ -166,26 +168,45 @@ void TKxVcdExportWalk::WriteRecord(const TSignal& signal, const uint32_t* words)
       writer_.WriteRealValue(signal.code, signal.real_class,
                              TKxDumpData(const_cast<uint32_t*>(words)).Real());
       break;
-    case TKind::kEvent:
-      // A 1 is the event happening; a 0 is the reader's reset of every
-      // event at the end of a $dumpall, $dumpon or $dumpoff section, which
-      // an empty section makes again.
-      if (words[0] & 1u) {
-        static constexpr uint32_t kOne = 1, kZero = 0;
-        writer_.WriteLogicValue(signal.code, &kOne, &kZero, 1);
-        events_reset_ = false;
-      } else {
-        ResetEvents();
-      }
+    case TKind::kEvent: {
+      // A trigger (FlushEvents writes the resets).
+      static constexpr uint32_t kOne = 1, kZero = 0;
+      writer_.WriteLogicValue(signal.code, &kOne, &kZero, 1);
       break;
+    }
   }
 }
 
-void TKxVcdExportWalk::ResetEvents() {
-  if (events_reset_) return;
-  writer_.BeginSection(kSectionDumpall);
-  writer_.EndSection();
-  events_reset_ = true;
+// A 1 is the event happening; a 0 is the reader's reset of every event at
+// the end of a $dumpall, $dumpon or $dumpoff section, which an empty
+// section makes again, for every event at once. So the j-th reset of the
+// time is one section, after each event's triggers before its own j-th
+// reset: loaded back, every event has the records it had, in their order.
+void TKxVcdExportWalk::FlushEvents() {
+  if (pending_events_.empty()) return;
+  // Each event's records in turn, reset by reset.
+  std::vector<std::size_t> resets_seen(signals_.size(), 0);
+  std::size_t resets = 0;
+  for (const TEventRecord& record : pending_events_) {
+    if (!record.trigger) resets = std::max(resets, ++resets_seen[record.signal]);
+  }
+  std::fill(resets_seen.begin(), resets_seen.end(), 0);
+  for (std::size_t j = 0; j <= resets; ++j) {
+    for (const TEventRecord& record : pending_events_) {
+      std::size_t& seen = resets_seen[record.signal];
+      if (!record.trigger) {
+        ++seen;
+      } else if (seen == j) {
+        WriteRecord(signals_[record.signal], nullptr);
+      }
+    }
+    std::fill(resets_seen.begin(), resets_seen.end(), 0);
+    if (j < resets) {
+      writer_.BeginSection(kSectionDumpall);
+      writer_.EndSection();
+    }
+  }
+  pending_events_.clear();
 }
 
 }  // namespace Kelvox

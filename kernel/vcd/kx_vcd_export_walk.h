@@ -67,7 +67,10 @@ class TKxVcdExportWalk {
   };
 
   void WriteRecord(const TSignal& signal, const uint32_t* words);
-  void ResetEvents();
+  // The events' records of the clock's time, kept until the time is over:
+  // a reset is one empty section for every event at once, so each event's
+  // triggers between two resets go out together, before the section.
+  void FlushEvents();
   // Reads the signal's next run; false at its end.
   bool ReadRun(TSignal& signal);
   // The time of the signal's next record within the window; kDone, and the
@@ -88,6 +91,10 @@ class TKxVcdExportWalk {
       writer_.WriteBitLine(words[0], words[1], signal.short_code, signal.code_size);
       return;
     }
+    if (signal.kind == TKind::kEvent) {
+      pending_events_.push_back({static_cast<uint32_t>(&signal - signals_.data()), (words[0] & 1u) != 0});
+      return;
+    }
     WriteRecord(signal, words);
   }
 
@@ -98,9 +105,13 @@ class TKxVcdExportWalk {
   // The signal of each history, for the aliases.
   std::unordered_map<const TKxDumpBuffer*, std::size_t> of_history_;
   TKxMergeTree tree_;
-  // An empty section that sets every event back to 0 was written at the
-  // clock's time, and no event happened since.
-  bool events_reset_ = false;
+  // The events' records at the clock's time, in record order: the signal,
+  // and whether it is a trigger (1) or the reset of every event (0).
+  struct TEventRecord {
+    uint32_t signal;
+    bool trigger;
+  };
+  std::vector<TEventRecord> pending_events_;
 };
 
 }  // namespace Kelvox

@@ -3,6 +3,7 @@
 // (kx_vcd_parts.h); a small one, or one from a pipe, on the loading thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kelvox {
@@ -23,6 +24,9 @@ struct TKxVcdLoadOptions {
   // written (TKxVcdParser::Append): the reader's tables of codes, which a
   // load otherwise gives back at its end.
   bool keep_for_append = false;
+  // When not 0, the histories of each part read apart map at most this many
+  // bytes: tests give a part too little memory.
+  uint64_t part_map_limit = 0;
 };
 
 inline constexpr int kMaxDefaultThreads = 16;
@@ -31,9 +35,27 @@ inline constexpr int kMaxLoadThreads = 64;
 
 // The options of the process's loads.
 TKxVcdLoadOptions& VcdLoadOptions();
-// The thread count of the next load, from the options, the environment and
-// the machine.
+// The thread count of the next load as the options or the environment
+// give it, else the machine's hardware threads (at most
+// kMaxDefaultThreads), which a load by default takes fewer of
+// (VcdDefaultThreads).
 int VcdLoadThreads();
+// Whether the options or the environment give the thread count.
+bool VcdThreadsChosen();
+// The threads a load takes by default for a value section of
+// section_bytes in a dump of `codes` identifier codes, at most `most`: a
+// thread for every kBytesPerPart of the section, no more than the knee
+// beyond which more threads were measured slower (the joining of the
+// parts on one thread, the memory's bandwidth), and no more than the
+// section's work per byte pays for against what each part costs for
+// every code (its histories, joined and visited once per part).
+int VcdDefaultThreads(uint64_t section_bytes, std::size_t codes, int most);
+// The threads the last load read its value section on (1 on one thread).
+int VcdLastLoadThreads();
+void VcdNoteLoadThreads(int threads);
+
+inline constexpr uint64_t kBytesPerPart = uint64_t{16} << 20;
+inline constexpr int kKneeThreads = 8;
 // A thread count as the command line or the environment gives it: 1 to
 // kMaxLoadThreads; 0 for anything else.
 int VcdParseThreadCount(const char* text);

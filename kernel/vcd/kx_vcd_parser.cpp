@@ -1,5 +1,7 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -73,10 +75,30 @@ int TKxVcdParser::Open(const char* path) {
   return result == kLoadOutOfMemory ? AbandonForMemory(!reported) : result;
 }
 
+int TKxVcdParser::OpenStream(const char* path, std::FILE* stream, uint64_t total,
+                             const std::atomic<uint64_t>* progress) {
+  int result;
+  bool reported = true;
+  try {
+    ResetReader();
+    result = LoadOpened(path, scanner_.OpenStream(stream, total, progress));
+  } catch (const std::bad_alloc&) {
+    result = kLoadOutOfMemory;
+    reported = MemoryRanOut();
+  }
+  return result == kLoadOutOfMemory ? AbandonForMemory(!reported) : result;
+}
+
 int TKxVcdParser::Load(const char* path) {
   ResetReader();
+  const bool opened = scanner_.OpenFile(path);
+  // Only a file of its own can be cut into parts.
   path_ = path ? path : "";
-  if (!scanner_.OpenFile(path)) {
+  return LoadOpened(path, opened);
+}
+
+int TKxVcdParser::LoadOpened(const char* path, bool opened) {
+  if (!opened) {
     const int reason = errno;
     print_message("VCD Parser: can't open %s\n", path ? path : "");
     // Why, on a line of its own: the line above stays as scripts know it.
@@ -101,7 +123,8 @@ int TKxVcdParser::Load(const char* path) {
     history_->ReleaseUnused();
     declared_.ReleaseUnused();
   }
-  table_bytes_at_end_ = TableBytes();
+  // (FinishSlots may have given back the biggest tables already.)
+  table_bytes_at_end_ = std::max(table_bytes_at_end_, TableBytes());
   KeepForAppend(result, changes_read);
   resume_.sealed_at = resume_.offset;  // sealed above
   scanner_.CloseFile();
@@ -110,9 +133,12 @@ int TKxVcdParser::Load(const char* path) {
   // A history that missed a change makes the whole load incomplete, at
   // whatever point the reading stopped, the filing of the last values too.
   if (MemoryRanOut()) return kLoadOutOfMemory;
-  // The last dump is told once every variable holds its last value.
-  if (changes_read && (result == 0 || result == kLoadBrokenOff)) PrintLastDump();
-  if (scanner_.Cancelled() || result == kLoadCancelled) {
+  // The last dump is told once every variable holds its last value; a
+  // cancelled load keeps nothing to tell of, also when the reader saw the
+  // cancel as the end of its input.
+  const bool cancelled = scanner_.Cancelled() || result == kLoadCancelled;
+  if (changes_read && !cancelled && (result == 0 || result == kLoadBrokenOff)) PrintLastDump();
+  if (cancelled) {
     // A cancelled load leaves nothing half built: the kernel is as after
     // start-up, with the cancel counted as the load's one error.
     ResetReader();
@@ -131,10 +157,7 @@ bool TKxVcdParser::MemoryRanOut() const { return history_ && history_->MemoryRan
 int TKxVcdParser::AbandonForMemory(bool report) {
   ResetReader();
   if (report) {
-    if (kx_exception(kFatalCantAllocate)) {
-      print_message(" #can't allocate memory\n");
-      print_message(" ##abort\n");
-    }
+    ReportFault(kFatalCantAllocate, "can't allocate memory", "abort");
     // The report finished the simulation; the reset state stands.
     if (gKxSim) gKxSim->ResetSimulator();
   }
@@ -154,8 +177,10 @@ void TKxVcdParser::ResetReader() {
   ReturnFreedMemory();
   scanner_.Reset();
   history_ = nullptr;
+  path_.clear();
   dump_mode_ = kDumpModeNone;
   value_changes_ = 0;
+  table_bytes_at_end_ = 0;
   now_ = 0;
   time_factor_ = 1;
   time_backwards_warned_ = false;

@@ -11,7 +11,9 @@
 // however many scopes show the signal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -66,6 +68,14 @@ class TKxVcdParser {
   int Append();
   // The last Open (or Append) kept what Append needs.
   bool CanAppend() const { return resume_.valid; }
+  // Open for a dump that another reader turns into VCD text as it goes (an
+  // FST file, kernel/fst/): stream is read as it comes and closed at the
+  // end; path names the dump. The load's progress is progress of total,
+  // the other reader's own measure. The value changes are read on this
+  // thread: a stream cannot be cut into parts.
+  int OpenStream(const char* path, std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress);
+  // An error of the other reader, counted with the reader's own.
+  void CountError() { scanner_.CountError(); }
 
   int ErrorCount() const { return scanner_.ErrorCount(); }
   int WarningCount() const { return scanner_.WarningCount(); }
@@ -191,6 +201,8 @@ class TKxVcdParser {
   // Open's steps after the reset; may throw std::bad_alloc, which Open
   // turns into a failed load.
   int Load(const char* path);
+  // Load after the input was opened (opened: false when it could not be).
+  int LoadOpened(const char* path, bool opened);
   // A history that could not record a change: the load cannot be complete.
   bool MemoryRanOut() const;
   // Throws away what the load built and fails it: kLoadOutOfMemory.

@@ -1,12 +1,14 @@
 #include "kernel/vcd/kx_vcd_parts.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
+#include <new>
 
 #include "kernel/design/kx_pools.h"
 #include "kernel/design/kx_var.h"
@@ -74,21 +76,49 @@ class TWindowedFile {
   std::size_t size_ = 0;
 };
 
+// The C library gives every thread that allocates a heap of its own, each
+// a reservation of 64 MB of address space: on eight threads that was most
+// of the address space a load took (600 MB against 236 MB on one thread),
+// and a load under a limit of it failed where one thread loaded. The runs
+// allocate little from the heap (their chunks come from their own
+// arenas), so the threads share one, which measured no slower. A limit the
+// user set in the environment is left as it is.
+void LimitMallocArenas() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  static const bool once = [] {
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 1);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
+// The stack of a thread that reads parts; more under the sanitizers,
+// whose frames are larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kWorkerStackBytes = std::size_t{8} << 20;
+#else
+constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
+#endif
+
 }  // namespace
 
 int TKxVcdParser::ReadValueChangesInParts() {
-  const int threads = VcdLoadThreads();
+  VcdNoteLoadThreads(1);
   const TKxVcdLoadOptions& options = VcdLoadOptions();
   // A pipe has no size: it is read as it comes.
   const uint64_t size = VcdLoadProgress().total_bytes.load(std::memory_order_relaxed);
   const uint64_t from = scanner_.OffsetOf(scanner_.Cursor());
-  if (threads < 2 || !history_ || !gKxSim || path_.empty() || size <= from ||
-      size - from < options.min_parallel_bytes)
+  if (!history_ || !gKxSim || path_.empty() || size <= from || size - from < options.min_parallel_bytes)
     return -1;
+  const int threads =
+      VcdThreadsChosen() ? VcdLoadThreads() : VcdDefaultThreads(size - from, slots_.size(), VcdLoadThreads());
+  if (threads < 2) return -1;
   const uint64_t part_bytes =
       options.part_bytes ? options.part_bytes : (size - from + static_cast<uint64_t>(threads) - 1) / threads;
   std::vector<uint64_t> starts = TKxVcdParts::Cut(path_.c_str(), from, size, part_bytes);
   if (starts.size() < 2 || !PrepareParts()) return -1;
+  VcdNoteLoadThreads(threads);
   TKxVcdParts parts(*this, std::move(starts), threads);
   return parts.Load();
 }
@@ -223,6 +253,13 @@ void TKxVcdParts::Work() {
 void TKxVcdParts::RunPart(std::size_t k) {
   TPart& part = *parts_[k];
   if (passed_[k].load(std::memory_order_relaxed)) return;
+  // Once a run apart has run out of memory, the parts not begun yet are
+  // read in place, one after the other, as their turns come: the load
+  // goes on with fewer threads rather than fail.
+  if (k > 0 && short_of_memory_.load(std::memory_order_relaxed)) {
+    part.failed = true;
+    return;
+  }
   try {
     if (k == 0) {
       part.scanner = &parser_.scanner_;
@@ -240,20 +277,33 @@ void TKxVcdParts::RunPart(std::size_t k) {
       part.scanner->SetLog(&part.log);
       part.control = std::make_unique<TKxDumpControl>();
       part.control->DeferFaults(true);
+      part.control->LimitArena(static_cast<std::size_t>(VcdLoadOptions().part_map_limit));
       part.run = std::make_unique<TKxVcdReplay>(parser_, *part.scanner, part.control.get(), true);
     }
     part.run->SetLog(&part.log);
     part.run->WatchParts(&starts_, k + 1, passed_.get());
     part.run->Run();
     Finish(part);
+    // A run apart that could not record every change is read again, in
+    // place; its memory goes back at once, for the runs still going.
+    if (k > 0 && part.control->MemoryRanOut()) GiveUpApart(part);
   } catch (...) {
     // The first part's run wrote the kernel's histories: its failure is
     // the load's, as on one thread. Another part is read again.
     if (k == 0)
       failure_ = std::current_exception();
     else
-      part.failed = true;
+      GiveUpApart(part);
   }
+}
+
+void TKxVcdParts::GiveUpApart(TPart& part) {
+  part.failed = true;
+  short_of_memory_.store(true, std::memory_order_relaxed);
+  part.run.reset();
+  part.control.reset();
+  part.own_scanner.reset();
+  part.scanner = nullptr;
 }
 
 void TKxVcdParts::WaitFor(std::size_t k) {
@@ -267,7 +317,7 @@ void TKxVcdParts::StopAfter(std::size_t k) {
 
 void TKxVcdParts::StopWorkers() {
   if (!parts_.empty()) StopAfter(0);
-  for (std::thread& worker : workers_) worker.join();
+  for (pthread_t worker : workers_) pthread_join(worker, nullptr);
   workers_.clear();
 }
 
@@ -429,13 +479,34 @@ int TKxVcdParts::Load() {
 }
 
 void TKxVcdParts::StartWorkers() {
+  LimitMallocArenas();
   const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads_), parts_.size());
-  try {
-    while (workers_.size() < count) workers_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // Fewer threads than wanted; with none, this one reads every part first.
-    if (workers_.empty()) Work();
+  // A run needs little stack: the system's default (8 MB a thread) was
+  // most of the address space a load on many threads reserved.
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    Work();
+    return;
   }
+  pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+  try {
+    workers_.reserve(count);
+    while (workers_.size() < count) {
+      pthread_t worker;
+      if (pthread_create(&worker, &attributes, WorkOn, this) != 0) break;
+      workers_.push_back(worker);
+    }
+  } catch (const std::bad_alloc&) {
+    // The reserve failed: no thread was made.
+  }
+  pthread_attr_destroy(&attributes);
+  // Fewer threads than wanted; with none, this one reads every part first.
+  if (workers_.empty()) Work();
+}
+
+void* TKxVcdParts::WorkOn(void* parts) {
+  static_cast<TKxVcdParts*>(parts)->Work();
+  return nullptr;
 }
 
 bool TKxVcdParts::JoinParts() {

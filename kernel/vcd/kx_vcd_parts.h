@@ -15,12 +15,13 @@
 // design.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -59,8 +60,12 @@ class TKxVcdParts {
   // result.
   int EndLoad();
   void Work();
+  static void* WorkOn(void* parts);
   void RunPart(std::size_t k);
   void Finish(TPart& part);
+  // A run apart that ran out of memory: the part is read in place, and no
+  // run apart begins after it.
+  void GiveUpApart(TPart& part);
   void WaitFor(std::size_t k);
   // Stops the runs of the parts after k.
   void StopAfter(std::size_t k);
@@ -89,7 +94,8 @@ class TKxVcdParts {
   // passed_[k]: part k is read by another run, or not needed; its run stops.
   std::unique_ptr<std::atomic<bool>[]> passed_;
   std::atomic<std::size_t> next_part_{0};
-  std::vector<std::thread> workers_;
+  std::atomic<bool> short_of_memory_{false};
+  std::vector<pthread_t> workers_;
   int threads_;
   std::unordered_set<int32_t> events_set_;
   std::unordered_set<int32_t> warned_;  // members warned about

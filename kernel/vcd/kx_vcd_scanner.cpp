@@ -64,23 +64,21 @@ const char* PreviousLineStart(const char* floor, const char* line_start) {
 }  // namespace
 
 TKxVcdScanner::TKxVcdScanner(std::size_t block_bytes)
-    : capacity_(std::max(block_bytes, kMaxLineBytes)), block_(new char[capacity_ + 1 + kScanPadding]()) {
-  begin_ = end_ = data_end_ = cursor_ = block_;
-  counted_pos_ = block_;
-  *block_ = 0;
+    : capacity_(std::max(block_bytes, kMaxLineBytes)),
+      block_(std::make_unique<char[]>(capacity_ + 1 + kScanPadding)) {
+  begin_ = end_ = data_end_ = cursor_ = block_.get();
+  counted_pos_ = block_.get();
+  block_[0] = 0;
   section_.reserve(256);
 }
 
-TKxVcdScanner::~TKxVcdScanner() {
-  CloseFile();
-  delete[] block_;
-}
+TKxVcdScanner::~TKxVcdScanner() { CloseFile(); }
 
 void TKxVcdScanner::Reset() {
   CloseFile();
-  begin_ = end_ = data_end_ = cursor_ = block_;
-  counted_pos_ = block_;
-  *block_ = 0;
+  begin_ = end_ = data_end_ = cursor_ = block_.get();
+  counted_pos_ = block_.get();
+  block_[0] = 0;
   has_rest_ = eof_ = read_any_ = too_long_pending_ = cut_pending_ = cut_seen_ = quiet_cut_ = input_failed_ =
       cancelled_ = false;
   current_ = 0;
@@ -96,6 +94,8 @@ void TKxVcdScanner::Reset() {
   log_ = nullptr;
   stop_ = nullptr;
   stopped_ = false;
+  progress_source_ = nullptr;
+  progress_total_ = 0;
 }
 
 namespace {
@@ -128,6 +128,18 @@ bool TKxVcdScanner::OpenFile(const char* path) {
   TKxLoadProgress& progress = VcdLoadProgress();
   progress.bytes_read.store(0, std::memory_order_relaxed);
   progress.total_bytes.store(file_ ? RegularFileSize(file_) : 0, std::memory_order_relaxed);
+  read_offset_ = block_offset_ = 0;
+  return file_ != nullptr;
+}
+
+bool TKxVcdScanner::OpenStream(std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress) {
+  CloseFile();
+  file_ = stream;
+  progress_source_ = progress;
+  progress_total_ = progress ? total : 0;
+  TKxLoadProgress& load = VcdLoadProgress();
+  load.bytes_read.store(0, std::memory_order_relaxed);
+  load.total_bytes.store(progress_total_, std::memory_order_relaxed);
   read_offset_ = block_offset_ = 0;
   return file_ != nullptr;
 }
@@ -340,7 +352,12 @@ std::size_t TKxVcdScanner::ReadFully(char* to, std::size_t want) {
   const uint64_t counted =
       read_offset_ < progress_until_ ? std::min<uint64_t>(got, progress_until_ - read_offset_) : 0;
   read_offset_ += got;
-  VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
+  if (progress_source_)
+    VcdLoadProgress().bytes_read.store(
+        std::min(progress_source_->load(std::memory_order_relaxed), progress_total_),
+        std::memory_order_relaxed);
+  else
+    VcdLoadProgress().bytes_read.fetch_add(counted, std::memory_order_relaxed);
   if (std::ferror(file_)) {
     std::clearerr(file_);
     Say("VCD Parser: file read error\n");
@@ -467,7 +484,7 @@ void TKxVcdScanner::SaveLinesBefore(const char* end) {
 
 void TKxVcdScanner::PreserveViews() {
   auto keep = [this](std::string_view& view, std::string& store) {
-    if (view.data() >= block_ && view.data() <= block_ + capacity_) {
+    if (view.data() >= block_.get() && view.data() <= block_.get() + capacity_) {
       store.assign(view);
       view = store;
     }

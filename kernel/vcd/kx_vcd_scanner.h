@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ class TKxVcdScanner {
   void Reset();
   // Opens the file for reading; false when it cannot be opened.
   bool OpenFile(const char* path);
+  // Reads stream instead of a file, and closes it at the end. The load's
+  // progress is what progress says of total (null: nothing is said).
+  bool OpenStream(std::FILE* stream, uint64_t total, const std::atomic<uint64_t>* progress);
   void CloseFile();
 
   // ---- A part of the file ---------------------------------------------------
@@ -229,7 +233,7 @@ class TKxVcdScanner {
   }
 
   std::size_t capacity_;
-  char* block_;
+  std::unique_ptr<char[]> block_;
   char* begin_;              // first byte of the data
   char* end_;                // end of the whole lines in the buffer; *end_ is 0
   char* data_end_;           // end of the data read, pending rest included
@@ -255,6 +259,8 @@ class TKxVcdScanner {
   uint64_t first_read_ = 0;
   TKxVcdMessageLog* log_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
+  const std::atomic<uint64_t>* progress_source_ = nullptr;
+  uint64_t progress_total_ = 0;
   bool stopped_ = false;
 
   int8_t kind_ = kVcdEndOfFile;

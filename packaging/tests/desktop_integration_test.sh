@@ -1,8 +1,8 @@
 #!/bin/sh
-# The desktop entry and the VCD type as a desktop sees them once installed:
-# the entry is valid, and in a scratch data folder GIO (what GNOME's file
-# manager asks) types dumps as VCD by name and by content, and offers Kelvox
-# for them.
+# The desktop entry and the VCD and FST types as a desktop sees them once
+# installed: the entry is valid, and in a scratch data folder GIO (what
+# GNOME's file manager asks) types dumps as VCD or FST by name and by
+# content, and offers Kelvox for them.
 # usage: desktop_integration_test.sh PACKAGING_DIR KELVOX EXAMPLE_VCD SCRATCH
 set -eu
 packaging=$1 example=$3 scratch=$4
@@ -18,9 +18,10 @@ fail() {
 report=$(desktop-file-validate "$entry" 2>&1) || true
 [ -z "$report" ] || fail "desktop-file-validate $entry: $report"
 
-vcd_type=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$packaging/kelvox-mime.xml")
-[ "$vcd_type" = application/vnd.gtkwave-vcd ] || fail "the MIME XML declares '$vcd_type'"
-grep -qx "MimeType=$vcd_type;" "$entry" || fail "the desktop entry does not open $vcd_type"
+types=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$packaging/kelvox-mime.xml" | tr '\n' ' ')
+vcd_type=application/vnd.gtkwave-vcd fst_type=application/vnd.gtkwave-fst
+[ "$types" = "$vcd_type $fst_type " ] || fail "the MIME XML declares '$types'"
+grep -qx "MimeType=$vcd_type;$fst_type;" "$entry" || fail "the desktop entry does not open $vcd_type and $fst_type"
 
 rm -rf "$scratch"
 data=$scratch/share
@@ -58,9 +59,19 @@ notes|some text|!$vcd_type
 script.sh|echo \$date|!$vcd_type
 EOF
 
-offered=$(gio mime "$vcd_type")
-printf '%s\n' "$offered" | grep -q '^[[:space:]]*kelvox\.desktop$' ||
-  fail "kelvox.desktop is not offered for $vcd_type: $offered"
+# FST by name, and by its header block's first bytes without the name.
+printf '\000\000\000\000\000\000\000\001\111\000\000\000\000\000\000' >"$files/dump-fst"
+cp "$files/dump-fst" "$files/trace.fst"
+for name in dump-fst trace.fst; do
+  got=$(content_type "$files/$name")
+  [ "$got" = "$fst_type" ] || fail "$name is typed '$got', not $fst_type"
+done
+
+for type in "$vcd_type" "$fst_type"; do
+  offered=$(gio mime "$type")
+  printf '%s\n' "$offered" | grep -q '^[[:space:]]*kelvox\.desktop$' ||
+    fail "kelvox.desktop is not offered for $type: $offered"
+done
 
 [ "$failures" = 0 ] || exit 1
-echo "desktop entry and VCD type: all checks passed"
+echo "desktop entry and the VCD and FST types: all checks passed"

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "app/kx_command_line.h"
+#include "tests/support/unique_temp_path.h"
 
 #include <optional>
 
@@ -23,7 +27,8 @@ TEST(CommandLineTest, ModesAndDumps) {
       {{"--help"}, TStartMode::kHelp, ""},
       {{"a.vcd", "-h"}, TStartMode::kHelp, "a.vcd"},
       {{"--version"}, TStartMode::kVersion, ""},
-      {{"a.vcd", "b.vcd"}, TStartMode::kUsageError, ""},
+      // The second file is told by its content (SortFiles, below).
+      {{"a.vcd", "b.vcd"}, TStartMode::kWindow, "a.vcd"},
       {{"a.vcd", "rows.sig"}, TStartMode::kWindow, "a.vcd"},
       {{"a.vcd", "rows.sig", "more.sig"}, TStartMode::kUsageError, ""},
       {{"--console", "a.vcd", "rows.sig"}, TStartMode::kUsageError, ""},
@@ -32,7 +37,8 @@ TEST(CommandLineTest, ModesAndDumps) {
       {{"--", "--console"}, TStartMode::kWindow, "--console"},
       {{"--console", "--", "-odd.vcd"}, TStartMode::kConsole, "-odd.vcd"},
       {{"--"}, TStartMode::kWindow, ""},
-      {{"--", "a", "b"}, TStartMode::kUsageError, ""},
+      {{"--", "a", "b"}, TStartMode::kWindow, "a"},
+      {{"--", "a", "b", "c"}, TStartMode::kUsageError, ""},
   };
   for (const Case& c : cases) {
     const TCommandLine line = ParseCommandLine(c.args);
@@ -111,7 +117,7 @@ TEST(CommandLineTest, RangeAndCursorsForTheWindow) {
       {{"--console", "a.vcd", "--to", "5"}, TStartMode::kUsageError, {}, {}, {}},
       {{"a.vcd", "--cursor", "1", "--cursor", "2", "--cursor", "3", "--cursor", "4", "--cursor", "5"},
        TStartMode::kUsageError, {}, {}, {}},
-      {{"--", "a.vcd", "--from"}, TStartMode::kUsageError, {}, {}, {}},   // after "--" only files
+      {{"--", "a.vcd", "--from"}, TStartMode::kWindow, {}, {}, {}},   // after "--" only files
   };
   for (const Case& c : cases) {
     const TCommandLine line = ParseCommandLine(c.args);
@@ -121,6 +127,37 @@ TEST(CommandLineTest, RangeAndCursorsForTheWindow) {
     EXPECT_EQ(line.view.to, c.to) << testing::PrintToString(c.args);
     EXPECT_EQ(line.view.cursors, c.cursors) << testing::PrintToString(c.args);
   }
+}
+
+// Files are told apart by their content, whatever their names end in.
+TEST(CommandLineTest, FilesSortedByContent) {
+  const std::string base = KelvoxTest::UniqueDumpPath("kelvox_line_");
+  const std::string dump = base + ".vcd", view = base + ".view", save = base + ".sav", other = base + "2.vcd";
+  std::ofstream(dump) << "$timescale 1ns $end\n";
+  std::ofstream(other) << "$timescale 1ns $end\n";
+  std::ofstream(view) << "Kelvox view 1\ndump \"x.vcd\"\n";
+  std::ofstream(save) << "[*]\n[dumpfile] \"x.vcd\"\n";
+  struct Case {
+    std::vector<std::string> args;
+    TStartMode mode;
+    std::string dump, view_file;
+  } cases[] = {
+      {{dump, view}, TStartMode::kWindow, dump, view},
+      {{view}, TStartMode::kWindow, "", view},
+      {{save}, TStartMode::kWindow, "", save},
+      {{dump}, TStartMode::kWindow, dump, ""},
+      {{dump, other}, TStartMode::kUsageError, "", ""},
+      {{dump, base + ".missing"}, TStartMode::kWindow, dump, base + ".missing"},  // the window names it
+      {{"--console", view}, TStartMode::kConsole, view, ""},
+  };
+  for (const Case& c : cases) {
+    TCommandLine line = ParseCommandLine(c.args);
+    SortFiles(line);
+    EXPECT_EQ(line.mode, c.mode) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.dump, c.dump) << testing::PrintToString(c.args);
+    EXPECT_EQ(line.view_file, c.view_file) << testing::PrintToString(c.args);
+  }
+  for (const std::string& path : {dump, view, save, other}) std::remove(path.c_str());
 }
 
 }  // namespace

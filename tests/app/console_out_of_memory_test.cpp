@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,9 +33,8 @@ struct TRun {
   std::string err;
 };
 
-// kelvox --console dump < /dev/null, or kelvox --export OUT dump, under
-// the limit.
-TRun RunLimited(const std::string& dump, const char* export_to = nullptr) {
+// kelvox ARGS < /dev/null under the limit.
+TRun RunLimited(const std::string& dump, const std::vector<std::string>& args) {
   const std::string out_path = dump + ".out";
   const std::string err_path = dump + ".err";
   TRun run;
@@ -48,10 +48,10 @@ TRun RunLimited(const std::string& dump, const char* export_to = nullptr) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (export_to)
-      execl(KELVOX_BINARY, KELVOX_BINARY, "--export", export_to, dump.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(KELVOX_BINARY, KELVOX_BINARY, "--console", dump.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(KELVOX_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KELVOX_BINARY, argv.data());
     _exit(121);
   }
   if (child < 0) return run;
@@ -62,6 +62,9 @@ TRun RunLimited(const std::string& dump, const char* export_to = nullptr) {
   std::remove(err_path.c_str());
   return run;
 }
+
+// kelvox --console dump < /dev/null under the limit.
+TRun RunLimited(const std::string& dump) { return RunLimited(dump, {"--console", dump}); }
 
 // Short changes to a register of 102400 bits (a record once held the whole
 // widened value: 1.3 GB for this 0.5 MB file).
@@ -138,7 +141,7 @@ TEST_P(ConsoleOutOfMemory, TheLoadFailsAndSaysWhy) {
   const TRun run = RunLimited(path);
   // The export says the same, not a warning of the reader's.
   const std::string out = path + ".export.vcd";
-  const TRun exported = RunLimited(path, out.c_str());
+  const TRun exported = RunLimited(path, {"--export", out, path});
   std::remove(path.c_str());
   EXPECT_EQ(exported.status, 1 << 8) << exported.err;
   EXPECT_EQ(exported.err, "kelvox: can't load " + path + ": memory ran out; nothing of the dump is loaded\n");
@@ -158,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(Dumps, ConsoleOutOfMemory,
                          ::testing::Values(TBigDump{"many_variables", WriteManyVariablesDump},
                                            TBigDump{"wide_declarations", WriteTooManyWideDeclarationsDump}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of 16384 x 16384 pixels needs 1 GB: the rendering says that
+// it is too large to allocate, not that the file can't be written.
+TEST(RenderOutOfMemory, APictureTooLargeToAllocateSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const std::string path = TempDump("render");
+  std::ofstream(path) << "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
+                         "$enddefinitions $end\n#0\n0!\n#5\n1!\n";
+  const std::string out = path + ".png";
+  const TRun run = RunLimited(path, {"--render", out, path, "--size", "16384x16384"});
+  std::remove(path.c_str());
+  EXPECT_EQ(run.status, 1 << 8) << run.err;
+  EXPECT_EQ(run.err, "kelvox: a picture of 16384x16384 pixels is too large to allocate\n");
+  EXPECT_FALSE(std::ifstream(out).good());
+}
 
 struct TSmallDump {
   const char* name;

@@ -129,6 +129,30 @@ TEST_F(ExportCommandRun, WritesTheChosenSignalsOfTheWindow) {
   EXPECT_EQ(text.substr(values), "#7\n$dumpvars\nb1 !\n0\"\n$end\n#10\n1\"\n#4294967306\nb10 !\n");
 }
 
+// OUT.fst is written as FST, and an FST dump is read as the input: the
+// VCD export of the FST export is the VCD export of the dump.
+TEST_F(ExportCommandRun, AnFstNameWritesFstAndFstIsReadBack) {
+  std::string messages;
+  ASSERT_EQ(Run({"--signals", "top.count,top.core", "--from", "7"}, messages), 0) << messages;
+  const std::string direct = Output();
+  const std::string fst = out_ + ".fst";
+  std::vector<const char*> to_fst{"kelvox", "--export", fst.c_str(), dump_.c_str(), "--signals",
+                                  "top.count,top.core", "--from", "7"};
+  std::ostringstream stream;
+  ASSERT_EQ(ExportMain(static_cast<int>(to_fst.size()), to_fst.data(), stream), 0) << stream.str();
+  std::ifstream written(fst, std::ios::binary);
+  char first[2] = {1, 1};
+  written.read(first, 2);
+  EXPECT_EQ(first[0], 0) << "not an FST file";
+  std::vector<const char*> back{"kelvox", "--export", out_.c_str(), fst.c_str()};
+  ASSERT_EQ(ExportMain(static_cast<int>(back.size()), back.data(), stream), 0) << stream.str();
+  std::remove(fst.c_str());
+  const std::string again = Output();
+  // The header's date and version lines are the export's own.
+  const auto body = [](const std::string& text) { return text.substr(text.find("$timescale")); };
+  EXPECT_EQ(body(again), body(direct));
+}
+
 // Names as the program writes them: whole, with "$", and escaped where
 // they hold a dot or a comma.
 TEST_F(ExportCommandRun, OddNamesAreChosenByTheirPaths) {

@@ -41,7 +41,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   TRenderOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"out.png", "in.vcd", "--size", "640x200", "--signals", "top.clk,top.count", "--from",
-                     "2", "--to", "9", "--cursor", "3", "--cursor", "7", "--format", "top.count=sfixed2"},
+                     "2", "--to", "9", "--cursor", "3", "--cursor", "7", "--format", "top.count=sfixed2", "--analog", "top.count=lines-view"},
                     options, error))
       << error;
   EXPECT_EQ(options.request.out_path, "out.png");
@@ -53,6 +53,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
   EXPECT_EQ(options.request.to, 9u);
   EXPECT_EQ(options.request.cursors, (std::vector<uint64_t>{3, 7}));
   EXPECT_EQ(options.request.formats, (std::vector<std::pair<std::string, std::string>>{{"top.count", "sfixed2"}}));
+  EXPECT_EQ(options.request.analog, (std::vector<std::pair<std::string, std::string>>{{"top.count", "lines-view"}}));
   TRenderOptions defaults;
   ASSERT_TRUE(Parse({"a.png", "b.vcd"}, defaults, error));
   EXPECT_EQ(defaults.request.width, 1280);
@@ -77,6 +78,7 @@ TEST(RenderCommand, ArgumentsAreReadOrRefusedWithAReason) {
       {"out.png", "in.vcd", "--width", "5"},
       {"out.png", "in.vcd", "--format", "top.count"},
       {"out.png", "in.vcd", "--format", "=hex"},
+      {"out.png", "in.vcd", "--analog", "top.count"},
   };
   for (const auto& args : refused) {
     TRenderOptions o;
@@ -154,6 +156,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     const char* out;
     const char* says;
     std::vector<std::pair<std::string, std::string>> formats = {};
+    std::vector<std::pair<std::string, std::string>> analog = {};
   };
   const TCase cases[] = {
       {"unknown name", {"top.clk", "top.nothing"}, {}, {}, {}, nullptr, "no signal top.nothing"},
@@ -165,6 +168,8 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
       {"a bit in signed", {}, {}, {}, {}, nullptr, "no format signed for top.clk", {{"top.clk", "signed"}}},
       {"no such format", {}, {}, {}, {}, nullptr, "no format fixed200", {{"top.count", "fixed200"}}},
       {"format of no row", {"top.clk"}, {}, {}, {}, nullptr, "which is no row", {{"top.count", "hex"}}},
+      {"no such style", {}, {}, {}, {}, nullptr, "no analog style dots", {}, {{"top.count", "dots"}}},
+      {"a bit as analog", {}, {}, {}, {}, nullptr, "is no vector", {}, {{"top.clk", "steps"}}},
   };
   for (const TCase& c : cases) {
     TRenderOptions options;
@@ -174,6 +179,7 @@ TEST_F(RenderRun, EachFailureIsOneLineAndNoFile) {
     options.request.to = c.to;
     options.request.cursors = c.cursors;
     options.request.formats = c.formats;
+    options.request.analog = c.analog;
     std::string message;
     EXPECT_EQ(Run(options, message), 1) << c.what;
     EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
@@ -209,7 +215,7 @@ TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
   options.request.out_path = Output(".png");
   options.request.width = 320;
   options.request.height = 100;
-  options.signal_list = list;
+  options.view_file = list;
   std::string message;
   ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_NE(message.find("Can't find wire: Kelvox.top.gone"), std::string::npos) << message;
@@ -232,4 +238,35 @@ TEST_F(RenderRun, TheSignalsOfADeepDesignAreFound) {
   std::string message;
   ASSERT_EQ(Run(options, message), 0) << message;
   EXPECT_TRUE(Exists(options.request.out_path));
+}
+
+// --view takes any of the three kinds by content: here a view and a
+// GTKWave save file naming the same first signal, one also a signal the
+// dump lacks.
+TEST_F(RenderRun, AViewOrAGtkwaveSaveFileGivesTheRows) {
+  std::ifstream dump(dump_);
+  const std::string text(std::istreambuf_iterator<char>(dump), {});
+  std::istringstream words(text.substr(text.find("$var ")));
+  std::string kw, type, width, code, name;
+  words >> kw >> type >> width >> code >> name;
+  const std::string view = Output(".txt"), save = Output(".any");
+  std::ofstream(view) << "Kelvox view 1\nrange 2 8\ncursor C1 4\nsignal \"Kelvox.top." << name
+                      << "\" height=40\nsignal \"Kelvox.top.gone\"\n";
+  std::ofstream(save) << "[*]\n[timestart] 2\n*-1 4\n@28\ntop." << name << "\n";
+  for (const std::string& file : {view, save}) {
+    TRenderOptions options;
+    options.request.out_path = Output(".png");
+    options.request.width = 320;
+    options.request.height = 100;
+    options.view_file = file;
+    std::string message;
+    ASSERT_EQ(Run(options, message), 0) << message;
+    EXPECT_EQ(message.find("Can't find wire: Kelvox.top.gone") != std::string::npos, file == view) << message;
+    EXPECT_TRUE(Exists(options.request.out_path));
+  }
+  const char* args[] = {"kelvox", "--render", "out.png", "in.vcd", "--view", "v.kvw"};
+  TRenderOptions parsed;
+  std::string error;
+  ASSERT_TRUE(ParseRenderArguments(6, args, 1, parsed, error)) << error;
+  EXPECT_EQ(parsed.view_file, "v.kvw");
 }

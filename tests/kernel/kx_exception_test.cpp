@@ -38,6 +38,21 @@ TEST_F(ExceptionTest, ThreeTimesThenSilent) {
   EXPECT_EQ(ExceptionOccurrences(kErrBitSelectNonVector), 4u);
 }
 
+// A report's two detail lines follow its header while it is told, a
+// consequence may be left out, and the texts are never formats.
+TEST_F(ExceptionTest, ReportFaultPrintsTheDetailLinesWhileTheCodeIsTold) {
+  const std::string header = "#error(82002011h):\n-#internal process\n";
+  ReportFault(kErrBitSelectNonVector, "bit select of %s", "ignored");
+  EXPECT_EQ(KelvoxTest::CapturedText(), header + " #bit select of %s\n ##ignored\n");
+  KelvoxTest::ClearCaptured();
+  ReportFault(kErrBitSelectNonVector, "no consequence");
+  EXPECT_EQ(KelvoxTest::CapturedText(), header + " #no consequence\n");
+  ReportFault(kErrBitSelectNonVector, "third", "ignored");
+  KelvoxTest::ClearCaptured();
+  ReportFault(kErrBitSelectNonVector, "silenced", "ignored");
+  EXPECT_EQ(KelvoxTest::CapturedText(), "");
+}
+
 TEST_F(ExceptionTest, FatalStopsSimulationUntilSilenced) {
   EXPECT_TRUE(kx_exception(kFatalCantAllocate));
   EXPECT_EQ(KelvoxTest::CapturedText(),

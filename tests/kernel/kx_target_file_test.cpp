@@ -168,6 +168,13 @@ TEST_F(TargetFile, ALinkStaysALinkAndItsTargetIsWritten) {
     EXPECT_FALSE(bad.Open(error));
     EXPECT_EQ(error, "can't write " + c.path + ": " + c.says);
   }
+  if (geteuid() != 0) {  // root may write any file
+    chmod(real.c_str(), 0444);
+    TKxTargetFile read_only(real);
+    EXPECT_FALSE(read_only.Open(error));
+    EXPECT_EQ(error, "can't write " + real + ": Permission denied");
+    EXPECT_EQ(Text(real), "through links");
+  }
 }
 
 }  // namespace

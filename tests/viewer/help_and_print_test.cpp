@@ -1,11 +1,18 @@
 // The help page, the about box, and printing the window.
 #include <QFile>
+#include <QLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPageSize>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextBrowser>
 
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/dialogs/kx_settings_dialogs.h"
+#include "viewer/model/kx_window_start.h"
+#include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/kx_about_box.h"
 #include "viewer/kx_help_page.h"
 #include "viewer/waveform/kx_print_dialog.h"
@@ -30,6 +37,22 @@ TEST_F(HelpPageTest, TopicsShowTheirTextAndCaption) {
     EXPECT_FALSE(text.contains("$_")) << topic;  // every marker replaced
   }
   EXPECT_EQ(window_->HelpPage()->HelpMemo()->textInteractionFlags(), Qt::NoTextInteraction);
+}
+
+TEST_F(HelpPageTest, ThePictureIsFramedAndScaledAndTheTextTakesTheRest) {
+  window_->resize(1200, 750);
+  window_->show();
+  window_->ShowHelpTopic(0);
+  QTest::qWait(20);
+  TKxHelpPage* page = window_->HelpPage();
+  QLabel* picture = page->Picture();
+  EXPECT_EQ(picture->frameShape(), QFrame::Box);
+  const QPixmap shown = picture->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  const QPixmap full(":/kelvox/help/general.png");
+  // Smaller than the window it shows, so it does not pass for it.
+  EXPECT_LT(shown.deviceIndependentSize().width(), full.width() * 0.9);
+  EXPECT_GT(page->HelpMemo()->width(), page->width() / 2);
 }
 
 TEST(AboutBoxTest, Texts) {
@@ -60,6 +83,23 @@ TEST(PrintDialogTest, PreselectionAndChoice) {
   dialog.Item(2)->setChecked(true);
   dialog.ButtonOkClick();
   EXPECT_EQ(choice, 2);
+}
+
+// Each small dialog is wide enough for its whole title (a window manager
+// cuts what does not fit).
+TEST(PrintDialogTest, DialogsAreWideEnoughForTheirTitles) {
+  int choice = 1;
+  TFormPrint print(nullptr, &choice, nullptr);
+  TKxDisplaySettings settings;
+  TFormCosoleColors console(settings, nullptr);
+  TFormWfSettings waveform(settings, nullptr);
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&print, &console, &waveform}) {
+    dialog->layout()->activate();
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    EXPECT_GE(dialog->width(), TitleFitWidth(QFontMetrics(bold).horizontalAdvance(dialog->windowTitle())))
+        << dialog->windowTitle().toStdString();
+  }
 }
 
 TEST(PrintLayoutTest, ThreeScalings) {
@@ -94,6 +134,42 @@ TEST_F(PrintTest, EachScalingPrintsOnePageToAPdfFile) {
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
         << scaling;
   }
+}
+
+int PdfPages(const QByteArray& bytes) {
+  return static_cast<int>(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+}
+
+TEST_F(PrintTest, TheWaveformPageIsDrawnOntoThePrinterOverSeveralPages) {
+  EXPECT_EQ(window_->PrintScaling(), 0);  // "Print to fit page" first
+  ASSERT_TRUE(Open(ExampleDump()));
+  std::vector<TKxVar*> rows;
+  for (const char* name : {"top.clk", "top.core.data", "top.core.addr", "top.temperature"}) {
+    for (int copy = 0; copy < 30; ++copy) rows.push_back(window_->Host().FindVar(name));
+  }
+  window_->WaveformPage()->AddSignals(rows);
+  window_->resize(900, 600);
+  window_->show();
+  window_->PageControl()->setCurrentIndex(2);
+  QTest::qWait(20);
+  const int top = window_->WaveformPage()->Model().grid.TopRow();
+  const std::string path = WriteDump("") + ".pdf";
+  paths_.push_back(path);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  ASSERT_TRUE(window_->PrintWindow(printer, 0));
+  QFile pdf(QString::fromStdString(path));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  // 120 rows do not fit one A4 page at the screen's row height.
+  EXPECT_GE(PdfPages(bytes), 2);
+  // Drawn, not a picture of the screen: text in fonts and no image.
+  EXPECT_TRUE(bytes.contains("/Font"));
+  EXPECT_FALSE(bytes.contains("/Subtype /Image"));
+  // The screen's grid is as it was.
+  EXPECT_EQ(window_->WaveformPage()->Model().grid.TopRow(), top);
 }
 
 }  // namespace

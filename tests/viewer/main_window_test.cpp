@@ -1,6 +1,9 @@
 // The main window: start-up, loading, the time lists, closing.
 #include <QAction>
+#include <QCursor>
 #include <QDropEvent>
+#include <QMenu>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -8,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "fstapi.h"
 #include "tests/support/no_new_threads.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
@@ -37,6 +41,20 @@ TEST_F(MainWindowTest, StartUpState) {
   EXPECT_EQ(console[0], "Kelvox VCD Waveform Viewer (VCD Parser, version 0.4.275)");
   EXPECT_TRUE(console[1].startsWith("Copyright")) << console[1].toStdString();
   EXPECT_GE(window_->minimumWidth(), 575);
+}
+
+TEST_F(MainWindowTest, AMenuButtonIsNotLeftFramedWhenItsMenuCloses) {
+  window_->show();
+  QCursor::setPos(window_->mapToGlobal(QPoint(window_->width() / 2, window_->height() / 2)));
+  for (int i = 0; i < 4; ++i) {
+    QToolButton* button = window_->ToolButton(i);
+    ASSERT_NE(button->menu(), nullptr) << i;
+    // The mouse was over the button when its menu opened, and left while
+    // the menu took every mouse event.
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    emit button->menu()->aboutToHide();
+    EXPECT_TRUE(QTest::qWaitFor([button] { return !button->testAttribute(Qt::WA_UnderMouse); })) << i;
+  }
 }
 
 TEST_F(MainWindowTest, LoadSetsTheTimeListsAndAnotherLoadResetsThem) {
@@ -127,6 +145,10 @@ TEST_F(MainWindowTest, CancelInTheMiddleThenAGoodLoad) {
   if (Console().contains("VCD Parser: loading cancelled")) {
     EXPECT_EQ(Panel(2), " No Design");
     EXPECT_EQ(window_->HierarchyPage()->Tree().Empty(), true);
+    // Nothing of the cancelled dump is reported or remembered.
+    for (const QString& line : Console()) EXPECT_FALSE(line.startsWith("Last dump at")) << line.toStdString();
+    EXPECT_FALSE(window_->RecentDumps().contains(QFileInfo(QString::fromStdString(big)).absoluteFilePath()));
+    EXPECT_EQ(window_->windowTitle(), "Kelvox Waveform Viewer");
   }
   EXPECT_FALSE(window_->LoadProgressBar()->isVisibleTo(window_));
   EXPECT_TRUE(window_->ToolButton(0)->isEnabled());
@@ -164,6 +186,36 @@ TEST_F(MainWindowTest, ADroppedFileOpensLikeTheMenu) {
   ASSERT_TRUE(WaitLoaded());
   EXPECT_EQ(Panel(2), " Ready");
   EXPECT_EQ(Panel(0), " top");
+}
+
+// An FST file, whatever its name, opens as a VCD does: from the menu's
+// path and dropped onto the window.
+TEST_F(MainWindowTest, AnFstDumpOpensAsAVcdDoes) {
+  const std::string path = WriteDump("");  // a name of the test's own; the library writes the file
+  void* writer = fstWriterCreate(path.c_str(), 1);
+  ASSERT_NE(writer, nullptr);
+  fstWriterSetTimescale(writer, -9);
+  fstWriterSetScope(writer, FST_ST_VCD_MODULE, "top", nullptr);
+  const fstHandle clk = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_INPUT, 1, "clk", 0);
+  fstWriterSetUpscope(writer);
+  for (uint64_t t = 0; t < 10; ++t) {
+    fstWriterEmitTimeChange(writer, t * 5);
+    fstWriterEmitValueChange(writer, clk, t % 2 ? "1" : "0");
+  }
+  fstWriterClose(writer);
+
+  ASSERT_TRUE(Open(path));
+  EXPECT_EQ(Panel(2), " Ready");
+  EXPECT_EQ(Panel(1), " 1ns ");
+  EXPECT_EQ(Panel(0), " top");
+  EXPECT_TRUE(Console().join("\n").contains("Last dump at 45"));
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_, &drop);
+  ASSERT_TRUE(WaitLoaded());
+  EXPECT_EQ(Panel(2), " Ready");
 }
 
 TEST_F(MainWindowTest, CloseBoxSendsTheExitCommandAndKeepsTheWindow) {

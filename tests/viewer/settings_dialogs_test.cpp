@@ -47,6 +47,34 @@ TEST(SettingsDialogsTest, EditsStoreOnUpdateAndRestoreUndoesThem) {
   EXPECT_EQ(settings.unknown, 0x0000FF);
 }
 
+TEST(SettingsDialogsTest, OtherOpensThePickerForAnyColour) {
+  TKxDisplaySettings settings;
+  TFormWfSettings dialog(settings, nullptr);
+  TKxColourBox* box = dialog.Box("Unknown");
+  const int other = box->findText("Other...");
+  ASSERT_EQ(other, box->count() - 1);
+  QColor offered;
+  box->pick_colour = [&](QColor& colour) {
+    offered = colour;
+    colour = QColor(0x12, 0x34, 0x56);
+    return true;
+  };
+  box->setCurrentIndex(other);
+  emit box->activated(other);
+  EXPECT_EQ(offered, QColor(Qt::red));  // the picker starts at the colour shown
+  EXPECT_EQ(box->Colour(), 0x563412);
+  EXPECT_EQ(box->currentText(), "Custom #123456");
+  EXPECT_EQ(box->findText("Other..."), box->count() - 1);  // still last
+  // Cancelled: the colour before stays.
+  box->pick_colour = [](QColor&) { return false; };
+  box->setCurrentIndex(box->findText("Other..."));
+  emit box->activated(box->currentIndex());
+  EXPECT_EQ(box->Colour(), 0x563412);
+  EXPECT_NE(box->currentText(), "Other...");
+  dialog.ButtonUpdateClick();
+  EXPECT_EQ(settings.unknown, 0x563412);
+}
+
 TEST(SettingsDialogsTest, CancelLeavesTheRecordAndKeepsACustomColour) {
   TKxDisplaySettings settings;  // the console background is no standard colour
   TFormCosoleColors dialog(settings, nullptr);

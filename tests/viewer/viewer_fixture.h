@@ -10,6 +10,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QAction>
 #include <QLabel>
 #include <QTest>
 
@@ -31,6 +33,9 @@ class ViewerFixture : public ::testing::Test {
   void SetUp() override {
     window_ = Kelvox::StartViewer();
     ASSERT_NE(window_, nullptr);
+    // Each test starts from a window without memory of earlier views; the
+    // tests of that memory turn it on.
+    window_->SaveViewOnExitAction()->setChecked(false);
   }
   void TearDown() override {
     Kelvox::StopViewer();

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,57 @@ TEST_F(WavePainterTest, RealsInTheirThreeStyles) {
   row.realMin = row.realMax = 10;
   image = Draw(row, {Step(0, kRulerBefore, 0, "10")});
   EXPECT_EQ(At(image, 50, kHigh), Colour(settings_.text_frame));
+}
+
+// A vector as an analog trace of its numbers: levels between the range's
+// ends, a dense column's range as one stroke, x stretches as one box in
+// the Unknown colour, the view's range where the dump's is not read.
+TEST_F(WavePainterTest, VectorsAsAnalogTraces) {
+  TKxWaveWire row = Row(kBusRow, kFormatHex);
+  row.analog = kAnalogSteps;
+  row.numberFormat = row.format;
+  row.numberMin = 0;
+  row.numberMax = 18;  // 18 levels over the 18 pixels from low to high
+  auto number = [](uint64_t t, int flags, double v, std::size_t changes = 1) {
+    TKxTraceStep step = Step(t, flags, 0, nullptr, changes);
+    step.real = v;
+    step.no_value = std::isnan(v);
+    return step;
+  };
+  TKxTraceStep dense = number(40, kRulerInside, 9, 6);
+  dense.low = 3;
+  dense.high = 18;
+  const QImage image = Draw(row, {number(0, kRulerBefore, 0), number(20, kRulerInside, 9), dense,
+                                  number(60, kRulerInside, NAN), number(65, kRulerInside, NAN),
+                                  number(80, kRulerInside, 18), number(100, kRulerAtEnd, 18)});
+  const QColor strong = Colour(settings_.strong), unknown = Colour(settings_.unknown);
+  EXPECT_EQ(At(image, 10, kLow), strong);           // 0 at the low rail
+  EXPECT_EQ(At(image, 30, kLow - 9), strong);       // 9 half way up
+  EXPECT_EQ(At(image, 40, kHigh), strong);          // the column's largest ...
+  EXPECT_EQ(At(image, 40, kLow - 3), strong);       // ... down to its smallest
+  EXPECT_EQ(At(image, 40, kLow - 1), Colour(settings_.background));
+  EXPECT_EQ(At(image, 62, kMid), unknown);          // x from 60 to 80, one box
+  EXPECT_EQ(At(image, 70, kMid), unknown);
+  EXPECT_EQ(At(image, 90, kHigh), strong);          // 18 at the high rail
+  // An x among a dense column's values marks it whole.
+  dense.unknown = true;
+  const QImage glitch = Draw(row, {number(0, kRulerBefore, 0), dense});
+  EXPECT_EQ(At(glitch, 40, kLow), unknown);
+  // Scaled over the view: its own smallest and largest.
+  row.analogView = true;
+  const QImage view = Draw(row, {number(0, kRulerBefore, 4), number(50, kRulerInside, 6)});
+  EXPECT_EQ(At(view, 25, kLow), strong);
+  EXPECT_EQ(At(view, 75, kHigh), strong);
+  // One value all along: a line at mid height.
+  const QImage flat = Draw(row, {number(0, kRulerBefore, 4)});
+  EXPECT_EQ(At(flat, 50, kMid), strong);
+  // A change and a dense column right after it: no pixel left out between.
+  row.analogView = false;
+  TKxTraceStep next = number(31, kRulerInside, 9, 3);
+  next.low = 8;
+  next.high = 10;
+  const QImage joined = Draw(row, {number(0, kRulerBefore, 9), number(30, kRulerInside, 9), next});
+  for (int x = 28; x <= 33; ++x) EXPECT_EQ(At(joined, x, kLow - 9), strong) << x;
 }
 
 TEST_F(WavePainterTest, CellsUnderEightPixelsKeepAMarginOfOne) {

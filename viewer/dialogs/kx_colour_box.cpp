@@ -1,5 +1,6 @@
 #include "viewer/dialogs/kx_colour_box.h"
 
+#include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
 
@@ -34,17 +35,43 @@ QIcon Swatch(int32_t colour) {
 
 TKxColourBox::TKxColourBox(QWidget* parent) : QComboBox(parent) {
   for (const TStandardColour& c : kStandard) addItem(Swatch(c.value), c.name, QVariant(c.value));
+  addItem("Other...");  // no value of its own
+  setCurrentIndex(0);
+  pick_colour = [this](QColor& colour) {
+    const QColor chosen = QColorDialog::getColor(colour, this, "Choose a Colour");
+    if (!chosen.isValid()) return false;
+    colour = chosen;
+    return true;
+  };
+  connect(this, &QComboBox::activated, this, &TKxColourBox::Picked);
+  connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0 && index != OtherIndex()) last_index_ = index;
+  });
 }
 
 void TKxColourBox::SetColour(int32_t colour) {
   int index = findData(QVariant(colour));
   if (index < 0) {
-    addItem(Swatch(colour), QString("Custom %1").arg(QtColour(colour).name()), QVariant(colour));
-    index = count() - 1;
+    // Own colours go in before "Other...".
+    index = OtherIndex();
+    insertItem(index, Swatch(colour), QString("Custom %1").arg(QtColour(colour).name()), QVariant(colour));
   }
   setCurrentIndex(index);
 }
 
-int32_t TKxColourBox::Colour() const { return currentData().toInt(); }
+int32_t TKxColourBox::Colour() const {
+  const int index = currentIndex() == OtherIndex() ? last_index_ : currentIndex();
+  return itemData(index).toInt();
+}
+
+void TKxColourBox::Picked(int index) {
+  if (index != OtherIndex()) return;
+  QColor colour = QtColour(itemData(last_index_).toInt());
+  if (pick_colour && pick_colour(colour)) {
+    SetColour(ColourWord(colour));
+  } else {
+    setCurrentIndex(last_index_);
+  }
+}
 
 }  // namespace Kelvox

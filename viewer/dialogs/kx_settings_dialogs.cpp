@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "viewer/dialogs/kx_colour_box.h"
+#include "viewer/kx_dialog_title.h"
 
 namespace Kelvox {
 
@@ -74,8 +75,9 @@ void TKxSettingsDialog::Finish(int columns, const std::vector<QCheckBox*>& check
   for (QCheckBox* check : checks) layout->addWidget(check);
   layout->addLayout(buttons);
   ButtonRestoreClick();
-  // Not resizable.
+  // Not resizable, and wide enough for the title.
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  FitTitle(this);
 }
 
 TKxColourBox* TKxSettingsDialog::Box(const QString& label) const {

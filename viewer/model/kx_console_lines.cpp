@@ -36,9 +36,11 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
+std::string ConsoleCommandOf(const std::string& line) { return line == "help" ? "?" : line; }
+
 TKxConsoleInput ParseConsoleInput(std::string_view typed) {
   TKxConsoleInput input;
-  input.line = std::string(Trimmed(typed));
+  input.line = ConsoleCommandOf(std::string(Trimmed(typed)));
   if (input.line == "cls") input.action = TKxConsoleAction::kClear;
   if (input.line == "quit") input.action = TKxConsoleAction::kQuit;
   return input;

@@ -29,8 +29,11 @@ struct TKxConsoleInput {
 
 // A line typed and ended with Enter: blanks and control characters trimmed
 // at both ends; "cls" clears, "quit" ends the program, the rest (an empty
-// line too) goes to the console interpreter.
+// line too) goes to the console interpreter, "help" as "?".
 TKxConsoleInput ParseConsoleInput(std::string_view typed);
+// The interpreter's command for a trimmed line: "?" for "help", which every
+// newcomer types first; any other line as it is.
+std::string ConsoleCommandOf(const std::string& line);
 
 // Earlier input lines, recalled with Up and Down as in a terminal.
 class TKxInputHistory {

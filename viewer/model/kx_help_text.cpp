@@ -1,5 +1,7 @@
 #include "viewer/model/kx_help_text.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -55,6 +57,23 @@ std::string ReplaceSizeMarkers(std::string_view text, double points) {
   }
   if (open) out += "</span>";
   return out;
+}
+
+TKxHelpLayout HelpPageLayout(int page_width, int picture_width, int picture_height) {
+  TKxHelpLayout layout;
+  if (page_width <= 0) return layout;
+  // The picture gets at most two fifths: the text is what is read.
+  const int share = page_width * 2 / 5;
+  const int room = std::max(share - 2 * kHelpPictureMargin, 0);
+  if (picture_width <= 0 || picture_height <= 0) {
+    layout.picture_pane = std::min(share, 2 * kHelpPictureMargin);
+    return layout;
+  }
+  layout.picture_width = std::min(picture_width, room);
+  layout.picture_height =
+      static_cast<int>(static_cast<long long>(picture_height) * layout.picture_width / picture_width);
+  layout.picture_pane = layout.picture_width + 2 * kHelpPictureMargin;
+  return layout;
 }
 
 }  // namespace Kelvox

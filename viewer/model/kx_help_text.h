@@ -25,6 +25,16 @@ inline constexpr TKxHelpTopic kHelpTopic[kHelpTopics] = {
 // which sizes are counted (26 for p = 130 at 10 points).
 int HelpHalfPoints(double points, int percent);
 
+// How the help page shares its width: the picture, scaled down to fit its
+// share (never up, keeping its proportions) inside a frame, and the text
+// in all the rest.
+struct TKxHelpLayout {
+  int picture_pane = 0;  // width of the picture's side, frame and margins included
+  int picture_width = 0, picture_height = 0;  // the picture as drawn
+};
+inline constexpr int kHelpPictureMargin = 12;  // around the framed picture
+TKxHelpLayout HelpPageLayout(int page_width, int picture_width, int picture_height);
+
 // The topic text with its markers made into HTML spans of those sizes.
 std::string ReplaceSizeMarkers(std::string_view text, double points);
 

@@ -76,7 +76,7 @@ char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned 
 
 // Glob match of the whole name, iterative with one backtrack point, so a
 // pattern of many stars costs no more than linear passes.
-bool Glob(const std::string& pattern, const std::string& name) {
+bool Glob(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
@@ -96,7 +96,7 @@ bool Glob(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-bool Contains(const std::string& pattern, const std::string& name) {
+bool Contains(std::string_view pattern, std::string_view name) {
   auto it = std::search(name.begin(), name.end(), pattern.begin(), pattern.end(),
                         [](char a, char b) { return Lower(a) == Lower(b); });
   return it != name.end();
@@ -104,9 +104,9 @@ bool Contains(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
-bool NameFilterMatches(const std::string& pattern, const std::string& name) {
+bool NameFilterMatches(std::string_view pattern, std::string_view name) {
   if (pattern.empty()) return true;
-  if (pattern.find_first_of("*?") != std::string::npos) return Glob(pattern, name);
+  if (pattern.find_first_of("*?") != std::string_view::npos) return Glob(pattern, name);
   return Contains(pattern, name);
 }
 

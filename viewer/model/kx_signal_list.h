@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/model/kx_viewer_host.h"
@@ -40,7 +41,7 @@ unsigned PortClassOf(int class_word);
 
 // Case-insensitive: contains `pattern`, or matches it whole when it holds
 // a `*` or `?` wildcard. An empty pattern matches everything.
-bool NameFilterMatches(const std::string& pattern, const std::string& name);
+bool NameFilterMatches(std::string_view pattern, std::string_view name);
 
 class TKxSignalList {
  public:

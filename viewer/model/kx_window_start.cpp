@@ -32,6 +32,11 @@ std::string WindowTitle(const std::string& dump_path) {
   return name + " \u2014 Kelvox";
 }
 
+int TitleFitWidth(int title_text_width) {
+  // A title bar's font is often a little larger than the window's.
+  return std::max(title_text_width, 0) * 6 / 5 + kTitleBarButtons;
+}
+
 TKxPage PageAfterLoad(const TKxLoadOutcome& outcome) {
   if (!outcome.loaded) return TKxPage::kConsole;
   if (outcome.reload) return outcome.current;

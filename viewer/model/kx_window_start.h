@@ -20,6 +20,12 @@ TKxScreenRect FirstWindowGeometry(const TKxScreenRect& available, int minimum_wi
 // none.
 std::string WindowTitle(const std::string& dump_path);
 
+// The width a dialog needs for its whole title in the title bar: the text
+// (measured in the window's font, bold as title bars draw it) and room for
+// the window manager's icon and buttons.
+inline constexpr int kTitleBarButtons = 120;
+int TitleFitWidth(int title_text_width);
+
 // The pages in the window's order.
 enum class TKxPage { kConsole = 0, kHierarchy = 1, kWaveform = 2, kHelp = 3 };
 

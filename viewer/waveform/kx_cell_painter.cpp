@@ -12,6 +12,7 @@
 #include "viewer/waveform/kx_wave_cell_cache.h"
 #include "viewer/waveform/kx_wave_painter.h"
 #include "viewer/waveform/model/kx_axis_layout.h"
+#include "viewer/waveform/model/kx_row_groups.h"
 #include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -30,6 +31,8 @@ const QColor kTickColour = Qt::blue;
 constexpr int kCellTextLeft = 2;
 constexpr int kCellTextRight = 2;
 const QColor kSelectedFill = QColor(0, 0, 128);  // navy
+// Named markers: apart from the four cursors' colours and the waveforms'.
+const QColor kMarkerColour = QColor(204, 102, 0);
 
 }  // namespace
 
@@ -50,10 +53,11 @@ TKxCellPainter::TKxCellPainter(QPainter& painter, TKxWaveformModel& model, const
 void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   p_.save();
   p_.setClipRect(rect);
+  gridRow_ = row;
   const std::size_t index = static_cast<std::size_t>(row - 1);
   // A row's waveform cell is covered whole by its opaque image.
-  const bool covered =
-      cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() && model_.view.HasSpan();
+  const bool covered = cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() &&
+                       model_.rows[index].HasSignal() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
   } else if (column == kColType && index < model_.rows.Count()) {
@@ -140,15 +144,19 @@ void TKxCellPainter::PaintAxisCell(const QRect& rect) {
   for (int c = 0; c < kCursorCount; ++c) {
     if (model_.cursors[c].active) cursors.push_back({c, model_.cursors[c].time});
   }
+  // The labels are measured again at every paint of the axis, a cursor's
+  // too: their widths come from those kept.
+  TKxTextFit& fit = fit_;
   const TKxAxisLayout axis =
       LayoutAxis(GridRect(rect), model_.view, model_.TimeSettings(), model_.ruler, metrics.height(),
-                 [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); }, cursors);
+                 [&fit](const std::string& text) { return fit.Width(text); }, cursors);
   p_.setPen(kTickColour);
   for (int x : axis.tickX) p_.drawLine(x, axis.tickTop, x, axis.tickBottom);
   for (const TKxAxisText& text : axis.texts) {
     p_.setPen(text.cursor >= 0 ? QtColour(model_.cursors[text.cursor].colour) : QColor(Qt::black));
     p_.drawText(text.x, text.y + metrics.ascent(), Q(text.text));
   }
+  DrawMarkerLines(rect, true);
 }
 
 void TKxCellPainter::PaintTypeCell(const TKxWaveWire& row, const QRect& rect) {
@@ -161,17 +169,57 @@ void TKxCellPainter::PaintNameCell(TKxWaveWire& row, const QRect& rect) {
     p_.fillRect(rect, kSelectedFill);
     p_.setPen(Qt::white);
   }
-  CellText(RowNameText(model_.Host(), row), rect);
+  if (row.IsComment()) return CommentText(row, rect);
+  const int indent = NameIndent(row);
+  if (row.IsGroup()) GroupTriangle(row, rect);
+  CellText(RowNameText(model_.Host(), row), rect.adjusted(indent, 0, 0, 0));
+}
+
+// A comment runs from the name cell across the value and waveform cells:
+// each paints the part of it that lies in the cell.
+void TKxCellPainter::CommentText(const TKxWaveWire& row, const QRect& rect) {
+  if (row.nameText.empty()) return;
+  const TKxGridRect name = model_.grid.CellRect(kColSignal, gridRow_);
+  const int left = (name.Empty() ? rect.left() : name.left) + NameIndent(row);
+  QFont italic = p_.font();
+  italic.setItalic(true);
+  p_.save();
+  p_.setFont(italic);
+  if (!row.selected || rect.left() > name.left) p_.setPen(QtColour(settings_.text_color));
+  const QFontMetrics metrics(italic);
+  const int baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
+  p_.drawText(left + 2, baseline, Q(row.nameText));
+  p_.restore();
+}
+
+// A group's triangle: pointing right while it is closed, down while open.
+void TKxCellPainter::GroupTriangle(const TKxWaveWire& row, const QRect& rect) {
+  const int size = std::max(4, std::min(kGroupIndent - 4, rect.height() - 4));
+  const int x = rect.left() + row.depth * kGroupIndent + 2, y = rect.top() + (rect.height() - size) / 2;
+  QPolygon shape;
+  if (row.collapsed) {
+    shape << QPoint(x, y) << QPoint(x + size / 2 + 1, y + size / 2) << QPoint(x, y + size);
+  } else {
+    shape << QPoint(x, y + size / 4) << QPoint(x + size, y + size / 4) << QPoint(x + size / 2, y + size * 3 / 4 + 1);
+  }
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setBrush(p_.pen().color());
+  p_.drawPolygon(shape);
+  p_.restore();
 }
 
 void TKxCellPainter::PaintValueCell(TKxWaveWire& row, const QRect& rect) {
-  if (!model_.view.HasSpan()) return;
+  if (row.IsComment()) return CommentText(row, rect);
+  if (!model_.view.HasSpan() || row.IsGroup()) return;
   CellText(model_.ShownValue(row), rect);
   if (row.IsReal()) TKxWavePainter(p_, settings_, fit_, textHeight_).DrawRealLimits(row, GridRect(rect));
 }
 
 void TKxCellPainter::PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect) {
-  if (row && model_.view.HasSpan()) DrawRow(index, *row, rect);
+  if (row && row->IsComment()) CommentText(*row, rect);
+  if (row && row->HasSignal() && model_.view.HasSpan()) DrawRow(index, *row, rect);
+  DrawMarkerLines(rect, false);
   DrawCursorLines(rect);
 }
 
@@ -245,6 +293,29 @@ void TKxCellPainter::DrawCursorLines(const QRect& rect) {
     // last time the columns inside the cell show it.
     const int x = rect.left() + CursorLineLeft(cursor.x, rect.width());
     p_.fillRect(QRect(x, rect.top(), kCursorLineWidth, rect.height()), QtColour(cursor.colour));
+  }
+}
+
+void TKxCellPainter::DrawMarkerLines(const QRect& rect, bool labels) {
+  if (model_.markers.Empty()) return;
+  const QFontMetrics metrics = p_.fontMetrics();
+  QPen pen(kMarkerColour, 1, Qt::DashLine);
+  for (const TKxMarkerMark& mark : VisibleMarkers(model_.markers, model_.view, rect.width())) {
+    const int x = rect.left() + mark.x;
+    p_.setPen(pen);
+    if (!labels) {
+      p_.drawLine(x, rect.top(), x, rect.bottom());
+      continue;
+    }
+    // In the ruler: the name in a flag at the top, the line below it.
+    const QString name = Q(model_.markers[mark.index].name);
+    const int w = metrics.horizontalAdvance(name) + 4;
+    // Right of its line, or left of it where the ruler ends.
+    const QRect flag(x + w > rect.right() ? x - w + 1 : x, rect.top() + 1, w, metrics.height());
+    p_.drawLine(x, flag.bottom(), x, rect.bottom());
+    p_.fillRect(flag, kMarkerColour);
+    p_.setPen(Qt::white);
+    p_.drawText(flag.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
   }
 }
 

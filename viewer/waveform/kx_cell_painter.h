@@ -38,6 +38,8 @@ class TKxCellPainter {
   void PaintAxisCell(const QRect& rect);
   void PaintTypeCell(const TKxWaveWire& row, const QRect& rect);
   void PaintNameCell(TKxWaveWire& row, const QRect& rect);
+  void CommentText(const TKxWaveWire& row, const QRect& rect);
+  void GroupTriangle(const TKxWaveWire& row, const QRect& rect);
   void PaintValueCell(TKxWaveWire& row, const QRect& rect);
   void PaintWaveCell(std::size_t index, const TKxWaveWire* row, const QRect& rect);
   // A row's waveform: from its image when it has one, else from its
@@ -47,6 +49,8 @@ class TKxCellPainter {
   // The parts of a cell's image that are being painted.
   void Blit(const QImage& image, const QRect& shown);
   void DrawCursorLines(const QRect& rect);
+  // The named markers' lines over a cell; in the axis cell with their names.
+  void DrawMarkerLines(const QRect& rect, bool labels);
   // A text at the cell's left, centred in its height, clipped to it.
   void CellText(const std::string& text, const QRect& rect);
   // A header text centred when it fits, else at the top left.
@@ -67,6 +71,7 @@ class TKxCellPainter {
   TKxWaveWalk own_walk_;
   TKxWaveWalk& walk_;
   bool walkReady_ = false;
+  int gridRow_ = 0;  // the row of the cell being painted
 };
 
 }  // namespace Kelvox

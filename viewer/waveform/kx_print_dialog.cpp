@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "viewer/kx_dialog_title.h"
 #include "viewer/waveform/model/kx_print_layout.h"
 
 namespace Kelvox {
@@ -42,6 +43,7 @@ TFormPrint::TFormPrint(QWidget* owner, int* choice, QPrinter* printer)
   layout->addWidget(group);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  FitTitle(this);
   if (owner) move(owner->geometry().topLeft() + QPoint(120, 120));
 }
 

@@ -26,6 +26,8 @@ class TKxTextFit {
   int BaselineOffset() const { return baseline_; }
   // The narrowest character any text can start with.
   int NarrowestCharacter() const { return narrowest_; }
+  // The text's width, measured once.
+  int Width(const std::string& text) { return Measured(text).width; }
   // The text as it shows in `width` pixels; empty for none.
   const QString& Fit(const std::string& text, int width);
   // The text laid out once, to be drawn with QPainter::drawStaticText at
@@ -38,17 +40,29 @@ class TKxTextFit {
     QString text;
     int width = 0;
     int first = 0;  // the first character's width
+    // The text as last cut, and for which width: a text is cut to the
+    // same width paint after paint.
+    int cut_width = -1;
+    QString cut;
   };
-  const TMeasured& Measured(const std::string& text);
+  TMeasured& Measured(const std::string& text);
+
+  // A text of printable ASCII measured by its characters' advances (the
+  // value texts are, and shaping each new one anew costs more than the
+  // rest of a cursor's repaint); others by the font.
+  bool Ascii(const std::string& text) const;
+  int AsciiWidth(const std::string& text, std::size_t n) const;
+  QString AsciiCut(const std::string& text, int width) const;
 
   QFont font_;
   QFontMetrics metrics_;
+  int advance_[128] = {};
+  int ellipsis_ = 0;
   int baseline_ = 0;
   int ascent_ = 0;
   int narrowest_ = 1;
   QHash<QString, QStaticText> laid_out_;
   std::unordered_map<std::string, TMeasured> measured_;
-  std::map<std::pair<std::string, int>, QString> cut_;
   const QString none_;
 };
 

@@ -13,6 +13,8 @@
 #include "kernel/text/kx_value_format.h"
 #include "viewer/kx_colour.h"
 
+#include "viewer/kx_dialog_title.h"
+
 namespace Kelvox {
 
 namespace {
@@ -28,6 +30,7 @@ bool TKxQtAsker::Ask(const TKxPrompt& prompt, std::string& answer) {
   dialog.setLabelText(Q(prompt.prompt));
   dialog.setTextValue(Q(prompt.text));
   dialog.setInputMode(QInputDialog::TextInput);
+  FitTitle(&dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   answer = dialog.textValue().toStdString();
   return true;
@@ -37,6 +40,7 @@ void TKxQtAsker::Tell(const std::string& message) {
   QMessageBox box(QMessageBox::Information, kWaveformCaption, Q(message), QMessageBox::Ok, parent_);
   box.setObjectName("WaveformMessageBox");
   box.setTextFormat(Qt::PlainText);
+  FitTitle(&box);
   box.exec();
 }
 
@@ -45,6 +49,7 @@ bool TKxQtAsker::Confirm(const std::string& question) {
                   parent_);
   box.setObjectName("WaveformMessageBox");
   box.setTextFormat(Qt::PlainText);
+  FitTitle(&box);
   return box.exec() == QMessageBox::Ok;
 }
 

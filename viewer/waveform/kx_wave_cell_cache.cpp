@@ -16,6 +16,10 @@ TKxWaveCellKey WaveCellKey(const TKxWaveWire& row, const TKxTimeRuler& ruler, in
   key.digits = row.digits;
   key.bitIndex = row.bitIndex;
   key.colour = row.colour;
+  key.analog = row.analog;
+  key.analogView = row.analogView;
+  key.numberMin = row.numberMin;
+  key.numberMax = row.numberMax;
   key.realMin = row.realMin;
   key.realMax = row.realMax;
   key.viewStart = ruler.Start().Value();

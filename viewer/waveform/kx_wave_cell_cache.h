@@ -22,6 +22,9 @@ struct TKxWaveCellKey {
   const void* names = nullptr;
   uint32_t flags = 0;
   int format = 0, digits = 0, bitIndex = 0, colour = -1;
+  int analog = 0;
+  bool analogView = false;
+  double numberMin = 0.0, numberMax = 0.0;
   double realMin = 0.0, realMax = 0.0;
   uint64_t viewStart = 0, viewEnd = 0;
   int xStart = 0, xEnd = 0;

@@ -82,8 +82,11 @@ void TKxWavePainter::Line(int x0, int y0, int x1, int y1) {
 void TKxWavePainter::LineTo(int x, int y) {
   const QPoint from = at_;
   at_ = QPoint(x, y);
+  if (from == at_) return;
+  // Straight lines leave out their end, a slanted one draws it.
+  end_open_ = from.y() == y || from.x() == x;
   if (from.y() == y) {
-    if (from.x() != x) Line(from.x(), y, x > from.x() ? x - 1 : x + 1, y);
+    Line(from.x(), y, x > from.x() ? x - 1 : x + 1, y);
   } else if (from.x() == x) {
     Line(x, from.y(), x, y > from.y() ? y - 1 : y + 1);
   } else {
@@ -106,11 +109,35 @@ void TKxWavePainter::Mark(int x, int top, int bottom, const QColor& colour) {
   mark_.colour = colour;
 }
 
+void TKxWavePainter::Stroke(int x, int top, int bottom) {
+  FlushMark();
+  if (top > bottom) std::swap(top, bottom);
+  // One next to the last of the same height widens it.
+  if (!strokes_.empty()) {
+    QRect& last = strokes_.back();
+    if (last.right() + 1 == x && last.top() == top && last.bottom() == bottom) {
+      last.setRight(x);
+      return;
+    }
+  }
+  strokes_.emplace_back(x, top, 1, bottom - top + 1);
+}
+
 void TKxWavePainter::FlushLines() {
-  if (lines_.empty()) return;
-  p_.setPen(QPen(pen_, 1));
-  p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-  lines_.clear();
+  if (!lines_.empty()) {
+    p_.setPen(QPen(pen_, 1));
+    p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    lines_.clear();
+  }
+  // Columns fill faster than lines draw; in the pen's colour, they may go
+  // before or after its lines.
+  if (!strokes_.empty()) {
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(pen_);
+    p_.drawRects(strokes_.data(), static_cast<int>(strokes_.size()));
+    p_.setBrush(Qt::NoBrush);
+    strokes_.clear();
+  }
 }
 
 void TKxWavePainter::FlushMark() {
@@ -213,6 +240,7 @@ void TKxWavePainter::DrawRow(const TKxWaveWire& row, const TKxRowTrace& trace, T
   row_colour_ = row.colour >= 0;
   pen_ = frame_;
   lines_.clear();
+  strokes_.clear();
   mark_.active = false;
   ruler.ResetTrace();
   switch (DrawingOf(row)) {
@@ -395,10 +423,23 @@ void TKxWavePainter::DrawEvent(const TKxRowTrace& trace) {
   }
 }
 
-void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags,
-                                double min, double scale) {
+void TKxWavePainter::AnalogStep(int style, int x, int prev_x, int y, int prev_y, const TKxTraceStep* step,
+                                int flags, double min, double scale) {
   const bool inside = (flags & kRulerInside) && step;
   SetPen(strong_);
+  const bool stroke = inside && step->Dense() && step->low <= step->high;
+  const int top = stroke ? RealY(step->high, min, scale) : 0;
+  const int bottom = stroke ? RealY(step->low, min, scale) : 0;
+  // A dense column next to the last: its stroke, reaching down or up to
+  // the trace's last height, joins them, no line needed.
+  if (stroke && x == prev_x + 1 && y >= top && y <= bottom) {
+    // A line that ended here left its last pixel to the next one.
+    if (end_open_ && at_ == QPoint(prev_x, prev_y)) Stroke(prev_x, prev_y, prev_y);
+    if (step->unknown) Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
+    Stroke(x, std::min(top, prev_y), std::max(bottom, prev_y));
+    MoveTo(x, y);
+    return;
+  }
   switch (style) {
     case kStylePoints:
       if (inside && !step->Dense()) {
@@ -419,17 +460,54 @@ void TKxWavePainter::AnalogStep(int style, int x, int y, int prev_y, const TKxTr
       if (inside) LineTo(x, y);
       break;
   }
-  // A column of many samples: the range they cover.
-  if (inside && step->Dense()) Line(x, RealY(step->high, min, scale), x, RealY(step->low, min, scale));
+  if (!inside || !step->Dense()) return;
+  // A column of many samples: an x among them over the whole height, and
+  // the range of their values.
+  if (step->unknown) {
+    Mark(x, g_.high, g_.low, QtColour(settings_.unknown));
+    MoveTo(x, y);
+  }
+  if (stroke) Stroke(x, top, bottom);
+}
+
+TKxWavePainter::TAnalogScale TKxWavePainter::AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const {
+  TAnalogScale a;
+  if (row.IsReal()) {
+    a.min = row.realMin;
+    a.max = row.realMax;
+    a.style = row.format & kStyleMask;
+    return a;
+  }
+  a.style = row.analog == kAnalogLines ? kStyleLine : kStyleSteps;
+  a.vector = true;
+  // The whole dump's range once it was read for the format, else the view's.
+  const bool whole = !row.analogView && row.numberFormat == row.format && row.numberMin <= row.numberMax;
+  if (whole) {
+    a.min = row.numberMin;
+    a.max = row.numberMax;
+  } else if (!TraceRange(trace, a.min, a.max)) {
+    a.min = 0.0;  // nothing but x: any scale
+    a.max = 1.0;
+  }
+  // One value all along: a line at mid height.
+  if (!(a.max > a.min)) {
+    a.min -= 1.0;
+    a.max += 1.0;
+  }
+  return a;
 }
 
 void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler) {
   const TKxGridRect& c = g_.cell;
-  const double min = row.realMin;
-  const double scale = (g_.low - g_.high) / (row.realMax - row.realMin);
-  const int style = row.format & kStyleMask;
+  const TAnalogScale a = AnalogScale(row, trace);
+  const double min = a.min;
+  const double scale = (g_.low - g_.high) / (a.max - a.min);
+  const int style = a.style;
+  // A vector's value without a number is x; a real's, no value recorded.
+  const char* unknown_text = a.vector ? "x" : "no dump";
   int prev_x = c.left - 1, prev_y = g_.low, prev_flags = 0;
   bool prev_none = false;
+  uint64_t prev_time = ruler.Start().Value();
   SetPen(strong_);
   MoveTo(c.left - 1, g_.low);
   for (std::size_t i = 0;; ++i) {
@@ -439,7 +517,26 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
     bool last = !step;
     if (step) {
       y = RealY(step->real, min, scale);
-      flags = ruler.TimeToX(Time(step->time), x);
+      // A dense column read from the summaries alone: the trace joins its
+      // stroke where it comes from.
+      if (!step->has_value && step->Dense() && step->low <= step->high)
+        y = std::clamp(prev_y, RealY(step->high, min, scale), RealY(step->low, min, scale));
+      // The walk placed the steps inside the view; the ruler places those
+      // at the edges, after the step before them, for the clipping there.
+      const uint64_t time_before = prev_time;
+      prev_time = step->time;
+      int unused = 0;
+      if (step->flags == kRulerInside) {
+        flags = kRulerInside;
+        x = step->x;
+        if (prev_flags & kRulerBefore) {
+          ruler.TimeToX(Time(time_before), unused);
+          ruler.TimeToX(Time(step->time), unused);
+        }
+      } else {
+        if (step->flags & kOutside) ruler.TimeToX(Time(time_before), unused);
+        flags = ruler.TimeToX(Time(step->time), x);
+      }
       none = step->no_value;
       if (flags & kOutside) {
         y = ruler.ClipRightY(y, prev_y);
@@ -458,11 +555,25 @@ void TKxWavePainter::DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace
         MoveTo(prev_x, prev_y);
       }
     }
+    // A vector's x stretch of several records is one box.
+    if (a.vector && prev_none && none && !last) {
+      prev_flags = flags;
+      continue;
+    }
     if (prev_none) {
-      UnknownBox(x, prev_x, "no dump", false);
+      UnknownBox(x, prev_x, unknown_text, false);
+      MoveTo(x, y);
+      // The trace goes on from the box's end, not from under it.
+      if (a.vector) prev_y = y;
+    }
+    if (!(a.vector && none && !prev_none && step && !step->Dense())) {
+      AnalogStep(style, x, prev_x, y, prev_y, step, flags, min, scale);
+    } else {
+      // Into an x stretch: the trace ends where the box begins.
+      SetPen(strong_);
+      LineTo(x, prev_y);
       MoveTo(x, y);
     }
-    AnalogStep(style, x, y, prev_y, step, flags, min, scale);
     prev_flags = flags;
     prev_none = none;
     prev_x = x;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QLine>
 #include <QPoint>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -56,19 +57,32 @@ class TKxWavePainter {
   void ScalarSegment(int x, int y, const TKxTraceStep* step, int level, int prev_code, int& prev_x,
                      int prev_y, bool& after_mark);
   void DrawEvent(const TKxRowTrace& trace);
+  // What an analog trace is drawn by: the values at the low and the high
+  // rail, and the style.
+  struct TAnalogScale {
+    double min = 0.0, max = 1.0;
+    int style = 0;
+    bool vector = false;
+  };
+  TAnalogScale AnalogScale(const TKxWaveWire& row, const TKxRowTrace& trace) const;
   void DrawAnalog(const TKxWaveWire& row, const TKxRowTrace& trace, TKxTimeRuler& ruler);
-  void AnalogStep(int style, int x, int y, int prev_y, const TKxTraceStep* step, int flags, double min,
-                  double scale);
+  void AnalogStep(int style, int x, int prev_x, int y, int prev_y, const TKxTraceStep* step, int flags,
+                  double min, double scale);
   // A box of an unknown stretch: filled, its text, outlined with the pen.
   void UnknownBox(int x, int prev_x, const char* text, bool after_mark);
 
   // The window's canvas: a pen position; LineTo leaves out its end point
   // on straight lines, so that lines drawn one after the other meet.
   void SetPen(const QColor& colour);
-  void MoveTo(int x, int y) { at_ = QPoint(x, y); }
+  void MoveTo(int x, int y) {
+    at_ = QPoint(x, y);
+    end_open_ = false;
+  }
   void LineTo(int x, int y);
   // A line with both its ends.
   void Line(int x0, int y0, int x1, int y1);
+  // A vertical line from top to bottom in the pen's colour.
+  void Stroke(int x, int top, int bottom);
   // A dense column at x from top to bottom; one next to it of the same
   // colour joins it.
   void Mark(int x, int top, int bottom, const QColor& colour);
@@ -96,12 +110,14 @@ class TKxWavePainter {
   int textHeight_;
   TKxCellGeometry g_;
   QPoint at_;
+  bool end_open_ = false;  // the last LineTo left out the pixel at at_
   QColor pen_;
   // The row's rails and edges, and its traces: the settings' colours or
   // the row's own.
   QColor frame_, strong_;
   bool row_colour_ = false;
   std::vector<QLine> lines_;
+  std::vector<QRect> strokes_;  // one-pixel columns, drawn with the lines
   struct {
     bool active = false;
     int x0 = 0, x1 = 0, top = 0, bottom = 0;

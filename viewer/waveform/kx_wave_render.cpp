@@ -23,6 +23,7 @@
 #include "viewer/waveform/model/kx_row_formats.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_view_choice.h"
+#include "viewer/waveform/model/kx_view_apply.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -106,6 +107,22 @@ std::string ApplyFormats(TKxWaveformModel& model, const TKxRenderRequest& reques
     }
     if (!found) return "--format names " + name + ", which is no row";
   }
+  for (const auto& [name, style] : request.analog) {
+    TKxVar* v = model.Host().FindVar(name);
+    const bool view = style.size() > 5 && style.compare(style.size() - 5, 5, "-view") == 0;
+    const std::string kind = view ? style.substr(0, style.size() - 5) : style;
+    if (kind != "steps" && kind != "lines") return "no analog style " + style + " (steps, lines, steps-view, lines-view)";
+    bool found = false;
+    for (TKxWaveWire& row : model.rows.Rows()) {
+      if (!v || row.var != v) continue;
+      if (!CanShowNames(row)) return name + " is no vector to draw as an analog trace";
+      row.analog = kind == "steps" ? kAnalogSteps : kAnalogLines;
+      row.analogView = view;
+      found = true;
+    }
+    if (!found) return "--analog names " + name + ", which is no row";
+  }
+  model.UpdateNumberRanges();
   return {};
 }
 
@@ -201,17 +218,26 @@ QFont RenderFont() {
 std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& request,
                                const TKxDisplaySettings& settings) {
   std::vector<TKxVar*> signals_found;
-  if (std::string error = FindSignals(host, request, signals_found); !error.empty()) return error;
+  if (!request.view) {
+    if (std::string error = FindSignals(host, request, signals_found); !error.empty()) return error;
+  }
   TKxTimeSettings time;
   time.SetPrecision(host.Precision());
   TKxWaveformModel model(host, time);
   model.ResetView();
   model.cursors.SetColours(settings.cursor);
   if (!request.dump_path.empty()) model.UseDumpEnums(ReadDumpEnums(request.dump_path));
+  // The view's rows of no height of their own take the picture's.
+  model.grid.SetDefaultRowHeight(QFontMetrics(RenderFont()).boundingRect("WpMgjq").height() + 2 + kRowTextPadding);
   model.AddSignals(signals_found);
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
   model.RefreshAfterRun();
+  if (request.view) {
+    std::vector<std::string> messages = ApplyView(model, *request.view);
+    if (request.view_messages) *request.view_messages = std::move(messages);
+    if (model.rows.Empty()) return "the view names no signal of the dump";
+  }
   if (std::string error = ApplyFormats(model, request); !error.empty()) return error;
   if (std::string error = PlaceView(model, TKxViewChoice{request.from, request.to, request.cursors}); !error.empty())
     return error;

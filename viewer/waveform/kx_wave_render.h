@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "viewer/model/kx_view.h"
+
 class QFont;
 
 namespace Kelvox {
@@ -41,6 +43,14 @@ struct TKxRenderRequest {
   std::string dump_path;
   // Formats by full name and format name (FormatNamed, kx_row_formats.h).
   std::vector<std::pair<std::string, std::string>> formats;
+  // A view's rows, range and cursors, in place of the names and heights;
+  // the range and cursors above still win where given.
+  std::optional<TKxView> view;
+  // What the view could not show, as console lines.
+  std::vector<std::string>* view_messages = nullptr;
+  // Analog traces by full name and style: "steps" or "lines", scaled over
+  // the whole dump, or "steps-view" and "lines-view" over the view.
+  std::vector<std::pair<std::string, std::string>> analog;
 };
 
 // The font files are drawn with, the same on every machine that has the

@@ -72,6 +72,8 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   // Signals dragged from the hierarchy page were dropped above list
   // position `gap`.
   void SignalsDropped(const QStringList& names, int gap);
+  // A press on a group's triangle (grid row `row`).
+  void GroupToggleAsked(int row);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

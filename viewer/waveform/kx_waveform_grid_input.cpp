@@ -20,6 +20,7 @@
 #include "viewer/waveform/model/kx_grid_clicks.h"
 #include "viewer/waveform/model/kx_grid_keys.h"
 #include "viewer/waveform/model/kx_row_edits.h"
+#include "viewer/waveform/model/kx_row_groups.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -55,6 +56,13 @@ TKxGridKey GridKey(int key) {
     case Qt::Key_F: return TKxGridKey::F;
     case Qt::Key_V: return TKxGridKey::V;
     case Qt::Key_X: return TKxGridKey::X;
+    case Qt::Key_G: return TKxGridKey::G;
+    case Qt::Key_J: return TKxGridKey::J;
+    case Qt::Key_M: return TKxGridKey::M;
+    case Qt::Key_Y: return TKxGridKey::Y;
+    case Qt::Key_Z: return TKxGridKey::Z;
+    case Qt::Key_BracketLeft: return TKxGridKey::BracketLeft;
+    case Qt::Key_BracketRight: return TKxGridKey::BracketRight;
     default: return TKxGridKey::Other;
   }
 }
@@ -115,6 +123,12 @@ void TKxWaveformGrid::mousePressEvent(QMouseEvent* event) {
   if (!grid.CellAt(at.x(), at.y(), column, row)) return;
   if (row == 0 && column == kColWave && model_.view.HasSpan()) {
     drag_ = Drag::Axis;
+    return;
+  }
+  // A group's triangle opens or closes it, and selects nothing.
+  if (column == kColSignal && row >= 1 && static_cast<std::size_t>(row) <= model_.rows.Count() &&
+      OnGroupTriangle(model_.rows[static_cast<std::size_t>(row - 1)], at.x() - grid.ColumnLeft(kColSignal))) {
+    emit GroupToggleAsked(row);
     return;
   }
   SelectCell(column, row);

@@ -1,6 +1,7 @@
 #include "viewer/waveform/kx_waveform_page.h"
 
 #include "viewer/waveform/model/kx_page_keep.h"
+#include "viewer/waveform/model/kx_view_apply.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
@@ -9,11 +10,14 @@
 #include "viewer/model/kx_display_settings.h"
 #include "viewer/waveform/kx_cursor_choosers.h"
 #include "viewer/waveform/kx_cursor_strip.h"
+#include "viewer/waveform/kx_range_fields.h"
 #include "viewer/waveform/kx_wave_asker.h"
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
 #include "viewer/waveform/model/kx_follow_end.h"
 #include "viewer/waveform/model/kx_time_math.h"
+#include "viewer/waveform/model/kx_typed_time.h"
+#include "viewer/model/kx_time_settings.h"
 #include "viewer/waveform/model/kx_view_choice.h"
 #include "viewer/waveform/model/kx_wave_prompts.h"
 
@@ -27,6 +31,7 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
   scroll_bar_ = new TKxWaveScrollBar;
   strip_ = new TKxCursorStrip(model_);
   buttons_ = new TKxWaveButtonsPanel;
+  range_ = new TKxRangeFields;
   own_asker_ = std::make_unique<TKxQtAsker>(this);
   asker_ = own_asker_.get();
   search_timer_ = new QTimer(this);
@@ -53,6 +58,7 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column->addWidget(range_);
   column->addWidget(grid_, 1);
   column->addWidget(bottom_);
 
@@ -72,9 +78,13 @@ TKxWaveformPage::TKxWaveformPage(TKxViewerHost& host, const TKxTimeSettings& tim
   connect(grid_, &TKxWaveformGrid::AxisDragged, this, &TKxWaveformPage::AxisDragged);
   connect(grid_, &TKxWaveformGrid::WheelZoom, this, &TKxWaveformPage::WheelZoom);
   connect(grid_, &TKxWaveformGrid::Command, this, &TKxWaveformPage::GridCommand);
+  connect(grid_, &TKxWaveformGrid::GroupToggleAsked, this, &TKxWaveformPage::ToggleGroupAt);
   connect(scroll_bar_, &TKxWaveScrollBar::Scrolled, this, &TKxWaveformPage::ScrollBarWfScroll);
   connect(choosers_, &TKxCursorChoosers::Changed, this, &TKxWaveformPage::ShowCursorValues);
   connect(buttons_, &TKxWaveButtonsPanel::Clicked, this, &TKxWaveformPage::ButtonClicked);
+  connect(range_, &TKxRangeFields::RangeTyped, this, [this](const QString& from, const QString& to) {
+    ShowTypedRange(from.toStdString(), to.toStdString());
+  });
   LayoutFromTextHeight(QFontMetrics(font()).boundingRect("WPgIj").height());
   ResetView();
 }
@@ -121,6 +131,7 @@ void TKxWaveformPage::AddSignals(const std::vector<TKxVar*>& chosen, int positio
   if (added == 0) return;
   if (rows_added) rows_added();
   grid_->LayoutGrid();
+  Checkpoint();
 }
 
 TKxKeptPage TKxWaveformPage::KeepForReload() {
@@ -140,6 +151,8 @@ std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kep
   SyncScrollBar();
   UpdateButtons();
   grid_->RepaintGrid();
+  // A reload's page is where undo starts again.
+  model_.undo.Reset(model_);
   return missing;
 }
 
@@ -156,6 +169,12 @@ std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
   return {};
 }
 
+std::vector<std::string> TKxWaveformPage::ShowView(const TKxView& view) {
+  std::vector<std::string> messages = ApplyView(model_, view);
+  PageShown();
+  return messages;
+}
+
 void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights) {
   model_.rows.Clear();
   model_.grid.SetPendingHeights(std::move(heights));
@@ -163,6 +182,7 @@ void TKxWaveformPage::SetSignalRows(const std::vector<TKxVar*>& chosen, std::vec
   if (!model_.rows.Empty() && rows_added) rows_added();
   grid_->LayoutGrid();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::ClearRows() {
@@ -215,6 +235,7 @@ void TKxWaveformPage::SetHeld(bool held) { grid_->SetHeld(held); }
 
 void TKxWaveformPage::RefreshTimeTexts() {
   ShowCursorValues();
+  ShowRangeTexts();
   grid_->PaintCell(kColWave, 0);
 }
 
@@ -222,7 +243,7 @@ void TKxWaveformPage::RefreshTimeTexts() {
 // Cursors
 
 void TKxWaveformPage::FillCursorChoosers() {
-  choosers_->Fill(model_.cursors.ChooserItems());
+  choosers_->Fill(model_.ChooserItems());
   ShowCursorValues();
 }
 
@@ -235,6 +256,7 @@ void TKxWaveformPage::CursorsChanged() {
   FillCursorChoosers();
   strip_->update();
   grid_->RepaintCursors();
+  Checkpoint();
 }
 
 // A left click in a waveform cell places the cursor the modifiers name (or
@@ -275,6 +297,7 @@ void TKxWaveformPage::RangeChanged(bool column_only) {
   SyncScrollBar();
   const TKxGridRect wave = model_.grid.CellRect(kColWave, 0);
   model_.SyncRuler(wave.left, wave.right);
+  ShowRangeTexts();
   if (column_only) {
     grid_->RepaintColumn(kColWave);
     // Without a cursor the value column shows the values at the view's
@@ -283,6 +306,69 @@ void TKxWaveformPage::RangeChanged(bool column_only) {
   } else {
     grid_->RepaintGrid();
   }
+  Checkpoint();
+}
+
+// The page as a whole changed (a view shown, an undo step): everything
+// that shows it follows.
+void TKxWaveformPage::PageShown() {
+  grid_->InvalidateCells();
+  if (!model_.rows.Empty() && rows_added) rows_added();
+  if (model_.rows.Empty() && rows_removed) rows_removed();
+  grid_->LayoutGrid();
+  FillCursorChoosers();
+  strip_->update();
+  RangeChanged(false);
+}
+
+void TKxWaveformPage::ShowRangeTexts() {
+  const TKxTimeSettings& time = model_.TimeSettings();
+  const TKxWaveView& view = model_.view;
+  if (!view.HasSpan()) {
+    range_->Show("", "");
+    return;
+  }
+  range_->Show(TypedTimeText(view.ViewStart(), time.precision, time.unit),
+               TypedTimeText(view.ViewEnd(), time.precision, time.unit));
+}
+
+bool TKxWaveformPage::ShowTypedRange(const std::string& from, const std::string& to) {
+  const TKxTimeSettings& time = model_.TimeSettings();
+  const TKxWaveView& view = model_.view;
+  uint64_t a = 0, b = 0;
+  std::string error;
+  if (!view.HasSpan()) return false;
+  if (!ParseTypedTime(from, time.precision, time.unit, a, error) ||
+      !ParseTypedTime(to, time.precision, time.unit, b, error)) {
+    asker_->Tell(error);
+    ShowRangeTexts();
+    return false;
+  }
+  if (!(a < b)) {
+    asker_->Tell("\"From\" must lie before \"To\"");
+    return false;
+  }
+  if (Time(b) < view.FullStart() || view.FullEnd() < Time(a)) {
+    asker_->Tell("The range lies outside the dump, " + TypedTimeText(view.FullStart(), time.precision, time.unit) +
+                 " to " + TypedTimeText(view.FullEnd(), time.precision, time.unit));
+    return false;
+  }
+  model_.view.ZoomTo(Time(a), Time(b));
+  grid_->setFocus();
+  RangeChanged(false);
+  return true;
+}
+
+bool TKxWaveformPage::Undo() {
+  if (!model_.undo.Undo(model_)) return false;
+  PageShown();
+  return true;
+}
+
+bool TKxWaveformPage::Redo() {
+  if (!model_.undo.Redo(model_)) return false;
+  PageShown();
+  return true;
 }
 
 void TKxWaveformPage::SpeedButtonZoomInClick() {

@@ -22,6 +22,7 @@ namespace Kelvox {
 class TKxAsker;
 class TKxCursorChoosers;
 class TKxCursorStrip;
+class TKxRangeFields;
 class TKxViewerHost;
 class TKxWaveButtonsPanel;
 class TKxWaveScrollBar;
@@ -78,6 +79,9 @@ class TKxWaveformPage : public QWidget {
   // A range and cursors asked for on the command line: empty, or what
   // is wrong with them (and nothing changed).
   std::string ShowChosenView(const struct TKxViewChoice& choice);
+  // A view's rows, range and cursors replace the page's; what it cannot
+  // show comes back as console lines.
+  std::vector<std::string> ShowView(const struct TKxView& view);
   // A signal list's rows replace the page's, with their heights.
   void SetSignalRows(const std::vector<TKxVar*>& chosen, std::vector<int> heights);
   // Every row goes; the view and the cursors stay.
@@ -95,6 +99,10 @@ class TKxWaveformPage : public QWidget {
   TKxCursorStrip* CursorStrip() const { return strip_; }
   TKxCursorChoosers* Choosers() const { return choosers_; }
   TKxWaveButtonsPanel* Buttons() const { return buttons_; }
+  TKxRangeFields* RangeFields() const { return range_; }
+  // A typed range ("120 ns", "1.5us") shown; false, with a message, for
+  // texts that are not a range of the dump.
+  bool ShowTypedRange(const std::string& from, const std::string& to);
   // Where the page's questions go (the platform's boxes unless a test
   // answers them); null restores the boxes.
   void SetAsker(TKxAsker* asker);
@@ -102,6 +110,10 @@ class TKxWaveformPage : public QWidget {
   // The row menu of grid row `row`, as Ctrl with the right button or the
   // menu key opens it; for tests, the menu is handed over before it shows.
   void ShowRowMenu(int row, const QPoint& global);
+  // The list of named markers (Ctrl+J): jump, rename, delete, add.
+  void ShowMarkerList();
+  // For tests: the list is handed over before it shows.
+  std::function<void(class TKxMarkerDialog&)> marker_list_shown;
   std::function<void(QMenu&)> menu_shown;
 
  public slots:
@@ -146,6 +158,22 @@ class TKxWaveformPage : public QWidget {
   void ToggleTypeWidth();
   void AskDefaultHeights();
   void JumpToChange(bool later);
+  // Named markers: added at the cursor, listed (Ctrl+J), jumped between.
+  void MarkerCommand(TKxGridAction command);
+  // Groups and comments: made from the selected rows, opened and closed,
+  // renamed, undone; comments and blank rows added and edited.
+  void GroupAction(TKxGridAction action, int row);
+  void ToggleGroupAt(int row);
+  void MarkersChanged();
+  // After a change of the view: an undo step when the page changed.
+  void Checkpoint() { model_.undo.Checkpoint(model_); }
+ public:
+  // Ctrl+Z and Ctrl+Shift+Z: the view before the last change, or again.
+  bool Undo();
+  bool Redo();
+ private:
+  void PageShown();
+  void ShowRangeTexts();
   // Find value: the question, the search again, its slices.
   void AskFind(int row);
   void FindAgain(bool later);
@@ -170,6 +198,7 @@ class TKxWaveformPage : public QWidget {
   TKxCursorStrip* strip_ = nullptr;
   TKxCursorChoosers* choosers_ = nullptr;
   TKxWaveButtonsPanel* buttons_ = nullptr;
+  TKxRangeFields* range_ = nullptr;
   QWidget* bottom_ = nullptr;
   std::unique_ptr<TKxAsker> own_asker_;
   TKxAsker* asker_ = nullptr;

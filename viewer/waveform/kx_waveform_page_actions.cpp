@@ -95,6 +95,27 @@ void TKxWaveformPage::DoAction(TKxGridAction action, int row, int modifiers, int
     case A::FindValue:
       AskFind(row);
       return;
+    case A::Undo:
+      Undo();
+      return;
+    case A::Redo:
+      Redo();
+      return;
+    case A::AddMarker:
+    case A::MarkerList:
+    case A::NextMarker:
+    case A::PreviousMarker:
+      MarkerCommand(action);
+      return;
+    case A::ToggleGroup:
+    case A::GroupRows:
+    case A::RenameGroup:
+    case A::Ungroup:
+    case A::AddComment:
+    case A::AddBlank:
+    case A::EditComment:
+      GroupAction(action, row);
+      return;
     default:
       DoRowAction(action, row);
       return;
@@ -129,6 +150,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
         if (!row.IsArray() && CycleFormat(row))
           model_.rows.UpdateCursorTexts(model_.Host(), row, model_.cursors);
       }
+      model_.UpdateNumberRanges();
       grid_->RepaintColumn(kColValue);
       grid_->RepaintColumn(kColWave);
       break;
@@ -139,6 +161,7 @@ void TKxWaveformPage::DoHeaderAction(TKxGridAction action) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 // The actions on the row at grid row `row`.
@@ -175,13 +198,16 @@ void TKxWaveformPage::DoRowAction(TKxGridAction action, int row) {
     default:
       break;
   }
+  Checkpoint();
 }
 
 void TKxWaveformPage::RowCellsChanged(int row) {
+  model_.UpdateNumberRanges();
   model_.rows.UpdateCursorTexts(model_.Host(), model_.rows[static_cast<std::size_t>(row - 1)],
                                 model_.cursors);
   grid_->PaintCell(kColValue, row);
   grid_->PaintCell(kColWave, row);
+  Checkpoint();
 }
 
 void TKxWaveformPage::ToggleTypeWidth() {
@@ -238,6 +264,7 @@ void TKxWaveformPage::AddMenuItems(QMenu& menu, const std::vector<TKxMenuItem>& 
     if (item.action == TKxGridAction::None) {
       if (item.text.empty()) {
         menu.addSeparator();
+        group = nullptr;  // the choices after it are a group of their own
       } else {
         menu.addMenu(QString::fromStdString(item.text))->setEnabled(false);
       }
@@ -267,6 +294,12 @@ void TKxWaveformPage::DoMenuItem(const TKxMenuItem& item, int row) {
       [[fallthrough]];
     case TKxGridAction::SetFormat:
       RowsFormatChanged(ApplyFormat(model_.rows, wire, format));
+      return;
+    case TKxGridAction::SetAnalog:
+      RowsFormatChanged(ApplyAnalog(model_.rows, wire, item.value));
+      return;
+    case TKxGridAction::SetAnalogScale:
+      RowsFormatChanged(ApplyAnalogScale(model_.rows, wire, item.value != 0));
       return;
     case TKxGridAction::AskTranslateFile: {
       std::shared_ptr<const TKxValueNames> names;
@@ -314,6 +347,7 @@ void TKxWaveformPage::RowsChanged() {
   UpdateButtons();
   grid_->LayoutGrid();
   grid_->RepaintGrid();
+  Checkpoint();
 }
 
 void TKxWaveformPage::DeleteRows() {

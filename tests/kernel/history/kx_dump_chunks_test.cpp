@@ -582,3 +582,69 @@ TEST(HistoryChunks, AnUnknownAmongTogglingBits) {
     }
   }
 }
+
+// The worked sequence of kx_dump_bit_code.h, bit for bit: 0 1 0 x 1 0 one
+// mark apart, in the history object's first chunk and in a chunk of the
+// arena (there from the value that opens it, v, as v !v v x !v v).
+TEST(HistoryChunks, TheBitCodesWorkedSequence) {
+  const auto stream = [](const TKxDumpBuffer& buffer, std::size_t k) {
+    std::string bits;
+    for (std::size_t i = 0; i < buffer.ChunkStreamBits(k); ++i) bits += buffer.ChunkStream(k, i, 1) ? '1' : '0';
+    return bits;
+  };
+  const auto values = [](const TKxDumpBuffer& buffer, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < buffer.Count(); ++i) {
+      uint32_t words[2];
+      buffer.Planes(i, words);
+      text += "01xz"[words[0] | words[1] << 1];
+    }
+    return text;
+  };
+  TKxDumpBuffer first(1, false, true, 1);
+  for (const unsigned value : {0u, 1u, 0u, kBitX, 1u, 0u}) ASSERT_TRUE(first.AppendBitValue(first.Count(), value));
+  ASSERT_EQ(first.Chunks(), 1u);
+  EXPECT_EQ(first.ChunkBitCode(0), TKxDumpBitCode::kFour);
+  EXPECT_EQ(stream(first, 0), "0010101000100110101000");
+  EXPECT_EQ(values(first, 0), "010x10");
+
+  TKxDumpBuffer arena(1, false, true, 1);
+  unsigned v = 0;
+  while (arena.Chunks() < 2) ASSERT_TRUE(arena.AppendBitValue(arena.Count(), v ^= 1));
+  const std::size_t opened = arena.Count() - 1;
+  for (const unsigned value : {v ^ 1, v, kBitX, v ^ 1, v}) ASSERT_TRUE(arena.AppendBitValue(arena.Count(), value));
+  ASSERT_EQ(arena.Chunks(), 2u);
+  EXPECT_EQ(arena.ChunkBitCode(1), TKxDumpBitCode::kToggle);
+  EXPECT_EQ(arena.ChunkUnknownRecord(1), 3u);
+  EXPECT_EQ(stream(arena, 1), std::string(1, "01"[v]) + "1010101010");
+  EXPECT_EQ(values(arena, opened), v ? "101x01" : "010x10");
+}
+
+// Single bits that go x or z now and then, from once in a few records to
+// once in thousands: the chunks fill up (an unknown ends a chunk only once
+// most of its room is used, else the chunk takes both bits), so the
+// history holds about what its records need while it records, and every
+// record reads as it went in.
+TEST(HistoryChunks, BitsThatGoUnknownNowAndThenFillTheirChunks) {
+  std::mt19937_64 rng(31);
+  for (const int rate : {8, 30, 100, 1000, 10000}) {
+    for (const bool toggling : {true, false}) {
+      TRecorded r(kShapes[0]);
+      uint64_t t = 0;
+      uint32_t a = 0;
+      for (int i = 0; i < 60000; ++i) {
+        t += 1 + rng() % 9;
+        a = toggling ? a ^ 1 : static_cast<uint32_t>(rng() % 2);
+        const uint32_t b = rng() % rate == 0 ? 1 : 0;
+        ASSERT_TRUE(r.buffer->AppendBit(t, a, b));
+        r.times.push_back(t);
+        r.values.push_back({a, b});
+      }
+      const std::string context =
+          "one unknown in " + std::to_string(rate) + (toggling ? ", toggling" : ", at random");
+      const std::size_t needed = r.buffer->StreamBits() / 8 + r.buffer->CheckpointBytes();
+      EXPECT_LE(r.buffer->CapacityBytes(), 2 * needed + 8192) << context;
+      ExpectAllLookupsMatch(r, rng, t + 10, context);
+    }
+  }
+}

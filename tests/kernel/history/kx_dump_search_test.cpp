@@ -7,7 +7,11 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "kernel/history/kx_dump_sweep.h"
 
 using namespace Kelvox;
 
@@ -129,6 +133,56 @@ TEST(HistorySearch, NothingToFindInRealOrEmptyHistories) {
   TKxDumpBuffer empty(1, false, true, 0xFF);
   const TPatternWords zero{0, 0, 0xFF};
   EXPECT_FALSE(FindValueChange(empty, 0, kEnd, zero.Pattern(), false, t));
+}
+
+
+// A bit row's jumps: one bit of a busy 16-bit value, searched with the
+// summaries of the bit (chunks that leave it alone passed over) and
+// without, over many chunks, for bits that change often, a few times, once
+// or never, with x among them: the same answers, first and last, from and
+// to every kind of place, also while the open chunk grows.
+TEST(HistorySearch, OneBitFoundFromTheSummariesAsByReading) {
+  std::mt19937_64 rng(8);
+  TKxDumpBuffer h(1, false, true, 0xFFFF);
+  TKxDumpSweep sweep;
+  uint64_t t = 0;
+  uint32_t value = 0, unknown = 0;
+  const auto add = [&](int records) {
+    for (int i = 0; i < records; ++i) {
+      t += 1 + rng() % 3;
+      value = (value & ~0x3u) | static_cast<uint32_t>(rng() % 4);
+      if (rng() % 20000 == 0) value ^= 1u << 3;    // bit 3: a few times
+      if (t / 4 == 100000) value |= 1u << 7;       // bit 7: once
+      unknown = rng() % 30000 == 0 ? unknown ^ (1u << 3) : unknown;
+      const uint32_t words[2] = {value, unknown};
+      ASSERT_TRUE(h.Append(t, words));
+    }
+  };
+  add(150000);
+  ASSERT_GT(h.Chunks(), 10u);
+  for (int round = 0; round < 2; ++round) {
+    for (const int bit : {0, 3, 7, 9}) {
+      const uint32_t mask = 1u << bit;
+      for (int k = 0; k < 300; ++k) {
+        const uint64_t from = k % 10 == 0 ? 0 : rng() % (t + 10);
+        const uint64_t to = k % 7 == 0 ? kEnd : from + rng() % (k % 2 ? 50 : t);
+        const uint32_t a = rng() % 2 ? mask : 0, b = rng() % 5 == 0 ? mask : 0;
+        const TPatternWords words{a, b, mask};
+        TKxValuePattern pattern = words.Pattern();
+        pattern.differ = rng() % 2;
+        const bool last = rng() % 2;
+        uint64_t read = kNone, summed = kNone;
+        const bool by_reading = FindValueChange(h, from, to, pattern, last, read);
+        const bool by_summaries = FindValueChange(h, from, to, pattern, last, summed, &sweep);
+        const std::string context = "bit " + std::to_string(bit) + " from " + std::to_string(from) + " to " +
+                                    std::to_string(to) + (last ? ", last" : ", first") + ", round " +
+                                    std::to_string(round);
+        ASSERT_EQ(by_summaries, by_reading) << context;
+        ASSERT_EQ(summed, read) << context;
+      }
+    }
+    add(5000);  // the open chunk grows: its summary is made again
+  }
 }
 
 }  // namespace

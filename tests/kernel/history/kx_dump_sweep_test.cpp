@@ -39,8 +39,9 @@ struct TRecords {
   explicit TRecords(const TShape& s, TKxDumpStore* store = nullptr)
       : shape(s), buffer(std::make_unique<TKxDumpBuffer>(s.nw, s.strength, true, s.top_mask, store)) {}
 
-  // A value that keeps most bits of the last one, with an x now and then.
-  void Add(uint64_t t, std::mt19937_64& rng) {
+  // A value that keeps most bits of the last one, with an x now and then;
+  // now and then the last one again, unless `changes`.
+  void Add(uint64_t t, std::mt19937_64& rng, bool changes = false) {
     std::vector<uint32_t> words(buffer->Stride(), 0);
     if (shape.nw == kRealWords) {
       const double v = static_cast<double>(rng() % 2001) / 7.0 - 100.0;
@@ -55,6 +56,7 @@ struct TRecords {
       for (std::size_t w = 0; w < words.size(); ++w) {
         if (w % nw == nw - 1) words[w] &= shape.top_mask;
       }
+      if (changes && !values.empty() && words == values.back()) words[0] ^= 1;
     }
     ASSERT_TRUE(buffer->Append(t, words.data()));
     times.push_back(t);
@@ -104,8 +106,18 @@ struct TExpected {
   std::vector<TEntry> entries;
 };
 
+// A record's value in a range: a real's, or a vector's number (x and z
+// have none, and no range takes NaN).
+double RangedValue(const TRecords& r, const TKxSweepAsk& ask, std::size_t i) {
+  if (r.shape.nw == kRealWords) return r.Real(i);
+  if (!ask.numbers || ask.bit >= 0) return std::nan("");
+  const uint32_t* w = r.values[i].data();
+  return ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
+}
+
 // The plain walk from the record a walk may start with: every record
-// until the first at or after the end, each in the column of its time.
+// until the first at or after the end, each that changes the value (with a
+// bit: the bit) in the column of its time.
 TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
   TExpected e;
   const std::size_t first = LinearWalkStart(r.times, ask.start);
@@ -123,8 +135,10 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
       const unsigned state = r.State(i, ask.bit);
       counts = !has_previous || state != previous;
       previous = state;
-      has_previous = true;
+    } else {
+      counts = !has_previous || r.values[i] != r.values[i - 1];
     }
+    has_previous = true;
     if (e.entries.empty() && t < ask.start) {
       e.before = i;
       continue;
@@ -134,8 +148,7 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
       if (e.entries.empty()) e.entries.push_back({0, true});
     } else {
       const std::size_t column = static_cast<std::size_t>(
-          std::upper_bound(ask.column_starts, ask.column_starts + ask.column_count, t) -
-          ask.column_starts);
+          std::upper_bound(ask.column_starts, ask.column_starts + ask.column_count, t) - ask.column_starts);
       if (e.entries.empty() || e.entries.back().at_start || column > e.entries.back().column)
         e.entries.push_back({column, false});
     }
@@ -143,17 +156,10 @@ TExpected Walk(const TRecords& r, const TKxSweepAsk& ask) {
     ++entry.records;
     entry.last = i;
     entry.unknown = entry.unknown || r.Unknown(i, ask.bit);
-    if (r.shape.nw == kRealWords) {
-      entry.low = std::min(entry.low, r.Real(i));
-      entry.high = std::max(entry.high, r.Real(i));
-    } else if (ask.numbers) {
-      // x and z have no number, and no range takes NaN.
-      const uint32_t* w = r.values[i].data();
-      const double v = ValueNumber(w, w + r.shape.nw, ask.width, ask.number_format, ask.declared_signed);
-      if (!std::isnan(v)) {
-        entry.low = std::min(entry.low, v);
-        entry.high = std::max(entry.high, v);
-      }
+    const double v = RangedValue(r, ask, i);
+    if (!std::isnan(v)) {
+      entry.low = std::min(entry.low, v);
+      entry.high = std::max(entry.high, v);
     }
   }
   return e;
@@ -187,10 +193,28 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     EXPECT_EQ(g.time, r.times[w.last]) << at;
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
-    if (ask.limits && (r.shape.nw == kRealWords || ask.numbers)) {
+    if (!ask.limits || (r.shape.nw != kRealWords && !ask.numbers)) continue;
+    if (w.records < 512 || !r.buffer->Ordered()) {
       EXPECT_EQ(g.low, w.low) << at;
       EXPECT_EQ(g.high, w.high) << at;
+      continue;
     }
+    // A column this full takes the blocks of 64 records at its ends whole:
+    // its own range at least, that of 63 more records on either side at most
+    // (counted from the record after the change before it: records that
+    // write the value again lie between).
+    double low = kRealMinStart, high = kRealMaxStart;
+    const std::size_t first = i > 0 ? want.entries[i - 1].last + 1 : want.before != kNoRecord ? want.before + 1 : 0;
+    for (std::size_t k = first >= 63 ? first - 63 : 0; k <= w.last + 63 && k < r.times.size(); ++k) {
+      const double v = RangedValue(r, ask, k);
+      if (std::isnan(v)) continue;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    EXPECT_LE(g.low, w.low) << at;
+    EXPECT_GE(g.high, w.high) << at;
+    EXPECT_GE(g.low, low) << at;
+    EXPECT_LE(g.high, high) << at;
   }
 }
 
@@ -278,63 +302,91 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
   int coarse_seen = 0;
   for (const TShape& shape : kShapes) {
     if (shape.nw == kRealWords) continue;
-    TRecords r(shape);
-    uint64_t t = 5;
-    for (int i = 0; i < 6000; ++i) {
-      r.Add(t, rng);
-      t += rng() % 8 == 0 ? 0 : 1 + rng() % 3;
-    }
-    TKxDumpSweep sweep;
-    for (const std::size_t columns : {std::size_t{3}, std::size_t{40}, std::size_t{200}, std::size_t{700}}) {
-      const uint64_t start = rng() % 300, end = t + 1;
-      const std::vector<uint64_t> starts = ColumnStarts(start, end, columns);
-      TKxSweepAsk ask;
-      ask.start = start;
-      ask.end = end;
-      ask.column_starts = starts.data();
-      ask.column_count = starts.size();
-      ask.coarse = true;
-      TKxSweepResult got;
-      sweep.Sweep(*r.buffer, ask, got);
-      const TExpected want = Walk(r, ask);
-      const std::string what = std::string(shape.name) + " in " + std::to_string(columns);
-      ASSERT_EQ(got.entries.size(), want.entries.size()) << what;
-      for (std::size_t i = 0; i < want.entries.size(); ++i) {
-        const TKxSweepEntry& g = got.entries[i];
-        const TExpected::TEntry& w = want.entries[i];
-        const std::string at = what + " entry " + std::to_string(i);
-        ASSERT_EQ(g.column, w.column) << at;
-        if (!g.coarse) {
-          EXPECT_EQ(g.records, w.records) << at;
-          ExpectPlace(r, g.last, w.last, at);
-          if (w.records > 1) {
-            EXPECT_EQ(g.unknown, w.unknown) << at;
+    // Records that write the value again leave their chunks to the exact
+    // sweep: samples count records, not changes.
+    for (const bool changes : {true, false}) {
+      TRecords r(shape);
+      uint64_t t = 5;
+      for (int i = 0; i < 6000; ++i) {
+        r.Add(t, rng, changes);
+        t += rng() % 8 == 0 ? 0 : 1 + rng() % 3;
+      }
+      TKxDumpSweep sweep;
+      for (const std::size_t columns :
+           {std::size_t{3}, std::size_t{40}, std::size_t{200}, std::size_t{700}}) {
+        const uint64_t start = rng() % 300, end = t + 1;
+        const std::vector<uint64_t> starts = ColumnStarts(start, end, columns);
+        TKxSweepAsk ask;
+        ask.start = start;
+        ask.end = end;
+        ask.column_starts = starts.data();
+        ask.column_count = starts.size();
+        ask.coarse = true;
+        // The numbers' ranges too, as an analog trace asks for them.
+        ask.limits = true;
+        ask.numbers = true;
+        ask.width = 32u * static_cast<unsigned>(shape.nw - 1) + std::popcount(shape.top_mask);
+        ask.number_format = WithNumberKind(5, kNumberSigned);
+        TKxSweepResult got;
+        sweep.Sweep(*r.buffer, ask, got);
+        const TExpected want = Walk(r, ask);
+        const std::string what = std::string(shape.name) + " in " + std::to_string(columns);
+        ASSERT_EQ(got.entries.size(), want.entries.size()) << what;
+        for (std::size_t i = 0; i < want.entries.size(); ++i) {
+          const TKxSweepEntry& g = got.entries[i];
+          const TExpected::TEntry& w = want.entries[i];
+          const std::string at = what + " entry " + std::to_string(i);
+          ASSERT_EQ(g.column, w.column) << at;
+          if (!g.coarse) {
+            EXPECT_EQ(g.records, w.records) << at;
+            ExpectPlace(r, g.last, w.last, at);
+            if (w.records > 1) {
+              EXPECT_EQ(g.unknown, w.unknown) << at;
+            }
+            continue;
           }
-          continue;
-        }
-        ++coarse_seen;
-        EXPECT_GE(w.records, 2u) << at;
-        ASSERT_LT(i + 1, got.entries.size()) << at;
-        EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
-        EXPECT_GE(want.entries[i + 1].records, 2u) << at;
-        // The record given lies in the column.
-        const std::size_t first = w.last + 1 - w.records;
-        std::size_t last = 0;
-        for (std::size_t j = first; j <= w.last; ++j) {
-          const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
-          if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
-        }
-        EXPECT_NE(last, 0u) << at;
-        EXPECT_EQ(g.time, last ? r.times[last - 1] : 0) << at;
-        if (w.unknown) {
-          EXPECT_TRUE(g.unknown) << at;
-        }
-        if (g.unknown && !w.unknown) {
-          bool near = false;
-          for (std::size_t j = first >= kNear ? first - kNear : 0;
-               j < std::min(r.times.size(), w.last + kNear + 1); ++j)
-            near = near || r.Unknown(j, -1);
-          EXPECT_TRUE(near) << at;
+          ++coarse_seen;
+          EXPECT_GE(w.records, 2u) << at;
+          ASSERT_LT(i + 1, got.entries.size()) << at;
+          EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
+          EXPECT_GE(want.entries[i + 1].records, 2u) << at;
+          // The record given lies in the column.
+          const std::size_t first = w.last + 1 - w.records;
+          std::size_t last = 0;
+          for (std::size_t j = first; j <= w.last; ++j) {
+            const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
+            if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
+          }
+          EXPECT_NE(last, 0u) << at;
+          EXPECT_EQ(g.time, last ? r.times[last - 1] : 0) << at;
+          if (w.unknown) {
+            EXPECT_TRUE(g.unknown) << at;
+          }
+          // The range: the column's at least, that of the records a sample
+          // (16 here) and a block (64) beyond either end at most (where
+          // every record is a change, so that they are the column's).
+          if (changes) {
+            if (w.low <= w.high) {
+              EXPECT_LE(g.low, w.low) << at;
+              EXPECT_GE(g.high, w.high) << at;
+            }
+            double low = kRealMinStart, high = kRealMaxStart;
+            for (std::size_t j = first >= 80 ? first - 80 : 0; j < std::min(r.times.size(), w.last + 81); ++j) {
+              const double v = RangedValue(r, ask, j);
+              if (std::isnan(v)) continue;
+              low = std::min(low, v);
+              high = std::max(high, v);
+            }
+            EXPECT_GE(g.low, low) << at;
+            EXPECT_LE(g.high, high) << at;
+          }
+          if (g.unknown && !w.unknown) {
+            bool near = false;
+            for (std::size_t j = first >= kNear ? first - kNear : 0;
+                 j < std::min(r.times.size(), w.last + kNear + 1); ++j)
+              near = near || r.Unknown(j, -1);
+            EXPECT_TRUE(near) << at;
+          }
         }
       }
     }

@@ -13,7 +13,9 @@
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/vcd/kx_vcd_export.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "tests/support/capture_sink.h"
+#include "tests/support/load_options_guard.h"
 #include "tests/support/unique_temp_path.h"
 #include "tests/support/vcd_snapshot.h"
 #include "tests/support/vcd_synth.h"
@@ -318,6 +320,97 @@ TEST_F(ExportTest, FailuresLeaveNoFileBehind) {
   EXPECT_NE(result.message.find("can't write"), std::string::npos) << result.message;
   copy_ = real_copy;
   EXPECT_FALSE(std::ifstream(copy_).good());
+}
+
+// Every kind of variable, and events as simulators write them: triggers at
+// times where other signals change, in $dumpvars, $dumpall, $dumpon and
+// $dumpoff sections (which Icarus writes as 1 there), two at one time, an
+// event of one trigger, one whose triggers fall next to a $dumpall, with
+// enough single bits that the load seals its histories.
+std::string Binary(unsigned n) {
+  std::string digits;
+  do digits.insert(digits.begin(), static_cast<char>('0' + n % 2));
+  while (n /= 2);
+  return digits;
+}
+
+std::string EveryKind() {
+  std::string text =
+      "$timescale 1ps $end\n$scope module tb $end\n"
+      "$var event 1 ! frame_done $end\n$var event 1 \" tick $end\n$var event 1 # once $end\n"
+      "$var reg 1 $ clk $end\n$var reg 8 % count [7:0] $end\n$var reg 100 & wide [99:0] $end\n"
+      "$var integer 32 ' n $end\n$var real 64 ( level $end\n$var time 64 ) stamp $end\n"
+      "$var tri 4 * t [3:0] $end\n$var parameter 8 + P $end\n$var wire 1 , x_now_and_then $end\n"
+      "$scope module sub $end\n$var event 1 ! frame_done_port $end\n$var wire 1 $ clk $end\n";
+  for (int i = 0; i < 300; ++i) text += "$var wire 1 b" + std::to_string(i) + " bit" + std::to_string(i) + " $end\n";
+  text += "$upscope $end\n$upscope $end\n$enddefinitions $end\n"
+          "#0\n$dumpvars\n1!\n1\"\n0$\nb0 %\nbx &\nb0 '\nr0 (\nb0 )\nbz *\nb101 +\nx,\n";
+  for (int i = 0; i < 300; ++i) text += "0b" + std::to_string(i) + "\n";
+  text += "$end\n";
+  for (int t = 1; t <= 3000; ++t) {
+    text += "#" + std::to_string(t * 1000) + "\n" + std::to_string(t & 1) + "$\nb" + Binary(t % 7) + " %\n";
+    if (t % 11 == 0) text += "1\"\n";
+    if (t == 500 || t == 1500 || t == 2500) text += "1!\n";
+    if (t == 1501) text += "1!\n1!\n";
+    if (t == 1234) text += "1#\n";
+    if (t % 5 == 0) text += "r" + std::to_string(t) + ".5 (\nb" + Binary(t) + " '\n";
+    if (t % 97 == 0) text += "b1" + std::string(99, t % 2 ? '0' : 'x') + " &\nb" + Binary(t) + " )\n";
+    if (t % 13 == 0) text += (t % 26 ? "x" : "1") + std::string(",\n");
+    text += std::to_string((t / 3) & 1) + "b" + std::to_string(t % 300) + "\n";
+    if (t == 1000) text += "$dumpoff\nx$\nbx %\n1!\n$end\n";
+    if (t == 1100) text += "$dumpon\n1$\nb1 %\n1!\n1\"\n$end\n";
+    if (t == 2500) text += "$dumpall\n1$\nb1 %\n1!\n$end\n";
+    if (t == 2600) text += "b1z0x *\n$dumpall\n1!\n$end\n1!\n";
+  }
+  return text;
+}
+
+// The export of every kind, whole and in windows, on one thread and in
+// parts, loads back with every history the same: the events' triggers too.
+TEST_F(ExportTest, EveryKindAndEveryEventRoundTrips) {
+  WriteSource(EveryKind());
+  Load(source_);
+  const TSnapshot whole = KelvoxTest::TakeSnapshot();
+  struct Case {
+    int threads;
+    uint64_t part_bytes;
+    std::optional<uint64_t> from, to;
+  } cases[] = {
+      {1, 0, {}, {}},           {4, 3000, {}, {}},          {8, 20000, {}, {}},
+      {1, 0, 500000, 2500000},  {4, 3000, 1500000, 2600000}, {1, 0, 1000000, 1100000},
+  };
+  for (const Case& c : cases) {
+    const std::string context = std::to_string(c.threads) + " threads, parts of " +
+                                std::to_string(c.part_bytes) + ", from " + std::to_string(c.from.value_or(0)) +
+                                " to " + std::to_string(c.to.value_or(0));
+    {
+      const KelvoxTest::TLoadOptionsGuard kept;
+      VcdLoadOptions().threads = c.threads;
+      VcdLoadOptions().min_parallel_bytes = 0;
+      VcdLoadOptions().part_bytes = c.part_bytes;
+      Load(source_);
+    }
+    ExpectSameSnapshots(KelvoxTest::TakeSnapshot(), whole, context + ", the load");
+    const TKxVcdExportResult result = Export({}, c.from, c.to);
+    ASSERT_TRUE(result.ok) << result.message << context;
+    Load(copy_);
+    const TSnapshot copy = KelvoxTest::TakeSnapshot();
+    if (!c.from) {
+      KelvoxTest::ExpectSameSnapshots(copy, whole, context);
+      continue;
+    }
+    // A window: the values in force at its start, the records inside it.
+    ASSERT_EQ(copy.signals.size(), whole.signals.size()) << context;
+    for (std::size_t i = 0; i < whole.signals.size(); ++i) {
+      std::vector<std::pair<uint64_t, std::string>> inside;
+      for (const auto& record : whole.signals[i].records)
+        if (record.first > *c.from && record.first <= *c.to) inside.push_back(record);
+      std::vector<std::pair<uint64_t, std::string>> got;
+      for (const auto& record : copy.signals[i].records)
+        if (record.first > *c.from) got.push_back(record);
+      EXPECT_EQ(got, inside) << whole.signals[i].path << ", " << context;
+    }
+  }
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST_F(VcdLoadProgressTest, CancelInTheMiddleThenALoadThatWorks) {
   if (result == Kelvox::kLoadCancelled) {
     EXPECT_LT(progress.bytes_read.load(), text.size());
     EXPECT_EQ(Var("top.d"), nullptr);
+    // No end of a dump that is not kept.
+    EXPECT_EQ(Out().find("Last dump at"), std::string::npos) << Out();
   }
   progress.cancel = false;
   ASSERT_EQ(kernel_->LoadVcd(path.c_str()), 0);

@@ -232,4 +232,35 @@ TEST_F(VcdParallelLoadTest, ThreadCountsFromTheEnvironment) {
   EXPECT_EQ(VcdLoadThreads(), 5);
 }
 
+// By default a load takes a thread for every kBytesPerPart of its value
+// section, at most the knee and the machine's threads, and fewer where the
+// dump declares so many codes that each part costs more than it wins.
+TEST_F(VcdParallelLoadTest, DefaultThreadsFromTheSectionAndItsCodes) {
+  constexpr uint64_t kMB = uint64_t{1} << 20;
+  struct Case {
+    const char* what;
+    uint64_t section;
+    std::size_t codes;
+    int most, threads;
+  } cases[] = {
+      {"smaller than a part", kBytesPerPart - 1, 100, 15, 1},
+      {"two parts", 2 * kBytesPerPart, 100, 15, 2},
+      {"large, few signals: the knee", 3000 * kMB, 200, 15, kKneeThreads},
+      {"large, on fewer cores", 3000 * kMB, 200, 3, 3},
+      {"10^6 nets in 37 MB", 30 * kMB, 1000000, 15, 1},
+      {"20000 nets in 300 MB", 300 * kMB, 20000, 15, 5},
+      {"no codes", 300 * kMB, 0, 15, kKneeThreads},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VcdDefaultThreads(c.section, c.codes, c.most), c.threads) << c.what;
+  // A count given by the options or the environment is taken as it is.
+  unsetenv("KELVOX_LOAD_THREADS");
+  VcdLoadOptions().threads = 0;
+  EXPECT_FALSE(VcdThreadsChosen());
+  setenv("KELVOX_LOAD_THREADS", "12", 1);
+  EXPECT_TRUE(VcdThreadsChosen());
+  unsetenv("KELVOX_LOAD_THREADS");
+  VcdLoadOptions().threads = 12;
+  EXPECT_TRUE(VcdThreadsChosen());
+}
+
 }  // namespace

@@ -53,6 +53,8 @@ TEST(ConsoleLinesTest, TypedLines) {
       {" ", TKxConsoleAction::kCommand, ""},
       {" scope top ", TKxConsoleAction::kCommand, "scope top"},
       {"clsx", TKxConsoleAction::kCommand, "clsx"},
+      {" help ", TKxConsoleAction::kCommand, "?"},  // the command list, as ? gives it
+      {"help me", TKxConsoleAction::kCommand, "help me"},
   };
   for (const Case& c : cases) {
     TKxConsoleInput input = ParseConsoleInput(c.typed);

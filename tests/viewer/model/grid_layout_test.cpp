@@ -107,6 +107,16 @@ TEST(GridLayoutTest, BordersToDrag) {
   EXPECT_EQ(grid.ColumnBorderAt(signal_right + 1, 5), kColSignal);
   EXPECT_EQ(grid.ColumnBorderAt(signal_right, grid.Height(0) + 5), -1);  // only on the header
   EXPECT_EQ(grid.ColumnBorderAt(signal_right - 10, 5), -1);
+  // The value column's grip is a few pixels on its own side: one pixel
+  // inside the time axis is the axis (a drag there zooms).
+  const int value_right = grid.ColumnLeft(kColValue) + grid.Width(kColValue);
+  struct Case {
+    int dx, column;
+  } cases[] = {{-3, -1}, {-2, kColValue}, {0, kColValue}, {1, -1}, {2, -1}};
+  for (const Case& k : cases) EXPECT_EQ(grid.ColumnBorderAt(value_right + k.dx, 5), k.column) << k.dx;
+  int column = -1, row = -1;
+  ASSERT_TRUE(grid.CellAt(value_right + 1, 5, column, row));
+  EXPECT_EQ(column, kColWave);
   const TKxGridRect row2 = grid.CellRect(kColSignal, 2);
   EXPECT_EQ(grid.RowBorderAt(row2.left + 5, row2.bottom), 2);
   EXPECT_EQ(grid.RowBorderAt(grid.ColumnLeft(kColWave) + 5, row2.bottom), -1);  // not in the waveform column

@@ -23,6 +23,27 @@ TEST(HelpTextTest, SizeMarkers) {
   for (const Case& c : cases) EXPECT_EQ(ReplaceSizeMarkers(c.text, 10), c.html) << c.text;
 }
 
+TEST(HelpTextTest, ThePictureTakesAShareAndTheTextTheRest) {
+  struct Case {
+    const char* name;
+    int page, width, height;
+    TKxHelpLayout want;
+  };
+  const Case cases[] = {
+      {"a wide page: scaled into two fifths", 1200, 1200, 750, {480, 456, 285}},
+      {"a small picture keeps its size", 1200, 300, 200, {324, 300, 200}},
+      {"a narrow page", 500, 1200, 750, {200, 176, 110}},
+      {"no picture", 1000, 0, 0, {24, 0, 0}},
+      {"no page yet", 0, 1200, 750, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TKxHelpLayout got = HelpPageLayout(c.page, c.width, c.height);
+    EXPECT_EQ(got.picture_pane, c.want.picture_pane) << c.name;
+    EXPECT_EQ(got.picture_width, c.want.picture_width) << c.name;
+    EXPECT_EQ(got.picture_height, c.want.picture_height) << c.name;
+  }
+}
+
 TEST(HelpTextTest, TopicCaptions) {
   EXPECT_STREQ(kHelpTopic[0].caption, "Quick Start");
   EXPECT_STREQ(kHelpTopic[1].caption, "Help|Console");

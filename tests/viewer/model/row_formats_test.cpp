@@ -154,6 +154,52 @@ TEST_F(RowFormatsTest, ColoursForTheSelectedRows) {
   EXPECT_EQ(colour_menu(rows[0]).back().action, TKxGridAction::AskColour);
 }
 
+TEST_F(RowFormatsTest, AnalogVectorsAndTheirRanges) {
+  TKxWaveRows& rows = model_.rows;
+  Select({1, 2});
+  // Vectors only; the whole dump's range read once the style is set.
+  EXPECT_EQ(ApplyAnalog(rows, rows[0], kAnalogLines), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(rows[2].analog, kAnalogOff);
+  EXPECT_EQ(DrawingOf(rows[0]), TKxRowDrawing::kAnalog);
+  EXPECT_EQ(DrawingOf(rows[4]), TKxRowDrawing::kBus);
+  model_.UpdateNumberRanges();
+  EXPECT_EQ(rows[0].numberFormat, rows[0].format);
+  EXPECT_EQ(rows[0].numberMin, 5);
+  EXPECT_EQ(rows[0].numberMax, 255);
+  EXPECT_EQ(rows[1].numberMax, 2147483653.0);  // 0x80000005
+  // In signed decimal the range is read anew: 0xff is -1, 0xa0 -96.
+  ApplyFormat(rows, rows[0], FormatChoices(rows[0])[5].format);
+  model_.UpdateNumberRanges();
+  EXPECT_EQ(rows[0].numberMin, -96);
+  EXPECT_EQ(rows[0].numberMax, 5);
+  // The swept trace: numbers, x as no value, and the view's range.
+  rows[4].selected = true;
+  ApplyAnalog(rows, rows[4], kAnalogSteps);
+  model_.SyncRuler(0, 400);
+  walk_.SetView(model_.ruler);
+  const TKxRowTrace& trace = walk_.Swept(host_, rows[4], 1);
+  std::vector<double> numbers;  // -1: no number (x)
+  for (const TKxTraceStep& step : trace.steps) numbers.push_back(step.no_value ? -1 : step.real);
+  EXPECT_EQ(numbers, (std::vector<double>{0, -1, 4}));
+  double low = 0, high = 0;
+  ASSERT_TRUE(TraceRange(trace, low, high));
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 4);
+  // The menu: the style and the scaling checked, for vectors only.
+  const auto analog_menu = [](const TKxWaveWire& row) {
+    for (const TKxMenuItem& item : RowMenu(row, false))
+      if (item.text == "Analog") return item;
+    return TKxMenuItem{};
+  };
+  const TKxMenuItem menu = analog_menu(rows[4]);
+  ASSERT_EQ(menu.submenu.size(), 6u);
+  EXPECT_TRUE(menu.submenu[1].checked);
+  EXPECT_TRUE(menu.submenu[4].checked);
+  EXPECT_EQ(ApplyAnalogScale(rows, rows[4], true), (std::vector<std::size_t>{1, 4}));
+  EXPECT_TRUE(analog_menu(rows[4]).submenu[5].checked);
+  EXPECT_FALSE(analog_menu(rows[2]).enabled);
+}
+
 TEST_F(RowFormatsTest, FormatsByShortName) {
   const TKxWaveWire& data = model_.rows[0];
   const TKxWaveWire& temp = model_.rows[2];

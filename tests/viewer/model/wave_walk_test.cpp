@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/waveform/model/kx_cell_geometry.h"
+#include "viewer/waveform/model/kx_change_jump.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
+#include "viewer/waveform/model/kx_value_query.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
@@ -251,6 +254,136 @@ TEST_F(WaveWalkHostTest, DenseColumnsAreOneStepEachAndKeepTheirX) {
       EXPECT_EQ(inside[0].x, 45);
     }
   }
+}
+
+
+// ---- Records that write the value in force again ------------------------------
+
+// A clock every step; a bus written zz at every step, with two real
+// changes; a flag written 1 every seventh step, turning 0 once; an event
+// that fires with the same record each time. Long enough for many chunks.
+std::string RepeatsDump() {
+  std::string dump = R"($timescale 1ns $end
+$scope module top $end
+$var wire 1 ! clk $end
+$var wire 8 " bus [7:0] $end
+$var reg 1 # flag $end
+$var event 1 $ ev $end
+$upscope $end
+$enddefinitions $end
+#0
+$dumpvars
+0!
+bzzzzzzzz "
+1#
+$end
+)";
+  for (int t = 1; t <= 20000; ++t) {
+    dump += "#" + std::to_string(t) + "\n" + (t % 2 ? "1!\n" : "0!\n");
+    dump += t >= 5000 && t < 15000 ? "b101 \"\n" : "bzzzzzzzz \"\n";
+    if (t % 7 == 0) dump += t >= 9000 ? "0#\n" : "1#\n";
+    if (t % 1000 == 0) dump += "1$\n";
+  }
+  return dump + "#20005\n";
+}
+
+class RepeatsTest : public ViewerHostFixture {
+ protected:
+  void TearDown() override {
+    VcdLoadOptions() = kept_;
+    ViewerHostFixture::TearDown();
+  }
+  void LoadRows() {
+    ASSERT_EQ(Load(RepeatsDump()), 0);
+    time_.SetPrecision(host_.Precision());
+    model_.ResetView();
+    model_.RefreshAfterRun();
+    model_.AddSignals({host_.FindVar("top.bus"), host_.FindVar("top.flag"), host_.FindVar("top.ev")});
+    ASSERT_EQ(model_.rows.Count(), 3u);
+  }
+  std::vector<uint64_t> Inside(const TKxRowTrace& trace) {
+    std::vector<uint64_t> times;
+    for (const TKxTraceStep& step : trace.steps) {
+      if (step.flags == kRulerInside || step.flags == kRulerAtStart) times.push_back(step.time);
+    }
+    return times;
+  }
+  // At every zoom: the bus changes at 5000 and 15000 only, the flag at 9002
+  // only, the event every thousand steps; swept and walked alike where
+  // the changes lie apart.
+  void ExpectChangesOnly() {
+    struct TView {
+      uint64_t from, to;
+      int width;
+    } views[] = {{0, 20005, 40}, {0, 20005, 1900}, {4000, 16000, 800}, {4990, 5010, 300}, {9000, 9010, 100}};
+    for (const TView& v : views) {
+      const std::string at = std::to_string(v.from) + ".." + std::to_string(v.to) + " in " + std::to_string(v.width);
+      model_.view.Set(model_.view.FullStart(), model_.view.FullEnd(), Time(v.from), Time(v.to));
+      model_.SyncRuler(0, v.width);
+      walk_.SetView(model_.ruler);
+      // The first records, at 0, are changes.
+      std::vector<uint64_t> bus, flag;
+      if (v.from == 0) bus = flag = {0};
+      for (uint64_t t : {5000u, 15000u})
+        if (t >= v.from && t < v.to) bus.push_back(t);
+      if (9002 >= v.from && 9002 < v.to) flag.push_back(9002);
+      for (std::size_t r = 0; r < 2; ++r) {
+        const std::vector<uint64_t> want = r == 0 ? bus : flag;
+        const TKxRowTrace swept = walk_.Swept(host_, model_.rows[r], 4);
+        EXPECT_EQ(Inside(swept), want) << "row " << r << " swept, " << at;
+        for (const TKxTraceStep& step : swept.steps) EXPECT_FALSE(step.Dense()) << at;
+        EXPECT_EQ(Inside(walk_.Plain(host_, model_.rows[r], model_.ruler)), want) << "row " << r << ", " << at;
+      }
+      // Every record of an event is an occurrence.
+      std::size_t fired = 0;
+      for (uint64_t t = 1000; t <= 20000; t += 1000) fired += t >= v.from && t < v.to;
+      std::size_t occurrences = 0;
+      for (const TKxTraceStep& step : walk_.Swept(host_, model_.rows[2], 4).steps) {
+        if (step.flags == kRulerInside || step.flags == kRulerAtStart) occurrences += step.changes;
+      }
+      EXPECT_EQ(occurrences, fired) << at;
+    }
+    // Next and previous change, snap and find skip them too.
+    uint64_t change = 0;
+    ASSERT_TRUE(RowChange(host_, model_.rows[0], 100, true, change));
+    EXPECT_EQ(change, 5000u);
+    ASSERT_TRUE(RowChange(host_, model_.rows[0], 5000, true, change));
+    EXPECT_EQ(change, 15000u);
+    ASSERT_TRUE(RowChange(host_, model_.rows[0], 14000, false, change));
+    EXPECT_EQ(change, 5000u);
+    ASSERT_TRUE(RowChange(host_, model_.rows[1], 20000, false, change));
+    EXPECT_EQ(change, 9002u);
+    EXPECT_FALSE(RowChange(host_, model_.rows[1], 9002, true, change));
+    ASSERT_TRUE(SnapChange(host_, model_.rows[0], 7000, change));
+    EXPECT_EQ(change, 5000u);
+    ASSERT_TRUE(SnapChange(host_, model_.rows[0], 12000, change));
+    EXPECT_EQ(change, 15000u);
+    TKxValueQuery query;
+    ASSERT_TRUE(MakeValueQuery(host_, model_.rows[0], "05", query));
+    EXPECT_TRUE(host_.FindValue(query.var, nullptr, 0, kTop, query.pattern, false, change));
+    EXPECT_EQ(change, 5000u);
+    EXPECT_FALSE(host_.FindValue(query.var, nullptr, 5001, kTop, query.pattern, false, change));
+  }
+
+  TKxVcdLoadOptions kept_ = VcdLoadOptions();
+  TKxTimeSettings time_;
+  TKxWaveformModel model_{host_, time_};
+  TKxWaveWalk walk_;
+};
+
+TEST_F(RepeatsTest, AValueWrittenAgainIsNoChange) {
+  LoadRows();
+  ExpectChangesOnly();
+}
+
+// Loaded in parts on several threads: a part's first record compares with
+// the last of the part before.
+TEST_F(RepeatsTest, AcrossThePartsOfAParallelLoad) {
+  VcdLoadOptions().threads = 4;
+  VcdLoadOptions().min_parallel_bytes = 0;
+  VcdLoadOptions().part_bytes = 4096;
+  LoadRows();
+  ExpectChangesOnly();
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ TEST(WindowStartTest, TitleNamesTheDumpFile) {
   EXPECT_EQ(WindowTitle("/tmp/"), "Kelvox Waveform Viewer");
 }
 
+TEST(WindowStartTest, ADialogIsWideEnoughForItsTitle) {
+  EXPECT_EQ(TitleFitWidth(100), 240);
+  EXPECT_EQ(TitleFitWidth(0), kTitleBarButtons);
+  EXPECT_EQ(TitleFitWidth(-5), kTitleBarButtons);
+}
+
 TEST(WindowStartTest, PageAfterLoad) {
   struct Case {
     const char* name;

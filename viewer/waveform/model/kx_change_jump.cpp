@@ -12,6 +12,7 @@ namespace {
 constexpr uint64_t kMaxTime = ~uint64_t{0};
 constexpr int kWidthCode = 0x201;
 constexpr int kBitCode = 0x110;
+constexpr int kValueTextCode = 32;
 // Records at one time after the one the seek lands on are stepped over;
 // more than this many at one time are not looked through.
 constexpr int kMaxStepsAtOneTime = 64;
@@ -49,30 +50,43 @@ bool ChangeBefore(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, uint6
 
 std::string BitDigit(int code) { return code == 0 ? "0" : code == 1 ? "1" : code == 2 ? "x" : "z"; }
 
-// A pattern for the row's bit at the value it has at t; false before the
-// bit has a value.
-bool BitAt(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, TKxValueQuery& query) {
-  const int code = host.ValueAtNumber(row.var, t, kBitCode, row.bitIndex);
-  return code >= 0 && code <= 3 && MakeValueQuery(host, row, BitDigit(code), query);
+// A pattern for the row's value at t (a bit row: its bit's); false before
+// the row has a value, and for the rows the history does not search
+// (events, whose every record is an occurrence, and reals).
+bool ValueAt(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, TKxValueQuery& query) {
+  if (row.IsBit()) {
+    const int code = host.ValueAtNumber(row.var, t, kBitCode, row.bitIndex);
+    return code >= 0 && code <= 3 && MakeValueQuery(host, row, BitDigit(code), query);
+  }
+  if (!row.IsLogic() || row.IsEvent()) return false;
+  TKxWaveWire binary = row;
+  binary.format = kFormatBinary;
+  std::string text;
+  const bool found = row.IsElement() ? host.ElementValueAtText(row.var, row.element, t, kFormatBinary, text)
+                                     : host.ValueAtText(row.var, t, kValueTextCode, kFormatBinary, text);
+  return found && text != "?" && MakeValueQuery(host, binary, text, query);
 }
 
-bool BitChangeAfter(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, uint64_t& change) {
+// The first record after t whose value differs from the one in force at t:
+// a record that writes the same value again is no change.
+bool ValueChangeAfter(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, uint64_t& change) {
   if (t == kMaxTime) return false;
   TKxValueQuery query;
   // No value yet at t: the first record is the first change.
-  if (!BitAt(host, row, t, query)) return ChangeAfter(host, row, t, change);
+  if (!ValueAt(host, row, t, query)) return ChangeAfter(host, row, t, change);
   query.pattern.differ = true;
-  return host.FindValue(row.var, nullptr, t + 1, kMaxTime, query.pattern, false, change);
+  return host.FindValue(row.var, query.element, t + 1, kMaxTime, query.pattern, false, change);
 }
 
 // Where the run of the value in force just before t began.
-bool BitChangeBefore(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, uint64_t& change) {
+bool ValueChangeBefore(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, uint64_t& change) {
   TKxValueQuery query;
-  if (t == 0 || !BitAt(host, row, t - 1, query)) return false;
+  if (t == 0) return false;
+  if (!ValueAt(host, row, t - 1, query)) return !row.IsBit() && ChangeBefore(host, row, t, change);
   uint64_t hi = t - 1;
   for (uint64_t stretch = kFirstStretch;; stretch = stretch > kMaxTime / 2 ? kMaxTime : stretch * 2) {
     const uint64_t lo = hi < stretch ? 0 : hi - (stretch - 1);
-    if (host.FindValue(row.var, nullptr, lo, hi, query.pattern, true, change)) return true;
+    if (host.FindValue(row.var, query.element, lo, hi, query.pattern, true, change)) return true;
     if (lo == 0) return false;
     hi = lo - 1;
   }
@@ -82,9 +96,20 @@ bool BitChangeBefore(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, ui
 
 bool RowChange(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, bool later, uint64_t& change) {
   if (row.IsArray() || !row.var) return false;
-  if (row.IsBit())
-    return later ? BitChangeAfter(host, row, t, change) : BitChangeBefore(host, row, t, change);
-  return later ? ChangeAfter(host, row, t, change) : ChangeBefore(host, row, t, change);
+  return later ? ValueChangeAfter(host, row, t, change) : ValueChangeBefore(host, row, t, change);
+}
+
+bool SnapChange(TKxViewerHost& host, const TKxWaveWire& row, uint64_t t, uint64_t& change) {
+  if (row.IsArray() || !row.var) return false;
+  if (!row.IsLogic() || row.IsEvent()) return host.NearestChange(row.var, t, change);
+  uint64_t before = 0, after = 0;
+  // The change that began the value in force at t, and the next one.
+  const bool has_before =
+      t < kMaxTime ? RowChange(host, row, t + 1, false, before) : RowChange(host, row, t, false, before);
+  const bool has_after = RowChange(host, row, t, true, after);
+  if (!has_before && !has_after) return false;
+  change = !has_after || (has_before && t - before <= after - t) ? before : after;
+  return true;
 }
 
 bool NearestRowChange(TKxViewerHost& host, const TKxWaveRows& rows, const std::vector<std::size_t>& which,
@@ -92,7 +117,7 @@ bool NearestRowChange(TKxViewerHost& host, const TKxWaveRows& rows, const std::v
   bool any = false;
   for (std::size_t i : which) {
     uint64_t c = 0;
-    if (i >= rows.Count() || !RowChange(host, rows[i], t, later, c)) continue;
+    if (i >= rows.Count() || !rows[i].HasSignal() || !RowChange(host, rows[i], t, later, c)) continue;
     if (!any || (later ? c < change : c > change)) change = c;
     any = true;
   }

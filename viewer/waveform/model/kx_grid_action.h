@@ -40,6 +40,22 @@ enum class TKxGridAction {
   FindPrevious,
   FindNext,
   OpenRowMenu,  // the row menu of the first selected row, or of the chosen one
+  // Groups and comments.
+  ToggleGroup,  // a group's name: closed to one row, or opened again
+  GroupRows,
+  RenameGroup,
+  Ungroup,
+  AddComment,
+  AddBlank,
+  EditComment,
+  // Named markers.
+  AddMarker,       // a new marker at the moving cursor (or the view's middle)
+  MarkerList,      // the list to jump to, rename and delete markers
+  NextMarker,      // the view to the next marker after its centre, or before
+  PreviousMarker,
+  // The view before the last change, or again.
+  Undo,
+  Redo,
   // The row menu's choices for the selected rows.
   SetFormat,         // the item's format
   AskFixedPoint,     // the fixed-point dialog, then its format
@@ -47,6 +63,8 @@ enum class TKxGridAction {
   ClearNames,        // the numbers again (vectors)
   SetColour,         // the item's colour
   AskColour,         // the colour dialog, then its colour
+  SetAnalog,         // the item's analog style (vectors)
+  SetAnalogScale,    // scaled over the view (value 1) or the whole dump (vectors)
 };
 
 }  // namespace Kelvox

@@ -94,10 +94,36 @@ TKxMenuItem ColourMenu(const TKxWaveWire& row) {
   return menu;
 }
 
+TKxMenuItem Choice(TKxGridAction action, const char* text, int value, bool checked) {
+  TKxMenuItem item = Item(action, text, "", true);
+  item.checkable = true;
+  item.checked = checked;
+  item.value = value;
+  return item;
+}
+
+TKxMenuItem AnalogMenu(const TKxWaveWire& row) {
+  TKxMenuItem menu = Item(TKxGridAction::None, "Analog", "", CanShowNames(row));
+  if (!menu.enabled) return menu;
+  using A = TKxGridAction;
+  menu.submenu = {
+      Choice(A::SetAnalog, "Boxes", kAnalogOff, row.analog == kAnalogOff),
+      Choice(A::SetAnalog, "Analog, steps", kAnalogSteps, row.analog == kAnalogSteps),
+      Choice(A::SetAnalog, "Analog, lines", kAnalogLines, row.analog == kAnalogLines),
+      TKxMenuItem{},
+      Choice(A::SetAnalogScale, "Scaled over the whole dump", 0, !row.analogView),
+      Choice(A::SetAnalogScale, "Scaled over the view", 1, row.analogView),
+  };
+  return menu;
+}
+
 }  // namespace
 
 TKxGridAction ClickAction(int column, int grid_row, int button, const TKxWaveWire* row) {
   if (grid_row == 0) return HeaderAction(column, button);
+  // A row without a signal has nothing to cycle or ask: its waveform
+  // column still places cursors (a group opens and closes by its triangle).
+  if (row && !row->HasSignal()) return column == kColWave ? RowAction(column, button, *row) : TKxGridAction::None;
   return row ? RowAction(column, button, *row) : TKxGridAction::None;
 }
 
@@ -115,7 +141,38 @@ TKxGridAction ValueClickAction(const TKxWaveWire& row) {
 
 bool CanFindValue(const TKxWaveWire& row) { return !row.IsArray() && !row.IsReal(); }
 
+namespace {
+
+TKxMenuItem Item(TKxGridAction action, const char* text, const char* hint) {
+  TKxMenuItem item;
+  item.action = action;
+  item.text = text;
+  item.hint = hint;
+  return item;
+}
+
+}  // namespace
+
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) {
+  using A = TKxGridAction;
+  std::vector<TKxMenuItem> items = SignalMenu(row);
+  items.push_back(TKxMenuItem{});
+  items.push_back(Item(A::GroupRows, "Group rows...", "Ctrl+G"));
+  if (row.IsGroup()) {
+    items.push_back(Item(A::ToggleGroup, row.collapsed ? "Open group" : "Close group", "Click the triangle"));
+    items.push_back(Item(A::RenameGroup, "Rename group...", ""));
+    items.push_back(Item(A::Ungroup, "Ungroup", ""));
+  }
+  items.push_back(Item(A::AddComment, "Add comment...", ""));
+  items.push_back(Item(A::AddBlank, "Add blank row", ""));
+  if (row.IsComment()) items.push_back(Item(A::EditComment, "Edit comment...", ""));
+  const std::vector<TKxMenuItem> edits = EditMenu(clipboard_filled);
+  items.insert(items.end(), edits.begin(), edits.end());
+  return items;
+}
+
+std::vector<TKxMenuItem> SignalMenu(const TKxWaveWire& row) {
+  if (!row.HasSignal()) return {};
   const TKxGridAction ask = ValueClickAction(row);
   const char* ask_text = ask == TKxGridAction::AskArrayRanges ? "Array ranges..."
                          : ask == TKxGridAction::AskDigits    ? "Significant digits..."
@@ -127,10 +184,16 @@ std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled) 
       Item(TKxGridAction::AskTranslateFile, "Translate file...", "", CanShowNames(row)),
       Item(TKxGridAction::ClearNames, "No value names", "", row.names != nullptr),
       ColourMenu(row),
+      AnalogMenu(row),
       Item(TKxGridAction::ToggleTypeMode, "Kind or value class", "Right-click the type", true),
       Item(ask == TKxGridAction::None ? TKxGridAction::AskBitRows : ask, ask_text, "Click the value",
            ask != TKxGridAction::None),
       Item(TKxGridAction::FindValue, "Find value...", "Ctrl+F", CanFindValue(row)),
+  };
+}
+
+std::vector<TKxMenuItem> EditMenu(bool clipboard_filled) {
+  return {
       TKxMenuItem{},
       Item(TKxGridAction::CutRows, "Cut", "Ctrl+X", true),
       Item(TKxGridAction::CopyRows, "Copy", "Ctrl+C", true),

@@ -44,7 +44,10 @@ struct TKxMenuItem {
 };
 
 // The menu of a row's name and value cells: first the quick actions of
-// a right click with Ctrl.
+// a right click with Ctrl, then the signal's settings, the groups and
+// comments, the clipboard.
 std::vector<TKxMenuItem> RowMenu(const TKxWaveWire& row, bool clipboard_filled);
+std::vector<TKxMenuItem> SignalMenu(const TKxWaveWire& row);
+std::vector<TKxMenuItem> EditMenu(bool clipboard_filled);
 
 }  // namespace Kelvox

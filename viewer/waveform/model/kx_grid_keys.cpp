@@ -18,6 +18,13 @@ TKxGridAction KeyCommand(TKxGridKey key, int modifiers, bool rows_selected) {
     case K::C: return ctrl ? A::CopyRows : A::None;
     case K::V: return ctrl ? A::PasteRows : A::None;
     case K::X: return ctrl ? A::CutRows : A::None;
+    case K::G: return ctrl ? A::GroupRows : A::None;
+    case K::M: return ctrl ? A::AddMarker : A::None;
+    case K::J: return ctrl ? A::MarkerList : A::None;
+    case K::Z: return !ctrl ? A::None : (modifiers & kModShift) != 0 ? A::Redo : A::Undo;
+    case K::Y: return ctrl ? A::Redo : A::None;
+    case K::BracketRight: return A::NextMarker;
+    case K::BracketLeft: return A::PreviousMarker;
     case K::F: return ctrl ? A::FindValue : A::ZoomFull;
     case K::Plus:
     case K::Equal: return A::ZoomIn;  // + without Shift on most layouts

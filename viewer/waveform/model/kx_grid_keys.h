@@ -8,7 +8,9 @@ namespace Kelvox {
 
 // The keys the grid answers; the widget turns its toolkit's key codes into
 // these, anything else into Other.
-enum class TKxGridKey { Other, Delete, Escape, F3, F10, Plus, Equal, Minus, Home, Left, Right, A, C, F, V, X };
+enum class TKxGridKey {
+  Other, Delete, Escape, F3, F10, Plus, Equal, Minus, Home, Left, Right, A, C, F, V, X, G, J, M, Y, Z, BracketLeft, BracketRight
+};
 
 // None for a key the grid leaves to its scroll area.
 TKxGridAction KeyCommand(TKxGridKey key, int modifiers, bool rows_selected);

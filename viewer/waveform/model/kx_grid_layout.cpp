@@ -158,7 +158,11 @@ bool TKxGridGeometry::CellAt(int x, int y, int& column, int& row) const {
 int TKxGridGeometry::ColumnBorderAt(int x, int y) const {
   if (y < 0 || y >= Height(0)) return -1;
   for (int c = kColType; c <= kColValue; ++c) {
-    if (std::abs(x - (ColumnLeft(c) + Width(c))) <= kBorderGrip) return c;
+    const int border = ColumnLeft(c) + Width(c);
+    // The time axis starts right after the value column's border: a drag
+    // there zooms, so that grip stays on the value column's side.
+    const int reach = c == kColValue ? 0 : kBorderGrip;
+    if (x >= border - kBorderGrip && x <= border + reach) return c;
   }
   return -1;
 }

@@ -46,6 +46,7 @@ bool Revive(TKxWaveformModel& model, const TKxKeptRow& kept, TKxVar* var, TKxWav
     out.flags = fresh.flags;
   } else {
     out = fresh;
+    out.depth = kept.row.depth;
   }
   out.var = var;
   out.element = nullptr;
@@ -66,9 +67,11 @@ TKxKeptPage KeepPage(TKxWaveformModel& model) {
   page.valid = true;
   const std::vector<TKxWaveWire>& rows = model.rows.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].IsElement() || !rows[i].var) continue;
+    if (rows[i].IsElement() || (rows[i].HasSignal() && !rows[i].var)) continue;
     TKxKeptRow kept;
-    kept.full_name = FullName(model.Host(), rows[i].var);
+    // Comments and groups have no signal; a closed group keeps its
+    // members by name.
+    if (rows[i].HasSignal()) kept.full_name = FullName(model.Host(), rows[i].var);
     kept.row = rows[i];
     kept.row.var = nullptr;
     kept.row.element = nullptr;
@@ -81,6 +84,7 @@ TKxKeptPage KeepPage(TKxWaveformModel& model) {
   page.view_start = model.view.ViewStart();
   page.view_end = model.view.ViewEnd();
   page.cursors = model.cursors;
+  page.markers = model.markers;
   return page;
 }
 
@@ -92,6 +96,11 @@ std::vector<std::string> RestorePage(TKxWaveformModel& model, const TKxKeptPage&
   rows.clear();
   std::vector<int> heights;
   for (const TKxKeptRow& k : kept.rows) {
+    if (!k.row.HasSignal()) {
+      rows.push_back(k.row);
+      heights.push_back(k.height);
+      continue;
+    }
     TKxVar* var = model.Host().FindVar(k.full_name);
     TKxWaveWire row;
     if (!var || !Revive(model, k, var, row)) {
@@ -113,6 +122,10 @@ std::vector<std::string> RestorePage(TKxWaveformModel& model, const TKxKeptPage&
     model.cursors.Place(c, Within(view, kept.cursors[c].time));
   }
   model.cursors.SetValueCursor(kept.cursors.ValueCursor());
+  model.markers.Clear();
+  for (const TKxMarker& marker : kept.markers.All()) {
+    if (view.HasSpan()) model.markers.Add(marker.name, Within(view, marker.time));
+  }
   model.grid.SetPendingHeights(std::move(heights));
   model.rows.UpdateAllCursorTexts(model.Host(), model.cursors);
   model.UpdateButtons();

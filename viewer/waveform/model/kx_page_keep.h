@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "viewer/waveform/model/kx_cursors.h"
+#include "viewer/waveform/model/kx_markers.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
 namespace Kelvox {
@@ -30,6 +31,7 @@ struct TKxKeptPage {
   TKxCursors cursors;
   // The entries the two cursor choosers showed ("C1", "C1-C0", " ").
   std::string choices[2] = {" ", " "};
+  TKxMarkers markers;
 };
 
 // The page as it stands (element rows, which belong to arrays, are left

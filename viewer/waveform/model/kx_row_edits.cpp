@@ -4,6 +4,7 @@
 
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_row_groups.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 
 namespace Kelvox {
@@ -12,7 +13,7 @@ namespace {
 
 // Array rows have no history of their own, and element rows' values are
 // watched through their array.
-bool HasOwnHistory(const TKxWaveWire& row) { return !row.IsArray() && !row.IsElement(); }
+bool HasOwnHistory(const TKxWaveWire& row) { return row.HasSignal() && !row.IsArray() && !row.IsElement(); }
 
 // Splits the rows into the selected and the others, each in order.
 void Split(std::vector<TKxWaveWire>& all, std::vector<TKxWaveWire>& chosen, std::vector<TKxWaveWire>& rest) {
@@ -43,6 +44,7 @@ void SelectRowRange(TKxWaveRows& rows, std::size_t first, std::size_t last) {
 }
 
 std::size_t DeleteSelectedRows(TKxViewerHost& host, TKxWaveRows& rows) {
+  SelectWholeGroups(rows.Rows());
   std::vector<TKxWaveWire> gone, kept;
   Split(rows.Rows(), gone, kept);
   rows.Rows() = std::move(kept);
@@ -57,6 +59,7 @@ std::size_t DeleteSelectedRows(TKxViewerHost& host, TKxWaveRows& rows) {
 }
 
 void CopySelectedRows(TKxWaveRows& rows) {
+  SelectWholeGroups(rows.Rows());
   std::vector<TKxWaveWire>& clipboard = rows.Clipboard();
   clipboard.clear();
   for (const TKxWaveWire& row : rows.Rows()) {
@@ -65,6 +68,7 @@ void CopySelectedRows(TKxWaveRows& rows) {
 }
 
 std::size_t CutSelectedRows(TKxWaveRows& rows) {
+  SelectWholeGroups(rows.Rows());
   std::vector<TKxWaveWire> cut, kept;
   Split(rows.Rows(), cut, kept);
   rows.Rows() = std::move(kept);
@@ -95,6 +99,8 @@ std::size_t PasteRows(TKxViewerHost& host, TKxWaveRows& rows, std::size_t positi
   }
   std::vector<TKxWaveWire>& all = rows.Rows();
   const std::size_t at = std::min(position, all.size());
+  // Pasted inside a group, the rows join it.
+  RebaseDepths(pasted, DepthAt(all, at));
   all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(pasted.begin()),
              std::make_move_iterator(pasted.end()));
   return clipboard.size();
@@ -111,12 +117,14 @@ bool MoveRow(TKxWaveRows& rows, std::size_t from, std::size_t to) {
 
 bool MoveSelectedRows(TKxWaveRows& rows, std::size_t gap) {
   std::vector<TKxWaveWire>& all = rows.Rows();
+  // A group moves whole.
+  SelectWholeGroups(all);
   gap = std::min(gap, all.size());
   // The gap counted among the rows that stay.
   std::size_t staying_before = 0;
   for (std::size_t i = 0; i < gap; ++i) staying_before += all[i].selected ? 0 : 1;
-  std::vector<bool> before(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) before[i] = all[i].selected;
+  std::vector<std::pair<bool, int>> before(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) before[i] = {all[i].selected, all[i].depth};
   std::vector<TKxWaveWire> moving, rest;
   Split(all, moving, rest);
   if (moving.empty()) {
@@ -124,10 +132,12 @@ bool MoveSelectedRows(TKxWaveRows& rows, std::size_t gap) {
     return false;
   }
   all = std::move(rest);
+  // Dropped inside a group, the rows join it; elsewhere they leave theirs.
+  RebaseDepths(moving, DepthAt(all, staying_before));
   all.insert(all.begin() + static_cast<std::ptrdiff_t>(staying_before),
              std::make_move_iterator(moving.begin()), std::make_move_iterator(moving.end()));
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i].selected != before[i]) return true;
+    if (std::make_pair(all[i].selected, all[i].depth) != before[i]) return true;
   }
   return false;
 }

@@ -154,4 +154,36 @@ std::vector<std::size_t> ApplyNames(TKxWaveRows& rows, const TKxWaveWire& like,
   return changed;
 }
 
+namespace {
+
+template <typename Change>
+std::vector<std::size_t> ApplyToVectors(TKxWaveRows& rows, const TKxWaveWire& like, Change change) {
+  std::vector<std::size_t> changed;
+  if (FamilyOf(like) != TFamily::kVector) return changed;
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    TKxWaveWire& row = rows[i];
+    if ((!row.selected && &row != &like) || FamilyOf(row) != TFamily::kVector) continue;
+    if (change(row)) changed.push_back(i);
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::vector<std::size_t> ApplyAnalog(TKxWaveRows& rows, const TKxWaveWire& like, int style) {
+  return ApplyToVectors(rows, like, [style](TKxWaveWire& row) {
+    if (row.analog == style) return false;
+    row.analog = style;
+    return true;
+  });
+}
+
+std::vector<std::size_t> ApplyAnalogScale(TKxWaveRows& rows, const TKxWaveWire& like, bool over_view) {
+  return ApplyToVectors(rows, like, [over_view](TKxWaveWire& row) {
+    if (row.analogView == over_view) return false;
+    row.analogView = over_view;
+    return true;
+  });
+}
+
 }  // namespace Kelvox

@@ -49,4 +49,10 @@ bool CanShowNames(const TKxWaveWire& row);
 std::vector<std::size_t> ApplyNames(TKxWaveRows& rows, const TKxWaveWire& like,
                                     const std::shared_ptr<const TKxValueNames>& names);
 
+// A vector's analog style (kAnalogOff, kAnalogSteps, kAnalogLines) or its
+// scaling (over the view or the whole dump) to every selected vector (and
+// to `like`); the list positions of the rows it changed.
+std::vector<std::size_t> ApplyAnalog(TKxWaveRows& rows, const TKxWaveWire& like, int style);
+std::vector<std::size_t> ApplyAnalogScale(TKxWaveRows& rows, const TKxWaveWire& like, bool over_view);
+
 }  // namespace Kelvox

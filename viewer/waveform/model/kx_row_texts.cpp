@@ -47,10 +47,14 @@ std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time
 }
 
 std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row) {
+  if (!row.HasSignal()) return {};
   return Text(host, row.var, row.typeMode == 1 ? kClassNameCode : kKindNameCode, 0);
 }
 
 std::string RowNameText(TKxViewerHost& host, TKxWaveWire& row) {
+  // A comment's text runs across the row; a group's name is its own.
+  if (row.IsComment()) return {};
+  if (row.IsGroup()) return row.nameText;
   if (row.IsElement()) {
     std::string name = Text(host, row.var, kNameCode, 0);
     for (int i : row.indices) name += Index(i);
@@ -79,7 +83,7 @@ std::string RowHint(TKxViewerHost& host, const TKxWaveWire& row) {
 }
 
 std::string RowValueText(const TKxWaveWire& row, int value_cursor) {
-  if (value_cursor < 0 || value_cursor >= kCursorCount) return {};
+  if (value_cursor < 0 || value_cursor >= kCursorCount || !row.HasSignal()) return {};
   return row.cursorText[static_cast<std::size_t>(value_cursor)];
 }
 

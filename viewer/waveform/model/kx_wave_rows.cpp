@@ -159,6 +159,11 @@ void TKxWaveRows::RebuildRows(TKxViewerHost& host) {
   std::vector<TKxWaveWire> kept;
   kept.reserve(rows_.size());
   for (TKxWaveWire& row : rows_) {
+    // Comments and groups stay where they are.
+    if (row.IsComment() || row.IsGroup()) {
+      kept.push_back(std::move(row));
+      continue;
+    }
     if (!row.IsSignalRow()) continue;
     if (row.IsReal()) ReadRealLimits(host, row);
     const bool array = row.IsArray();
@@ -175,7 +180,7 @@ void TKxWaveRows::RefreshRealLimits(TKxViewerHost& host) {
 }
 
 void TKxWaveRows::UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const TKxCursors& cursors) {
-  if (row.IsArray()) return;
+  if (row.IsArray() || !row.HasSignal()) return;
   const int format = CursorTextFormat(row);
   for (int c = 0; c < kCursorCount; ++c) {
     if (!cursors[c].active) continue;
@@ -212,7 +217,7 @@ void TKxWaveRows::ClearCursorTexts() {
 std::vector<TKxVar*> TKxWaveRows::SignalVariables() const {
   std::vector<TKxVar*> variables;
   for (const TKxWaveWire& row : rows_) {
-    if (row.IsSignalRow()) variables.push_back(row.var);
+    if (row.IsSignalRow() && row.var) variables.push_back(row.var);
   }
   return variables;
 }

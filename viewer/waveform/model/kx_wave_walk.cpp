@@ -1,6 +1,11 @@
 #include "viewer/waveform/model/kx_wave_walk.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "kernel/history/kx_dump.h"
+#include "kernel/text/kx_value_format.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
@@ -11,13 +16,17 @@ namespace Kelvox {
 namespace {
 
 constexpr int kValueTextCode = 32;
+constexpr int kFormatGroupBit = 0x100;
 constexpr int kBitWithStrengthCode = 0x120;
+// A range before any value: above every number, below every number.
+constexpr double kNoLow = 1.7976931348623157e308;
+constexpr double kNoHigh = -1.7976931348623157e308;
 // Radixes of reals that show as texts whatever the values.
 constexpr int kRealRadixMask = 7;
 constexpr int kRealRadixText1 = 1;
 constexpr int kRealRadixText4 = 4;
 
-uint32_t ReadsOf(TKxRowDrawing drawing) {
+uint32_t ReadsOf(const TKxWaveWire& row, TKxRowDrawing drawing) {
   switch (drawing) {
     case TKxRowDrawing::kBus:
       return kSweepTexts;
@@ -25,11 +34,36 @@ uint32_t ReadsOf(TKxRowDrawing drawing) {
     case TKxRowDrawing::kEvent:
       return kSweepCodes;
     case TKxRowDrawing::kAnalog:
-      return kSweepReals | kSweepLimits;
+      return (row.IsReal() ? kSweepReals : kSweepNumbers) | kSweepLimits;
     case TKxRowDrawing::kNone:
       break;
   }
   return 0;
+}
+
+// The format whose text is the number a vector's format reads its values
+// as: the number kinds' own, a decimal radix's (signed as declared), else
+// unsigned decimal.
+int NumberTextFormat(int format) {
+  const uint32_t f = static_cast<uint32_t>(format);
+  if (NumberKindOf(f) != kNumberRadix || (f & 7) == 4) return format & ~kFormatGroupBit;
+  return static_cast<int>(WithNumberKind(f & ~static_cast<uint32_t>(kFormatGroupBit), kNumberUnsigned));
+}
+
+double NumberOfText(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nan("");
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data() + first, end, v);
+  return error == std::errc() && stop == end ? v : std::nan("");
+}
+
+// A vector's x or z reads as NaN: no number to draw.
+void MarkUnknownNumbers(TKxRowTrace& trace) {
+  for (TKxTraceStep& step : trace.steps)
+    if (step.has_value && std::isnan(step.real)) step.no_value = true;
 }
 
 // Value texts that have names become them.
@@ -40,11 +74,56 @@ void Name(const TKxWaveWire& row, TKxRowTrace& trace) {
 
 }  // namespace
 
+bool NumberRange(TKxViewerHost& host, const TKxWaveWire& row, uint64_t start, uint64_t end, double& low,
+                 double& high) {
+  TKxRowSweepRequest request;
+  request.start = start;
+  request.end = end;
+  request.reads = kSweepNumbers | kSweepLimits;
+  request.format = row.format;
+  request.bit_index = row.bitIndex;
+  const TKxRowSweepAnswer* answer = host.SweepRow(row.var, row.IsElement() ? row.element : nullptr, request);
+  if (!answer) return false;
+  low = kNoLow;
+  high = kNoHigh;
+  const auto take = [&](double v) {
+    if (std::isnan(v)) return;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  };
+  if (answer->has_before) take(answer->before.real);
+  for (const TKxRowSweepColumn& column : answer->columns) {
+    take(column.value.real);
+    if (column.changes > 1 && column.low <= column.high) {
+      take(column.low);
+      take(column.high);
+    }
+  }
+  return low <= high;
+}
+
+bool TraceRange(const TKxRowTrace& trace, double& low, double& high) {
+  low = kNoLow;
+  high = kNoHigh;
+  for (const TKxTraceStep& step : trace.steps) {
+    if (step.flags & (kRulerAtEnd | kRulerAfter)) break;
+    if (step.has_value && !std::isnan(step.real)) {
+      low = std::min(low, step.real);
+      high = std::max(high, step.real);
+    }
+    if (step.Dense() && step.low <= step.high) {
+      low = std::min(low, step.low);
+      high = std::max(high, step.high);
+    }
+  }
+  return low <= high;
+}
+
 TKxRowDrawing DrawingOf(const TKxWaveWire& row) {
   if (row.IsArray()) return TKxRowDrawing::kNone;
   if (row.IsLogic()) {
     if (row.IsBit()) return TKxRowDrawing::kScalar;
-    if (row.IsVector()) return TKxRowDrawing::kBus;
+    if (row.IsVector()) return row.analog != kAnalogOff ? TKxRowDrawing::kAnalog : TKxRowDrawing::kBus;
     return row.IsEvent() ? TKxRowDrawing::kEvent : TKxRowDrawing::kScalar;
   }
   if (!row.IsReal()) return TKxRowDrawing::kNone;
@@ -97,7 +176,7 @@ const TKxRowTrace& TKxWaveWalk::Swept(TKxViewerHost& host, const TKxWaveWire& ro
   trace.steps.clear();
   const TKxRowDrawing drawing = DrawingOf(row);
   if (drawing == TKxRowDrawing::kNone) return trace;
-  request_.reads = ReadsOf(drawing);
+  request_.reads = ReadsOf(row, drawing);
   request_.bit_index = row.bitIndex;
   request_.bit_row = row.IsBit();
   request_.format = row.format;
@@ -128,6 +207,7 @@ const TKxRowTrace& TKxWaveWalk::Swept(TKxViewerHost& host, const TKxWaveWire& ro
     trace.steps.back().x = x_end;
   }
   if (row.names) Name(row, trace);
+  if (drawing == TKxRowDrawing::kAnalog && !row.IsReal()) MarkUnknownNumbers(trace);
   return trace;
 }
 
@@ -148,14 +228,28 @@ TKxRowTrace TKxWaveWalk::Plain(TKxViewerHost& host, const TKxWaveWire& row, TKxT
         host.FetchText(kValueTextCode, row.format, step.text);
         break;
       case TKxRowDrawing::kAnalog:
-        step.real = static_cast<double>(host.FetchReal());
-        step.has_text = true;
-        host.FetchText(kValueTextCode, row.format, step.text);
-        step.no_value = step.text == "?";
+        if (row.IsReal()) {
+          step.real = static_cast<double>(host.FetchReal());
+          step.has_text = true;
+          host.FetchText(kValueTextCode, row.format, step.text);
+          step.no_value = step.text == "?";
+        } else {
+          std::string text;
+          host.FetchText(kValueTextCode, NumberTextFormat(row.format), text);
+          step.real = NumberOfText(text);
+          step.no_value = std::isnan(step.real);
+        }
         break;
       default:
         step.code = host.FetchNumber(kBitWithStrengthCode, row.bitIndex);
         break;
+    }
+    // A record that writes the value in force again is no change (an
+    // event's every record is one).
+    if (!trace.steps.empty() && drawing != TKxRowDrawing::kEvent &&
+        !(step.flags & (kRulerAtEnd | kRulerAfter))) {
+      const TKxTraceStep& before = trace.steps.back();
+      if (before.code == step.code && before.text == step.text && before.real == step.real) continue;
     }
     trace.steps.push_back(std::move(step));
     if (trace.steps.back().flags & (kRulerAtEnd | kRulerAfter)) break;

@@ -3,7 +3,8 @@
 // per row for every pixel column (kx_row_sweep.h) and costs about the width
 // of the view; the plain walk reads the history record by record through
 // the host's one-record requests, every record inside the view, which is
-// what the picture of a sparse signal is checked against.
+// what the picture of a sparse signal is checked against. Neither gives a
+// step for a record that writes the value in force again.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,17 @@ class TKxTimeRuler;
 class TKxViewerHost;
 struct TKxWaveWire;
 
-// How the row is drawn: by its type word, its radix and its real limits.
+// How the row is drawn: by its type word, its radix and its real limits,
+// a vector by its analog style.
 TKxRowDrawing DrawingOf(const TKxWaveWire& row);
+
+// The smallest and largest number of a vector's values (in its format)
+// from `start` to before `end`; false when it has no history or no value
+// there is a number (all x).
+bool NumberRange(TKxViewerHost& host, const TKxWaveWire& row, uint64_t start, uint64_t end, double& low,
+                 double& high);
+// Those of a swept trace's steps: the range of the view.
+bool TraceRange(const TKxRowTrace& trace, double& low, double& high);
 
 // The first time of each pixel column after the ruler's first: entry c - 1
 // starts column StartX + c, exactly where TimeToX puts it.

@@ -65,4 +65,20 @@ TKxWaveWire CopyOfRow(const TKxWaveWire& row) {
   return copy;
 }
 
+TKxWaveWire CommentRow(const std::string& text, int depth) {
+  TKxWaveWire row;
+  row.kind = TKxRowKind::kComment;
+  row.nameText = text;
+  row.depth = depth;
+  return row;
+}
+
+TKxWaveWire GroupRow(const std::string& name, int depth) {
+  TKxWaveWire row;
+  row.kind = TKxRowKind::kGroup;
+  row.nameText = name;
+  row.depth = depth;
+  return row;
+}
+
 }  // namespace Kelvox

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "viewer/model/kx_view.h"
+
 namespace Kelvox {
 
 class TKxValueNames;
@@ -32,6 +34,11 @@ inline constexpr uint32_t kRowArray = 0x20;
 inline constexpr uint32_t kRowElement = 0x40;
 inline constexpr uint32_t kRowVector = 0x80;
 inline constexpr uint32_t kRowBit = 0x100;
+// Rows without a signal: a text across the row (an empty one: a blank
+// row), and a group's header, whose members follow it one level deeper,
+// or are kept in it while it is closed. (Kept apart from the flags, whose
+// bits are the signal's type word's.)
+enum class TKxRowKind : uint8_t { kSignal, kComment, kGroup };
 // What an element row drops of its array's type word.
 inline constexpr uint32_t kRowElementDrops = 0x4F;
 
@@ -42,6 +49,12 @@ inline constexpr int kFormatHex = 389;
 inline constexpr int kFormatDecimal = 900;
 inline constexpr int kFormatChars = 129;
 inline constexpr int kFormatReal = 385;
+
+// How a vector is drawn: boxes with value texts, or an analog trace of
+// its numbers in steps or straight lines.
+inline constexpr int kAnalogOff = 0;
+inline constexpr int kAnalogSteps = 1;
+inline constexpr int kAnalogLines = 2;
 
 // Name modes.
 inline constexpr int kNameShort = 0;
@@ -82,6 +95,19 @@ struct TKxWaveWire {
   std::shared_ptr<const TKxValueNames> names;
   // The waveform's own colour (0x00BBGGRR), or -1 for the settings' ones.
   int32_t colour = -1;
+  // A vector's analog trace, scaled between the smallest and largest of
+  // its numbers over the whole dump (numberMin, numberMax, as read for
+  // numberFormat) or over the view.
+  int analog = kAnalogOff;
+  bool analogView = false;
+  double numberMin = 0.0, numberMax = 0.0;
+  int numberFormat = -1;  // the format the numbers were read in; -1: none read
+  TKxRowKind kind = TKxRowKind::kSignal;
+  // The groups the row lies in (0: none).
+  int depth = 0;
+  // A group's header: closed, its members kept as a view's rows.
+  bool collapsed = false;
+  std::vector<TKxViewRow> members;
 
   bool IsArray() const { return flags & kRowArray; }
   bool IsElement() const { return flags & kRowElement; }
@@ -90,8 +116,12 @@ struct TKxWaveWire {
   bool IsEvent() const { return (flags & kTypeKindMask) == kTypeKindEvent; }
   bool IsLogic() const { return (flags & kTypeClassMask) == kTypeClassLogic; }
   bool IsReal() const { return (flags & kTypeClassMask) >= kTypeClassRealFirst; }
+  bool IsComment() const { return kind == TKxRowKind::kComment; }
+  bool IsGroup() const { return kind == TKxRowKind::kGroup; }
+  // A row that shows a signal (not a comment, blank or group row).
+  bool HasSignal() const { return !IsComment() && !IsGroup(); }
   // The rows AddSignals makes (not split off a vector, not an array's element).
-  bool IsSignalRow() const { return !IsBit() && !IsElement(); }
+  bool IsSignalRow() const { return !IsBit() && !IsElement() && !IsComment() && !IsGroup(); }
 };
 
 // The format a new row of this type word starts with.
@@ -114,5 +144,8 @@ const std::string& ShownText(const TKxWaveWire& row, const std::string& text);
 
 // A clipboard copy: every setting and cursor text, digits back to 5.
 TKxWaveWire CopyOfRow(const TKxWaveWire& row);
+// A comment row with the text (empty: a blank row), and a group's header.
+TKxWaveWire CommentRow(const std::string& text, int depth);
+TKxWaveWire GroupRow(const std::string& name, int depth);
 
 }  // namespace Kelvox

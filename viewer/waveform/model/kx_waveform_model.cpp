@@ -1,5 +1,7 @@
 #include "viewer/waveform/model/kx_waveform_model.h"
 
+#include "viewer/waveform/model/kx_wave_walk.h"
+
 #include "kernel/history/kx_dump.h"
 #include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
@@ -21,12 +23,14 @@ void TKxWaveformModel::ResetView() {
   // Cursors of the last design would point at times the next one may not
   // have.
   cursors.AllOff();
+  markers.Clear();
   view.Clear();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   grid.SetHeight(0, kHeaderHeightReset);
   grid.SetWidth(kColType, kTypeColumnNarrow);
   grid.SetTopRow(1);
   UpdateButtons();
+  undo.Reset(*this);
 }
 
 std::size_t TKxWaveformModel::AddSignals(const std::vector<TKxVar*>& variables) {
@@ -52,6 +56,7 @@ void TKxWaveformModel::RefreshAfterAppend(bool follow) {
   UpdateButtons();
 }
 
+
 void TKxWaveformModel::ReadRecordedSpan() {
   uint64_t first = 0, last = 0;
   const bool has_first = host_.HistoryTime(kTimeFirst, first);
@@ -71,17 +76,22 @@ void TKxWaveformModel::RefreshAfterRun() {
   rows.RebuildRows(host_);
   rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
+  // The histories may be new: every analog vector's range is read again.
+  for (TKxWaveWire& row : rows.Rows()) row.numberFormat = -1;
+  UpdateNumberRanges();
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
+  // The freshly loaded page is where undo starts.
+  undo.Reset(*this);
 }
 
 void TKxWaveformModel::PlaceCursor(int c, const TKxUInt64& t, int row) {
   if (c < 0 || c >= kCursorCount) return;
   TKxUInt64 at = t;
-  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() &&
-      !rows[static_cast<std::size_t>(row)].IsArray()) {
+  if (snap && row >= 0 && static_cast<std::size_t>(row) < rows.Count() && !rows[static_cast<std::size_t>(row)].IsArray() &&
+      rows[static_cast<std::size_t>(row)].HasSignal()) {
     uint64_t change = 0;
-    if (host_.NearestChange(rows[static_cast<std::size_t>(row)].var, t.Value(), change)) at = Time(change);
+    if (SnapChange(host_, rows[static_cast<std::size_t>(row)], t.Value(), change)) at = Time(change);
   }
   cursors.Place(c, at);
   rows.UpdateAllCursorTexts(host_, cursors);
@@ -150,6 +160,18 @@ std::string TKxWaveformModel::Hint(int column, int row) {
 
 std::string TKxWaveformModel::TimeText(const TKxUInt64& t) const { return TimeReadout(t, time_); }
 
+void TKxWaveformModel::UpdateNumberRanges() {
+  for (TKxWaveWire& row : rows.Rows()) {
+    if (row.analog == kAnalogOff || row.IsReal() || row.numberFormat == row.format) continue;
+    row.numberFormat = row.format;
+    if (!view.HasSpan() || !NumberRange(host_, row, view.FullStart().Value(), view.FullEnd().Value(), row.numberMin,
+                                        row.numberMax)) {
+      row.numberMin = 1.0;  // none: the painter takes the view's
+      row.numberMax = 0.0;
+    }
+  }
+}
+
 std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums) {
   std::unordered_map<const TKxVar*, std::shared_ptr<const TKxValueNames>> names;
   for (const TKxDumpEnum& e : enums) {
@@ -158,6 +180,42 @@ std::size_t TKxWaveformModel::UseDumpEnums(const std::vector<TKxDumpEnum>& enums
   const std::size_t count = names.size();
   rows.SetDumpNames(std::move(names));
   return count;
+}
+
+std::vector<std::string> TKxWaveformModel::ChooserItems() const {
+  std::vector<std::string> items = cursors.ChooserItems();
+  const std::vector<std::string> more = MarkerChooserItems(markers, cursors);
+  items.insert(items.end(), more.begin(), more.end());
+  return items;
+}
+
+std::string TKxWaveformModel::ChoiceText(const std::string& choice) const {
+  if (std::optional<std::string> text = MarkerChoiceText(choice, markers, cursors, time_)) return *text;
+  return cursors.ChoiceText(choice, time_);
+}
+
+std::optional<std::size_t> TKxWaveformModel::AddMarker() {
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  const TKxUInt64 t = cursor.active ? cursor.time : Plus(view.ViewStart(), Divide(view.Span(), Time(2)));
+  return markers.Add(t);
+}
+
+bool TKxWaveformModel::JumpToMarker(std::size_t i) {
+  if (i >= markers.Count()) return false;
+  return MoveCursorInView(MovingCursor(), markers[i].time);
+}
+
+bool TKxWaveformModel::JumpToNextMarker(bool later, bool& view_moved) {
+  view_moved = false;
+  const TKxCursor& cursor = cursors[MovingCursor()];
+  // From the view's edge a marker at the edge itself counts.
+  const TKxUInt64 from = cursor.active ? cursor.time
+                         : later       ? (view.ViewStart() == Time(0) ? view.ViewStart() : Minus(view.ViewStart(), Time(1)))
+                                       : Plus(view.ViewEnd(), Time(1));
+  const std::optional<std::size_t> next = markers.Next(from, later);
+  if (!next) return false;
+  view_moved = JumpToMarker(*next);
+  return true;
 }
 
 }  // namespace Kelvox

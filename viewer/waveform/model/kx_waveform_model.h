@@ -11,9 +11,11 @@
 #include "viewer/model/kx_dump_enums.h"
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
+#include "viewer/waveform/model/kx_markers.h"
 #include "viewer/waveform/model/kx_row_selection.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
 #include "viewer/waveform/model/kx_value_search.h"
+#include "viewer/waveform/model/kx_view_undo.h"
 #include "viewer/waveform/model/kx_wave_buttons.h"
 #include "viewer/waveform/model/kx_wave_rows.h"
 #include "viewer/waveform/model/kx_wave_scroll.h"
@@ -44,6 +46,9 @@ class TKxWaveformModel {
   // span grows and the view follows its end or stays (FollowEnd); every
   // row, cursor and choice stays, their texts made again.
   void RefreshAfterAppend(bool follow);
+  // The whole dump's range of each analog vector whose range was not read
+  // for its format yet.
+  void UpdateNumberRanges();
   // Rows made from now on of the signals the dump gave an enum type show
   // its names; the number of signals found among them.
   std::size_t UseDumpEnums(const std::vector<TKxDumpEnum>& enums);
@@ -60,7 +65,9 @@ class TKxWaveformModel {
   TKxUInt64 PixelToTime(int x) const { return ruler.XToTime(x); }
   // t as the readouts show it, with its unit.
   std::string TimeText(const TKxUInt64& t) const;
-  std::string ChoiceText(const std::string& choice) const { return cursors.ChoiceText(choice, time_); }
+  // The choosers' entries: the cursors', then the named markers'.
+  std::vector<std::string> ChooserItems() const;
+  std::string ChoiceText(const std::string& choice) const;
   // What the value column shows of a row: its value at the value cursor,
   // or, until a cursor is placed, at the view's left edge.
   std::string ShownValue(TKxWaveWire& row);
@@ -85,6 +92,15 @@ class TKxWaveformModel {
   // off). False when there is none. `view_moved` tells whether the view
   // had to follow.
   bool JumpToChange(bool later, bool& view_moved);
+  // A named marker at the moving cursor (or the view's middle when it is
+  // off); its index, or none when there are too many.
+  std::optional<std::size_t> AddMarker();
+  // The moving cursor to marker i, the view following; true when the view
+  // moved.
+  bool JumpToMarker(std::size_t i);
+  // The moving cursor to the next marker after it (later) or before it
+  // (from the view's edge when it is off). False when there is none.
+  bool JumpToNextMarker(bool later, bool& view_moved);
   // Starts looking for the query's value from the moving cursor on (or,
   // when it is off, from the recorded span's start or end): at its time
   // itself when `at`.
@@ -92,6 +108,7 @@ class TKxWaveformModel {
 
   TKxWaveRows rows;
   TKxCursors cursors;
+  TKxMarkers markers;
   TKxWaveView view;
   TKxTimeRuler ruler;
   TKxWaveScroll scroll;
@@ -101,6 +118,7 @@ class TKxWaveformModel {
   int plainCursor = 0;
   TKxRowSelection selection;
   TKxValueSearch search;
+  TKxViewUndo undo;
 
  private:
   // The view shows the history's recorded span, all of it.
