@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "kernel/text/kx_time_units.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "viewer/dialogs/kx_settings_dialogs.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_help_page.h"
@@ -106,6 +107,7 @@ TFormKelvoxDLL::TFormKelvoxDLL(const THostOps* host) : host_(host) {
   layout->addWidget(pages_, 1);
   setCentralWidget(central);
   MakeStatusBar();
+  MakeDumpWatch();
 
   console_->SetColours(settings_.console_text, settings_.console_background);
   load_timer_.setInterval(kLoadPollMs);
@@ -130,7 +132,8 @@ void TFormKelvoxDLL::PlaceFirstTime() {
 }
 
 TFormKelvoxDLL::~TFormKelvoxDLL() {
-  // A load still running owns the kernel: it stops before the window goes.
+  // A load (or a read on) still running owns the kernel: it stops before
+  // the window goes.
   if (load_.Running()) {
     load_.Cancel();
     load_.Wait();
@@ -292,6 +295,15 @@ void TFormKelvoxDLL::OpenVCDClick() {
 
 bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   if (Loading()) return false;
+  // A read of what was appended ends first (it lasts moments): the load
+  // replaces what it read.
+  if (Appending()) {
+    load_.Wait();
+    load_.JoinIfDone();
+    load_timer_.stop();
+    waveform_->SetHeld(false);
+    input_hold_.Release();
+  }
   // The dump shown until now is left: its view is kept for the next time.
   KeepViewOfDump();
   dump_loaded_ = false;
@@ -301,6 +313,12 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
   load_is_reload_ = false;
   status_panels_[0]->setText(" " + QFileInfo(path).fileName());
   status_panels_[0]->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+  // The load keeps what reading on needs; the file as it is now, so that
+  // what is written during the load is read right after it.
+  VcdLoadOptions().keep_for_append = true;
+  const QFileInfo info(path);
+  stamp_at_load_ = info.exists() ? TKxDumpStamp{true, info.size(), info.lastModified().toMSecsSinceEpoch()}
+                                 : TKxDumpStamp{};
   if (!load_.Start(host_.Ops(), path.toStdString())) {
     // The load never began: the console says why, and the window is left
     // as after a load that failed.
@@ -309,7 +327,7 @@ bool TFormKelvoxDLL::OpenVcdFile(const QString& path) {
     return false;
   }
   SetBusy(true);
-  load_timer_.start();
+  load_timer_.start(kLoadPollMs);
   return true;
 }
 
@@ -320,6 +338,11 @@ void TFormKelvoxDLL::CancelLoad() {
 }
 
 void TFormKelvoxDLL::PollLoad() {
+  // What a read on says is shown once it has ended, without its last line.
+  if (load_.IsAppend()) {
+    if (load_.JoinIfDone()) FinishAppend(load_.Result());
+    return;
+  }
   DrainConsole();
   const uint64_t total = load_.TotalBytes();
   if (total > 0) {
@@ -353,6 +376,7 @@ void TFormKelvoxDLL::FinishLoad(int result) {
     setWindowTitle(QString::fromStdString(WindowTitle(current_dump_.toStdString())));
   }
   ShowPageAfterLoad(loaded);
+  WatchDump();
 }
 
 // A start with a list shows its rows, a dump alone its design, a failure

@@ -16,15 +16,18 @@
 #include "viewer/model/kx_background_load.h"
 #include "viewer/model/kx_config_file.h"
 #include "viewer/model/kx_display_settings.h"
+#include "viewer/model/kx_dump_follow.h"
 #include "viewer/model/kx_text_queue.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_view.h"
 #include "viewer/model/kx_viewer_host.h"
+#include "viewer/kx_input_hold.h"
 #include "viewer/waveform/model/kx_page_keep.h"
 #include "viewer/waveform/model/kx_view_choice.h"
 
 class QAction;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -104,8 +107,20 @@ class TFormKelvoxDLL : public QMainWindow {
   // Loads a dump in the background, as "Open VCD File..." does after its
   // dialog. False when a load is already running.
   bool OpenVcdFile(const QString& path);
-  bool Loading() const { return load_.Running(); }
+  bool Loading() const { return load_.Running() && !load_.IsAppend(); }
   void CancelLoad();
+  // A read of what was appended to the open dump is running.
+  bool Appending() const { return load_.Running() && load_.IsAppend(); }
+  // Looks at the open dump now (the watcher and the poll call it): when
+  // it changed, reads what was appended, or reloads a rewritten one.
+  void CheckDump();
+  // Reads of what was appended that changed the histories, for tests.
+  int AppendsShown() const { return appends_shown_; }
+  // The View menu's two options for dumps still being written.
+  QAction* FollowEndAction() const { return follow_end_; }
+  QAction* ReloadWhenChangedAction() const { return reload_when_changed_; }
+  QLabel* LiveLabel() const { return live_label_; }
+  QFileSystemWatcher* DumpWatcher() const { return watcher_; }
 
   // The window's parts, for the pages and for tests.
   unsigned State() const { return state_; }
@@ -158,6 +173,8 @@ class TFormKelvoxDLL : public QMainWindow {
 
  private slots:
   void PollLoad();
+  void FollowEndToggled(bool on);
+  void ReloadWhenChangedToggled(bool on);
 
  private:
   QWidget* MakeToolBar();
@@ -177,6 +194,12 @@ class TFormKelvoxDLL : public QMainWindow {
   void FillRecentMenu();
   void RestoreAfterLoad();
   void RefreshTimeTexts();
+  // Following the open dump: watched from the end of each load on.
+  void MakeDumpWatch();
+  void WatchDump();
+  void StartAppend();
+  void FinishAppend(int result);
+  void ShowLive();
   void ShowView(const TKxView& view);
   void MakeViewActions();
 
@@ -232,6 +255,21 @@ class TFormKelvoxDLL : public QMainWindow {
   std::unique_ptr<QPrinter> printer_;  // kept, so the printer setup lasts
   int print_scaling_ = 0;              // fit: the whole picture on the page
   QLabel* status_panels_[3] = {};
+  QLabel* live_label_ = nullptr;
+  QAction* follow_end_ = nullptr;
+  QAction* reload_when_changed_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+  // The file as it was when the running load began.
+  TKxDumpStamp stamp_at_load_;
+  QString last_loaded_;
+  TKxDumpFollow follow_;
+  TKxInputHold input_hold_;
+  // The watcher's news, gathered for a moment; the slow poll.
+  QTimer follow_soon_;
+  QTimer follow_poll_;
+  // The dump changed while a read or a search ran: look again after it.
+  bool look_again_ = false;
+  int appends_shown_ = 0;
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
 };

@@ -126,6 +126,7 @@ int TKxVcdParser::LoadOpened(const char* path, bool opened) {
   // (FinishSlots may have given back the biggest tables already.)
   table_bytes_at_end_ = std::max(table_bytes_at_end_, TableBytes());
   KeepForAppend(result, changes_read);
+  resume_.sealed_at = resume_.offset;  // sealed above
   scanner_.CloseFile();
   ReturnFreedMemory();
   load_times_.filing = watch.Lap();

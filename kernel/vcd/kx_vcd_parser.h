@@ -311,6 +311,8 @@ class TKxVcdParser {
     uint64_t offset = 0;
     int64_t lines = 0;
     uint64_t head = 0, tail = 0;
+    // Where the histories were last sealed (the load's end, or a read on).
+    uint64_t sealed_at = 0;
   } resume_;
   TKxDumpControl* history_ = nullptr;
   int dump_mode_ = kDumpModeNone;

@@ -1,5 +1,6 @@
-// TKxBackgroundLoad: a VCD load on a thread of its own, so the window
-// stays alive while a dump of gigabytes is read. The window starts it,
+// TKxBackgroundLoad: a VCD load, or a read of what was appended to the
+// loaded dump, on a thread of its own, so the window stays alive while a
+// dump of gigabytes is read. The window starts it,
 // polls JoinIfDone() and the progress a few times a second, and may
 // cancel it; it must not send any other request to the kernel until
 // JoinIfDone() has answered true, since the load owns the kernel while it
@@ -27,6 +28,11 @@ class TKxBackgroundLoad {
   // a load is already running, or when no thread could be started for it
   // (StartError says so).
   bool Start(const THostOps* ops, const std::string& path);
+  // Starts reading what was appended to the loaded dump (AppendVcd); the
+  // result is a kAppend... code. False as for Start.
+  bool StartAppend(const THostOps* ops);
+  // The running (or last) job reads on in the loaded dump.
+  bool IsAppend() const { return append_; }
   // Why the last Start could not start a thread, as a line for the user;
   // empty when it could.
   const std::string& StartError() const { return start_error_; }
@@ -48,7 +54,12 @@ class TKxBackgroundLoad {
   TKxViewerHost host_;
   TKxLoadProgress* progress_ = nullptr;
   std::thread thread_;
+  // Runs `job` on the thread; `what` names it in StartError.
+  bool Launch(const THostOps* ops, int (*job)(TKxViewerHost&, const std::string&), const std::string& path,
+              const std::string& what);
+
   std::atomic<bool> done_{false};
+  bool append_ = false;
   int result_ = 0;
   std::string start_error_;
 };

@@ -110,8 +110,29 @@ void TKxWaveformGrid::RepaintCursors() {
   viewport()->update(CursorChangeRegion(model_, painted_, ClientHeight()));
 }
 
+void TKxWaveformGrid::SetHeld(bool held) {
+  if (held == held_) return;
+  if (held) {
+    // Drawn now, while the histories may still be read; a hidden grid
+    // needs no picture.
+    held_picture_ = viewport()->isVisible() ? viewport()->grab() : QPixmap();
+    painted_while_held_ = false;
+    held_ = true;
+    return;
+  }
+  held_ = false;
+  held_picture_ = QPixmap();
+  if (painted_while_held_) viewport()->update();
+}
+
 void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
+  if (held_) {
+    painted_while_held_ = true;
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    if (!held_picture_.isNull()) painter.drawPixmap(0, 0, held_picture_);
+    return;
+  }
   painter.setFont(font());
   const QRect dirty = event->rect();
   painter.fillRect(dirty, palette().color(QPalette::Base));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPixmap>
 
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
@@ -42,6 +43,10 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   // The waveform cells' images are out of date (colours, histories).
   void InvalidateCells();
   const TKxWaveCellCache& CellImages() const { return cache_; }
+  // While held, the grid paints the picture it showed when the hold began
+  // and reads nothing (another thread reads into the kernel).
+  void SetHeld(bool held);
+  bool Held() const { return held_; }
   // The cell's rectangle in the viewport; empty when it is out of view.
   QRect CellRect(int column, int row) const;
   int ClientWidth() const;
@@ -118,6 +123,9 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   int scaleFrom_ = 0;     // the scaling text's width in the font before a new one
   TKxTextFit fit_;
   TKxWaveCellCache cache_;
+  bool held_ = false;
+  bool painted_while_held_ = false;
+  QPixmap held_picture_;
   TKxWaveWalk walk_;
   TKxCursorMarks painted_;  // the cursor lines of the last paint
 };

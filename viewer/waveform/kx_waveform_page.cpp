@@ -14,6 +14,7 @@
 #include "viewer/waveform/kx_wave_asker.h"
 #include "viewer/waveform/kx_wave_buttons_panel.h"
 #include "viewer/waveform/kx_wave_scroll_bar.h"
+#include "viewer/waveform/model/kx_follow_end.h"
 #include "viewer/waveform/model/kx_time_math.h"
 #include "viewer/waveform/model/kx_typed_time.h"
 #include "viewer/model/kx_time_settings.h"
@@ -210,6 +211,27 @@ void TKxWaveformPage::RefreshAfterRun() {
   UpdateButtons();
   grid_->RepaintGrid();
 }
+
+void TKxWaveformPage::RefreshAfterAppend(bool follow) {
+  // Cells before the old end are unchanged, but a cell's picture of the
+  // last change runs to the old end: none is kept.
+  grid_->InvalidateCells();
+  model_.RefreshAfterAppend(follow);
+  strip_->update();
+  ShowCursorValues();
+  RangeChanged(false);
+}
+
+void TKxWaveformPage::ShowEnd() {
+  const TKxWaveView moved = ViewAtEnd(model_.view);
+  if (moved.ViewStart() == model_.view.ViewStart() && moved.ViewEnd() == model_.view.ViewEnd()) return;
+  model_.view = moved;
+  RangeChanged(false);
+}
+
+bool TKxWaveformPage::Searching() const { return search_timer_ && search_timer_->isActive(); }
+
+void TKxWaveformPage::SetHeld(bool held) { grid_->SetHeld(held); }
 
 void TKxWaveformPage::RefreshTimeTexts() {
   ShowCursorValues();

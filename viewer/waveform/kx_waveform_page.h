@@ -56,6 +56,18 @@ class TKxWaveformPage : public QWidget {
   void RemakeRows();
   // After a load or a run: the recorded span becomes the view.
   void RefreshAfterRun();
+  // More of a dump that is still being written was read: the span grows,
+  // the view follows its end (with `follow`) or stays, and what shows the
+  // histories is drawn again; rows, cursors and choices stay.
+  void RefreshAfterAppend(bool follow);
+  // "Follow end" was turned on: the view moves to the end, keeping its
+  // width.
+  void ShowEnd();
+  // A search is reading the histories in slices.
+  bool Searching() const;
+  // While another thread reads into the kernel, the page asks it nothing:
+  // the grid shows the picture it had.
+  void SetHeld(bool held);
   // The display unit or decimals changed: the cursor values and the axis.
   void RefreshTimeTexts();
   void LayoutFromTextHeight(int h);

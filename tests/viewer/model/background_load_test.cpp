@@ -1,10 +1,13 @@
 // A load on its own thread: progress, cancel in the middle, and a good
 // load after it.
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "kernel/history/kx_dump.h"
+#include "kernel/vcd/kx_vcd_load_result.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "tests/support/load_options_guard.h"
 #include "tests/support/no_new_threads.h"
@@ -47,6 +50,34 @@ TEST_F(BackgroundLoadTest, LoadsAndReportsProgress) {
   EXPECT_FALSE(load.Running());
   EXPECT_FALSE(load.JoinIfDone());  // true only once
   EXPECT_NE(host_.FindVar("top.d"), nullptr);
+}
+
+// Reading on runs on the thread as a load does: nothing to read on
+// without a load that kept what it needs, then the lines appended.
+TEST_F(BackgroundLoadTest, ReadsOnInAGrowingDump) {
+  const TLoadOptionsGuard kept;
+  TKxBackgroundLoad load;
+  ASSERT_TRUE(load.StartAppend(&HostOps()));
+  EXPECT_TRUE(load.IsAppend());
+  ASSERT_TRUE(WaitJoined(load));
+  EXPECT_EQ(load.Result(), kAppendReload);
+
+  VcdLoadOptions().keep_for_append = true;
+  const std::string path = WriteDump(LargeDump(10));
+  ASSERT_TRUE(load.Start(&HostOps(), path));
+  EXPECT_FALSE(load.IsAppend());
+  ASSERT_TRUE(WaitJoined(load));
+  ASSERT_EQ(load.Result(), 0);
+  ASSERT_TRUE(load.StartAppend(&HostOps()));
+  ASSERT_TRUE(WaitJoined(load));
+  EXPECT_EQ(load.Result(), kAppendNothingNew);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "#10\nb" + std::string(16, '1') + " !\n#11\n";
+  ASSERT_TRUE(load.StartAppend(&HostOps()));
+  ASSERT_TRUE(WaitJoined(load));
+  EXPECT_EQ(load.Result(), kAppendRead);
+  uint64_t last = 0;
+  ASSERT_TRUE(host_.HistoryTime(kTimeLast, last));
+  EXPECT_EQ(last, 10u);
 }
 
 // The parts' threads count what they read into one progress, which never

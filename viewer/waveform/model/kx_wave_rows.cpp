@@ -174,6 +174,11 @@ void TKxWaveRows::RebuildRows(TKxViewerHost& host) {
   rows_ = std::move(kept);
 }
 
+void TKxWaveRows::RefreshRealLimits(TKxViewerHost& host) {
+  for (TKxWaveWire& row : rows_)
+    if (row.IsSignalRow() && row.IsReal()) ReadRealLimits(host, row);
+}
+
 void TKxWaveRows::UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const TKxCursors& cursors) {
   if (row.IsArray() || !row.HasSignal()) return;
   const int format = CursorTextFormat(row);

@@ -49,6 +49,9 @@ class TKxWaveRows {
   // Drops the bit and element rows and makes element rows anew for the
   // elements of each array that have a history; real limits refreshed.
   void RebuildRows(TKxViewerHost& host);
+  // More of the dump was read: every row stays (bit and element rows
+  // too); the reals' limits may have widened.
+  void RefreshRealLimits(TKxViewerHost& host);
 
   void UpdateCursorTexts(TKxViewerHost& host, TKxWaveWire& row, const TKxCursors& cursors);
   // The row's value at t (the view's left edge), made when the row's

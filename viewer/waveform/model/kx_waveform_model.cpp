@@ -7,6 +7,7 @@
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_change_jump.h"
+#include "viewer/waveform/model/kx_follow_end.h"
 #include "viewer/waveform/model/kx_row_edits.h"
 #include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_time_math.h"
@@ -44,7 +45,19 @@ std::size_t TKxWaveformModel::AddSignals(const std::vector<TKxVar*>& variables) 
   return rows.AddSignals(host_, variables, position, cursors);
 }
 
-void TKxWaveformModel::RefreshAfterRun() {
+void TKxWaveformModel::RefreshAfterAppend(bool follow) {
+  const TKxWaveView before = view;
+  ReadRecordedSpan();
+  view = FollowEnd(before, view.FullStart(), view.FullEnd(), follow);
+  rows.RefreshRealLimits(host_);
+  rows.ForgetEdgeTexts();
+  rows.UpdateAllCursorTexts(host_, cursors);
+  ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
+  UpdateButtons();
+}
+
+
+void TKxWaveformModel::ReadRecordedSpan() {
   uint64_t first = 0, last = 0;
   const bool has_first = host_.HistoryTime(kTimeFirst, first);
   const bool has_last = host_.HistoryTime(kTimeLast, last);
@@ -52,6 +65,10 @@ void TKxWaveformModel::RefreshAfterRun() {
   uint64_t end = 0;
   if (!host_.HistoryTime(kTimeNow, end)) end = 0;
   view.SetRecorded(has_first, Time(first), has_last, Time(last), Time(end));
+}
+
+void TKxWaveformModel::RefreshAfterRun() {
+  ReadRecordedSpan();
   if (!view.HasSpan()) {
     cursors.AllOff();
     rows.ClearCursorTexts();

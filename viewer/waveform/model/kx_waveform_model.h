@@ -42,6 +42,10 @@ class TKxWaveformModel {
   // span every cursor goes off; the array and bit rows are made anew and
   // every row's cursor texts refreshed.
   void RefreshAfterRun();
+  // More of a dump that is still being written was read: the recorded
+  // span grows and the view follows its end or stays (FollowEnd); every
+  // row, cursor and choice stays, their texts made again.
+  void RefreshAfterAppend(bool follow);
   // The whole dump's range of each analog vector whose range was not read
   // for its format yet.
   void UpdateNumberRanges();
@@ -117,6 +121,9 @@ class TKxWaveformModel {
   TKxViewUndo undo;
 
  private:
+  // The view shows the history's recorded span, all of it.
+  void ReadRecordedSpan();
+
   TKxViewerHost& host_;
   const TKxTimeSettings& time_;
 };
