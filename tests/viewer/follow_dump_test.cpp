@@ -66,10 +66,17 @@ TEST_F(FollowDumpTest, AppendedChangesAreReadAndDrawnAndTheEndFollowed) {
   EXPECT_TRUE(View().IsFull());
   EXPECT_FALSE(window_->LiveLabel()->isVisible());
   const uint64_t cells = window_->WaveformPage()->Grid()->CellImages().Made();
+  // data drawn as an analog trace, over its range in the whole dump.
+  TKxWaveWire& data = window_->WaveformPage()->Model().rows[1];
+  data.analog = kAnalogLines;
+  window_->WaveformPage()->Model().UpdateNumberRanges();
+  EXPECT_EQ(data.numberMax, 9);
 
   // The whole span stays the whole span.
   Append(path, Changes(100, 200));
   ASSERT_TRUE(WaitEnd(191));
+  EXPECT_EQ(data.numberMin, 0);
+  EXPECT_EQ(data.numberMax, 19);  // the range takes in what was appended
   EXPECT_EQ(End(), 191u);
   EXPECT_TRUE(View().IsFull());
   EXPECT_TRUE(window_->LiveLabel()->isVisible());

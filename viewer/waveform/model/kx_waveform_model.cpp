@@ -1,5 +1,7 @@
 #include "viewer/waveform/model/kx_waveform_model.h"
 
+#include <algorithm>
+
 #include "viewer/waveform/model/kx_wave_walk.h"
 
 #include "kernel/history/kx_dump.h"
@@ -50,12 +52,25 @@ void TKxWaveformModel::RefreshAfterAppend(bool follow) {
   ReadRecordedSpan();
   view = FollowEnd(before, view.FullStart(), view.FullEnd(), follow);
   rows.RefreshRealLimits(host_);
+  WidenNumberRanges(before.FullEnd());
   rows.ForgetEdgeTexts();
   rows.UpdateAllCursorTexts(host_, cursors);
   ruler.SetRange(view.ViewStart(), view.ViewEnd(), ruler.StartX(), ruler.EndX());
   UpdateButtons();
 }
 
+// Only the appended part is read: the range of what came before is known.
+void TKxWaveformModel::WidenNumberRanges(const TKxUInt64& from) {
+  for (TKxWaveWire& row : rows.Rows()) {
+    if (row.analog == kAnalogOff || row.IsReal() || row.numberFormat != row.format) continue;
+    double low = 0.0, high = 0.0;
+    if (!NumberRange(host_, row, from.Value(), view.FullEnd().Value(), low, high)) continue;
+    const bool had = row.numberMin <= row.numberMax;
+    row.numberMin = had ? std::min(row.numberMin, low) : low;
+    row.numberMax = had ? std::max(row.numberMax, high) : high;
+  }
+  UpdateNumberRanges();
+}
 
 void TKxWaveformModel::ReadRecordedSpan() {
   uint64_t first = 0, last = 0;

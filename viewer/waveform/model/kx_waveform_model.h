@@ -123,6 +123,8 @@ class TKxWaveformModel {
  private:
   // The view shows the history's recorded span, all of it.
   void ReadRecordedSpan();
+  // The analog vectors' ranges take in the changes from `from` on.
+  void WidenNumberRanges(const TKxUInt64& from);
 
   TKxViewerHost& host_;
   const TKxTimeSettings& time_;
