@@ -15,6 +15,7 @@
 
 #include "kernel/history/kx_dump_buffer.h"
 #include "kernel/history/kx_dump_control.h"
+#include "kernel/memory/kx_available_memory.h"
 
 namespace Kelvox {
 
@@ -150,14 +151,11 @@ bool TKxDumpControl::Seal() {
   const std::size_t held = store_.arena.HandedOutBytes() + lists;
   if (bytes == 0 || held - std::min(held, bytes) < held / 8) return false;
   // The copy needs its memory while the chunks it copies are still held:
-  // where the system has not that much free, the histories stay as they
-  // are rather than push the machine into swapping.
-  const long pages = sysconf(_SC_AVPHYS_PAGES);
-  const long page_bytes = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page_bytes > 0) {
-    const uint64_t free_bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_bytes);
-    if (bytes > free_bytes / 2) return false;
-  }
+  // where the system has not that much available, the histories stay as
+  // they are rather than push the machine into swapping. The page cache
+  // counts as available: after a big dump was read it is most of memory.
+  if (const std::optional<uint64_t> available = AvailableMemoryBytes(); available && bytes > *available / 2)
+    return false;
   TKxDumpArena sealed;
   unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack);
   if (!to) return false;
