@@ -124,7 +124,7 @@ int TKxVcdParser::AppendLines() {
   for (std::size_t i = 0; i < slots_.size(); ++i)
     for (int32_t m = slots_[i].first; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
       Member& member = members_[static_cast<std::size_t>(m)];
-      if (!member.history && member.records) member.history = history_->Find(member.variable->data);
+      if (!member.History() && member.Records()) member.SetHistory(history_->Find(VariableOf(member)->data));
     }
   PrepareFastTargets();
   TKxVcdReplay run(*this, scanner_, history_, false);

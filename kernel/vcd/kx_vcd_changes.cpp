@@ -49,12 +49,18 @@ void TKxVcdParser::SettleLight(std::size_t slot) {
   const int32_t head = First(slots_[slot], kVariables);
   if (head < 0) return;
   Member& first = members_[static_cast<std::size_t>(head)];
-  if (first.unfiled && !first.history) first.history = target.history.Buffer();
+  if (first.Unfiled() && !first.History()) first.SetHistory(target.history.Buffer());
 }
 
 // The fast kind of every slot, from what the definitions made of it: its
 // first member's, when every further member shares that member's history.
 void TKxVcdParser::PrepareFastTargets() {
+  // The definitions are over: no member is added to a chain's end now
+  // (AddMember walks the chain, should one be).
+  slot_last_.clear();
+  // Nor is a variable declared: the rest of the blocks of variables and
+  // values, resident in huge pages, goes back before the histories grow.
+  declared_.ReleaseUnused();
   fast_.Assign(slots_.size());
   fast_wide_.clear();
   // The members of the events in declaration order, which ResetEvents
@@ -70,18 +76,18 @@ void TKxVcdParser::PrepareFastTargets() {
     FastTarget& target = fast_[i];
     FastWide wide{};
     Member& first = members_[static_cast<std::size_t>(head)];
-    ClassifyFast(first, target, wide);
+    ClassifyFast(first, VariableOf(first), target, wide);
     for (int32_t m = Next(head, kVariables); m >= 0 && target.kind != FastKind::kNone;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
       m = Next(m, kVariables);
-      if (member.records || member.history != first.history || !WritableLogic(member.variable))
+      if (member.Records() || member.History() != first.History() || !WritableLogic(VariableOf(member)))
         target.kind = FastKind::kNone;
     }
     // A light history is the fast path's alone: a slot that changes by
     // the general path has a history object from the start.
-    if (first.unfiled && target.kind != FastKind::kBit) {
-      first.history = history_->MakeBitHistory(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
-      target.history = TKxDumpRef::Of(first.history);
+    if (first.Unfiled() && target.kind != FastKind::kBit) {
+      first.SetHistory(history_->MakeBitHistory(TKxDumpLight::Empty(VariableOf(first)->Kind() >= kVarKindReg)));
+      target.history = TKxDumpRef::Of(first.History());
     }
     if (target.kind == FastKind::kWide) {
       // Slots of wide values beyond 2^24 take the general path.
@@ -99,19 +105,19 @@ void TKxVcdParser::PrepareFastTargets() {
 
 // The history says how it takes the variable's changes; the value gives
 // the planes wide digits go to.
-void TKxVcdParser::ClassifyFast(const Member& member, FastTarget& target, FastWide& wide) {
-  TKxVar* variable = member.variable;
-  if (member.unfiled && member.records && WritableLogic(variable) && variable->data->InPlacePlanes()) {
+void TKxVcdParser::ClassifyFast(const Member& member, TKxVar* variable, FastTarget& target, FastWide& wide) {
+  if (member.Unfiled() && member.Records() && WritableLogic(variable) && variable->data->InPlacePlanes()) {
     target.history = TKxDumpRef::Of(TKxDumpLight::Empty(variable->Kind() >= kVarKindReg));
     target.width = 1;
     target.kind = FastKind::kBit;
     return;
   }
-  if (!member.history || !member.records || !WritableLogic(variable)) return;
+  TKxDumpBuffer* history = member.History();
+  if (!history || !member.Records() || !WritableLogic(variable)) return;
   TKxData* data = variable->data;
-  target.history = TKxDumpRef::Of(member.history);
+  target.history = TKxDumpRef::Of(history);
   target.width = data->Width();
-  const TKxDumpFeed feed = member.history->FeedFor(target.width);
+  const TKxDumpFeed feed = history->FeedFor(target.width);
   if (feed == TKxDumpFeed::kBit || feed == TKxDumpFeed::kLogicWord) {
     if (data->InPlacePlanes()) target.kind = feed == TKxDumpFeed::kBit ? FastKind::kBit : FastKind::kWord;
   } else if (feed == TKxDumpFeed::kPlanePair) {
@@ -142,27 +148,29 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
     if (head < 0) continue;
     for (int32_t m = head; m >= 0 && changes_read; m = Next(m, kVariables)) {
       Member& member = members_[static_cast<std::size_t>(m)];
-      if (member.records || !member.history || !member.history->Empty()) continue;
+      if (member.Records() || !member.History() || !member.History()->Empty()) continue;
       // A shared history that nothing was recorded in: each value gets one
       // of its own, which starts unknown by the value's own kind when it is
       // watched.
-      history_->WatchApart(member.variable);
-      member.history = history_->History(member.variable->data);
-      member.records = true;
+      TKxVar* variable = VariableOf(member);
+      history_->WatchApart(variable);
+      member.SetHistory(history_->History(variable->data));
+      member.SetRecords(true);
     }
     SyncSlotValues(i);
     Member& first = members_[static_cast<std::size_t>(head)];
-    if (!first.unfiled) continue;
+    if (!first.Unfiled()) continue;
     // Light while it stayed light, else the history object it became; a
     // load that ended before the changes leaves it empty.
-    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(first.variable->Kind() >= kVarKindReg));
-    if (first.history) {
-      ref = TKxDumpRef::Of(first.history);
+    TKxVar* variable = VariableOf(first);
+    TKxDumpRef ref = TKxDumpRef::Of(TKxDumpLight::Empty(variable->Kind() >= kVarKindReg));
+    if (first.History()) {
+      ref = TKxDumpRef::Of(first.History());
     } else if (i < fast_.size() && !fast_[i].history.IsNull()) {
       ref = fast_[i].history;
     }
-    first.unfiled = false;
-    const TKxDumpIndex::TSlot entry{first.variable->data, ref};
+    first.SetUnfiled(false);
+    const TKxDumpIndex::TSlot entry{variable->data, ref};
     if (in_place) {
       // Over a target read already: kept <= i.
       std::memcpy(static_cast<void*>(&fast_[kept++]), &entry, sizeof entry);
@@ -180,6 +188,7 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
     codes_.Clear();
     slots_.clear();
     members_.clear();
+    warned_members_.clear();
 #if defined(__GLIBC__)
     // Their blocks back to the system before the lookup table takes its own.
     malloc_trim(0);
@@ -213,7 +222,7 @@ void TKxVcdParser::SyncSlotValues(std::size_t slot) {
   }
   const std::size_t nw = words.size() / 2;
   for (int32_t m = First(slots_[slot], kVariables); m >= 0; m = Next(m, kVariables)) {
-    TKxData* data = members_[static_cast<std::size_t>(m)].variable->data;
+    TKxData* data = VariableOf(members_[static_cast<std::size_t>(m)])->data;
     data->SetPlanes(words.data(), words.data() + nw);
     VcdSetStrong(data);
   }
@@ -229,9 +238,10 @@ void TKxVcdParser::SyncOtherValues(const std::unordered_set<int32_t>& events_set
     if (i < fast_.size() && fast_[i].kind != FastKind::kNone) continue;
     for (int32_t m = slots_[i].first; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
       const Member& member = members_[static_cast<std::size_t>(m)];
-      const TKxDumpBuffer* history = member.history;
-      TKxData* data = member.variable->data;
-      if (!history || history->Empty() || !data || (member.variable->flags & kVarCompound)) continue;
+      const TKxDumpBuffer* history = member.History();
+      const TKxVar* variable = VariableOf(member);
+      TKxData* data = variable->data;
+      if (!history || history->Empty() || !data || (variable->flags & kVarCompound)) continue;
       words.resize(history->Stride());
       history->LastPlanes(words.data());
       if (history->Nw() == kRealWords) {
@@ -242,7 +252,7 @@ void TKxVcdParser::SyncOtherValues(const std::unordered_set<int32_t>& events_set
       }
       if (!data->IsLogic() || data->Words() != static_cast<uint32_t>(history->Nw())) continue;
       data->SetPlanes(words.data(), words.data() + history->Nw());
-      if (member.list != kEvents || events_set.count(m)) VcdSetStrong(data);
+      if (member.ListOf() != kEvents || events_set.count(m)) VcdSetStrong(data);
     }
   }
 }

@@ -1,5 +1,6 @@
 // The definition section: header sections, scopes and variable
 // declarations.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -448,7 +449,11 @@ TKxVar* TKxVcdParser::Declare(TKxVcdVarClass kind, const TKxVcdVarDecl& decl, Li
 int TKxVcdParser::SlotOf(std::string_view code) {
   const int slot = codes_.Insert(code);
   // Slots count up from 0: a new one is the next.
-  if (slot == static_cast<int>(slots_.size())) slots_.push_back(Slot{});
+  if (slot == static_cast<int>(slots_.size())) {
+    slots_.push_back(Slot{});
+    // (Once the changes began the chains' ends are no longer kept.)
+    if (slot_last_.size() + 1 == slots_.size()) slot_last_.push_back(-1);
+  }
   return slot;
 }
 
@@ -464,9 +469,9 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
   for (int32_t m = First(slots_[static_cast<std::size_t>(slot)], kVariables); m >= 0;) {
     Member& member = members_[static_cast<std::size_t>(m)];
     m = Next(m, kVariables);
-    TKxVar* earlier = member.variable;
+    TKxVar* earlier = VariableOf(member);
     TKxData* shown = earlier->data;
-    if (member.is_string || !Plain(shown) || (earlier->flags & kVarCompound) ||
+    if (member.IsString() || !Plain(shown) || (earlier->flags & kVarCompound) ||
         shown->Width() != data->Width() || zero_width_.count(earlier))
       continue;
     // The watch marker and the other status bits say nothing of the shape.
@@ -477,29 +482,43 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
       declared_.GiveBackValue(data);
       return Joined::kValue;
     }
-    if (!alike && history_ && (member.history || member.unfiled)) alike = &member;
+    if (!alike && history_ && (member.History() || member.Unfiled())) alike = &member;
   }
   if (!alike) return Joined::kApart;
-  if (alike->unfiled) {
+  if (alike->Unfiled()) {
     // Two values in one history: it is a history object from the start.
-    alike->unfiled = false;
+    alike->SetUnfiled(false);
     --unfiled_;
-    alike->history = history_->WatchPending(alike->variable);
+    alike->SetHistory(history_->WatchPending(VariableOf(*alike)));
   }
-  history = history_->WatchPendingWith(variable, alike->history);
+  history = history_->WatchPendingWith(variable, alike->History());
   return Joined::kHistory;
 }
+
+// A member keeps three flags in the low bits of its history's address.
+static_assert(alignof(TKxDumpBuffer) >= 8);
 
 void TKxVcdParser::AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string,
                              bool records, bool unfiled) {
   const int32_t index = static_cast<int32_t>(members_.size());
-  members_.push_back({variable, history, -1, is_string, false, records, unfiled, static_cast<unsigned>(list)});
+  // The variable was declared last.
+  const std::size_t place = declared_.VariableCount() - 1;
+  if (place >= Member::kMaxVariables) throw std::bad_alloc();
+  members_.push_back(Member(static_cast<uint32_t>(place), history, list, is_string, records, unfiled));
   Slot& s = slots_[static_cast<std::size_t>(slot)];
-  if (s.last >= 0)
-    members_[static_cast<std::size_t>(s.last)].next = index;
+  int32_t last = s.first;
+  if (static_cast<std::size_t>(slot) < slot_last_.size()) {
+    last = slot_last_[static_cast<std::size_t>(slot)];
+    slot_last_[static_cast<std::size_t>(slot)] = index;
+  } else {
+    // Declared after the changes began: the chain is walked to its end.
+    while (last >= 0 && members_[static_cast<std::size_t>(last)].next >= 0)
+      last = members_[static_cast<std::size_t>(last)].next;
+  }
+  if (last >= 0)
+    members_[static_cast<std::size_t>(last)].next = index;
   else
     s.first = index;
-  s.last = index;
   if (list == kEvents) events_.push_back(variable);
 }
 

@@ -190,7 +190,7 @@ void TKxVcdParser::ResetReader() {
 }
 
 std::size_t TKxVcdParser::TableBytes() const {
-  return codes_.Bytes() + slots_.Bytes() + members_.Bytes() +
+  return codes_.Bytes() + slots_.Bytes() + slot_last_.Bytes() + members_.Bytes() +
          fast_.Bytes() + fast_wide_.capacity() * sizeof(FastWide) +
          events_.capacity() * sizeof(TKxVar*) + member_slots_.capacity() * sizeof(int32_t) +
          member_shapes_.capacity() * sizeof(TPartShape) + slot_order_.capacity() + slot_light_.capacity() / 8 +
@@ -201,7 +201,9 @@ std::size_t TKxVcdParser::TableBytes() const {
 void TKxVcdParser::DropTables() {
   codes_.Clear();
   slots_.clear();
+  slot_last_.clear();
   members_.clear();
+  warned_members_.clear();
   fast_.Release();
   std::vector<FastWide>().swap(fast_wide_);
   std::vector<TKxVar*>().swap(events_);

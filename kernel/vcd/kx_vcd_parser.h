@@ -126,35 +126,63 @@ class TKxVcdParser {
 
   // One value object under one code, with the first variable that shows
   // it (variables of the code with the same storage share one value);
-  // members of a code are chained in declaration order.
-  struct Member {
-    TKxVar* variable;
-    TKxDumpBuffer* history;  // its value's history, kept to record without a lookup
-    int32_t next;            // the code's next member, of any list
-    bool is_string : 1;
-    bool warned : 1;
+  // members of a code are chained in declaration order. 16 bytes: a dump
+  // of a million signals holds a million of them while it reads its
+  // changes, the peak of its load. The variable is its place in declared_
+  // (VariableOf), and the flags ride in the bits that the history's
+  // alignment and the count of variables leave free.
+  class Member {
+   public:
+    Member(uint32_t variable, TKxDumpBuffer* history, List list, bool is_string, bool records, bool unfiled)
+        : history_(reinterpret_cast<uintptr_t>(history)), variable_(variable | static_cast<uint32_t>(list) << kListShift) {
+      SetRecords(records);
+      SetUnfiled(unfiled);
+      if (is_string) history_ |= kString;
+    }
+    // Its value's history, kept to record without a lookup.
+    TKxDumpBuffer* History() const { return reinterpret_cast<TKxDumpBuffer*>(history_ & ~kFlagBits); }
+    void SetHistory(TKxDumpBuffer* history) { history_ = reinterpret_cast<uintptr_t>(history) | (history_ & kFlagBits); }
+    uint32_t Variable() const { return variable_ & kVariableMask; }
+    unsigned ListOf() const { return variable_ >> kListShift; }
+    bool IsString() const { return history_ & kString; }
     // The member records its changes; false for a value that shares the
     // history of an earlier member of its code, which records them.
-    bool records : 1;
+    bool Records() const { return history_ & kRecords; }
+    void SetRecords(bool on) { history_ = on ? history_ | kRecords : history_ & ~kRecords; }
     // A single bit whose history the reader keeps itself, light until it
     // needs a history object (its slot's fast target holds it), and files
     // with the history at the end of the load (FinishSlots).
-    bool unfiled : 1;
-    unsigned list : 2;  // List
+    bool Unfiled() const { return history_ & kUnfiled; }
+    void SetUnfiled(bool on) { history_ = on ? history_ | kUnfiled : history_ & ~kUnfiled; }
+
+    // Places in declared_ below this fit the member; a load of more
+    // variables runs out of memory long before.
+    static constexpr uint32_t kMaxVariables = uint32_t{1} << 30;
+
+   private:
+    static constexpr uintptr_t kRecords = 1, kUnfiled = 2, kString = 4, kFlagBits = 7;
+    static constexpr unsigned kListShift = 30;
+    static constexpr uint32_t kVariableMask = kMaxVariables - 1;
+    uintptr_t history_;
+    uint32_t variable_;
+
+   public:
+    int32_t next = -1;  // the code's next member, of any list
   };
-  // A code's members, of all three lists, in declaration order: a code
-  // nearly always has members of one list only, and a million codes keep
-  // one chain each rather than three.
+  static_assert(sizeof(Member) == 16);
+  TKxVar* VariableOf(const Member& member) const { return declared_.Variable(member.Variable()); }
+  // A code's first member: the chain's end, where the next member of the
+  // code is added, is kept apart (slot_last_) while the definitions are
+  // read, and given back when the changes begin.
   struct Slot {
     int32_t first = -1;
-    int32_t last = -1;
   };
   // The first member of list in slot s, and the member of list after m;
   // -1 when there is none.
   int32_t First(const Slot& s, List list) const { return OfList(s.first, list); }
   int32_t Next(int32_t m, List list) const { return OfList(members_[static_cast<std::size_t>(m)].next, list); }
   int32_t OfList(int32_t m, List list) const {
-    while (m >= 0 && members_[static_cast<std::size_t>(m)].list != static_cast<unsigned>(list))
+    while (m >= 0 && members_[static_cast<std::size_t>(m)].ListOf() != static_cast<unsigned>(list))
       m = members_[static_cast<std::size_t>(m)].next;
     return m;
   }
@@ -231,7 +259,7 @@ class TKxVcdParser {
   // The values of one fast slot from its history's last record.
   void SyncSlotValues(std::size_t slot);
   // The fast kind of a slot's first member, into target and wide.
-  static void ClassifyFast(const Member& member, FastTarget& target, FastWide& wide);
+  static void ClassifyFast(const Member& member, TKxVar* variable, FastTarget& target, FastWide& wide);
   // Whether a variable's value is a plain logic value the changes may
   // write in place (not a part of a compound one).
   static bool WritableLogic(const TKxVar* variable);
@@ -273,7 +301,11 @@ class TKxVcdParser {
   TKxVcdScanner scanner_;
   TKxVcdCodeTable codes_;
   TKxChunkedArray<Slot> slots_;
+  TKxChunkedArray<int32_t> slot_last_;  // by slot, each code's last member, while the definitions are read
   TKxChunkedArray<Member> members_;
+  // The members whose value a warning of the changes named (strings, events
+  // in the dump sections): once each.
+  std::unordered_set<int32_t> warned_members_;
   TKxBigArray<FastTarget> fast_;  // by slot, made when the changes begin
   std::vector<FastWide> fast_wide_;
   TKxVcdDeclared declared_;  // every variable declared, with its value and name

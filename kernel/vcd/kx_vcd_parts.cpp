@@ -136,11 +136,11 @@ bool TKxVcdParser::PrepareParts() {
       member_slots_[static_cast<std::size_t>(m)] = static_cast<int32_t>(i);
       // A member without a history object yet is a single bit the reader
       // keeps light.
-      if (const TKxDumpBuffer* history = member.history)
+      if (const TKxDumpBuffer* history = member.History())
         member_shapes_[static_cast<std::size_t>(m)] = {history->Nw(), history->TopMask(),
                                                        history->HasStrength(), history->is_variable};
       else
-        member_shapes_[static_cast<std::size_t>(m)].is_variable = member.variable->Kind() >= kVarKindReg;
+        member_shapes_[static_cast<std::size_t>(m)].is_variable = VariableOf(member)->Kind() >= kVarKindReg;
     }
     FastTarget& target = fast_[i];
     slot_light_[i] = target.kind == FastKind::kBit && target.history.IsLight();
@@ -154,7 +154,7 @@ bool TKxVcdParser::PrepareParts() {
     // A parameter's changes depend on the class its value has come to.
     if (First(s, kVariables) < 0 && First(s, kParameters) >= 0) order = kOrderLogic | kOrderReal;
     for (int32_t m = First(s, kVariables); m >= 0; m = Next(m, kVariables)) {
-      const TKxVar* variable = members_[static_cast<std::size_t>(m)].variable;
+      const TKxVar* variable = VariableOf(members_[static_cast<std::size_t>(m)]);
       const TKxData* data = variable->data;
       // A value that a change neither writes nor passes by (a mismatch) is
       // recorded as it was.
@@ -340,8 +340,10 @@ void TKxVcdParts::Emit(const TKxVcdMessageLog& log, int64_t line_base) {
         // The members' flags are written once the runs are over: the runs
         // apart read the flags beside them.
         const TKxVcdParser::Member& member = parser_.members_[static_cast<std::size_t>(entry.number)];
-        if (member.warned || !warned_.insert(static_cast<int32_t>(entry.number)).second) break;
-        print_message(entry.format, member.variable->GetString(entry.name));
+        if (parser_.warned_members_.count(static_cast<int32_t>(entry.number)) ||
+            !warned_.insert(static_cast<int32_t>(entry.number)).second)
+          break;
+        print_message(entry.format, parser_.VariableOf(member)->GetString(entry.name));
         scanner.CountWarning();
         break;
       }
@@ -399,7 +401,7 @@ TKxDumpBuffer* TKxVcdParts::KernelHistory(int64_t key) {
     parser_.SettleLight(static_cast<std::size_t>(key));
     return parser_.fast_[static_cast<std::size_t>(key)].history.Buffer();
   }
-  return parser_.members_[static_cast<std::size_t>(-1 - key)].history;
+  return parser_.members_[static_cast<std::size_t>(-1 - key)].History();
 }
 
 // A part's light history of a slot after the kernel's: light still while
@@ -564,7 +566,7 @@ int TKxVcdParts::EndLoad() {
   parser.value_changes_ = value_changes_;
   if (gKxSim) gKxSim->SetNow(now_);
   VarPool().ReleaseNodes();
-  for (int32_t m : warned_) parser.members_[static_cast<std::size_t>(m)].warned = true;
+  parser.warned_members_.insert(warned_.begin(), warned_.end());
   parser.SyncOtherValues(events_set_);
   parts_.clear();
   if (parser.MemoryRanOut()) return kLoadOutOfMemory;

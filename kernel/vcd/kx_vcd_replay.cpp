@@ -269,7 +269,7 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
     const TKxVcdParser::List list = parameters ? TKxVcdParser::kParameters : TKxVcdParser::kVariables;
     for (int32_t m = parameters ? parameters_first : variables; m >= 0; m = parser.Next(m, list)) {
       const Member& member = parser.members_[static_cast<std::size_t>(m)];
-      TKxVar* variable = member.variable;
+      TKxVar* variable = parser.VariableOf(member);
       if (Mismatched(variable, real, parameters)) {
         WarnMismatch(m, real);
         continue;
@@ -281,13 +281,13 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
       }
       // A value that shares an earlier member's history was recorded there.
       // (A parameter's value may have become another object: asked again.)
-      if (member.records) Record(m, *ValueOf(m));
+      if (member.Records()) Record(m, *ValueOf(m));
     }
     return;
   }
   for (int32_t m = parser.First(s, TKxVcdParser::kEvents); m >= 0;
        m = parser.Next(m, TKxVcdParser::kEvents)) {
-    TKxVar* event = parser.members_[static_cast<std::size_t>(m)].variable;
+    TKxVar* event = parser.VariableOf(parser.members_[static_cast<std::size_t>(m)]);
     if (dump_mode_ == kDumpModeNone) {
       TKxData* value = ValueOf(m);
       ApplyEvent(m, value, 1);
@@ -317,10 +317,8 @@ void TKxVcdReplay::WarnMismatch(int32_t m, bool real) {
     if (warned_.insert(m).second) log_->MemberOnce(m, format, kVarFullName);
     return;
   }
-  Member& member = parser_.members_[static_cast<std::size_t>(m)];
-  if (member.warned) return;
-  member.warned = true;
-  print_message(format, member.variable->GetString(kVarFullName));
+  if (!parser_.warned_members_.insert(m).second) return;
+  print_message(format, parser_.VariableOf(parser_.members_[static_cast<std::size_t>(m)])->GetString(kVarFullName));
   scanner_.CountWarning();
 }
 
@@ -598,7 +596,7 @@ void TKxVcdReplay::SettleOwn(int slot) {
 
 TKxDumpBuffer* TKxVcdReplay::MemberHistory(int32_t member) {
   const Member& entry = parser_.members_[static_cast<std::size_t>(member)];
-  if (!apart_) return entry.history;
+  if (!apart_) return entry.History();
   // The first member of a fast slot records into the slot's history.
   const int slot = parser_.member_slots_[static_cast<std::size_t>(member)];
   if (parser_.fast_[static_cast<std::size_t>(slot)].kind != FastKind::kNone &&
@@ -614,7 +612,7 @@ TKxDumpBuffer* TKxVcdReplay::MemberHistory(int32_t member) {
 }
 
 TKxData* TKxVcdReplay::ValueOf(int32_t member) {
-  TKxVar* variable = parser_.members_[static_cast<std::size_t>(member)].variable;
+  TKxVar* variable = parser_.VariableOf(parser_.members_[static_cast<std::size_t>(member)]);
   if (!apart_) return variable->data;
   std::unique_ptr<TKxData>& own = values_[member];
   if (!own) {
@@ -701,10 +699,8 @@ void TKxVcdReplay::SkipString(int slot) {
         if (warned_.insert(m).second) log_->MemberOnce(m, kStringWarning, kVarName);
         continue;
       }
-      Member& member = parser_.members_[static_cast<std::size_t>(m)];
-      if (member.warned) continue;
-      member.warned = true;
-      print_message(kStringWarning, member.variable->GetString(kVarName));
+      if (!parser_.warned_members_.insert(m).second) continue;
+      print_message(kStringWarning, parser_.VariableOf(parser_.members_[static_cast<std::size_t>(m)])->GetString(kVarName));
       scanner_.CountWarning();
     }
   }
@@ -712,13 +708,13 @@ void TKxVcdReplay::SkipString(int slot) {
 
 void TKxVcdReplay::Record(int32_t m, const TKxData& value) {
   if (!control_) return;
-  const Member& member = parser_.members_[static_cast<std::size_t>(m)];
-  if (member.variable->flags & kVarCompound) {
-    control_->Record(member.variable);
+  TKxVar* variable = parser_.VariableOf(parser_.members_[static_cast<std::size_t>(m)]);
+  if (variable->flags & kVarCompound) {
+    control_->Record(variable);
   } else if (TKxDumpBuffer* history = MemberHistory(m)) {
     control_->RecordTo(*history, value, now_);
   } else {
-    control_->RecordData(member.variable->data, nullptr);
+    control_->RecordData(variable->data, nullptr);
   }
 }
 
