@@ -25,16 +25,24 @@ inline void TKxDumpSweep::TSweeper::SummariseEveryRecord(std::size_t k, TChunkSu
   const std::size_t n = s.records, step = Step();
   std::vector<uint64_t>& samples = summary_->samples;
   std::vector<uint64_t>& blocks = summary_->unknown_blocks;
-  TPlace at{k, 0};
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
-    if (got == 0) break;
-    for (std::size_t r = 0; r < got; ++r, ++i) {
-      if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-      if (x_[r]) {
-        SetBit(unknown, i);
-        SetBit(blocks, s.sample_at + i / step);
-        ++s.unknowns;
+  if (history_.ChunkHasNoX(k) && step % TKxDumpBuffer::kCheckpointRecords == 0) {
+    // Single bits without an x: only the samples' times are asked, and the
+    // checkpoints hold the marks of records a power of two apart.
+    for (std::size_t j = 0; j < s.samples; ++j) {
+      samples[s.sample_at + j] = MarkTime(history_.Mark(history_.PlaceIn(k, j * step)));
+    }
+  } else {
+    TPlace at{k, 0};
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
       }
     }
   }
