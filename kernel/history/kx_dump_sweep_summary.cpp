@@ -63,17 +63,19 @@ inline void TKxDumpSweep::TSweeper::SummariseLogic(std::size_t k, TChunkSummary&
     const std::size_t got =
         history_.ReadRunRepeats(at, std::min(kRun, n - i), marks_.data(), x_.data(), same_.data(), before);
     if (got == 0) break;
+    // The chunk's first record against the last of the chunk before.
+    if (i == 0) {
+      history_.Planes(history_.PlaceIn(k, 0), words_.data());
+      same_[0] = !values.Counts(words_.data());
+    }
+    // Samples lie a power of two of records apart. The change bits are set
+    // without a branch for each record, and counted by their words.
+    for (std::size_t j = (i + step - 1) & ~(step - 1); j < i + got; j += step) {
+      samples[s.sample_at + j / step] = MarkTime(marks_[j - i]);
+    }
     for (std::size_t r = 0; r < got; ++r, ++i) {
-      if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-      bool counts = !same_[r];
-      if (i == 0) {
-        history_.Planes(history_.PlaceIn(k, 0), words_.data());
-        counts = values.Counts(words_.data());
-      }
-      if (!counts) continue;
-      SetBit(d.change_bits, i);
-      ++s.changes;
-      if (x_[r]) {
+      d.change_bits[i / 64] |= uint64_t{same_[r] == 0} << (i % 64);
+      if (x_[r] && !same_[r]) {
         SetBit(unknown, i);
         SetBit(blocks, s.sample_at + i / step);
         ++s.unknowns;
@@ -82,6 +84,7 @@ inline void TKxDumpSweep::TSweeper::SummariseLogic(std::size_t k, TChunkSummary&
   }
   if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
   CountWords(d);
+  s.changes = d.changes_before.back();
 }
 
 inline void TKxDumpSweep::TSweeper::CountWords(TChunkDetail& d) {
