@@ -358,6 +358,13 @@ class alignas(64) TKxDumpBuffer {
     const TBitSpecials specials = BitSpecials(k);
     return specials.unknown == kNoRecord && specials.end == kNoRecord;
   }
+  // Whether no record of chunk k of single bits is x: its code has two
+  // values and the chunk says none of its own.
+  bool ChunkHasNoX(std::size_t k) const {
+    if (shape_.layout != TKxDumpLayout::kBits || ChunkBitCode(k) == TKxDumpBitCode::kFour) return false;
+    const TBitSpecials specials = BitSpecials(k);
+    return specials.unknown == kNoRecord && specials.end == kNoRecord;
+  }
   // The first and the last time of chunk k, by which a walk may pass it by.
   uint64_t ChunkFirstTime(std::size_t k) const {
     return Listed() ? body_->chunks[k].first_time : store_->marks.Time(first_mark_);

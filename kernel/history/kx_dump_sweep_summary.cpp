@@ -25,16 +25,24 @@ inline void TKxDumpSweep::TSweeper::SummariseEveryRecord(std::size_t k, TChunkSu
   const std::size_t n = s.records, step = Step();
   std::vector<uint64_t>& samples = summary_->samples;
   std::vector<uint64_t>& blocks = summary_->unknown_blocks;
-  TPlace at{k, 0};
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
-    if (got == 0) break;
-    for (std::size_t r = 0; r < got; ++r, ++i) {
-      if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-      if (x_[r]) {
-        SetBit(unknown, i);
-        SetBit(blocks, s.sample_at + i / step);
-        ++s.unknowns;
+  if (history_.ChunkHasNoX(k) && step % TKxDumpBuffer::kCheckpointRecords == 0) {
+    // Single bits without an x: only the samples' times are asked, and the
+    // checkpoints hold the marks of records a power of two apart.
+    for (std::size_t j = 0; j < s.samples; ++j) {
+      samples[s.sample_at + j] = MarkTime(history_.Mark(history_.PlaceIn(k, j * step)));
+    }
+  } else {
+    TPlace at{k, 0};
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t got = history_.ReadRunUnknown(at, std::min(kRun, n - i), marks_.data(), x_.data());
+      if (got == 0) break;
+      for (std::size_t r = 0; r < got; ++r, ++i) {
+        if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
+        if (x_[r]) {
+          SetBit(unknown, i);
+          SetBit(blocks, s.sample_at + i / step);
+          ++s.unknowns;
+        }
       }
     }
   }
@@ -55,17 +63,19 @@ inline void TKxDumpSweep::TSweeper::SummariseLogic(std::size_t k, TChunkSummary&
     const std::size_t got =
         history_.ReadRunRepeats(at, std::min(kRun, n - i), marks_.data(), x_.data(), same_.data(), before);
     if (got == 0) break;
+    // The chunk's first record against the last of the chunk before.
+    if (i == 0) {
+      history_.Planes(history_.PlaceIn(k, 0), words_.data());
+      same_[0] = !values.Counts(words_.data());
+    }
+    // Samples lie a power of two of records apart. The change bits are set
+    // without a branch for each record, and counted by their words.
+    for (std::size_t j = (i + step - 1) & ~(step - 1); j < i + got; j += step) {
+      samples[s.sample_at + j / step] = MarkTime(marks_[j - i]);
+    }
     for (std::size_t r = 0; r < got; ++r, ++i) {
-      if ((i & (step - 1)) == 0) samples[s.sample_at + i / step] = MarkTime(marks_[r]);
-      bool counts = !same_[r];
-      if (i == 0) {
-        history_.Planes(history_.PlaceIn(k, 0), words_.data());
-        counts = values.Counts(words_.data());
-      }
-      if (!counts) continue;
-      SetBit(d.change_bits, i);
-      ++s.changes;
-      if (x_[r]) {
+      d.change_bits[i / 64] |= uint64_t{same_[r] == 0} << (i % 64);
+      if (x_[r] && !same_[r]) {
         SetBit(unknown, i);
         SetBit(blocks, s.sample_at + i / step);
         ++s.unknowns;
@@ -74,6 +84,7 @@ inline void TKxDumpSweep::TSweeper::SummariseLogic(std::size_t k, TChunkSummary&
   }
   if (s.unknowns > 0) d.unknown_bits = std::move(unknown);
   CountWords(d);
+  s.changes = d.changes_before.back();
 }
 
 inline void TKxDumpSweep::TSweeper::CountWords(TChunkDetail& d) {

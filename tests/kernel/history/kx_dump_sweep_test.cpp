@@ -430,6 +430,64 @@ TEST(DumpSweepTest, AnOrderedHistoryBesideOneThatGoesBackMatchesTheWalk) {
   }
 }
 
+// Single bits of histories long enough for a sample every 128 records or
+// more: chunks without an x take their samples' times from the
+// checkpoints, without reading their records, those with one read them.
+// A coarse column's last record lies in it at the time the sweep gives,
+// and a column of an x tells of it.
+TEST(DumpSweepTest, LongHistoriesOfSingleBitsSampleTheirRecords) {
+  struct TCase {
+    const char* name;
+    bool toggles;       // a clock; else always 1, as an event's records
+    bool every_record;  // an event's occurrences
+  };
+  for (const TCase& c : {TCase{"clock", true, false}, TCase{"event", false, true}}) {
+    TKxDumpBuffer buffer(1, false, true, 0x1, nullptr);
+    constexpr uint64_t kRecords = 4'500'000;
+    constexpr uint64_t kEveryX = 1'000'003;
+    std::mt19937_64 rng(31);
+    std::vector<uint64_t> x_times;
+    uint64_t t = 0;
+    for (uint64_t n = 0; n < kRecords; ++n) {
+      uint32_t words[2] = {c.toggles ? static_cast<uint32_t>(n & 1) : 1u, 0};
+      if (n % kEveryX == kEveryX - 1) {
+        words[0] = 0;
+        words[1] = 1;
+        x_times.push_back(t);
+      }
+      ASSERT_TRUE(buffer.Append(t, words));
+      t += 1 + rng() % 5;
+    }
+    TKxSweepAsk ask;
+    ask.start = 0;
+    ask.end = t;
+    std::vector<uint64_t> starts;
+    for (uint64_t i = 1; i < 1000; ++i) starts.push_back(t * i / 1000);
+    ask.column_starts = starts.data();
+    ask.column_count = starts.size();
+    ask.coarse = true;
+    ask.every_record = c.every_record;
+    TKxDumpSweep sweep;
+    TKxSweepResult result;
+    sweep.Sweep(buffer, ask, result);
+    std::size_t coarse = 0;
+    for (const TKxSweepEntry& entry : result.entries) {
+      if (!entry.coarse) continue;
+      ++coarse;
+      const uint64_t from = entry.column == 0 ? ask.start + 1 : starts[entry.column - 1];
+      const uint64_t to = entry.column < starts.size() ? starts[entry.column] : ask.end;
+      EXPECT_EQ(entry.time, buffer.Time(buffer.PlaceIn(entry.last.chunk, entry.last.index))) << c.name;
+      EXPECT_TRUE(entry.time >= from && entry.time < to) << c.name << " column " << entry.column;
+      for (uint64_t x : x_times) {
+        if (x >= from && x < to) {
+          EXPECT_TRUE(entry.unknown) << c.name << " column " << entry.column;
+        }
+      }
+    }
+    EXPECT_GT(coarse, 900u) << c.name;
+  }
+}
+
 TEST(DumpSweepTest, EdgesOfTheTimeRangeAndEmptyHistories) {
   std::mt19937_64 rng(7);
   TRecords r(kShapes[1]);
