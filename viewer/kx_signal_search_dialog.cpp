@@ -92,10 +92,10 @@ void TKxSignalSearchDialog::Poll() {
     list_->setUpdatesEnabled(true);
   }
   if (done) poll_.stop();
-  ShowStatus();
+  ShowStatus(done);
 }
 
-void TKxSignalSearchDialog::ShowStatus() {
+void TKxSignalSearchDialog::ShowStatus(bool done) {
   QString text;
   if (!index_) {
     text = "No design loaded";
@@ -104,7 +104,7 @@ void TKxSignalSearchDialog::ShowStatus() {
   } else {
     text = QString("%1%2 match(es)").arg(shown_.size()).arg(search_.Truncated() ? "+" : "");
     if (static_cast<int>(shown_.size()) > list_->count()) text += QString(", the first %1 listed").arg(list_->count());
-    if (!search_.Finished()) text += ", searching...";
+    if (!done) text += ", searching...";
   }
   status_->setText(text);
   add_->setEnabled(!shown_.empty());

@@ -42,7 +42,9 @@ class TKxSignalSearchDialog : public QDialog {
   QListWidget* Matches() const { return list_; }
   QPushButton* AddButton() const { return add_; }
   QLabel* Status() const { return status_; }
-  bool Searching() const { return !search_.Finished(); }
+  // Until the matches of the search that finished are in the list: the
+  // threads may be done a moment before the next poll takes what they found.
+  bool Searching() const { return poll_.isActive(); }
   // Restarts the search with the field's text.
   void Search();
   // Sends the chosen matches (all of them when none is chosen).
@@ -50,7 +52,8 @@ class TKxSignalSearchDialog : public QDialog {
 
  private:
   void Poll();
-  void ShowStatus();
+  // done: the matches are all taken (the search itself may end sooner).
+  void ShowStatus(bool done);
 
   std::shared_ptr<const TKxSignalIndex> index_;
   TKxSignalSearch search_;
