@@ -50,7 +50,7 @@ class WaveformDrawingTest : public ViewerFixture {
   }
   QColor WavePixel(int row, int dx, int dy) {
     const QRect cell = Grid()->CellRect(kColWave, row);
-    return Grid()->viewport()->grab().toImage().pixelColor(cell.left() + dx, cell.top() + dy);
+    return LogicalGrab(Grid()->viewport()).pixelColor(cell.left() + dx, cell.top() + dy);
   }
 };
 
@@ -108,7 +108,9 @@ TEST_F(WaveformDrawingTest, EveryPixelOfTheGridIsPainted) {
       Grid()->InvalidateCells();
     }
     QWidget* viewport = Grid()->viewport();
-    QImage image(viewport->size(), QImage::Format_RGB32);
+    const qreal ratio = viewport->devicePixelRatioF();
+    QImage image(viewport->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(unpainted);
     viewport->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     int left = 0;
