@@ -87,7 +87,7 @@ TEST_F(MarkersWidgetTest, ListRenamesDeletesAndJumps) {
 TEST_F(MarkersWidgetTest, DrawnThroughTheRowsAndInTheRuler) {
   Model().markers.Add("A", TKxUInt64(50u));
   // A grab paints the grid as it stands.
-  const QImage image = Page()->Grid()->viewport()->grab().toImage();
+  const QImage image = LogicalGrab(Page()->Grid()->viewport());
   const QRect axis = Page()->Grid()->CellRect(kColWave, 0);
   const QRect row = Page()->Grid()->CellRect(kColWave, 1);
   const QColor marker(204, 102, 0);
@@ -101,7 +101,7 @@ TEST_F(MarkersWidgetTest, DrawnThroughTheRowsAndInTheRuler) {
   EXPECT_TRUE(has_marker(row));
   // Gone with the marker.
   Model().markers.Clear();
-  const QImage after = Page()->Grid()->viewport()->grab().toImage();
+  const QImage after = LogicalGrab(Page()->Grid()->viewport());
   bool any = false;
   for (int x = row.left(); x <= row.right(); ++x) any |= after.pixelColor(x, row.center().y()) == marker;
   EXPECT_FALSE(any);

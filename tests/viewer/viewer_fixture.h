@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -98,5 +99,13 @@ class ViewerFixture : public ::testing::Test {
 };
 
 inline std::string ExampleDump() { return std::string(KELVOX_EXAMPLES) + "/example.vcd"; }
+
+// A widget's picture in its own pixels, one device pixel of each: the
+// tests read it the same on a HiDPI screen (QT_SCALE_FACTOR=2).
+inline QImage LogicalGrab(QWidget* widget) {
+  const QImage shot = widget->grab().toImage();
+  if (shot.size() == widget->size()) return shot;
+  return shot.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
 
 }  // namespace KelvoxTest

@@ -1,6 +1,6 @@
 // The waveform page in the window: cells kept as images that a cursor
-// does not redraw, what the colour dialog's Update repaints, and the
-// waveform font with its rescaled columns.
+// does not redraw, every pixel painted, what the colour dialog's Update
+// repaints, and the waveform font with its rescaled columns.
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
@@ -50,7 +50,7 @@ class WaveformDrawingTest : public ViewerFixture {
   }
   QColor WavePixel(int row, int dx, int dy) {
     const QRect cell = Grid()->CellRect(kColWave, row);
-    return Grid()->viewport()->grab().toImage().pixelColor(cell.left() + dx, cell.top() + dy);
+    return LogicalGrab(Grid()->viewport()).pixelColor(cell.left() + dx, cell.top() + dy);
   }
 };
 
@@ -91,6 +91,34 @@ TEST_F(WaveformDrawingTest, APictureNeverExceedsTheVisibleGrid) {
   EXPECT_GT(largest.height(), 0);
   EXPECT_LE(largest.height(), screen.height());
   EXPECT_LE(largest.width(), screen.width());
+}
+
+// The window fills beneath the grid only what the cells and their lines
+// leave: a pixel that neither covers keeps what was under it before.
+TEST_F(WaveformDrawingTest, EveryPixelOfTheGridIsPainted) {
+  Show({"top.clk", "top.core.data", "top.temperature"});
+  TKxGridGeometry& grid = Page()->Model().grid;
+  const QColor unpainted(255, 0, 255);
+  // Empty rows below the signals; then rows taller than the window, the
+  // last cut off at its bottom.
+  for (int tall : {0, 400}) {
+    if (tall) {
+      grid.SetHeight(1, tall);
+      grid.SetHeight(2, tall);
+      Grid()->InvalidateCells();
+    }
+    QWidget* viewport = Grid()->viewport();
+    const qreal ratio = viewport->devicePixelRatioF();
+    QImage image(viewport->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(unpainted);
+    viewport->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    int left = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) left += image.pixelColor(x, y) == unpainted;
+    }
+    EXPECT_EQ(left, 0) << "rows " << tall << " high";
+  }
 }
 
 TEST_F(WaveformDrawingTest, UpdateRepaintsOnlyWhatChanged) {

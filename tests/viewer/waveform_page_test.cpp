@@ -266,7 +266,7 @@ TEST_F(WaveformPageTest, ThePaintShowsCursorLinesAndTheAxis) {
   ClickWave(1, 0.5, Qt::AltModifier);  // C1, red
   const QRect cell = Grid()->CellRect(kColWave, 3);  // an empty row: cursor lines only
   const int x = cell.left() + Model().view.CellX(Model().cursors[1].time, cell.width());
-  const QImage image = Grid()->viewport()->grab().toImage();
+  const QImage image = LogicalGrab(Grid()->viewport());
   EXPECT_EQ(image.pixelColor(x, cell.center().y()), QtColour(window_->WaveformPage()->Model().cursors[1].colour));
   EXPECT_EQ(image.pixelColor(x + 3, cell.center().y()), QColor(Qt::white));
   // The header holds the axis: blue ticks at its bottom edge.

@@ -19,15 +19,23 @@ QRect VisibleCell(const TKxWaveformModel& model, int column, int row, int height
   return QtRect(cell);
 }
 
-// The lines under the rows and right of the first columns, where they
-// cross the part being painted: a repaint of a few pixel columns draws a
-// few pixels of them. Below the last signal row the page is blank.
-void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, int last_row,
-                    std::size_t signal_rows, const QRegion& dirty) {
+// The heights of the lines under the header and the signal rows shown,
+// the last of which is the bottom of the lines and of what they divide.
+// Below the last signal row the page is blank.
+std::vector<int> RowLines(const TKxGridGeometry& grid, int last_row, std::size_t signal_rows) {
   std::vector<int> ys;
   const int last = std::min(last_row, static_cast<int>(signal_rows));
   for (int row = 0; row <= last; row = row == 0 ? grid.TopRow() : row + 1)
     ys.push_back(grid.RowTop(row) + grid.Height(row));
+  return ys;
+}
+
+// The lines under the rows and right of the first columns, where they
+// cross the part being painted: a repaint of a few pixel columns draws a
+// few pixels of them.
+void PaintGridLines(QPainter& painter, const TKxGridGeometry& grid, int width, int last_row,
+                    std::size_t signal_rows, const QRegion& dirty) {
+  const std::vector<int> ys = RowLines(grid, last_row, signal_rows);
   const int bottom = ys.empty() ? 0 : ys.back();
   for (const QRect& part : dirty) {
     const QRect lines = part.intersected(QRect(0, 0, width + 1, bottom + 1));
@@ -74,6 +82,14 @@ QRegion CursorChangeRegion(const TKxWaveformModel& model, const TKxCursorMarks& 
       dirty += CursorStrip(wave, view.CellX(cursor.time, wave.Width()), height);
   }
   return dirty;
+}
+
+QRect PaintedWhole(const TKxWaveformModel& model, int width, int height) {
+  const TKxGridGeometry& grid = model.grid;
+  const std::vector<int> ys = RowLines(grid, grid.LastVisibleRow(height), model.rows.Count());
+  if (ys.empty()) return {};
+  const int right = grid.ColumnLeft(kColWave) + grid.Width(kColWave);
+  return QRect(0, 0, right, ys.back() + 1).intersected(QRect(0, 0, width, height));
 }
 
 void PaintGrid(QPainter& painter, const TKxGridPicture& picture) {

@@ -30,6 +30,12 @@ struct TKxGridPicture {
 // The painter's font is the grid's.
 void PaintGrid(QPainter& painter, const TKxGridPicture& picture);
 
+// The part of a client area of `width` x `height` that PaintGrid covers
+// whole, cells and grid lines: the header and the signal rows, from the
+// left edge to the waveform column's right. Only the rest needs the
+// window's base colour beneath it.
+QRect PaintedWhole(const TKxWaveformModel& model, int width, int height);
+
 // Where the cursor lines stood at a paint.
 struct TKxCursorMarks {
   bool drawn[4] = {false, false, false, false};

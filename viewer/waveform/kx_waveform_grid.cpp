@@ -134,8 +134,11 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.setFont(font());
-  const QRect dirty = event->rect();
-  painter.fillRect(dirty, palette().color(QPalette::Base));
+  // The cells and their lines cover the header and the signal rows whole:
+  // only the rest is filled beneath them, not every pixel twice (on a
+  // HiDPI screen four times the pixels).
+  const QRegion rest = event->region() - PaintedWhole(model_, ClientWidth(), ClientHeight());
+  for (const QRect& part : rest) painter.fillRect(part, palette().color(QPalette::Base));
   TKxGridPicture picture;
   picture.model = &model_;
   picture.settings = &settings_;
