@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kLastBlockBytes = std::size_t{64} << 20;
 constexpr std::size_t kPageBytes = 4096;
-constexpr std::size_t kPopulateBytes = std::size_t{1} << 20;
+constexpr std::size_t kPopulateBytes = std::size_t{64} << 10;
 // Under AddressSanitizer every chunk is followed by a poisoned gap, so a
 // write past a chunk's end is caught instead of landing in its neighbour.
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,7 +76,9 @@ bool TKxDumpArena::MapBlock(std::size_t bytes) {
 // The pages of the chunks handed out are faulted in ahead, in one call per
 // step, instead of one fault per page as the histories first write them:
 // most of a load's time in the system went to those faults. A step goes
-// as far ahead as the arena has handed out so far, up to kPopulateBytes,
+// as far ahead as the arena has handed out so far, up to kPopulateBytes
+// (64 kB: a load on eight threads holds the steps of eight arenas at
+// once, and a step of a megabyte measured no faster),
 // so an arena of a few small histories (a test's, a tool's) costs a page
 // or two, not a megabyte. Where the system cannot do it, the pages fault
 // in as before.
@@ -151,8 +153,7 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
   }
   // The whole pages past other's last chunk were faulted in ahead for
   // chunks that will never come.
-  auto* unused = reinterpret_cast<unsigned char*>(RoundUp(reinterpret_cast<uintptr_t>(other.next_), kPageBytes));
-  if (other.populated_ > unused) madvise(unused, static_cast<std::size_t>(other.populated_ - unused), MADV_DONTNEED);
+  other.ReleaseAhead();
   blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
   mapped_ += other.mapped_;
   handed_out_ += other.handed_out_;
@@ -165,6 +166,13 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
   other.mapped_ = 0;
   other.handed_out_ = 0;
   return true;
+}
+
+void TKxDumpArena::ReleaseAhead() {
+  auto* unused = reinterpret_cast<unsigned char*>(RoundUp(reinterpret_cast<uintptr_t>(next_), kPageBytes));
+  if (populated_ <= unused) return;
+  madvise(unused, static_cast<std::size_t>(populated_ - unused), MADV_DONTNEED);
+  populated_ = unused;
 }
 
 unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {

@@ -35,6 +35,10 @@ class TKxDumpArena {
   // faulted in ahead of its chunks go back to the system. False, nothing
   // changed, when memory ran out.
   bool Adopt(TKxDumpArena& other);
+  // The whole pages faulted in ahead of the chunks handed out go back to
+  // the system, for an arena that hands out no more for a while (a later
+  // Take faults them in again).
+  void ReleaseAhead();
 
   // A block of its own of `bytes`, its pages faulted in as written, handed out whole:
   // no later Take carves from it. Null when memory ran out.

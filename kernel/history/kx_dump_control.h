@@ -151,6 +151,10 @@ class TKxDumpControl : public TKxDump {
   void DeferFaults(bool defer) { defer_faults_ = defer; }
   // The histories' chunks map at most `bytes` from now on (0: no limit).
   void LimitArena(std::size_t bytes) { store_.arena.LimitMapping(bytes); }
+  // The arena's pages faulted in ahead go back, when this control records
+  // nothing more for a while (a run apart that has ended, until it is
+  // joined).
+  void ReleaseAhead() { store_.arena.ReleaseAhead(); }
 
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD

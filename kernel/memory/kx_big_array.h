@@ -44,8 +44,12 @@ class TKxBigArray {
       // Written once a page now: a table is read before it is written
       // (an empty slot is looked for), and a page read first is the
       // system's page of zeros until the write that copies it.
+      // Past the values the last huge page goes back: it is resident whole
+      // once touched, and a table of a million entries left up to 2 MB
+      // unused there.
       if (data_) {
-        for (std::size_t at = 0; at < mapped_; at += kPageBytes) static_cast<volatile char*>(static_cast<void*>(data_))[at] = 0;
+        for (std::size_t at = 0; at < bytes; at += kPageBytes) static_cast<volatile char*>(static_cast<void*>(data_))[at] = 0;
+        KxReleasePages(data_ + size, static_cast<char*>(static_cast<void*>(data_)) + mapped_);
       }
     } else {
       data_ = static_cast<T*>(std::calloc(size, sizeof(T)));

@@ -45,6 +45,16 @@ class TKxChunkedArray {
     size_ = 0;
   }
   std::size_t Bytes() const { return Capacity() * sizeof(T); }
+  // The whole pages of the last chunk past the values go back to the
+  // system, for an array that grows no more for a while: a chunk in huge
+  // pages is resident a huge page at a time as it is written. A later
+  // push_back faults them in again.
+  void ReleaseUnused() {
+    if (chunks_.empty() || size_ == Capacity()) return;
+    const std::size_t k = chunks_.size() - 1;
+    if (ChunkBytes(k) < kBigBlockBytes) return;
+    KxReleasePages(Address(size_), static_cast<char*>(chunks_[k]) + ChunkBytes(k));
+  }
 
  private:
   // Chunk k holds kFirst << k values, from value (kFirst << k) - kFirst on.

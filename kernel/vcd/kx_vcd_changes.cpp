@@ -59,8 +59,11 @@ void TKxVcdParser::PrepareFastTargets() {
   // (AddMember walks the chain, should one be).
   slot_last_.clear();
   // Nor is a variable declared: the rest of the blocks of variables and
-  // values, resident in huge pages, goes back before the histories grow.
+  // values, and of the tables of slots and members, resident in huge
+  // pages, goes back before the histories grow.
   declared_.ReleaseUnused();
+  slots_.ReleaseUnused();
+  members_.ReleaseUnused();
   fast_.Assign(slots_.size());
   fast_wide_.clear();
   // The members of the events in declaration order, which ResetEvents

@@ -283,6 +283,10 @@ void TKxVcdParts::RunPart(std::size_t k) {
     part.run->SetLog(&part.log);
     part.run->WatchParts(&starts_, k + 1, passed_.get());
     part.run->Run();
+    // Until the part is joined its histories take nothing more: while the
+    // other parts are read, the pages faulted in ahead of them go back,
+    // and (Finish) the scanner's block.
+    if (part.control) part.control->ReleaseAhead();
     Finish(part);
     // A run apart that could not record every change is read again, in
     // place; its memory goes back at once, for the runs still going.
