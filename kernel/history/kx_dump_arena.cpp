@@ -169,7 +169,7 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
   return true;
 }
 
-unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
+unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes, bool populate) {
   if (bytes == 0) return nullptr;
   // Plain pages here too: huge ones took longer to clear than the copy
   // into them saved. They fault in as they are written, not ahead: the
@@ -179,6 +179,11 @@ unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
   if (!start) return nullptr;
   mapped_ += mapped;
   handed_out_ += bytes;
+#if defined(MADV_POPULATE_WRITE)
+  if (populate) madvise(start, mapped, MADV_POPULATE_WRITE);
+#else
+  (void)populate;
+#endif
   return static_cast<unsigned char*>(start);
 }
 

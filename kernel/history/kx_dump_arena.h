@@ -38,7 +38,8 @@ class TKxDumpArena {
 
   // A block of its own of `bytes`, its pages faulted in as written, handed out whole:
   // no later Take carves from it. Null when memory ran out.
-  unsigned char* TakeBlock(std::size_t bytes);
+  // With populate, its pages are faulted in at once, in one call.
+  unsigned char* TakeBlock(std::size_t bytes, bool populate = false);
   // Every block back to the system, then every block of other, which is
   // left empty; never fails.
   void ReplaceWith(TKxDumpArena& other) noexcept;

@@ -224,8 +224,11 @@ bool TKxDumpControl::SealNew() {
   // The new block joins the arena before a chunk moves into it; once
   // every new chunk is copied, no history uses a chunk the arena carved,
   // and those blocks go back to the system.
+  // Its pages in one call rather than a fault each as the copy writes
+  // them: the chunks copied give theirs back only after the copy, a few
+  // megabytes.
   TKxDumpArena sealed;
-  unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack);
+  unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack, true);
   if (!to || !store_.arena.Adopt(sealed)) return false;
   for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).SealNewInto(to);
   sweep_.Forget();
