@@ -138,8 +138,14 @@ int TKxVcdParser::AppendLines() {
   // megabytes have been read on since, a copy of what was read (not of
   // every record, as a whole seal would be), so that a dump followed for
   // hours holds what one load of it holds.
+  // Each seal also ends the open chunk of every history it touched, whose
+  // successor costs an entry in the chunk list and a first record coded in
+  // full: a dump of many signals seals after a kilobyte of the file per
+  // history, so that those stay a small share of what was read.
   const uint64_t read_to = scanner_.OffsetOf(scanner_.End());
-  if (!MemoryRanOut() && read_to - std::min(read_to, resume_.sealed_at) >= VcdLoadOptions().seal_new_bytes) {
+  const uint64_t seal_after = std::max<uint64_t>(
+      VcdLoadOptions().seal_new_bytes, history_->HistoryCount() * VcdLoadOptions().seal_bytes_per_history);
+  if (!MemoryRanOut() && read_to - std::min(read_to, resume_.sealed_at) >= seal_after) {
     history_->SealNew();
     resume_.sealed_at = read_to;
   }
