@@ -232,7 +232,10 @@ int main(int argc, char** argv) {
       const std::lock_guard<std::mutex> hold(lock);
       for (; had < present; ++had) latencies.push_back(Seconds(pieces[had].written, end));
     }
-    if (!still && had == pieces.size() && result == Kelvox::kAppendNothingNew) break;
+    // The writer done and nothing new: the pieces that came in during the
+    // last read on were read by it (they are otherwise never counted, and
+    // the loop would wait on forever).
+    if (!still && result == Kelvox::kAppendNothingNew) break;
   }
   writer.join();
   std::fclose(to);

@@ -45,7 +45,7 @@ unsigned char* NextFree(unsigned char* chunk) {
 
 TKxDumpArena::~TKxDumpArena() { Release(); }
 
-void* TKxDumpArena::MapListed(std::size_t bytes) {
+void* TKxDumpArena::MapListed(std::size_t bytes, std::size_t whole) {
   if (limit_ > 0 && (mapped_ > limit_ || bytes > limit_ - mapped_)) return nullptr;
   // Plain pages: they are faulted in as the chunks fill, so a block costs
   // only what is written. (Huge pages made filling slower where measured:
@@ -53,7 +53,7 @@ void* TKxDumpArena::MapListed(std::size_t bytes) {
   void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) return nullptr;
   try {
-    blocks_.push_back({start, bytes});
+    blocks_.push_back({start, bytes, whole});
   } catch (const std::bad_alloc&) {
     // A block the arena cannot list it could never give back.
     munmap(start, bytes);
@@ -84,7 +84,7 @@ bool TKxDumpArena::MapBlock(std::size_t bytes) {
 // in as before.
 void TKxDumpArena::PopulateTo(const unsigned char* to) {
   if (to <= populated_) return;
-  const std::size_t step = std::clamp(RoundUp(handed_out_, kPageBytes), kPageBytes, kPopulateBytes);
+  const std::size_t step = std::clamp(RoundUp(carved_, kPageBytes), kPageBytes, kPopulateBytes);
   const std::size_t want = RoundUp(static_cast<std::size_t>(to - populated_), step);
   unsigned char* stop = populated_ + std::min(want, static_cast<std::size_t>(end_ - populated_));
 #if defined(MADV_POPULATE_WRITE)
@@ -131,6 +131,7 @@ unsigned char* TKxDumpArena::Take(unsigned size_class) {
   }
   unsigned char* chunk = next_;
   next_ += need;
+  carved_ += need;
   PopulateTo(next_);
   KX_ARENA_UNPOISON(chunk, bytes);
   handed_out_ += bytes;
@@ -165,6 +166,7 @@ bool TKxDumpArena::Adopt(TKxDumpArena& other) {
   other.next_block_bytes_ = 0;
   other.mapped_ = 0;
   other.handed_out_ = 0;
+  other.carved_ = 0;
   return true;
 }
 
@@ -175,16 +177,21 @@ void TKxDumpArena::ReleaseAhead() {
   populated_ = unused;
 }
 
-unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes) {
+unsigned char* TKxDumpArena::TakeBlock(std::size_t bytes, bool populate) {
   if (bytes == 0) return nullptr;
   // Plain pages here too: huge ones took longer to clear than the copy
   // into them saved. They fault in as they are written, not ahead: the
   // histories copied into the block give their pages back meanwhile.
   const std::size_t mapped = RoundUp(bytes, kPageBytes);
-  void* start = MapListed(mapped);
+  void* start = MapListed(mapped, bytes);
   if (!start) return nullptr;
   mapped_ += mapped;
   handed_out_ += bytes;
+#if defined(MADV_POPULATE_WRITE)
+  if (populate) madvise(start, mapped, MADV_POPULATE_WRITE);
+#else
+  (void)populate;
+#endif
   return static_cast<unsigned char*>(start);
 }
 
@@ -198,6 +205,29 @@ void TKxDumpArena::ReplaceWith(TKxDumpArena& other) noexcept {
   std::swap(next_block_bytes_, other.next_block_bytes_);
   std::swap(mapped_, other.mapped_);
   std::swap(handed_out_, other.handed_out_);
+  std::swap(carved_, other.carved_);
+}
+
+void TKxDumpArena::ReleaseCarved() noexcept {
+  std::size_t kept = 0;
+  mapped_ = 0;
+  handed_out_ = 0;
+  for (const TBlock& block : blocks_) {
+    if (block.whole) {
+      blocks_[kept++] = block;
+      mapped_ += block.bytes;
+      handed_out_ += block.whole;
+    } else {
+      KX_ARENA_UNPOISON(block.start, block.bytes);
+      munmap(block.start, block.bytes);
+    }
+  }
+  blocks_.resize(kept);
+  free_.fill(nullptr);
+  carved_ = 0;
+  // The next chunks start a block of the size the last one had: a reader
+  // that seals every few megabytes maps a block or two for each.
+  next_ = end_ = populated_ = nullptr;
 }
 
 void TKxDumpArena::Release() {
@@ -211,6 +241,7 @@ void TKxDumpArena::Release() {
   next_block_bytes_ = 0;
   mapped_ = 0;
   handed_out_ = 0;
+  carved_ = 0;
 }
 
 }  // namespace Kelvox

@@ -42,10 +42,15 @@ class TKxDumpArena {
 
   // A block of its own of `bytes`, its pages faulted in as written, handed out whole:
   // no later Take carves from it. Null when memory ran out.
-  unsigned char* TakeBlock(std::size_t bytes);
+  // With populate, its pages are faulted in at once, in one call.
+  unsigned char* TakeBlock(std::size_t bytes, bool populate = false);
   // Every block back to the system, then every block of other, which is
   // left empty; never fails.
   void ReplaceWith(TKxDumpArena& other) noexcept;
+  // Gives back to the system every block the arena carved chunks out of
+  // (Take): every chunk Take handed out is gone, the blocks of TakeBlock
+  // stay.
+  void ReleaseCarved() noexcept;
 
   // Maps no more than `bytes` in all from now on (0: as much as the system
   // gives); a Take past it fails as when the system refuses.
@@ -64,10 +69,11 @@ class TKxDumpArena {
   struct TBlock {
     void* start;
     std::size_t bytes;
+    std::size_t whole;  // bytes handed out by TakeBlock, 0 for a block of chunks
   };
   // Maps `bytes` and lists them among the blocks; null when the system
   // refused or the list could not grow.
-  void* MapListed(std::size_t bytes);
+  void* MapListed(std::size_t bytes, std::size_t whole = 0);
   // Maps a block of at least `bytes`; false when the system refused.
   bool MapBlock(std::size_t bytes);
 
@@ -84,6 +90,9 @@ class TKxDumpArena {
   std::size_t next_block_bytes_ = 0;
   std::size_t mapped_ = 0;
   std::size_t handed_out_ = 0;
+  // Bytes carved out of the blocks (Take) since the last ReleaseCarved:
+  // how far ahead the next pages are faulted in.
+  std::size_t carved_ = 0;
   std::size_t limit_ = 0;
 };
 

@@ -153,6 +153,16 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   if (active_ == 0) return least;
   // After the inline bytes, chunks grow from the smallest.
   const uint8_t last = ChunkClass(active_ - 1);
+  // After a sealed chunk (a dump read on while it is being written, sealed
+  // every few megabytes), a chunk of twice what the sealed one held, about
+  // what the history took in since the seal before: the next seal comes
+  // before it is full. One in proportion to the whole history would be
+  // mostly room, faulted in for a few records and sealed away.
+  if (last == kSealedClass) {
+    const std::size_t held = ChunkBytes(active_ - 1);
+    const unsigned fitting = held > 1 ? DumpBitLength(held - 1) + 1 : 0;
+    return std::max(least, std::min(fitting, kLargestClass));
+  }
   const unsigned grown = last == kInlineClass ? kFirstGrownClass : std::min<unsigned>(last + 1u, kLargestGrownClass);
   const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;

@@ -309,6 +309,13 @@ class alignas(64) TKxDumpBuffer {
   // after them that may be read, not written), which moves past them; the
   // chunks they came from are no longer used.
   void SealInto(unsigned char*& to);
+  // Sealing again while recording goes on (a dump that is still being
+  // written): only the chunks opened since the last seal, the arena's, are
+  // copied, the same way; the chunks sealed before and the chunk list stay
+  // where they are. The bytes those chunks take once sealed, and their
+  // copy to `to` on (as SealInto).
+  std::size_t NewSealedBytes() const;
+  void SealNewInto(unsigned char*& to);
   // f(memory, bytes) for every chunk of the history that the arena handed
   // out.
   template <class F>
@@ -468,6 +475,15 @@ class alignas(64) TKxDumpBuffer {
     }
   };
   TBitSpecials BitSpecials(std::size_t k) const;
+  // The first of the chunks the arena handed out at the end of the list:
+  // those opened since the last seal (active_ when none).
+  std::size_t FirstArenaChunk() const {
+    std::size_t k = active_;
+    while (k > 0 && Pooled(ChunkClass(k - 1))) --k;
+    return k;
+  }
+  // Copies chunks [first, active_) to `to` on, which moves past them.
+  void SealChunksInto(std::size_t first, unsigned char*& to);
   // The value A | B << 1 of record `index` of chunk k of toggling bits
   // whose first value is `first`.
   static unsigned ToggleValue(const TBitSpecials& specials, unsigned first, std::size_t index) {

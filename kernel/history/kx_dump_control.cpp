@@ -336,6 +336,7 @@ void TKxDumpControl::ClearAll() {
   store_.marks.Release();
   std::vector<uint32_t>().swap(staging_);
   memory_ran_out_ = false;
+  sealed_ = false;
 }
 
 TKxDumpMemory TKxDumpControl::Memory() const {

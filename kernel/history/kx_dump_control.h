@@ -126,6 +126,11 @@ class TKxDumpControl : public TKxDump {
   // the arena's memory then one block of what the records need; false,
   // nothing changed, when the memory for the copy is not there.
   bool Seal();
+  // Seals only the chunks opened since the last seal (TKxDumpBuffer::
+  // SealNewInto), while recording goes on; the carved blocks of the arena
+  // then go back to the system. False, nothing changed, when there was
+  // nothing new or the memory for the copy is not there.
+  bool SealNew();
   // The pages of the history objects' blocks that no history uses back to
   // the system, when a load has made all of its histories.
   void ReleaseUnused() { heads_.ReleaseUnused(); }
@@ -336,6 +341,9 @@ class TKxDumpControl : public TKxDump {
   bool memory_ran_out_ = false;
   // The row sweep's summaries of the histories, and its last answer.
   TKxDumpSweep sweep_;
+  // Whether a Seal has copied every history once: SealNew copies only what
+  // came after it.
+  bool sealed_ = false;
   TKxSweepResult swept_;
   TKxRowSweepAnswer sweep_answer_;
   std::unique_ptr<TKxVar> reader_;

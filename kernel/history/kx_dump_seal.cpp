@@ -87,6 +87,37 @@ std::size_t TKxDumpBuffer::SealedBytes() const {
   return RoundUp8(bytes);
 }
 
+void TKxDumpBuffer::SealChunksInto(std::size_t first, unsigned char*& to) {
+  for (std::size_t k = first; k < active_; ++k) {
+    if (ChunkClass(k) == kInlineClass) continue;
+    const unsigned char* from = ChunkMemory(k);
+    const std::size_t from_bytes = ChunkBytes(k);
+    const uint64_t bits = ChunkBits(k);
+    const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k), SlotBytes(k));
+    // The stream in whole bytes, and the checkpoints at the end, where
+    // they are read from.
+    const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);
+    const std::size_t checkpoints = bytes - stream;
+    std::memcpy(to, from, stream);
+    std::memcpy(to + stream, from + from_bytes - checkpoints, checkpoints);
+    if (Listed()) {
+      body_->held_bytes = body_->held_bytes - std::min(body_->held_bytes, from_bytes) + bytes;
+      body_->chunks[k].memory = to;
+      body_->chunks[k].size_class = kSealedClass;
+    } else {
+      first_class_ = kSealedClass;
+      std::memcpy(inline_, &to, sizeof to);
+    }
+    if (k + 1 == active_) tail_.memory = to;
+    to += bytes;
+  }
+  if (active_ > 0 && ChunkClass(active_ - 1) == kSealedClass) {
+    // Nothing more goes into the open chunk.
+    tail_.room = 0;
+    tail_.fast_left = 0;
+  }
+}
+
 void TKxDumpBuffer::SealInto(unsigned char*& to) {
   unsigned char* const start = to;
   // A history that keeps a list keeps a body, which moves here from the
@@ -103,37 +134,27 @@ void TKxDumpBuffer::SealInto(unsigned char*& to) {
     to += RoundUp8(sizeof(TBody));
     body_->chunks.MoveTo(to);
   }
-  for (std::size_t k = 0; k < active_; ++k) {
-    if (ChunkClass(k) == kInlineClass) continue;
-    const unsigned char* from = ChunkMemory(k);
-    const std::size_t from_bytes = ChunkBytes(k);
-    const uint64_t bits = ChunkBits(k);
-    const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k), SlotBytes(k));
-    // The stream in whole bytes, and the checkpoints at the end, where
-    // they are read from.
-    const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);
-    const std::size_t checkpoints = bytes - stream;
-    std::memcpy(to, from, stream);
-    std::memcpy(to + stream, from + from_bytes - checkpoints, checkpoints);
-    if (Listed()) {
-      body_->chunks[k].memory = to;
-      body_->chunks[k].size_class = kSealedClass;
-    } else {
-      first_class_ = kSealedClass;
-      std::memcpy(inline_, &to, sizeof to);
-    }
-    if (k + 1 == active_) tail_.memory = to;
-    to += bytes;
-  }
-  if (active_ > 0 && ChunkClass(active_ - 1) == kSealedClass) {
-    // Nothing more goes into the open chunk.
-    tail_.room = 0;
-    tail_.fast_left = 0;
-  }
+  SealChunksInto(0, to);
   if (Listed()) {
     body_->held_bytes = 0;
     for (std::size_t k = 0; k < active_; ++k) body_->held_bytes += ChunkBytes(k);
   }
+  to = start + RoundUp8(static_cast<std::size_t>(to - start));
+  ++generation_;
+}
+
+std::size_t TKxDumpBuffer::NewSealedBytes() const {
+  std::size_t bytes = 0;
+  for (std::size_t k = FirstArenaChunk(); k < active_; ++k)
+    bytes += SealedChunkBytes(ChunkBits(k), ChunkRecords(k), SlotBytes(k));
+  return RoundUp8(bytes);
+}
+
+void TKxDumpBuffer::SealNewInto(unsigned char*& to) {
+  const std::size_t from = FirstArenaChunk();
+  if (from == active_) return;
+  unsigned char* const start = to;
+  SealChunksInto(from, to);
   to = start + RoundUp8(static_cast<std::size_t>(to - start));
   ++generation_;
 }
@@ -183,6 +204,35 @@ bool TKxDumpControl::Seal() {
   // Nothing points into the old blocks now.
   sweep_.Forget();
   store_.arena.ReplaceWith(sealed);
+  sealed_ = true;
+  return true;
+}
+
+bool TKxDumpControl::SealNew() {
+  // Only the chunks opened since the last seal: the copy costs what was
+  // recorded since, not all the records, so a reader that reads on in a
+  // growing dump seals after every few megabytes and holds what one load
+  // of the longer dump holds. Histories never sealed whole (a load that
+  // skipped its seal) are sealed whole first, where that is worth it, the
+  // pages of the chunks copied given back on the way.
+  if (!sealed_) return Seal();
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < heads_.Count(); ++i) bytes += heads_.At(i).NewSealedBytes();
+  if (bytes == 0) return false;
+  if (const std::optional<uint64_t> available = AvailableMemoryBytes(); available && bytes > *available / 2)
+    return false;
+  // The new block joins the arena before a chunk moves into it; once
+  // every new chunk is copied, no history uses a chunk the arena carved,
+  // and those blocks go back to the system.
+  // Its pages in one call rather than a fault each as the copy writes
+  // them: the chunks copied give theirs back only after the copy, a few
+  // megabytes.
+  TKxDumpArena sealed;
+  unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack, true);
+  if (!to || !store_.arena.Adopt(sealed)) return false;
+  for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).SealNewInto(to);
+  sweep_.Forget();
+  store_.arena.ReleaseCarved();
   return true;
 }
 

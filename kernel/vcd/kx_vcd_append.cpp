@@ -24,9 +24,6 @@ namespace {
 // simulation) differs in its header, which holds the date, or just before
 // the place read on from.
 constexpr std::size_t kFingerprintBytes = 4096;
-// Reading on seals the histories again after this share of the file.
-constexpr uint64_t kSealShare = 8;
-
 // FNV-1a over [from, from + bytes) of the file; false when they cannot be
 // read.
 bool Fingerprint(int fd, uint64_t from, std::size_t bytes, uint64_t& hash) {
@@ -137,13 +134,19 @@ int TKxVcdParser::AppendLines() {
   VarPool().ReleaseNodes();
   FinishSlots(true);
   // The chunks opened since the last seal keep their open room, about as
-  // much again as their records: sealed once an eighth of the file has
-  // been read on since, so that a dump followed for hours takes about the
-  // memory of one load of it, while the copies, each of all the records,
-  // cost a share of the reading that does not grow with the file.
+  // much again as their records: those chunks alone are sealed once a few
+  // megabytes have been read on since, a copy of what was read (not of
+  // every record, as a whole seal would be), so that a dump followed for
+  // hours holds what one load of it holds.
+  // Each seal also ends the open chunk of every history it touched, whose
+  // successor costs an entry in the chunk list and a first record coded in
+  // full: a dump of many signals seals after a kilobyte of the file per
+  // history, so that those stay a small share of what was read.
   const uint64_t read_to = scanner_.OffsetOf(scanner_.End());
-  if (!MemoryRanOut() && read_to - std::min(read_to, resume_.sealed_at) >= read_to / kSealShare) {
-    history_->Seal();
+  const uint64_t seal_after = std::max<uint64_t>(
+      VcdLoadOptions().seal_new_bytes, history_->HistoryCount() * VcdLoadOptions().seal_bytes_per_history);
+  if (!MemoryRanOut() && read_to - std::min(read_to, resume_.sealed_at) >= seal_after) {
+    history_->SealNew();
     resume_.sealed_at = read_to;
   }
   scanner_.CloseFile();

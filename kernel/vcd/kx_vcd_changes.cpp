@@ -210,6 +210,15 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
 
 void TKxVcdParser::SyncSlotValues(std::size_t slot) {
   if (slot >= fast_.size() || fast_[slot].kind == FastKind::kNone) return;
+  if (VcdLoadOptions().keep_for_append) {
+    // Reading on: the variables of a history that took no record since
+    // hold its last value already.
+    const TKxDumpRef ref = fast_[slot].history;
+    const uint64_t count = ref.IsLight() ? ref.Light().Count() : ref.IsNull() ? 0 : ref.Buffer()->Count();
+    if (synced_counts_.size() != slots_.size()) synced_counts_.assign(slots_.size(), UINT64_MAX);
+    if (synced_counts_[slot] == count) return;
+    synced_counts_[slot] = count;
+  }
   std::vector<uint32_t>& words = sync_words_;
   if (fast_[slot].history.IsLight()) {
     // A single bit: its last light record, if it has one.

@@ -24,6 +24,18 @@ struct TKxVcdLoadOptions {
   // written (TKxVcdParser::Append): the reader's tables of codes, which a
   // load otherwise gives back at its end.
   bool keep_for_append = false;
+  // Reading on seals the chunks opened since the last seal once this many
+  // bytes of the file were read since (TKxDumpControl::SealNew): each seal
+  // opens a new chunk for every history it touched, whose first records
+  // take the general path and whose entry the chunk list keeps, so sealing
+  // after every read of a megabyte cost 8% more per megabyte; 8 MB leave
+  // a few megabytes of chunks' room at most. Tests seal after a few bytes.
+  uint64_t seal_new_bytes = uint64_t{8} << 20;
+  // And after at least this many bytes per history (a dump of many
+  // signals): each seal ends the open chunk of every history it touched,
+  // whose successor costs an entry in the chunk list and a first record
+  // coded in full.
+  uint64_t seal_bytes_per_history = 1024;
   // When not 0, the histories of each part read apart map at most this many
   // bytes: tests give a part too little memory.
   uint64_t part_map_limit = 0;

@@ -212,6 +212,7 @@ void TKxVcdParser::DropTables() {
   std::vector<uint8_t>().swap(slot_order_);
   std::vector<bool>().swap(slot_light_);
   std::vector<int32_t>().swap(event_members_);
+  std::vector<uint64_t>().swap(synced_counts_);
 }
 
 void TKxVcdParser::DeleteVariables() {

@@ -361,6 +361,10 @@ class TKxVcdParser {
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues
+  // A load kept to read on: the records each slot's history had when its
+  // variables last took its last value, so that reading on reads the last
+  // record only of the histories that took new ones.
+  std::vector<uint64_t> synced_counts_;
 };
 
 }  // namespace Kelvox

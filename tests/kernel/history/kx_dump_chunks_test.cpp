@@ -511,6 +511,54 @@ TEST(HistoryChunks, SealedHistoriesAnswerAsBeforeAndGrowOn) {
   }
 }
 
+// Sealed again and again while it grows, as a dump read on while it is
+// written: each seal copies only the chunks opened since the last (the ones
+// sealed before stay where they are, and the seal writes exactly the bytes
+// it asked for), and every record reads back as it went in, by the walk and
+// by every lookup, in every layout, with times that go back, after seals of
+// nothing new, of a record or two and of many chunks.
+TEST(HistoryChunks, IncrementalSealsKeepEveryRecord) {
+  std::mt19937_64 rng(2027);
+  for (const TShape& shape : kShapes) {
+    // The sealed memory outlives the history, whose body the whole seal
+    // at the end moves there.
+    std::vector<unsigned char> whole;
+    std::vector<std::vector<unsigned char>> blocks;
+    TRecorded r(shape);
+    uint64_t t = 50;
+    const auto add = [&](int records) {
+      for (int i = 0; i < records; ++i) {
+        t = i % 500 == 499 ? t - 30 : t + 1 + rng() % 4;
+        r.Add(t, rng, 25);
+      }
+    };
+    const auto seal_new = [&](const std::string& context) {
+      const std::size_t bytes = r.buffer->NewSealedBytes();
+      blocks.emplace_back(bytes + kDumpBitSlack, 0xA5);
+      unsigned char* to = blocks.back().data();
+      r.buffer->SealNewInto(to);
+      ASSERT_EQ(to, blocks.back().data() + bytes) << context;
+      for (std::size_t i = bytes; i < blocks.back().size(); ++i)
+        ASSERT_EQ(blocks.back()[i], 0xA5) << context << ": written past the sealed bytes";
+      EXPECT_EQ(r.buffer->NewSealedBytes(), 0u) << context;
+    };
+    add(2000);
+    for (const int records : {0, 1, 2, 700, 5, 4000, 130}) {
+      const std::string context = std::string(shape.name) + ", seal after " + std::to_string(records) + " more";
+      add(records);
+      const std::size_t chunks = r.buffer->Chunks();
+      seal_new(context);
+      ASSERT_EQ(r.buffer->Chunks(), chunks) << context;
+      ExpectAllLookupsMatch(r, rng, t + 10, context);
+    }
+    // A full seal after the incremental ones reads the same.
+    whole.assign(r.buffer->SealedBytes() + kDumpBitSlack, 0);
+    unsigned char* to = whole.data();
+    r.buffer->SealInto(to);
+    ExpectAllLookupsMatch(r, rng, t + 10, std::string(shape.name) + ", sealed whole after");
+  }
+}
+
 // A history whose records lie far apart among the marks of a busy one that
 // shares its table (a signal's start and its first change much later):
 // lookups between them, and everywhere else, answer as the walk does.

@@ -527,3 +527,75 @@ TEST_F(HistoryTest, SealGivesBackTheRoomAndKeepsEveryAnswer) {
   replay(30000, 40000);
   EXPECT_EQ(answers(false), grown);
 }
+
+// A dump read on while it is written: the chunks opened since the last seal
+// are sealed again and again between the records. Each seal gives the
+// arena's carved blocks back and changes no answer; in the end every value,
+// nearest change, walk and row sweep is that of the same records made
+// without a seal between them.
+TEST_F(HistoryTest, IncrementalSealsKeepEveryAnswer) {
+  std::vector<TKxVar*> vars;
+  for (int i = 0; i < 300; ++i) {
+    vars.push_back(i % 3 == 2 ? Reg(("v" + std::to_string(i)).c_str(), 11, 0) : Reg(("b" + std::to_string(i)).c_str()));
+    dump_->Watch(vars.back(), true);
+  }
+  std::mt19937 rng;
+  // Phases of different lengths: a seal after many records, after a few,
+  // after none.
+  const std::vector<std::pair<uint64_t, uint64_t>> phases = {
+      {1000, 20000}, {20000, 20003}, {20003, 20003}, {20003, 26000}, {26000, 26100}, {26100, 40000}};
+  const auto replay = [&](std::size_t phase) {
+    rng.seed(static_cast<unsigned>(11 + phase));
+    for (uint64_t t = phases[phase].first; t < phases[phase].second; ++t) {
+      // Busy signals and quiet ones, with now and then an x.
+      TKxVar* v = vars[rng() % 8 ? rng() % 20 : rng() % vars.size()];
+      Change(v, 3 * t, v->width > 1 ? (rng() % 9 ? "'h5a3" : "'hx0z") : rng() % 2 ? "'b1" : rng() % 40 ? "'b0" : "'bx");
+    }
+  };
+  // From the first times on, or from the middle on (a reset forgets the
+  // records of unknown values made at the first recorded time).
+  const auto answers = [&](bool from_start = true) {
+    std::vector<std::string> all;
+    TKxRowSweepRequest request;
+    request.start = from_start ? 0 : 30000;
+    request.end = 3 * 40000;
+    for (uint64_t c = 1; c < 64; ++c)
+      request.column_starts.push_back(request.start + c * (request.end - request.start) / 64);
+    request.reads = kSweepCodes | kSweepTexts;
+    request.format = static_cast<int>(kBinaryDigits);
+    for (TKxVar* v : vars) {
+      for (uint64_t t : {uint64_t{2999}, uint64_t{60005}, uint64_t{60011}, uint64_t{78150}, uint64_t{119999}})
+        if (from_start || t > 30000) all.push_back(ValueText(v, t) + "@" + std::to_string(Nearest(v, t)));
+      const TKxRowSweepAnswer* a = dump_->SweepRow(v, nullptr, request);
+      std::string row = a ? "" : "no sweep";
+      for (std::size_t c = 0; a && c < a->columns.size(); ++c)
+        row += std::to_string(a->columns[c].column) + ":" + std::to_string(a->columns[c].changes) + ":" +
+               std::to_string(a->columns[c].value.time) + ":" + std::to_string(a->columns[c].value.code) + " ";
+      all.push_back(row);
+    }
+    for (TKxVar* v : {vars[0], vars[2], vars[250]}) {
+      if (!from_start) break;
+      EXPECT_FALSE(dump_->Select(v));
+      for (const auto& [time, text] : WalkFromCursor()) all.push_back(std::to_string(time) + "=" + text);
+    }
+    return all;
+  };
+  for (std::size_t phase = 0; phase < phases.size(); ++phase) {
+    replay(phase);
+    if (phase == 0) {
+      ASSERT_TRUE(dump_->Seal());  // the load's seal
+    }
+    const std::vector<std::string> before = answers();
+    const std::size_t mapped = dump_->Arena().MappedBytes();
+    const bool sealed = dump_->SealNew();
+    EXPECT_EQ(sealed, phase > 0 && phases[phase].second > phases[phase].first) << "phase " << phase;
+    if (sealed) {
+      EXPECT_LT(dump_->Arena().MappedBytes(), mapped) << "phase " << phase;
+    }
+    ASSERT_EQ(answers(), before) << "phase " << phase;
+  }
+  const std::vector<std::string> followed = answers(false);
+  dump_->EmptyHistories();
+  for (std::size_t phase = 0; phase < phases.size(); ++phase) replay(phase);
+  EXPECT_EQ(answers(false), followed);
+}

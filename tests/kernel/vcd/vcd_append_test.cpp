@@ -59,6 +59,9 @@ TPieces LoadInPieces(const std::string& text, const std::vector<std::size_t>& cu
   VcdLoadOptions().min_parallel_bytes = 0;
   VcdLoadOptions().part_bytes = part_bytes;
   VcdLoadOptions().keep_for_append = true;
+  // Sealed after most reads on, the records of some left for the next.
+  VcdLoadOptions().seal_new_bytes = 20;
+  VcdLoadOptions().seal_bytes_per_history = 0;
   const std::string path = TempPath("growing.vcd");
   KxOutput().Configure(CaptureSink, false, 80);
   ClearCaptured();
