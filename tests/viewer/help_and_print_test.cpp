@@ -43,7 +43,8 @@ TEST_F(HelpPageTest, ThePictureIsFramedAndScaledAndTheTextTakesTheRest) {
   window_->resize(1200, 750);
   window_->show();
   window_->ShowHelpTopic(0);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  Settle();
   TKxHelpPage* page = window_->HelpPage();
   QLabel* picture = page->Picture();
   EXPECT_EQ(picture->frameShape(), QFrame::Box);
@@ -151,7 +152,8 @@ TEST_F(PrintTest, TheWaveformPageIsDrawnOntoThePrinterOverSeveralPages) {
   window_->resize(900, 600);
   window_->show();
   window_->PageControl()->setCurrentIndex(2);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  Settle();
   const int top = window_->WaveformPage()->Model().grid.TopRow();
   const std::string path = WriteDump("") + ".pdf";
   paths_.push_back(path);

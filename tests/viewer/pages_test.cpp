@@ -179,7 +179,8 @@ TEST_F(HierarchyPageTest, DraggedSignalsDropAtTheRowUnderThePointer) {
   window_->resize(900, 600);
   window_->show();
   window_->PageControl()->setCurrentIndex(2);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  Settle();
   // Onto the upper half of the second row: in between the two.
   const QRect second = wave->Grid()->CellRect(kColSignal, 2);
   // (A drop event reaches a widget only inside a real drag: the grid's
