@@ -1,7 +1,10 @@
 #include "viewer/model/kx_dump_enums.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "viewer/model/kx_text_file.h"
 
@@ -104,21 +107,45 @@ std::vector<TKxDumpEnum> ScanDumpEnums(std::string_view header) {
   return found;
 }
 
+namespace {
+
+// The definitions' text, a piece at a time, up to "$enddefinitions" (kept
+// across pieces by their last bytes) or the limit: `keep` collects it,
+// else it is only looked through for an attribute. A text with a 0 byte is
+// no VCD (an FST file, say): nothing.
+bool ReadHeader(std::ifstream& in, bool keep, std::string& text) {
+  constexpr std::string_view kEnd = "$enddefinitions", kAttribute = "$attrbegin";
+  std::string tail;
+  char piece[65536];
+  std::size_t read = 0;
+  while (read < kDumpHeaderLimit && in.read(piece, sizeof piece).gcount() > 0) {
+    const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
+    read += got.size();
+    if (got.find('\0') != std::string_view::npos) return false;
+    if (keep) text.append(got);
+    const std::string window = tail + std::string(got.substr(0, kEnd.size()));
+    const bool ends = window.find(kEnd) != std::string::npos || got.find(kEnd) != std::string_view::npos;
+    if (!keep && (window.find(kAttribute) != std::string::npos || got.find(kAttribute) != std::string_view::npos))
+      return true;
+    if (ends) return keep;
+    tail = std::string(got.substr(got.size() - std::min(got.size(), kEnd.size())));
+  }
+  return keep;
+}
+
+}  // namespace
+
 std::vector<TKxDumpEnum> ReadDumpEnums(const std::string& path) {
   // A pipe's bytes went to the load: only a file is read again.
   std::ifstream in;
   if (OpenForRead(path, in) != TKxReadOpen::kOpened) return {};
-  // The definitions end at "$enddefinitions"; a piece at a time, keeping
-  // the last few bytes, so that the word is found across pieces.
+  // No table, no work: most dumps have none, and a netlist's definitions
+  // are tens of megabytes, not copied to find that out.
   std::string text;
-  char piece[65536];
-  while (text.size() < kDumpHeaderLimit && in.read(piece, sizeof piece).gcount() > 0) {
-    const std::size_t from = text.size() < 16 ? 0 : text.size() - 16;
-    text.append(piece, static_cast<std::size_t>(in.gcount()));
-    if (text.find("$enddefinitions", from) != std::string::npos) break;
-  }
-  // No table, no work: most dumps have none.
-  if (text.find("$attrbegin") == std::string::npos) return {};
+  if (!ReadHeader(in, false, text)) return {};
+  in.clear();
+  in.seekg(0);
+  if (!ReadHeader(in, true, text)) return {};
   return ScanDumpEnums(text);
 }
 

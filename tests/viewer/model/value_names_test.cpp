@@ -165,6 +165,28 @@ TEST(ValueNamesTest, EnumTablesOfADumpHeader) {
   for (const char* header : broken) EXPECT_TRUE(ScanDumpEnums(header).empty()) << header;
 }
 
+// From a file: the definitions read again, also where a table lies past
+// the first piece read; a header without one, and a binary file, give none.
+TEST(ValueNamesTest, EnumTablesOfADumpFile) {
+  TempFolder folder;
+  const auto paths = [](const std::vector<TKxDumpEnum>& found) {
+    std::vector<std::string> names;
+    for (const TKxDumpEnum& e : found) names.push_back(e.path);
+    return names;
+  };
+  const std::vector<std::string> expected = paths(ScanDumpEnums(kEnumDump));
+  ASSERT_FALSE(expected.empty());
+  std::ofstream(folder.Path("enums.vcd")) << kEnumDump;
+  EXPECT_EQ(paths(ReadDumpEnums(folder.Path("enums.vcd"))), expected);
+  std::ofstream(folder.Path("late.vcd")) << "$comment " << std::string(200000, 'c') << " $end\n" << kEnumDump;
+  EXPECT_EQ(paths(ReadDumpEnums(folder.Path("late.vcd"))), expected);
+  std::ofstream(folder.Path("plain.vcd")) << "$scope module top $end $var wire 1 ! a $end $upscope $end\n"
+                                          << "$enddefinitions $end\n$comment $attrbegin $end\n#0\n";
+  EXPECT_TRUE(ReadDumpEnums(folder.Path("plain.vcd")).empty());
+  std::ofstream(folder.Path("binary.fst"), std::ios::binary) << std::string("\0\1", 2) << kEnumDump;
+  EXPECT_TRUE(ReadDumpEnums(folder.Path("binary.fst")).empty());
+}
+
 class DumpNamesTest : public WaveformModelFixture {
  protected:
   std::vector<std::string> BoxTexts(const TKxWaveWire& row) {
