@@ -194,6 +194,16 @@ std::size_t TKxDumpBuffer::ReadRunMarks(TPlace& place, std::size_t max, uint64_t
   return ReadPlanes(place, max, words, [marks](std::size_t j, uint64_t mark) { marks[j] = mark; });
 }
 
+std::size_t TKxDumpBuffer::ReadRunNarrow(TPlace& place, std::size_t max, TPlace* places, uint64_t* a,
+                                         uint64_t* b) const {
+  if (!Narrow() || place.chunk >= active_) return 0;
+  const unsigned char* memory = ChunkMemory(place.chunk);
+  return ReadEach(place, max, [&](const TPlace& at, std::size_t j) {
+    places[j] = at;
+    DumpGetNarrow(shape_, memory, at.value, a[j], b[j]);
+  });
+}
+
 std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks,
                                           uint8_t* unknown) const {
   if (place.chunk >= active_) return 0;
