@@ -74,6 +74,10 @@ struct TKxSweepEntry {
   TKxDumpBuffer::TPlace last;
   uint64_t time = 0;             // and its time
   double low = 0.0, high = 0.0;  // with limits, more than one record
+  // Numbers of a short vector, where the sweep read the column's records
+  // in a run: the last change's number (NaN for x or z), read already.
+  bool has_number = false;
+  double number = 0.0;
 };
 
 struct TKxSweepResult {
