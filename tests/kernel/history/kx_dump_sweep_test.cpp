@@ -31,8 +31,8 @@ namespace {
 const TShape kShapes[] = {
     {"1 bit", 1, false, 0x1},          {"8 bits", 1, false, 0xFF},
     {"32 bits", 1, false, 0xFFFFFFFF}, {"1 bit with strength", 1, true, 0x1},
-    {"74 bits", 3, false, 0x3FF},      {"real", kRealWords, false, 0},
-    {"64 bits", 2, false, 0xFFFFFFFF},
+    {"64 bits", 2, false, 0xFFFFFFFF}, {"74 bits", 3, false, 0x3FF},
+    {"real", kRealWords, false, 0},
 };
 
 struct TRecords {
@@ -360,10 +360,15 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
           ASSERT_LT(i + 1, got.entries.size()) << at;
           EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
           EXPECT_GE(want.entries[i + 1].records, 2u) << at;
-          // The record given lies in the column.
+          // The record given lies in the column: one of its changes, or a
+          // record among them that writes the value again.
           const std::size_t first = w.last + 1 - w.records;
+          const uint64_t column_start = g.column == 0 ? start + 1 : starts[g.column - 1];
+          const uint64_t column_end = g.column < starts.size() ? starts[g.column] : end;
           std::size_t last = 0;
-          for (std::size_t j = first; j <= w.last; ++j) {
+          for (std::size_t j = static_cast<std::size_t>(
+                   std::lower_bound(r.times.begin(), r.times.end(), column_start) - r.times.begin());
+               j < r.times.size() && r.times[j] < column_end; ++j) {
             const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
             if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
           }
