@@ -242,6 +242,14 @@ class alignas(64) TKxDumpBuffer {
   // record says 0.
   std::size_t ReadRunRepeats(TPlace& place, std::size_t max, uint64_t* marks, uint8_t* unknown, uint8_t* same,
                              TPlace& before) const;
+  // Whether ReadRunNarrow reads the history: vectors of at most 64 bits
+  // without strengths (DumpNarrowLogic).
+  bool Narrow() const { return DumpNarrowLogic(shape_); }
+  // The records from place on, as ReadRunMarks, of a Narrow() history:
+  // each record's place, and its A and B planes in one word each; place
+  // moves past them. For a walk that reads short vectors as numbers and
+  // goes on from the records it read: no plane words of a whole value.
+  std::size_t ReadRunNarrow(TPlace& place, std::size_t max, TPlace* places, uint64_t* a, uint64_t* b) const;
 
   uint64_t Time(std::size_t i) const { return Time(Locate(i)); }
   void Planes(std::size_t i, uint32_t* words) const { Planes(Locate(i), words); }

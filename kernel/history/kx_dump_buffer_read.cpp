@@ -194,6 +194,41 @@ std::size_t TKxDumpBuffer::ReadRunMarks(TPlace& place, std::size_t max, uint64_t
   return ReadPlanes(place, max, words, [marks](std::size_t j, uint64_t mark) { marks[j] = mark; });
 }
 
+std::size_t TKxDumpBuffer::ReadRunNarrow(TPlace& place, std::size_t max, TPlace* places, uint64_t* a,
+                                         uint64_t* b) const {
+  if (!Narrow() || place.chunk >= active_ || max == 0) return 0;
+  const std::size_t k = place.chunk;
+  const std::size_t records = ChunkRecords(k);
+  if (place.index >= records) return 0;
+  const std::size_t n = std::min(max, records - place.index);
+  const unsigned char* memory = ChunkMemory(k);
+  const unsigned rice = ChunkRice(k);
+  if (place.index == 0) place = ReadPlace(k, 0, 0, 0, true);
+  places[0] = place;
+  DumpGetNarrow(shape_, memory, place.value, a[0], b[0]);
+  for (std::size_t j = 1; j < n; ++j) {
+    // The distance, the value's head and as a rule its planes from one
+    // read of the stream, as the scans of lookups read them.
+    const uint64_t bits = DumpPeekBits(memory, place.next);
+    uint64_t d = 0;
+    const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
+    unsigned code = unary + 1 + rice;
+    if (unary < kDumpUnaryLimit && code + kHeadBits <= kDumpMaxField) {
+      d = uint64_t{unary} << rice | ((bits >> (unary + 1)) & ((uint64_t{1} << rice) - 1));
+    } else {
+      code = DumpGetDistance(memory, place.next, rice, d);
+    }
+    const uint32_t value = place.next + code;
+    const bool within = code + kHeadBits <= kDumpMaxField;
+    const uint64_t head = within ? bits >> code : DumpPeekBits(memory, value);
+    place = TPlace{k, place.index + 1, place.mark + d, value, value + DumpLogicLengthOf(shape_, head)};
+    places[j] = place;
+    DumpGetNarrowFrom(shape_, memory, value, head, within ? kDumpMaxField - code : kDumpMaxField, a[j], b[j]);
+  }
+  Advance(place);
+  return n;
+}
+
 std::size_t TKxDumpBuffer::ReadRunUnknown(TPlace& place, std::size_t max, uint64_t* marks,
                                           uint8_t* unknown) const {
   if (place.chunk >= active_) return 0;

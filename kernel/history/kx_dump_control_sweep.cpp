@@ -78,6 +78,9 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
   if (swept_.has_after)
     answer.after = SweptValue(reader, *buffer, swept_.after, swept_.after_time, request, false);
   const std::size_t last_column = ask.column_count;
+  // Of numbers alone, a column's value is the number the sweep read.
+  const bool numbers_only = (request.reads & (kSweepCodes | kSweepReals | kSweepTexts)) == 0 && reader->data &&
+                            reader->data->IsLogic();
   for (std::size_t i = 0; i < swept_.entries.size(); ++i) {
     const TKxSweepEntry& entry = swept_.entries[i];
     const TKxSweepEntry* after = i + 1 < swept_.entries.size() ? &swept_.entries[i + 1] : nullptr;
@@ -99,6 +102,9 @@ const TKxRowSweepAnswer* TKxDumpControl::SweepRow(TKxVar* var, TKxData* data,
     if (covered) {
       column.value.time = entry.time;
       column.value.read = false;
+    } else if (entry.has_number && numbers_only) {
+      column.value.time = entry.time;
+      column.value.real = entry.number;
     } else {
       const TKxDumpBuffer::TPlace place =
           entry.coarse ? buffer->PlaceIn(entry.last.chunk, entry.last.index) : entry.last;

@@ -104,4 +104,43 @@ inline uint32_t DumpLogicLength(const TKxDumpShape& shape, const unsigned char* 
   return DumpLogicLengthOf(shape, DumpPeekBits(area, pos));
 }
 
+// Whether a history's values read as DumpGetNarrow reads them: kLogic
+// values of at most 64 bits.
+inline bool DumpNarrowLogic(const TKxDumpShape& shape) {
+  return shape.layout == TKxDumpLayout::kLogic && shape.width <= 64;
+}
+
+// DumpGetValue of a DumpNarrowLogic value as its A and B planes in one
+// word each (bits above the width 0), inline for the walks that read the
+// values of a run of records as numbers: no plane words to fill and clear.
+// `head` holds the stream from pos on, `valid` bits of it (at least
+// kHeadBits); the planes are taken from it where they lie within.
+inline void DumpGetNarrowFrom(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos, uint64_t head,
+                              unsigned valid, uint64_t& a, uint64_t& b) {
+  const bool four = head & 1u;
+  uint32_t length = shape.width;
+  uint64_t fill = 0;
+  unsigned at = 2;  // the bits before the planes
+  if (head & 2u) {
+    const unsigned fill_bits = four ? 2 : 1;
+    fill = head >> 2 & (four ? 3u : 1u);
+    length = static_cast<uint32_t>((head >> (2 + fill_bits)) & ((uint64_t{1} << shape.length_bits) - 1));
+    at += fill_bits + shape.length_bits;
+  }
+  const auto field = [&](unsigned from, unsigned n) {
+    if (from + n <= valid) return (head >> from) & ((uint64_t{1} << n) - 1);
+    return DumpGetWide(area, pos + from, n);
+  };
+  // The bits from the kept length up to the width, which the fill sets.
+  const uint64_t width_bits = shape.width == 64 ? ~uint64_t{0} : (uint64_t{1} << shape.width) - 1;
+  const uint64_t above = length >= 64 ? 0 : width_bits & (~uint64_t{0} << length);
+  a = field(at, length) | (fill & 1u ? above : 0);
+  b = four ? field(at + length, length) | (fill & 2u ? above : 0) : 0;
+}
+
+inline void DumpGetNarrow(const TKxDumpShape& shape, const unsigned char* area, uint64_t pos, uint64_t& a,
+                          uint64_t& b) {
+  DumpGetNarrowFrom(shape, area, pos, DumpPeekBits(area, pos), kDumpMaxField, a, b);
+}
+
 }  // namespace Kelvox

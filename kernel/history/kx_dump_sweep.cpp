@@ -241,7 +241,16 @@ inline void TKxDumpSweep::TSweeper::Seeking() {
       }
     }
     TPlace q = p, last = p;
+    if (ahead_ && ahead_now_) {
+      if (const std::size_t read = AheadColumn(column, p, q)) {
+        try_coarse = ask_.coarse && read >= Step();
+        p = q;
+        continue;
+      }
+    }
     std::size_t records = SeekTo(q, ColumnEnd(column), ColumnEndMark(column), last);
+    // Columns of a run's records at most are read ahead again.
+    ahead_now_ = records <= kRun / 4;
     if (records == 0) {
       // Column starts out of order: the record gets a column of its own.
       history_.Advance(q);
@@ -252,6 +261,92 @@ inline void TKxDumpSweep::TSweeper::Seeking() {
     try_coarse = ask_.coarse && records >= Step();
     p = q;
   }
+}
+
+inline std::size_t TKxDumpSweep::TSweeper::AheadColumn(std::size_t column, const TPlace& p, TPlace& q) {
+  TAhead& a = ahead_records_;
+  const uint64_t bound = ColumnEndMark(column);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (a.count == 0 || p.chunk != a.chunk || p.index < a.first || p.index >= a.first + a.count) {
+      if (pass > 0) return 0;
+      ReadAhead(p);
+      if (a.count == 0) return 0;
+    }
+    const std::size_t from = p.index - a.first;
+    std::size_t to = from;
+    while (to < a.count && history_.Mark(a.places[to]) < bound) ++to;
+    // Column starts out of order: the seek gives the record a column.
+    if (to == from) return 0;
+    if (to < a.count) {
+      q = a.places[to];
+    } else if (a.first + a.count == Records(a.chunk)) {
+      // The run ends its chunk, and the column with it unless the next
+      // chunk starts before the column's end.
+      if (!Past(a.after) && history_.Mark(a.after) < bound) return 0;
+      q = a.after;
+    } else if (from == 0) {
+      // A column longer than a run: left to the seek, and so are the next
+      // columns until one is short again.
+      ahead_now_ = false;
+      return 0;
+    } else {
+      ReadAhead(p);
+      if (a.count == 0) return 0;
+      continue;
+    }
+    AddAheadEntry(column, p, from, to);
+    return to - from;
+  }
+  return 0;
+}
+
+inline void TKxDumpSweep::TSweeper::ReadAhead(const TPlace& p) {
+  TAhead& a = ahead_records_;
+  if (a.places.empty()) {
+    a.places.resize(kRun);
+    a.a.resize(kRun);
+    a.b.resize(kRun);
+    a.numbers.resize(kRun);
+  }
+  // The first run short: a view may end after a few records.
+  const std::size_t run = a.runs++ == 0 ? kRun / 8 : kRun;
+  a.chunk = p.chunk;
+  a.first = p.index;
+  a.after = p;
+  a.count = history_.ReadRunNarrow(a.after, run, a.places.data(), a.a.data(), a.b.data());
+  for (std::size_t r = 0; r < a.count; ++r)
+    a.numbers[r] = ValueNumberLow(a.a[r], a.b[r], shape_.Width(), ask_.number_format, ask_.declared_signed);
+}
+
+inline void TKxDumpSweep::TSweeper::AddAheadEntry(std::size_t column, const TPlace& p, std::size_t from,
+                                                  std::size_t to) {
+  const TAhead& a = ahead_records_;
+  const std::size_t k = a.chunk, i = p.index, j = a.first + to;
+  const TChunkSummary& s = Chunk(k);
+  const TChunkDetail& d = Detail(k);
+  const bool all_change = RepeatsOf(k) == 0;
+  TKxSweepEntry entry;
+  entry.column = column;
+  // Only changes count, as for the seek's columns.
+  entry.records = all_change ? to - from : CountChanges(d, i, j);
+  if (entry.records == 0) return;
+  const std::size_t last = entry.records == to - from ? j - 1 : LastBit(d.change_bits, i, j);
+  entry.last = a.places[last - a.first];
+  entry.time = TimeOf(entry.last);
+  entry.has_number = whole_width_;
+  entry.number = a.numbers[last - a.first];
+  if (entry.records > 1) {
+    entry.unknown = s.unknowns > 0 && ((i == 0 && j == s.records) || AnyBits(d.unknown_bits, i, j));
+    double low = kRealMinStart, high = kRealMaxStart;
+    for (std::size_t r = from; r < to; ++r) {
+      if (!all_change && !(d.change_bits[(a.first + r) / 64] >> ((a.first + r) % 64) & 1u)) continue;
+      low = std::min(low, a.numbers[r]);
+      high = std::max(high, a.numbers[r]);
+    }
+    entry.low = low;
+    entry.high = high;
+  }
+  result_.entries.push_back(entry);
 }
 
 inline std::size_t TKxDumpSweep::TSweeper::SeekEnd(TPlace& p, TPlace& prev) const {

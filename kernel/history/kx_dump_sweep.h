@@ -6,7 +6,9 @@
 // reading every record, and a paint costs about the width times the log
 // of the history, not its length. A record that writes the value in force
 // again (a $dumpall, a periodic write) is kept by the history but is no
-// change here.
+// change here. Vectors of up to 64 bits read as numbers whose columns hold
+// a few records each are read in runs instead: each record once, for the
+// column's end, its range and the number at its end.
 //
 // Whether records hold an x, which records change the value (or a single
 // bit), and the value range of reals (and of vectors read as numbers, one
@@ -74,6 +76,10 @@ struct TKxSweepEntry {
   TKxDumpBuffer::TPlace last;
   uint64_t time = 0;             // and its time
   double low = 0.0, high = 0.0;  // with limits, more than one record
+  // Numbers of a short vector, where the sweep read the column's records
+  // in a run: the last change's number (NaN for x or z), read already.
+  bool has_number = false;
+  double number = 0.0;
 };
 
 struct TKxSweepResult {

@@ -68,6 +68,8 @@ class TRecordShape {
   // The records have a value range: reals, and vectors read as numbers.
   bool Ranged() const { return real_ || numbers_; }
   bool Numbers() const { return numbers_; }
+  // The bits of a vector's number.
+  uint32_t Width() const { return width_; }
   // A ranged record's value; NaN (which no range takes) for x or z.
   double Value(const uint32_t* w) const {
     if (real_) return RealOf(w);
@@ -153,7 +155,10 @@ class TKxDumpSweep::TSweeper {
                                                                      : nullptr),
         times_(history.Marks()),
         words_(history.Stride() * SweepDetail::kRun),
-        marks_(SweepDetail::kRun) {}
+        marks_(SweepDetail::kRun) {
+    ahead_ = shape_.Numbers() && ask.limits && column_marks_ && history.Narrow() && !ask.every_record;
+    whole_width_ = ask.width <= static_cast<uint32_t>(history.Nw()) * 32;
+  }
 
   inline void Run();
 
@@ -248,6 +253,29 @@ class TKxDumpSweep::TSweeper {
   // for PlaceOf.
   inline void ScanRange(std::size_t k, std::size_t i, std::size_t j, const TPlace& near, double& low,
                         double& high);
+
+  // ---- Short vectors read as numbers: runs of records read ahead -------------
+  // A view of vectors read as numbers whose columns hold a few records
+  // each is answered from runs of records read ahead: each record is read
+  // once, for the column's end, its range and the number at its end,
+  // where the seek, the scan for the range and the read of the last change
+  // would read it three times.
+  struct TAhead {
+    std::size_t chunk = 0, first = 0, count = 0;  // records first .. first + count - 1 of chunk
+    std::size_t runs = 0;                         // runs read in this sweep
+    TPlace after;                                 // the place after them
+    std::vector<TPlace> places;
+    std::vector<uint64_t> a, b;
+    std::vector<double> numbers;
+  };
+  // Column `column` from p on (its first record) from the records read
+  // ahead, read anew from p where they do not hold p: its entry, q the
+  // first record after it, and the column's records; 0, nothing done,
+  // where a run does not hold the whole column.
+  inline std::size_t AheadColumn(std::size_t column, const TPlace& p, TPlace& q);
+  inline void ReadAhead(const TPlace& p);
+  // The entry of the records from..to - 1 read ahead (p the first).
+  inline void AddAheadEntry(std::size_t column, const TPlace& p, std::size_t from, std::size_t to);
 
   // ---- Columns that marks cover, from the summaries alone ---------------------
   // Where a time lies among the samples: the chunk of the first record at
@@ -409,6 +437,15 @@ class TKxDumpSweep::TSweeper {
   std::vector<uint8_t> same_ = std::vector<uint8_t>(SweepDetail::kRun);
   std::size_t repeats_chunk_ = ~std::size_t{0};
   std::size_t repeats_ = 0;
+  // Columns are read ahead for numbers of a Narrow() history in a view
+  // whose column ends are known as marks; ahead_now_ while the columns
+  // are short enough.
+  bool ahead_ = false;
+  bool ahead_now_ = true;
+  // The numbers read ahead are those the value at a column's end reads:
+  // the ask's width is the history's.
+  bool whole_width_ = false;
+  TAhead ahead_records_;
 };
 
 }  // namespace Kelvox

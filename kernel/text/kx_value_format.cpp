@@ -255,49 +255,76 @@ void ValueFormatText(const uint32_t* a, const uint32_t* b, uint32_t width, uint3
   out.resize(at + length);
 }
 
+namespace {
+
+TKxNumberKind NumberKindFor(uint32_t format, bool declared_signed) {
+  const TKxNumberKind kind = NumberKindOf(format);
+  if (kind != kNumberRadix) return kind;
+  return (format & kRadixMask) == kRadixDecimal && declared_signed ? kNumberSigned : kNumberUnsigned;
+}
+
+// The number of a value of at most 64 bits, all of them known, in `kind`:
+// `bits` holds the value and zeros above it.
+double LowNumber(uint64_t bits, uint32_t width, uint32_t format, TKxNumberKind kind) {
+  switch (kind) {
+    case kNumberFloat16:
+      return HalfValue(static_cast<uint32_t>(bits & 0xFFFF));
+    case kNumberFloat32:
+      return std::bit_cast<float>(static_cast<uint32_t>(bits));
+    case kNumberFloat64:
+      return std::bit_cast<double>(bits);
+    default:
+      break;
+  }
+  const bool is_signed = kind == kNumberSigned || kind == kNumberSignedFixed;
+  const bool negative = is_signed && (bits >> (width - 1) & 1);
+  // Two's complement over the width: the bits less 2^width.
+  double value = negative ? -static_cast<double>((~bits + 1) & (width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1))
+                          : static_cast<double>(bits);
+  if (kind == kNumberFixed || kind == kNumberSignedFixed) value = std::ldexp(value, -static_cast<int>(FractionBitsOf(format)));
+  return value;
+}
+
+}  // namespace
+
 double ValueNumber(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t format, bool declared_signed) {
   if (width == 0) return 0.0;
+  if (width <= 64) return ValueNumberLow(Low64(a, width), b ? Low64(b, width) : 0, width, format, declared_signed);
   const std::size_t n = MwWordCount(width);
   if (b) {
     for (std::size_t w = 0; w < n; ++w)
       if (WordAt(b, width, w)) return std::nan("");
   }
-  TKxNumberKind kind = NumberKindOf(format);
-  if (kind == kNumberRadix)
-    kind = (format & kRadixMask) == kRadixDecimal && declared_signed ? kNumberSigned : kNumberUnsigned;
+  const TKxNumberKind kind = NumberKindFor(format, declared_signed);
   switch (kind) {
     case kNumberFloat16:
-      return HalfValue(static_cast<uint32_t>(Low64(a, width) & 0xFFFF));
     case kNumberFloat32:
-      return std::bit_cast<float>(static_cast<uint32_t>(Low64(a, width)));
     case kNumberFloat64:
-      return std::bit_cast<double>(Low64(a, width));
+      return LowNumber(Low64(a, 64), 64, format, kind);
     default:
       break;
   }
   const bool is_signed = kind == kNumberSigned || kind == kNumberSignedFixed;
-  double value;
-  if (width <= 64) {
-    const uint64_t bits = Low64(a, width);
-    const bool negative = is_signed && (bits >> (width - 1) & 1);
-    // Two's complement over the width: the bits less 2^width.
-    value = negative ? -static_cast<double>((~bits + 1) & (width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1))
-                     : static_cast<double>(bits);
-  } else {
-    // A negative value's magnitude first, so that -1 stays -1 however wide.
-    std::vector<uint32_t>& v = Scratch(n);
-    for (std::size_t w = 0; w < n; ++w) v[w] = WordAt(a, width, w);
-    const bool negative = is_signed && (v[(width - 1) / 32] >> ((width - 1) % 32) & 1);
-    if (negative) {
-      MwNegate(v.data(), n);
-      v[n - 1] &= MwTopMask(width);
-    }
-    value = 0.0;
-    for (std::size_t w = n; w-- > 0;) value = value * 0x1p32 + v[w];
-    if (negative) value = -value;
+  // A negative value's magnitude first, so that -1 stays -1 however wide.
+  std::vector<uint32_t>& v = Scratch(n);
+  for (std::size_t w = 0; w < n; ++w) v[w] = WordAt(a, width, w);
+  const bool negative = is_signed && (v[(width - 1) / 32] >> ((width - 1) % 32) & 1);
+  if (negative) {
+    MwNegate(v.data(), n);
+    v[n - 1] &= MwTopMask(width);
   }
+  double value = 0.0;
+  for (std::size_t w = n; w-- > 0;) value = value * 0x1p32 + v[w];
+  if (negative) value = -value;
   if (kind == kNumberFixed || kind == kNumberSignedFixed) value = std::ldexp(value, -static_cast<int>(FractionBitsOf(format)));
   return value;
+}
+
+double ValueNumberLow(uint64_t a, uint64_t b, uint32_t width, uint32_t format, bool declared_signed) {
+  if (width == 0) return 0.0;
+  const uint64_t valid = width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+  if (b & valid) return std::nan("");
+  return LowNumber(a & valid, std::min<uint32_t>(width, 64), format, NumberKindFor(format, declared_signed));
 }
 
 }  // namespace Kelvox

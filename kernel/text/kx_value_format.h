@@ -83,5 +83,9 @@ void ValueFormatText(const uint32_t* a, const uint32_t* b, uint32_t width, uint3
 // as signed when `declared_signed`); NaN when any bit is x or z. Values
 // wider than a double's mantissa keep its precision.
 double ValueNumber(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_t format, bool declared_signed);
+// The same for a value of at most 64 bits with its A and B planes in one
+// word each (bits above the width not read): for the walks that read runs
+// of short vectors.
+double ValueNumberLow(uint64_t a, uint64_t b, uint32_t width, uint32_t format, bool declared_signed);
 
 }  // namespace Kelvox

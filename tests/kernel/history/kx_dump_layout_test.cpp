@@ -74,7 +74,8 @@ TEST(HistoryLayout, ValuesRoundTripInTheStream) {
   };
   const Case cases[] = {{1, false, 0x1}, {1, true, 0x1},      {1, false, 0x3}, {1, false, 0xFF},
                         {1, true, 0xFF}, {1, false, 0x1FFFF}, {1, false, ~0u}, {2, false, 0x1},
-                        {4, false, ~0u}, {4, true, 0x7},      {-1, false, 0},  {3200, false, ~0u}};
+                        {2, false, ~0u}, {4, false, ~0u},     {4, true, 0x7},  {-1, false, 0},
+                        {3200, false, ~0u}};
   std::mt19937_64 rng(8);
   for (const Case& c : cases) {
     const TKxDumpShape shape = DumpShapeFor(c.nw, c.strength, c.top_mask);
@@ -106,6 +107,17 @@ TEST(HistoryLayout, ValuesRoundTripInTheStream) {
       std::vector<uint32_t> words(values[i].size(), 0xDEADBEEF);
       DumpGetValue(shape, area.data(), positions[i], two_state[i], words.data());
       ASSERT_EQ(words, values[i]) << c.nw << " " << c.top_mask << " value " << i;
+      if (!DumpNarrowLogic(shape)) continue;
+      // Short vectors read as one word per plane, as the walks that take
+      // them as numbers read them.
+      uint64_t a = 0, b = 0;
+      DumpGetNarrow(shape, area.data(), positions[i], a, b);
+      const auto low64 = [&](std::size_t plane) {
+        const uint32_t* w = values[i].data() + plane * shape.nw;
+        return w[0] | (shape.nw > 1 ? uint64_t{w[1]} << 32 : 0);
+      };
+      ASSERT_EQ(a, low64(0)) << c.nw << " " << c.top_mask << " narrow value " << i;
+      ASSERT_EQ(b, low64(1)) << c.nw << " " << c.top_mask << " narrow value " << i;
     }
     for (std::size_t b = used + 8; b < area.size(); ++b) ASSERT_EQ(area[b], 0xA5) << "byte " << b;
   }

@@ -31,7 +31,8 @@ namespace {
 const TShape kShapes[] = {
     {"1 bit", 1, false, 0x1},          {"8 bits", 1, false, 0xFF},
     {"32 bits", 1, false, 0xFFFFFFFF}, {"1 bit with strength", 1, true, 0x1},
-    {"74 bits", 3, false, 0x3FF},      {"real", kRealWords, false, 0},
+    {"64 bits", 2, false, 0xFFFFFFFF}, {"74 bits", 3, false, 0x3FF},
+    {"real", kRealWords, false, 0},
 };
 
 struct TRecords {
@@ -191,6 +192,11 @@ void ExpectSweepMatchesWalk(TKxDumpSweep& sweep, const TRecords& r, const TKxSwe
     ASSERT_EQ(g.records, w.records) << at;
     ExpectPlace(r, g.last, w.last, at);
     EXPECT_EQ(g.time, r.times[w.last]) << at;
+    if (g.has_number) {
+      // Read with the column's records: the last change's number.
+      const double number = RangedValue(r, ask, w.last);
+      EXPECT_TRUE(g.number == number || (std::isnan(g.number) && std::isnan(number))) << at;
+    }
     if (w.records < 2) continue;
     EXPECT_EQ(g.unknown, w.unknown) << at;
     if (!ask.limits || (r.shape.nw != kRealWords && !ask.numbers)) continue;
@@ -257,14 +263,18 @@ void ExpectViewsMatch(TKxDumpSweep& sweep, const TRecords& r, std::mt19937_64& r
                                 " in " + std::to_string(view.columns) + " bit " + std::to_string(ask.bit);
       ExpectSweepMatchesWalk(sweep, r, ask, asked);
       if (b >= 0 || r.shape.nw == kRealWords) continue;
-      // The vector's values as numbers: signed, then in fixed point, each
-      // from summaries of its own.
+      // The vector's values as numbers: unsigned, signed, in fixed point
+      // and as floats, each from summaries of its own.
       ask.numbers = true;
       ask.width = width;
-      ask.number_format = WithNumberKind(5, kNumberSigned);
-      ExpectSweepMatchesWalk(sweep, r, ask, asked + " signed");
-      ask.number_format = WithNumberKind(5, kNumberFixed, 3);
-      ExpectSweepMatchesWalk(sweep, r, ask, asked + " fixed");
+      const std::pair<TKxNumberKind, const char*> kinds[] = {{kNumberUnsigned, " unsigned"},
+                                                             {kNumberSigned, " signed"},
+                                                             {kNumberSignedFixed, " fixed"},
+                                                             {kNumberFloat32, " float"}};
+      for (const auto& [kind, name] : kinds) {
+        ask.number_format = WithNumberKind(5, kind, kind == kNumberSignedFixed ? 3 : 0);
+        ExpectSweepMatchesWalk(sweep, r, ask, asked + name);
+      }
     }
   }
 }
@@ -350,10 +360,15 @@ TEST(DumpSweepTest, CoarseColumnsKeepEveryX) {
           ASSERT_LT(i + 1, got.entries.size()) << at;
           EXPECT_EQ(got.entries[i + 1].column, g.column + 1) << at;
           EXPECT_GE(want.entries[i + 1].records, 2u) << at;
-          // The record given lies in the column.
+          // The record given lies in the column: one of its changes, or a
+          // record among them that writes the value again.
           const std::size_t first = w.last + 1 - w.records;
+          const uint64_t column_start = g.column == 0 ? start + 1 : starts[g.column - 1];
+          const uint64_t column_end = g.column < starts.size() ? starts[g.column] : end;
           std::size_t last = 0;
-          for (std::size_t j = first; j <= w.last; ++j) {
+          for (std::size_t j = static_cast<std::size_t>(
+                   std::lower_bound(r.times.begin(), r.times.end(), column_start) - r.times.begin());
+               j < r.times.size() && r.times[j] < column_end; ++j) {
             const TKxDumpBuffer::TPlace place = r.buffer->Locate(j);
             if (place.chunk == g.last.chunk && place.index == g.last.index) last = j + 1;
           }
@@ -594,6 +609,65 @@ TEST_F(RowSweepTest, ColumnsCarryTheirLastValueAndTextsWhereTheyHaveRoom) {
   EXPECT_EQ(a->columns[0].value.code & 7, 0);
   EXPECT_EQ(a->columns[1].column, 5);
   EXPECT_EQ(a->columns[1].value.code & 7, 1);
+}
+
+// An analog row's numbers, which the sweep reads with the columns' records,
+// are those the values read through the reader give: the value at each
+// column's end and the range of its changes, across the histories' chunks,
+// with x and z, signed and as floats.
+TEST_F(RowSweepTest, NumbersOfColumnsAreThoseOfTheirValues) {
+  TKxVar* bus = Reg("bus", 15, 0);
+  gKxSim->SetNow(0);
+  dump_->Watch(bus, true);
+  std::mt19937_64 rng(35);
+  uint64_t t = 0;
+  for (int i = 0; i < 20000; ++i) {
+    char literal[24] = "'b";
+    for (int b = 0; b < 16; ++b) {
+      const uint64_t roll = rng() % 200;
+      literal[2 + b] = roll == 0 ? 'x' : roll == 1 ? 'z' : (rng() & 1) ? '1' : '0';
+    }
+    // Now and then the value in force again, or a short run of zeros.
+    if (i % 37 == 0) std::strcpy(literal, "'b0");
+    Change(bus, t += 1 + rng() % 5, literal);
+  }
+  const uint32_t formats[] = {WithNumberKind(5, kNumberUnsigned), WithNumberKind(5, kNumberSigned),
+                              WithNumberKind(5, kNumberFloat16)};
+  for (const uint32_t format : formats) {
+    for (const uint64_t span : {uint64_t{300}, uint64_t{3000}, t}) {
+      TKxRowSweepRequest request = Request(kSweepNumbers | kSweepLimits);
+      request.format = static_cast<int>(format);
+      request.start = span == t ? 0 : rng() % (t - span);
+      request.end = request.start + span;
+      request.column_starts = ColumnStarts(request.start, request.end, 500);
+      // Asking for the codes too reads each column's value through the
+      // reader.
+      TKxRowSweepRequest through = request;
+      through.reads |= kSweepCodes;
+      const TKxRowSweepAnswer want = *dump_->SweepRow(bus, nullptr, through);
+      const TKxRowSweepAnswer* got = dump_->SweepRow(bus, nullptr, request);
+      const std::string what = "format " + std::to_string(format) + " span " + std::to_string(span);
+      ASSERT_EQ(got->columns.size(), want.columns.size()) << what;
+      const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+      for (std::size_t i = 0; i < want.columns.size(); ++i) {
+        const TKxRowSweepColumn& g = got->columns[i];
+        const TKxRowSweepColumn& w = want.columns[i];
+        const std::string at = what + " column " + std::to_string(i);
+        ASSERT_EQ(g.column, w.column) << at;
+        ASSERT_EQ(g.changes, w.changes) << at;
+        EXPECT_EQ(g.unknown, w.unknown) << at;
+        EXPECT_EQ(g.value.read, w.value.read) << at;
+        EXPECT_EQ(g.value.time, w.value.time) << at;
+        if (g.value.read) {
+          EXPECT_TRUE(same(g.value.real, w.value.real)) << at;
+        }
+        if (g.changes > 1) {
+          EXPECT_TRUE(same(g.low, w.low)) << at;
+          EXPECT_TRUE(same(g.high, w.high)) << at;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(RowSweepTest, NoHistoryAnswersNullAndClearedHistoriesAreSweptAnew) {
