@@ -54,10 +54,14 @@ class WaveformDrawingTest : public ViewerFixture {
   }
 };
 
+// A whole repaint draws the cells straight onto the screen; their images
+// come once the view rests, and a cursor then copies them.
 TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
   Show({"top.clk", "top.core.data", "top.temperature"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->CellImages().Made() >= 3; }));
+  Settle();
   const uint64_t made = Grid()->CellImages().Made();
-  ASSERT_GE(made, 3u);
+  ASSERT_EQ(made, 3u);  // one image a row, however often the window painted
   const QRect cell = Grid()->CellRect(kColWave, 2);
   QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
                     QPoint(cell.left() + cell.width() / 3, cell.center().y()));
