@@ -279,7 +279,8 @@ TKxWaveCellKey TKxCellPainter::CellKey(const TKxWaveWire& row, const QRect& rect
   return key;
 }
 
-void TKxCellPainter::DrawRowInto(QImage& image, const TKxWaveWire& row, const QRect& rect, const QRect& shown) {
+void TKxCellPainter::DrawRowInto(QImage& image, const TKxWaveWire& row, const QRect& rect,
+                                 const QRect& shown) {
   QPainter painter(&image);
   painter.setFont(p_.font());
   painter.translate(-shown.left(), -shown.top());

@@ -108,7 +108,6 @@ void PaintGrid(QPainter& painter, const TKxGridPicture& picture) {
   PaintGridLines(painter, grid, picture.width, last, model.rows.Count(), picture.dirty);
 }
 
-
 void MakeCellImages(const TKxGridPicture& picture, const QFont& font, qreal ratio) {
   if (!picture.cache || !picture.cache->HasDeferred()) return;
   // The cell painter draws each image with a painter of its own; this one
@@ -117,8 +116,8 @@ void MakeCellImages(const TKxGridPicture& picture, const QFont& font, qreal rati
   QPainter painter(&none);
   painter.setFont(font);
   const QRegion nothing;
-  TKxCellPainter cells(painter, *picture.model, *picture.settings, picture.textHeight, *picture.fit, picture.cache,
-                       nothing, picture.walk);
+  TKxCellPainter cells(painter, *picture.model, *picture.settings, picture.textHeight, *picture.fit,
+                       picture.cache, nothing, picture.walk);
   cells.MakeDeferredImages(QRect(0, 0, picture.width, picture.height), ratio);
 }
 
