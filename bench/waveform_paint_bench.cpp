@@ -12,6 +12,10 @@
 //   full, thousandth, closest  a whole repaint (every waveform cell drawn
 //                              from its history) at the full span, at a
 //                              thousandth of it and at the closest zoom
+//   images                     once: the cells' images at the full span,
+//                              which the window makes when the view has
+//                              rested after a paint that drew the cells
+//                              without them
 //   cursor                     a cursor placed: the rows' value texts at it
 //                              and the repaint it needs, the cells from
 //                              their images
@@ -217,15 +221,12 @@ class TPage {
   void Paint(bool anew) { Paint(anew, QRegion(0, 0, width_, height_)); }
   // What the window repaints after a change of the cursors.
   void PaintCursors() { Paint(false, CursorChangeRegion(model_, marks_, height_)); }
+  // What the window does once the view has rested: the images of the
+  // cells a whole repaint drew without them.
+  void MakeImages() { MakeCellImages(Picture(QRegion()), font_, image_.devicePixelRatio()); }
 
  private:
-  void Paint(bool anew, const QRegion& dirty) {
-    if (anew) cache_.Invalidate();
-    const TKxGridRect wave = model_.grid.CellRect(kColWave, 0);
-    model_.SyncRuler(wave.left, wave.right);
-    QPainter painter(&image_);
-    painter.setClipRegion(dirty);
-    painter.setFont(font_);
+  TKxGridPicture Picture(const QRegion& dirty) {
     TKxGridPicture picture;
     picture.model = &model_;
     picture.settings = &settings_;
@@ -236,7 +237,16 @@ class TPage {
     picture.width = width_;
     picture.height = height_;
     picture.dirty = dirty;
-    PaintGrid(painter, picture);
+    return picture;
+  }
+  void Paint(bool anew, const QRegion& dirty) {
+    if (anew) cache_.Invalidate();
+    const TKxGridRect wave = model_.grid.CellRect(kColWave, 0);
+    model_.SyncRuler(wave.left, wave.right);
+    QPainter painter(&image_);
+    painter.setClipRegion(dirty);
+    painter.setFont(font_);
+    PaintGrid(painter, Picture(dirty));
     marks_ = CursorMarks(model_);
   }
 
@@ -289,6 +299,9 @@ void Measure(TKxViewerHost& host, const std::vector<TKxVar*>& rows, const std::s
   Report(prefix + "closest", Median([&](int) { page.Paint(true); }));
   page.ShowRange(start, end);
   page.Paint(true);
+  const auto idle = std::chrono::steady_clock::now();
+  page.MakeImages();
+  Report(prefix + "images", Milliseconds(std::chrono::steady_clock::now() - idle));
   Report(prefix + "cursor", Median([&](int i) {
            model.PlaceCursor(0, Time(start + (end - start) / kRepeats * static_cast<uint64_t>(i) + 7), -1);
            page.PaintCursors();

@@ -89,7 +89,10 @@ void TFormKelvoxDLL::ReadConfiguration(const QString& path) {
   if (read.window_size) {
     // A window larger than the screen takes memory for pixels nobody sees.
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, kWindowSideMax, kWindowSideMax);
-    if (FitWindowToScreen(c.window, area.width(), area.height()))
+    // A screen smaller than the window's least size (a small HiDPI one)
+    // leaves it at that size, which is what the message then says.
+    if (FitWindowToScreen(c.window, std::max(area.width(), minimumWidth()),
+                          std::max(area.height(), minimumHeight())))
       AddConsoleLines({"The window is larger than the screen: it takes " + std::to_string(c.window.width) + "x" +
                        std::to_string(c.window.height) + " pixels"});
     resize(c.window.width, c.window.height);

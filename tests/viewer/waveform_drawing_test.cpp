@@ -54,10 +54,14 @@ class WaveformDrawingTest : public ViewerFixture {
   }
 };
 
+// A whole repaint draws the cells straight onto the screen; their images
+// come once the view rests, and a cursor then copies them.
 TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
   Show({"top.clk", "top.core.data", "top.temperature"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->CellImages().Made() >= 3; }));
+  Settle();
   const uint64_t made = Grid()->CellImages().Made();
-  ASSERT_GE(made, 3u);
+  ASSERT_EQ(made, 3u);  // one image a row, however often the window painted
   const QRect cell = Grid()->CellRect(kColWave, 2);
   QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
                     QPoint(cell.left() + cell.width() / 3, cell.center().y()));
@@ -66,8 +70,14 @@ TEST_F(WaveformDrawingTest, CursorsAreDrawnOverTheKeptImages) {
   EXPECT_EQ(Grid()->CellImages().Made(), made);  // no history read again
   const int x = Page()->Model().cursors[0].x;
   EXPECT_EQ(WavePixel(2, x, 2), QtColour(window_->Settings().cursor[0]));
-  // A new view draws the cells anew.
+  // A new view draws the cells anew; a cursor placed before their images
+  // are made (or after) finds each made once, and is drawn over it.
   Page()->SpeedButtonZoomInClick();
+  Settle();
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    QPoint(cell.left() + cell.width() / 2, cell.center().y()));
+  Settle();
+  EXPECT_EQ(WavePixel(2, Page()->Model().cursors[0].x, 2), QtColour(window_->Settings().cursor[0]));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Grid()->CellImages().Made() >= made + 3; }));
   Settle();
   EXPECT_EQ(Grid()->CellImages().Made(), made + 3);

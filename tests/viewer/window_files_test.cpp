@@ -29,8 +29,11 @@ TEST_F(WindowFilesTest, ASavedConfigurationReadsBackIntoTheWindow) {
   window_->setFont(QFont(font.family(), 9));
   window_->Settings() = TKxDisplaySettings{};
   window_->ReadConfiguration(QString::fromStdString(path));
-  EXPECT_EQ(window_->width(), 780);
-  EXPECT_EQ(window_->height(), 500);
+  // As far as the screen holds it: a screen smaller than the window's
+  // least size (a small HiDPI one) leaves it at that size.
+  const QRect screen = window_->screen()->availableGeometry();
+  EXPECT_EQ(window_->width(), std::min(780, std::max(screen.width(), window_->minimumWidth())));
+  EXPECT_EQ(window_->height(), std::min(500, std::max(screen.height(), window_->minimumHeight())));
   EXPECT_EQ(window_->font().pointSize(), 13);
   EXPECT_EQ(window_->Settings().cursor[1], 0x00FF00);
   EXPECT_EQ(window_->Settings().console_background, 0xC0C0C0);
@@ -45,13 +48,16 @@ TEST_F(WindowFilesTest, AWindowLargerThanTheScreenTakesTheScreen) {
   configuration.window.height = 100000;
   const std::string path = WriteDump(ConfigurationText(configuration));
   window_->ReadConfiguration(QString::fromStdString(path));
+  // The screen, or the window's least size where the screen is smaller
+  // (a small HiDPI screen); the message says which it took.
   const QRect screen = window_->screen()->availableGeometry();
-  EXPECT_LE(window_->width(), screen.width());
-  EXPECT_LE(window_->height(), screen.height());
+  const QSize taken(std::max(screen.width(), window_->minimumWidth()),
+                    std::max(screen.height(), window_->minimumHeight()));
+  EXPECT_EQ(window_->size(), taken);
   EXPECT_TRUE(Console().contains("Window sizes outside 0 to 16384 pixels taken as the nearest of them"));
   EXPECT_TRUE(Console().contains(QString("The window is larger than the screen: it takes %1x%2 pixels")
-                                     .arg(screen.width())
-                                     .arg(screen.height())))
+                                     .arg(taken.width())
+                                     .arg(taken.height())))
       << Console().join("\n").toStdString();
 }
 

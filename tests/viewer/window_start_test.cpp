@@ -33,7 +33,10 @@ TEST_F(WindowStartTest, FirstSizeIsMostOfTheScreenThenTheSizeItWasClosedAt) {
   const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(window_->width(), std::max(free.width() * 3 / 4, window_->minimumWidth()));
   EXPECT_EQ(window_->height(), std::max(free.height() * 3 / 4, window_->minimumHeight()));
-  EXPECT_EQ(window_->x(), free.x() + (free.width() - window_->width()) / 2);
+  // Centred; on a screen smaller than the window's minimum (a small HiDPI
+  // one) its top left corner stays on the screen.
+  EXPECT_EQ(window_->x(), free.x() + std::max(0, (free.width() - window_->width()) / 2));
+  EXPECT_EQ(window_->y(), free.y() + std::max(0, (free.height() - window_->height()) / 2));
 
   window_->resize(window_->minimumWidth() + 37, window_->minimumHeight() + 21);
   const QSize closed = window_->size();

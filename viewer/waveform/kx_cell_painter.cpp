@@ -56,7 +56,7 @@ void TKxCellPainter::Paint(int column, int row, const QRect& rect) {
   gridRow_ = row;
   const std::size_t index = static_cast<std::size_t>(row - 1);
   // A row's waveform cell is covered whole by its opaque image.
-  const bool covered = cache_ && column == kColWave && row >= 1 && index < model_.rows.Count() &&
+  const bool covered = column == kColWave && row >= 1 && index < model_.rows.Count() &&
                        model_.rows[index].HasSignal() && model_.view.HasSpan();
   if (row == 0) {
     PaintHeaderCell(column, rect);
@@ -246,30 +246,68 @@ void TKxCellPainter::DrawRow(std::size_t index, const TKxWaveWire& row, const QR
   // window costs no more than the window.
   const QRect shown = device ? rect.intersected(QRect(0, 0, device->width(), device->height())) : rect;
   if (shown.isEmpty()) return;
+  if (const QImage* image = cache_->Find(index, CellKey(row, rect, shown, ratio))) {
+    Blit(*image, shown);
+    return;
+  }
+  // Repainted whole (a new view, a scroll): drawn now through the scratch
+  // canvas, the image made when the window is idle. A part of a cell (a
+  // cursor's strip) makes the image now, for the next cursor to copy.
+  if ((QRegion(shown) - dirty_).isEmpty()) {
+    QImage& scratch = cache_->Scratch((QSizeF(shown.size()) * ratio).toSize(), ratio);
+    if (!scratch.isNull()) {
+      DrawRowInto(scratch, row, rect, shown);
+      Blit(scratch, shown);
+      cache_->Defer(index);
+      return;
+    }
+  } else if (const QImage* image = MakeImage(index, row, rect, shown, ratio)) {
+    Blit(*image, shown);
+    return;
+  }
+  DrawRowOnto(p_, row, GridRect(rect));  // no memory for a picture
+}
+
+TKxWaveCellKey TKxCellPainter::CellKey(const TKxWaveWire& row, const QRect& rect, const QRect& shown,
+                                       qreal ratio) const {
   TKxWaveCellKey key =
       WaveCellKey(row, model_.ruler, rect.width(), rect.height(), ratio, cache_->Generation());
   key.shownTop = shown.top() - rect.top();
   key.shownHeight = shown.height();
   key.shownLeft = shown.left() - rect.left();
   key.shownWidth = shown.width();
-  if (const QImage* image = cache_->Find(index, key)) {
-    Blit(*image, shown);
-    return;
-  }
+  return key;
+}
+
+void TKxCellPainter::DrawRowInto(QImage& image, const TKxWaveWire& row, const QRect& rect,
+                                 const QRect& shown) {
+  QPainter painter(&image);
+  painter.setFont(p_.font());
+  painter.translate(-shown.left(), -shown.top());
+  painter.setClipRect(shown);
+  DrawRowOnto(painter, row, GridRect(rect));
+}
+
+const QImage* TKxCellPainter::MakeImage(std::size_t index, const TKxWaveWire& row, const QRect& rect,
+                                        const QRect& shown, qreal ratio) {
+  const TKxWaveCellKey key = CellKey(row, rect, shown, ratio);
+  if (const QImage* image = cache_->Find(index, key)) return image;
   QImage image = cache_->Canvas(index, (QSizeF(shown.size()) * ratio).toSize(), ratio);
-  if (image.isNull()) {  // no memory for the picture: drawn straight away
-    DrawRowOnto(p_, row, GridRect(rect));
-    return;
-  }
-  {
-    QPainter painter(&image);
-    painter.setFont(p_.font());
-    painter.translate(-shown.left(), -shown.top());
-    painter.setClipRect(shown);
-    DrawRowOnto(painter, row, GridRect(rect));
-  }
-  Blit(image, shown);
+  if (image.isNull()) return nullptr;
+  DrawRowInto(image, row, rect, shown);
   cache_->Store(index, key, std::move(image));
+  return cache_->Find(index, key);
+}
+
+void TKxCellPainter::MakeDeferredImages(const QRect& screen, qreal ratio) {
+  if (!cache_ || !model_.view.HasSpan()) return;
+  for (std::size_t index : cache_->TakeDeferred()) {
+    if (index >= model_.rows.Count() || !model_.rows[index].HasSignal()) continue;
+    const TKxGridRect cell = model_.grid.CellRect(kColWave, static_cast<int>(index) + 1);
+    const QRect rect = cell.Empty() ? QRect() : QtRect(cell);
+    const QRect shown = rect.intersected(screen);
+    if (!shown.isEmpty()) MakeImage(index, model_.rows[index], rect, shown, ratio);
+  }
 }
 
 // A cursor's repaint is a few pixel columns of every cell: only those are

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <string>
 
+#include "viewer/waveform/kx_wave_cell_cache.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
 #include "viewer/waveform/model/kx_wave_walk.h"
 
@@ -16,7 +17,6 @@ class QPainter;
 namespace Kelvox {
 
 class TKxTextFit;
-class TKxWaveCellCache;
 class TKxWaveformModel;
 struct TKxDisplaySettings;
 struct TKxWaveWire;
@@ -32,6 +32,9 @@ class TKxCellPainter {
   // Cell (column, row) of the grid in `rect`. The axis cell must be
   // painted before the rows below it: it maps the ruler onto the column.
   void Paint(int column, int row, const QRect& rect);
+  // The images of the cells painted without one since the last call, as
+  // they are now, for the part of each in `screen` (the client area).
+  void MakeDeferredImages(const QRect& screen, qreal ratio);
 
  private:
   void PaintHeaderCell(int column, const QRect& rect);
@@ -46,6 +49,12 @@ class TKxCellPainter {
   // history, kept as an image when there is a cache.
   void DrawRow(std::size_t index, const TKxWaveWire& row, const QRect& rect);
   void DrawRowOnto(QPainter& painter, const TKxWaveWire& row, const TKxGridRect& cell);
+  // The `shown` part of the cell in `rect` drawn into an image of it.
+  void DrawRowInto(QImage& image, const TKxWaveWire& row, const QRect& rect, const QRect& shown);
+  // The cell's image, made now unless it is up to date; null without memory.
+  const QImage* MakeImage(std::size_t index, const TKxWaveWire& row, const QRect& rect, const QRect& shown,
+                          qreal ratio);
+  TKxWaveCellKey CellKey(const TKxWaveWire& row, const QRect& rect, const QRect& shown, qreal ratio) const;
   // The parts of a cell's image that are being painted.
   void Blit(const QImage& image, const QRect& shown);
   void DrawCursorLines(const QRect& rect);

@@ -5,6 +5,7 @@
 
 #include "viewer/waveform/kx_cell_painter.h"
 #include "viewer/waveform/kx_qt_geometry.h"
+#include "viewer/waveform/kx_wave_cell_cache.h"
 #include "viewer/waveform/model/kx_waveform_model.h"
 
 namespace Kelvox {
@@ -105,6 +106,19 @@ void PaintGrid(QPainter& painter, const TKxGridPicture& picture) {
     }
   }
   PaintGridLines(painter, grid, picture.width, last, model.rows.Count(), picture.dirty);
+}
+
+void MakeCellImages(const TKxGridPicture& picture, const QFont& font, qreal ratio) {
+  if (!picture.cache || !picture.cache->HasDeferred()) return;
+  // The cell painter draws each image with a painter of its own; this one
+  // only lends it the font, and nothing is painted onto it.
+  QImage none(1, 1, QImage::Format_RGB32);
+  QPainter painter(&none);
+  painter.setFont(font);
+  const QRegion nothing;
+  TKxCellPainter cells(painter, *picture.model, *picture.settings, picture.textHeight, *picture.fit,
+                       picture.cache, nothing, picture.walk);
+  cells.MakeDeferredImages(QRect(0, 0, picture.width, picture.height), ratio);
 }
 
 }  // namespace Kelvox

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRegion>
 
+class QFont;
 class QPainter;
 
 namespace Kelvox {
@@ -29,6 +30,13 @@ struct TKxGridPicture {
 
 // The painter's font is the grid's.
 void PaintGrid(QPainter& painter, const TKxGridPicture& picture);
+
+// Makes the waveform cells' images that paints left to be made later (a
+// cell repainted whole is drawn without one), as the cells are now: the
+// window calls it when idle, so that a cursor placed later copies images
+// instead of reading the histories again. `font` is the grid's, `ratio`
+// the screen's device pixel ratio.
+void MakeCellImages(const TKxGridPicture& picture, const QFont& font, qreal ratio);
 
 // The part of a client area of `width` x `height` that PaintGrid covers
 // whole, cells and grid lines: the header and the signal rows, from the

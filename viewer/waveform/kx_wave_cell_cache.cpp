@@ -1,5 +1,7 @@
 #include "viewer/waveform/kx_wave_cell_cache.h"
 
+#include <algorithm>
+
 #include "viewer/waveform/model/kx_time_ruler.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
 
@@ -55,6 +57,22 @@ QImage TKxWaveCellCache::Canvas(std::size_t row, const QSize& size, double ratio
   QImage image(size, QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   return image;
+}
+
+QImage& TKxWaveCellCache::Scratch(const QSize& size, double ratio) {
+  if (scratch_.size() != size) scratch_ = QImage(size, QImage::Format_RGB32);
+  scratch_.setDevicePixelRatio(ratio);
+  return scratch_;
+}
+
+void TKxWaveCellCache::Defer(std::size_t row) {
+  if (std::find(deferred_.begin(), deferred_.end(), row) == deferred_.end()) deferred_.push_back(row);
+}
+
+std::vector<std::size_t> TKxWaveCellCache::TakeDeferred() {
+  std::vector<std::size_t> rows;
+  rows.swap(deferred_);
+  return rows;
 }
 
 QSize TKxWaveCellCache::Largest() const {

@@ -4,6 +4,11 @@
 // moving a cursor, which only draws its line over the cells, reads no
 // history. Images have the screen's device pixel ratio, and hold only the
 // part of a cell that is on the screen, never more than the window.
+// A cell repainted whole without an image is drawn through one scratch
+// canvas instead and its image made later, while the window is idle: on a
+// HiDPI screen the images of every row (four times the pixels) no longer
+// fit the processor's cache, and filling each one and then copying it onto
+// the screen cost more than drawing the cells did.
 #pragma once
 
 #include <QImage>
@@ -49,6 +54,14 @@ class TKxWaveCellCache {
   // cell allocates nothing.
   QImage Canvas(std::size_t row, const QSize& size, double ratio);
   void Store(std::size_t row, const TKxWaveCellKey& key, QImage image);
+  // The one canvas for cells drawn straight onto the screen: reused cell
+  // after cell, it stays in the cache. Null when there is no memory.
+  QImage& Scratch(const QSize& size, double ratio);
+  // Row's cell was drawn without an image: one is to be made when idle.
+  void Defer(std::size_t row);
+  bool HasDeferred() const { return !deferred_.empty(); }
+  // The rows deferred since the last call.
+  std::vector<std::size_t> TakeDeferred();
   // Every picture is out of date (new colours, font or histories); their
   // memory stays for the next ones.
   void Invalidate() { ++generation_; }
@@ -64,6 +77,8 @@ class TKxWaveCellCache {
     QImage image;
   };
   std::vector<TEntry> entries_;
+  std::vector<std::size_t> deferred_;
+  QImage scratch_;
   uint64_t generation_ = 1;
   uint64_t made_ = 0;
 };

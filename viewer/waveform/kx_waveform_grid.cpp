@@ -15,6 +15,8 @@ namespace {
 // A new waveform font widens or narrows the signal and value columns as it
 // does this text.
 constexpr const char* kFontScaleText = "Here is some text, blah";
+// How long the view rests after a paint before the cells' images are made.
+constexpr int kIdleImagesMs = 150;
 
 }  // namespace
 
@@ -33,6 +35,9 @@ TKxWaveformGrid::TKxWaveformGrid(TKxWaveformModel& model, const TKxDisplaySettin
     if (model_.grid.SetTopRow(top)) viewport()->update();
   });
   model_.grid.SetDefaultRowHeight(TextHeight() + kRowTextPadding);
+  idle_.setSingleShot(true);
+  idle_.setInterval(kIdleImagesMs);
+  connect(&idle_, &QTimer::timeout, this, &TKxWaveformGrid::MakeCellImagesWhenIdle);
 }
 
 int TKxWaveformGrid::TextHeight() const { return QFontMetrics(font()).boundingRect("WpMgjq").height() + 2; }
@@ -123,6 +128,27 @@ void TKxWaveformGrid::SetHeld(bool held) {
   held_ = false;
   held_picture_ = QPixmap();
   if (painted_while_held_) viewport()->update();
+  if (cache_.HasDeferred()) idle_.start();
+}
+
+TKxGridPicture TKxWaveformGrid::Picture(const QRegion& dirty) {
+  TKxGridPicture picture;
+  picture.model = &model_;
+  picture.settings = &settings_;
+  picture.fit = &fit_;
+  picture.cache = &cache_;
+  picture.walk = &walk_;
+  picture.textHeight = TextHeight();
+  picture.width = ClientWidth();
+  picture.height = ClientHeight();
+  picture.dirty = dirty;
+  return picture;
+}
+
+void TKxWaveformGrid::MakeCellImagesWhenIdle() {
+  // While held another thread reads into the histories: after the hold.
+  if (held_ || !viewport()->isVisible()) return;
+  MakeCellImages(Picture(QRegion()), font(), viewport()->devicePixelRatioF());
 }
 
 void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
@@ -139,18 +165,9 @@ void TKxWaveformGrid::paintEvent(QPaintEvent* event) {
   // HiDPI screen four times the pixels).
   const QRegion rest = event->region() - PaintedWhole(model_, ClientWidth(), ClientHeight());
   for (const QRect& part : rest) painter.fillRect(part, palette().color(QPalette::Base));
-  TKxGridPicture picture;
-  picture.model = &model_;
-  picture.settings = &settings_;
-  picture.fit = &fit_;
-  picture.cache = &cache_;
-  picture.walk = &walk_;
-  picture.textHeight = TextHeight();
-  picture.width = ClientWidth();
-  picture.height = ClientHeight();
-  picture.dirty = event->region();
-  PaintGrid(painter, picture);
+  PaintGrid(painter, Picture(event->region()));
   painted_ = CursorMarks(model_);
+  if (cache_.HasDeferred()) idle_.start();
   PaintFocus(painter);
   PaintDropLine(painter);
   if (drag_ == Drag::Axis) painter.fillRect(AxisBand(), QColor(0, 0, 255, 48));

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
+#include <QTimer>
 
 #include "viewer/waveform/kx_grid_painter.h"
 #include "viewer/waveform/kx_text_fit.h"
@@ -111,6 +112,11 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   void ReleaseRows(const QPoint& at);
   // The grid row under the point, when it is a row of the list; else -1.
   int ListRowAt(const QPoint& at) const;
+  // What PaintGrid draws now, onto the whole client area or `dirty`.
+  TKxGridPicture Picture(const QRegion& dirty);
+  // The images of the cells last painted without one, once the view has
+  // rested a moment (while it scrolls or zooms, none would be used).
+  void MakeCellImagesWhenIdle();
 
   TKxWaveformModel& model_;
   const TKxDisplaySettings& settings_;
@@ -128,6 +134,7 @@ class TKxWaveformGrid : public QAbstractScrollArea {
   QPixmap held_picture_;
   TKxWaveWalk walk_;
   TKxCursorMarks painted_;  // the cursor lines of the last paint
+  QTimer idle_;             // makes the images left for later
 };
 
 }  // namespace Kelvox
