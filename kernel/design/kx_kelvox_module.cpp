@@ -204,7 +204,8 @@ TKxVar* TKelvoxModule::FindVariableIn(TKxModule* module, const char* name, bool 
 }
 
 TKxModule* TKelvoxModule::ModuleOf(const TKxVar* variable) const {
-  return variable ? variable->holder : nullptr;
+  // A node's word is its left operand, not a module.
+  return variable && !(variable->flags & kVarNode) ? variable->holder : nullptr;
 }
 
 bool TKelvoxModule::PathOf(const TKxVar* variable, std::string& out) const {
