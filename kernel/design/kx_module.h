@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/design/kx_module_name.h"
 #include "kernel/design/kx_scope_index.h"
 
 namespace Kelvox {
@@ -116,7 +117,7 @@ class TKxModule {
   int16_t precision = 99;
   int16_t unit = 0;
   uint32_t flags = 0;
-  std::string path;
+  TKxModuleName path;
   TKxModule* parent = nullptr;
   TKxModule* first_child = nullptr;
   TKxModule* next_sibling = nullptr;
@@ -128,6 +129,9 @@ class TKxModule {
  protected:
   struct TTopTag {};
   explicit TKxModule(TTopTag);
+  // A dump's scope that shows a name kept elsewhere (at an even address).
+  struct TShownName {};
+  TKxModule(const char* name, TShownName);
 
  private:
   // What only some modules have: the scopes of a dump have none of it, and
@@ -151,10 +155,11 @@ class TKxModule {
 };
 
 // A scope of a dump (the named constructor's), made in the blocks of the
-// top module's scope index, which destroys it with the tree.
+// top module's scope index, which destroys it with the tree, and showing
+// the name the index keeps.
 class TKxScopeModule final : public TKxModule {
  public:
-  explicit TKxScopeModule(const char* name) : TKxModule(name) {}
+  explicit TKxScopeModule(const char* kept_name) : TKxModule(kept_name, TShownName{}) {}
   bool MadeInBlocks() const override { return true; }
 };
 

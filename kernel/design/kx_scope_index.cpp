@@ -37,7 +37,9 @@ bool TKxScopeIndex::Is(const TKxModule* module, const TKxModule* parent, uint32_
          module->KindText() == kind_text;
 }
 
-TKxModule* TKxScopeIndex::Make(const char* name) { return scopes_->Make(name); }
+TKxModule* TKxScopeIndex::Make(const char* name) {
+  return scopes_->Make(names_.Keep(name ? name : "", 2));
+}
 
 TKxScopeIndex::TPlace TKxScopeIndex::Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
                                           std::string_view name) const {
@@ -97,6 +99,7 @@ void TKxScopeIndex::Clear() {
   slots_.Release();
   size_ = 0;
   scopes_->Clear();
+  names_.Clear();
 }
 
 std::size_t TKxScopeIndex::ScopeBytes() const { return scopes_->Bytes(); }

@@ -13,6 +13,7 @@
 
 #include "kernel/memory/kx_big_array.h"
 #include "kernel/memory/kx_block_pool.h"
+#include "kernel/memory/kx_name_arena.h"
 
 namespace Kelvox {
 
@@ -53,9 +54,10 @@ class TKxScopeIndex {
   // Destroys every scope it made and gives the memory back.
   void Clear();
   std::size_t Size() const { return size_; }
-  // Bytes of the table, and of the blocks the scopes take.
+  // Bytes of the table, of the blocks the scopes take, and of their names.
   std::size_t Bytes() const { return slots_.Bytes(); }
   std::size_t ScopeBytes() const;
+  std::size_t NameBytes() const { return names_.Bytes(); }
 
  private:
   static uint32_t Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
@@ -71,6 +73,8 @@ class TKxScopeIndex {
 
   // Held by address: the scope module is not complete here.
   std::unique_ptr<TKxBlockPool<TKxScopeModule>> scopes_;
+  // The scopes' names, which they show: kept at even addresses.
+  TKxNameArena names_;
   // A slot: the hash in the high half, the scope's number in the pool plus
   // one in the low half (0: empty). At most three quarters full.
   TKxBigArray<uint64_t> slots_;

@@ -179,7 +179,7 @@ TEST_F(VcdDefinitionsTest, ScopesAndNames) {
   TKxModule* escaped = top->first_child;
   while (escaped && escaped->path[0] != '\\') escaped = escaped->next_sibling;
   ASSERT_NE(escaped, nullptr);
-  EXPECT_EQ(escaped->path, "\\esc.name ");
+  EXPECT_EQ(escaped->path.view(), "\\esc.name ");
   EXPECT_NE(Var("top.pkt.f"), nullptr);
   EXPECT_STREQ(gKxSim->top_module->FindModule("top.pkt")->GetString(kModuleKind), "struct");
   TKxModule* arch = gKxSim->top_module->FindModule("top.arch");
