@@ -37,8 +37,7 @@ class TKxScopeIndex {
   // The module below parent of the scope kind (its kind flags, and the
   // kind word of IEEE 1800 kinds) and name, in place.module; null when
   // there is none, and then the place a new one takes.
-  TPlace Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
-              std::string_view name) const;
+  TPlace Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text, std::string_view name);
   // Fetches the part of the table that Find will look at for a scope
   // that is about to come, so that the lookup does not wait for memory.
   void Prefetch(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
@@ -51,6 +50,10 @@ class TKxScopeIndex {
   // Files the module Make made last at the place Find gave for its parent,
   // kind and name, which it has been given since.
   void File(TKxModule* module, const TPlace& place);
+  // Gives the table back once a dump's definitions are over, keeping the
+  // scopes, so that a dump of a million scopes does not hold the table
+  // while it reads its changes; the next Find makes it again.
+  void ForgetPlaces();
   // Destroys every scope it made and gives the memory back.
   void Clear();
   std::size_t Size() const { return size_; }
@@ -70,6 +73,8 @@ class TKxScopeIndex {
   std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
   void Put(uint64_t slot);
   void Grow();
+  // The table again, of every scope made, after ForgetPlaces.
+  void Remake();
 
   // Held by address: the scope module is not complete here.
   std::unique_ptr<TKxBlockPool<TKxScopeModule>> scopes_;
@@ -79,6 +84,7 @@ class TKxScopeIndex {
   // one in the low half (0: empty). At most three quarters full.
   TKxBigArray<uint64_t> slots_;
   std::size_t size_ = 0;
+  bool forgotten_ = false;  // ForgetPlaces gave the table back
 };
 
 }  // namespace Kelvox
