@@ -90,6 +90,7 @@ TKxModule::TKxModule(int type) : precision(DefaultPrecision()), unit(DefaultUnit
 }
 
 TKxModule::~TKxModule() {
+  if (TKelvoxModule* top = TopModule(); top && top != this) top->ForgetModule(this);
   ReleaseVariableSet();
   DeleteProcesses();
   for (TKxVar* v = variable_list; v; v = v->next) {

@@ -121,9 +121,6 @@ class TKxModule {
   TKxModule* parent = nullptr;
   TKxModule* first_child = nullptr;
   TKxModule* next_sibling = nullptr;
-  // The child added last, so that a module with many children takes a new
-  // one without walking the sibling list.
-  TKxModule* last_child = nullptr;
   TKxVar* variable_list = nullptr;  // linked through the variables' next field
 
  protected:
@@ -170,6 +167,12 @@ class TKelvoxModule : public TKxModule {
 
   void AddToTree(TKxModule* module);
   void EndModule();
+  // The definitions of a dump are over: the children added last, which the
+  // tree keeps while it is built, are forgotten (and walked to when a
+  // module gets a child again).
+  void ForgetLastChildren();
+  // A module that goes: no child added last points at it any more.
+  void ForgetModule(const TKxModule* module);
   TKxModule* Navigate(TKxModule* module, int code) const;
   TKxModule* FindModule(const char* path, TKxModule* start = nullptr) const;
   TKxVar* FindVariable(const char* full_name) const;
@@ -198,6 +201,17 @@ class TKelvoxModule : public TKxModule {
   std::map<TKxVar*, TKxProcessBase*> global_nets;
   std::map<TKxModule*, TKxProcessBase*> bus_processes;
   TKxModule* secondary_root = nullptr;
+
+ private:
+  // The child added last of each module that got one while the tree was
+  // built, so that a module with many children takes a new one without
+  // walking the sibling list. Kept here rather than in every module: a
+  // dump of a million scopes would pay a word in each for as long as it
+  // is open. Declared before the scopes, which forget themselves here as
+  // they are destroyed.
+  std::unordered_map<const TKxModule*, TKxModule*> last_children_;
+
+ public:
   // A dump's scopes, made in blocks and found by parent, kind and name;
   // emptied with the tree.
   TKxScopeIndex named_scopes;

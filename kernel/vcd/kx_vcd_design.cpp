@@ -52,7 +52,10 @@ void VcdCloseScope() {
 }
 
 void VcdForgetScopePlaces() {
-  if (TKelvoxModule* top = Top()) top->named_scopes.ForgetPlaces();
+  if (TKelvoxModule* top = Top()) {
+    top->named_scopes.ForgetPlaces();
+    top->ForgetLastChildren();
+  }
 }
 
 void VcdAddVariable(TKxModule* module, TKxVar* variable) {

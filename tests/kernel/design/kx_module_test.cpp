@@ -136,7 +136,8 @@ TEST_F(ModuleTest, NamesAreComparedWhole) {
   Up();
   Scope("dup");  // a second scope of the same name, as a task would be
   Up();
-  TKxModule* second = t->last_child;
+  TKxModule* second = t->first_child;
+  while (second->next_sibling) second = second->next_sibling;
   TKxVar* deep = Var(second, "deep");
   Up();
   TKxModule* named_top = Scope("Kelvox");
@@ -265,7 +266,9 @@ TEST_F(ModuleTest, DeepAndWideTreesAreWalkedAndCleared) {
   }
   EXPECT_EQ(top->first_child, first);
   EXPECT_EQ(visited, kCount + 1);
-  EXPECT_EQ(top->last_child, last);
+  Scope("after");
+  Up();
+  EXPECT_EQ(last->next_sibling, top->FindModule("after"));
   int out = 0;
   top->ComputePrecision(out);
   top->ClearTree();
