@@ -21,6 +21,8 @@ char* TKxNameArena::Keep(std::string_view text, std::size_t align) {
       used_ = 0;
     }
     kept = pages_.back().get() + used_;
+    last_ = kept;
+    last_from_ = used_;
     used_ += bytes;
   }
   std::memcpy(kept, text.data(), text.size());
@@ -28,10 +30,17 @@ char* TKxNameArena::Keep(std::string_view text, std::size_t align) {
   return kept;
 }
 
+void TKxNameArena::GiveBack(const char* kept) {
+  if (!kept || kept != last_) return;
+  used_ = last_from_;
+  last_ = nullptr;
+}
+
 void TKxNameArena::Clear() {
   pages_.clear();
   long_names_.clear();
   used_ = kPageBytes;
+  last_ = nullptr;
   long_bytes_ = 0;
 }
 

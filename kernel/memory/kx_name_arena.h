@@ -20,6 +20,9 @@ class TKxNameArena {
   // A copy of text with its terminating 0, at an address that is a
   // multiple of align (1 or 2); throws std::bad_alloc when memory ran out.
   char* Keep(std::string_view text, std::size_t align = 1);
+  // Gives back the name kept last, which nothing shows any more (a
+  // variable that shows an earlier one's instead); any other stays.
+  void GiveBack(const char* kept);
   // Gives every name's memory back.
   void Clear();
   std::size_t Bytes() const;
@@ -29,6 +32,8 @@ class TKxNameArena {
 
   std::vector<std::unique_ptr<char[]>> pages_;
   std::size_t used_ = kPageBytes;
+  char* last_ = nullptr;        // the name kept last in a page
+  std::size_t last_from_ = 0;   // where used_ was before it
   std::vector<std::unique_ptr<char[]>> long_names_;  // names longer than a quarter page
   std::size_t long_bytes_ = 0;
 };

@@ -34,6 +34,8 @@ class TKxVcdDeclared {
   void GiveBackValue(TKxData* value);
   // A copy of a name, with its terminating 0.
   char* KeepName(std::string_view text) { return names_.Keep(text); }
+  // Gives back the name kept last, which no variable shows any more.
+  void GiveBackName(const char* name) { names_.GiveBack(name); }
 
   std::size_t VariableCount() const { return variables_.Size(); }
   TKxVar* Variable(std::size_t i) const { return variables_.At(i); }
