@@ -292,7 +292,7 @@ void TKelvoxModule::ClearTree() {
     if (!(m->flags & kModuleBus)) doomed.push_back(m);
   });
   for (TKxModule* m : doomed)
-    if (!m->MadeInBlocks()) delete m;
+    if (!named_scopes.Holds(m)) delete m;
   first_child = nullptr;
   ForgetLastChildren();
   // The scopes of a dump go with their blocks.

@@ -98,6 +98,11 @@ TKxModule::~TKxModule() {
   }
 }
 
+bool TKxModule::MadeInBlocks() const {
+  const TKelvoxModule* top = TopModule();
+  return top && top->named_scopes.Holds(this);
+}
+
 TKxModule::TExtras& TKxModule::Extras() {
   if (!extras_) extras_ = std::make_unique<TExtras>();
   return *extras_;

@@ -75,16 +75,19 @@ class TKxModule {
   // A kernel-built scope: 99 the top, 1 a kernel scope, 2 a bus, any other
   // a module instance.
   explicit TKxModule(int type);
-  virtual ~TKxModule();
+  // Not virtual: the top is deleted as the top, a dump's scopes by their
+  // blocks, any other module as a module, and a dump of a million scopes
+  // would pay a table pointer in each.
+  ~TKxModule();
   TKxModule(const TKxModule&) = delete;
   TKxModule& operator=(const TKxModule&) = delete;
 
-  virtual int GetValue(int what) const;
+  int GetValue(int what) const;
   // Iterates, filters and edits the variable list (codes above).
-  virtual TKxVar* Variables(int code, TKxVar* variable);
-  // True for a dump's scope made in the scope index's blocks, which
-  // destroys it; every other module is deleted.
-  virtual bool MadeInBlocks() const { return false; }
+  TKxVar* Variables(int code, TKxVar* variable);
+  // True for a dump's scope made in the blocks of the top's scope index,
+  // which destroys it; every other module is deleted.
+  bool MadeInBlocks() const;
 
   // The time unit and precision a new module takes: the simulator's.
   static int16_t DefaultUnit();
@@ -157,13 +160,12 @@ class TKxModule {
 class TKxScopeModule final : public TKxModule {
  public:
   explicit TKxScopeModule(const char* kept_name) : TKxModule(kept_name, TShownName{}) {}
-  bool MadeInBlocks() const override { return true; }
 };
 
 class TKelvoxModule : public TKxModule {
  public:
   TKelvoxModule();
-  ~TKelvoxModule() override;
+  ~TKelvoxModule();
 
   void AddToTree(TKxModule* module);
   void EndModule();

@@ -124,6 +124,8 @@ void TKxScopeIndex::Clear() {
   names_.Clear();
 }
 
+bool TKxScopeIndex::Holds(const TKxModule* module) const { return scopes_->Holds(module); }
+
 std::size_t TKxScopeIndex::ScopeBytes() const { return scopes_->Bytes(); }
 
 }  // namespace Kelvox

@@ -57,6 +57,8 @@ class TKxScopeIndex {
   // Destroys every scope it made and gives the memory back.
   void Clear();
   std::size_t Size() const { return size_; }
+  // Whether module is one of the scopes it made.
+  bool Holds(const TKxModule* module) const;
   // Bytes of the table, of the blocks the scopes take, and of their names.
   std::size_t Bytes() const { return slots_.Bytes(); }
   std::size_t ScopeBytes() const;
