@@ -144,7 +144,7 @@ void AddModules(const Kelvox::TKxModule* first, TDesignMemory& m) {
     pending.pop_back();
     ++m.modules;
     if (!module->MadeInBlocks()) m.own_modules += sizeof(Kelvox::TKxModule) + kAllocationCost;
-    if (module->path.capacity() > 15) m.own_modules += module->path.capacity() + 1 + kAllocationCost;
+    if (module->path.Owned()) m.own_modules += module->path.size() + 1 + kAllocationCost;
     for (const Kelvox::TKxVar* v = module->variable_list; v; v = v->next) AddVariable(v, m);
     if (module->next_sibling) pending.push_back(module->next_sibling);
     if (module->first_child) pending.push_back(module->first_child);
@@ -157,7 +157,7 @@ void PrintMemory(const Kelvox::TKxDumpControl& history, const Kelvox::TKxVcdPars
   TDesignMemory d;
   const Kelvox::TKelvoxModule* top = Kelvox::gKxSim ? Kelvox::gKxSim->top_module : nullptr;
   if (top) AddModules(top->first_child, d);
-  const std::size_t scope_blocks = top ? top->named_scopes.ScopeBytes() : 0;
+  const std::size_t scope_blocks = top ? top->named_scopes.ScopeBytes() + top->named_scopes.NameBytes() : 0;
   const std::size_t scope_index = top ? top->named_scopes.Bytes() : 0;
   const std::size_t variable_blocks = reader ? reader->Declared().VariableBytes() : 0;
   const std::size_t value_blocks = reader ? reader->Declared().ValueBytes() : 0;

@@ -80,16 +80,25 @@ void TKelvoxModule::AddToTree(TKxModule* module) {
   }
   module->parent = current;
   module->first_child = nullptr;
-  module->last_child = nullptr;
   module->next_sibling = nullptr;
   // The kept last child, unless the list was relinked by hand.
-  TKxModule* last = current->last_child;
+  TKxModule*& kept = last_children_[current];
+  TKxModule* last = kept;
   if (!last || last->parent != current || !current->first_child) last = current->first_child;
   while (last && last->next_sibling) last = last->next_sibling;
   (last ? last->next_sibling : current->first_child) = module;
-  current->last_child = module;
+  kept = module;
   if ((current->flags & kModuleInstance) && (module->flags & kModuleBus)) current->Buses(kBusesPush, module);
   under_construction = module;
+}
+
+void TKelvoxModule::ForgetLastChildren() { std::unordered_map<const TKxModule*, TKxModule*>().swap(last_children_); }
+
+void TKelvoxModule::ForgetModule(const TKxModule* module) {
+  if (last_children_.empty()) return;
+  last_children_.erase(module);
+  if (const auto it = last_children_.find(module->parent); it != last_children_.end() && it->second == module)
+    last_children_.erase(it);
 }
 
 void TKelvoxModule::EndModule() {
@@ -204,7 +213,8 @@ TKxVar* TKelvoxModule::FindVariableIn(TKxModule* module, const char* name, bool 
 }
 
 TKxModule* TKelvoxModule::ModuleOf(const TKxVar* variable) const {
-  return variable ? variable->holder : nullptr;
+  // A node's word is its left operand, not a module.
+  return variable && !(variable->flags & kVarNode) ? variable->holder : nullptr;
 }
 
 bool TKelvoxModule::PathOf(const TKxVar* variable, std::string& out) const {
@@ -282,9 +292,9 @@ void TKelvoxModule::ClearTree() {
     if (!(m->flags & kModuleBus)) doomed.push_back(m);
   });
   for (TKxModule* m : doomed)
-    if (!m->MadeInBlocks()) delete m;
+    if (!named_scopes.Holds(m)) delete m;
   first_child = nullptr;
-  last_child = nullptr;
+  ForgetLastChildren();
   // The scopes of a dump go with their blocks.
   named_scopes.Clear();
   under_construction = this;

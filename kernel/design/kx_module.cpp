@@ -63,6 +63,12 @@ TKxModule::TKxModule(const char* name) : precision(DefaultPrecision()), unit(Def
   if (TKelvoxModule* top = TopModule()) top->AddToTree(this);
 }
 
+TKxModule::TKxModule(const char* name, TShownName) : precision(DefaultPrecision()), unit(DefaultUnit()) {
+  path.Show(name);
+  flags = kModuleInstance | kModuleBuiltWithName;
+  if (TKelvoxModule* top = TopModule()) top->AddToTree(this);
+}
+
 TKxModule::TKxModule(int type) : precision(DefaultPrecision()), unit(DefaultUnit()), flags(1) {
   TKelvoxModule* top = TopModule();
   switch (type) {
@@ -84,11 +90,17 @@ TKxModule::TKxModule(int type) : precision(DefaultPrecision()), unit(DefaultUnit
 }
 
 TKxModule::~TKxModule() {
+  if (TKelvoxModule* top = TopModule(); top && top != this) top->ForgetModule(this);
   ReleaseVariableSet();
   DeleteProcesses();
   for (TKxVar* v = variable_list; v; v = v->next) {
     if (v->holder == this) v->holder = nullptr;
   }
+}
+
+bool TKxModule::MadeInBlocks() const {
+  const TKelvoxModule* top = TopModule();
+  return top && top->named_scopes.Holds(this);
 }
 
 TKxModule::TExtras& TKxModule::Extras() {
@@ -198,15 +210,17 @@ const char* TKxModule::GetString(int what) const {
       // path from the top.
       if (BuiltWithName()) return path.c_str();
       if (path.empty()) return nullptr;
-      const std::size_t dot = path.rfind('.');
-      text = dot == std::string::npos ? path : path.substr(dot + 1);
+      const std::string_view whole = path;
+      const std::size_t dot = whole.rfind('.');
+      text = dot == std::string_view::npos ? whole : whole.substr(dot + 1);
       return text.c_str();
     }
     case kModuleTextParentPath: {
       if (path.empty()) return BuiltWithName() ? path.c_str() : nullptr;
       if (BuiltWithName()) return path.c_str();
-      const std::size_t dot = path.rfind('.');
-      text = dot == std::string::npos ? path : path.substr(0, dot);
+      const std::string_view whole = path;
+      const std::size_t dot = whole.rfind('.');
+      text = dot == std::string_view::npos ? whole : whole.substr(0, dot);
       return text.c_str();
     }
     case kModuleTextPath:
@@ -228,7 +242,7 @@ void TKxModule::SetString(int what, const char* text) {
   if (!text || !*text) return;
   if (what == kModuleTextName) {
     if (parent && !parent->path.empty()) {
-      path = parent->path + "." + text;
+      path = std::string(parent->path.view()) + "." + text;
     } else {
       path = text;
     }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/design/kx_module_name.h"
 #include "kernel/design/kx_scope_index.h"
 
 namespace Kelvox {
@@ -74,16 +75,19 @@ class TKxModule {
   // A kernel-built scope: 99 the top, 1 a kernel scope, 2 a bus, any other
   // a module instance.
   explicit TKxModule(int type);
-  virtual ~TKxModule();
+  // Not virtual: the top is deleted as the top, a dump's scopes by their
+  // blocks, any other module as a module, and a dump of a million scopes
+  // would pay a table pointer in each.
+  ~TKxModule();
   TKxModule(const TKxModule&) = delete;
   TKxModule& operator=(const TKxModule&) = delete;
 
-  virtual int GetValue(int what) const;
+  int GetValue(int what) const;
   // Iterates, filters and edits the variable list (codes above).
-  virtual TKxVar* Variables(int code, TKxVar* variable);
-  // True for a dump's scope made in the scope index's blocks, which
-  // destroys it; every other module is deleted.
-  virtual bool MadeInBlocks() const { return false; }
+  TKxVar* Variables(int code, TKxVar* variable);
+  // True for a dump's scope made in the blocks of the top's scope index,
+  // which destroys it; every other module is deleted.
+  bool MadeInBlocks() const;
 
   // The time unit and precision a new module takes: the simulator's.
   static int16_t DefaultUnit();
@@ -116,18 +120,18 @@ class TKxModule {
   int16_t precision = 99;
   int16_t unit = 0;
   uint32_t flags = 0;
-  std::string path;
+  TKxModuleName path;
   TKxModule* parent = nullptr;
   TKxModule* first_child = nullptr;
   TKxModule* next_sibling = nullptr;
-  // The child added last, so that a module with many children takes a new
-  // one without walking the sibling list.
-  TKxModule* last_child = nullptr;
   TKxVar* variable_list = nullptr;  // linked through the variables' next field
 
  protected:
   struct TTopTag {};
   explicit TKxModule(TTopTag);
+  // A dump's scope that shows a name kept elsewhere (at an even address).
+  struct TShownName {};
+  TKxModule(const char* name, TShownName);
 
  private:
   // What only some modules have: the scopes of a dump have none of it, and
@@ -151,20 +155,26 @@ class TKxModule {
 };
 
 // A scope of a dump (the named constructor's), made in the blocks of the
-// top module's scope index, which destroys it with the tree.
+// top module's scope index, which destroys it with the tree, and showing
+// the name the index keeps.
 class TKxScopeModule final : public TKxModule {
  public:
-  explicit TKxScopeModule(const char* name) : TKxModule(name) {}
-  bool MadeInBlocks() const override { return true; }
+  explicit TKxScopeModule(const char* kept_name) : TKxModule(kept_name, TShownName{}) {}
 };
 
 class TKelvoxModule : public TKxModule {
  public:
   TKelvoxModule();
-  ~TKelvoxModule() override;
+  ~TKelvoxModule();
 
   void AddToTree(TKxModule* module);
   void EndModule();
+  // The definitions of a dump are over: the children added last, which the
+  // tree keeps while it is built, are forgotten (and walked to when a
+  // module gets a child again).
+  void ForgetLastChildren();
+  // A module that goes: no child added last points at it any more.
+  void ForgetModule(const TKxModule* module);
   TKxModule* Navigate(TKxModule* module, int code) const;
   TKxModule* FindModule(const char* path, TKxModule* start = nullptr) const;
   TKxVar* FindVariable(const char* full_name) const;
@@ -193,6 +203,17 @@ class TKelvoxModule : public TKxModule {
   std::map<TKxVar*, TKxProcessBase*> global_nets;
   std::map<TKxModule*, TKxProcessBase*> bus_processes;
   TKxModule* secondary_root = nullptr;
+
+ private:
+  // The child added last of each module that got one while the tree was
+  // built, so that a module with many children takes a new one without
+  // walking the sibling list. Kept here rather than in every module: a
+  // dump of a million scopes would pay a word in each for as long as it
+  // is open. Declared before the scopes, which forget themselves here as
+  // they are destroyed.
+  std::unordered_map<const TKxModule*, TKxModule*> last_children_;
+
+ public:
   // A dump's scopes, made in blocks and found by parent, kind and name;
   // emptied with the tree.
   TKxScopeIndex named_scopes;

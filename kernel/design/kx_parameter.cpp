@@ -162,7 +162,6 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
     const uint32_t cls = actual->data ? (actual->data->type & kDataClassMask) : kDataLogic;
     DropOwnedStorage(*port);
     auto* storage = new TKxSimData(cls, cls & kDataLogic ? actual->width : 0);
-    storage->owner = port;
     port->data = storage;
     port->flags |= kVarOwnsData;
     if (!declared) return new TKxProcessExpr(actual, port, 0);

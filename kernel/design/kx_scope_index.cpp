@@ -1,5 +1,7 @@
 #include "kernel/design/kx_scope_index.h"
 
+#include <algorithm>
+
 #include "kernel/design/kx_module.h"
 
 namespace Kelvox {
@@ -37,10 +39,13 @@ bool TKxScopeIndex::Is(const TKxModule* module, const TKxModule* parent, uint32_
          module->KindText() == kind_text;
 }
 
-TKxModule* TKxScopeIndex::Make(const char* name) { return scopes_->Make(name); }
+TKxModule* TKxScopeIndex::Make(const char* name) {
+  return scopes_->Make(names_.Keep(name ? name : "", 2));
+}
 
 TKxScopeIndex::TPlace TKxScopeIndex::Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
-                                          std::string_view name) const {
+                                          std::string_view name) {
+  if (forgotten_) Remake();
   TPlace place;
   place.hash = Hash(parent, kind_flags, kind_text, name);
   place.filed = size_;
@@ -56,6 +61,18 @@ TKxScopeIndex::TPlace TKxScopeIndex::Find(const TKxModule* parent, uint32_t kind
   }
   place.slot = i;
   return place;
+}
+
+void TKxScopeIndex::Remake() {
+  forgotten_ = false;
+  const std::size_t made = std::min<std::size_t>(scopes_->Size(), UINT32_MAX - 1);
+  if (made == 0) return;
+  TKxBigArray<uint64_t> table(made + made / 3 + 64);
+  table.Swap(slots_);
+  for (std::size_t i = 0; i < made; ++i) {
+    const TKxModule* m = scopes_->At(i);
+    Put(uint64_t{Hash(m->parent, m->flags & kScopeKindBits, m->KindText(), m->path)} << 32 | (i + 1));
+  }
 }
 
 void TKxScopeIndex::Put(uint64_t slot) {
@@ -93,11 +110,21 @@ void TKxScopeIndex::File(TKxModule* module, const TPlace& place) {
   Put(slot);
 }
 
+void TKxScopeIndex::ForgetPlaces() {
+  slots_.Release();
+  size_ = 0;
+  forgotten_ = true;
+}
+
 void TKxScopeIndex::Clear() {
   slots_.Release();
   size_ = 0;
+  forgotten_ = false;
   scopes_->Clear();
+  names_.Clear();
 }
+
+bool TKxScopeIndex::Holds(const TKxModule* module) const { return scopes_->Holds(module); }
 
 std::size_t TKxScopeIndex::ScopeBytes() const { return scopes_->Bytes(); }
 

@@ -13,6 +13,7 @@
 
 #include "kernel/memory/kx_big_array.h"
 #include "kernel/memory/kx_block_pool.h"
+#include "kernel/memory/kx_name_arena.h"
 
 namespace Kelvox {
 
@@ -36,8 +37,7 @@ class TKxScopeIndex {
   // The module below parent of the scope kind (its kind flags, and the
   // kind word of IEEE 1800 kinds) and name, in place.module; null when
   // there is none, and then the place a new one takes.
-  TPlace Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
-              std::string_view name) const;
+  TPlace Find(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text, std::string_view name);
   // Fetches the part of the table that Find will look at for a scope
   // that is about to come, so that the lookup does not wait for memory.
   void Prefetch(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
@@ -50,12 +50,19 @@ class TKxScopeIndex {
   // Files the module Make made last at the place Find gave for its parent,
   // kind and name, which it has been given since.
   void File(TKxModule* module, const TPlace& place);
+  // Gives the table back once a dump's definitions are over, keeping the
+  // scopes, so that a dump of a million scopes does not hold the table
+  // while it reads its changes; the next Find makes it again.
+  void ForgetPlaces();
   // Destroys every scope it made and gives the memory back.
   void Clear();
   std::size_t Size() const { return size_; }
-  // Bytes of the table, and of the blocks the scopes take.
+  // Whether module is one of the scopes it made.
+  bool Holds(const TKxModule* module) const;
+  // Bytes of the table, of the blocks the scopes take, and of their names.
   std::size_t Bytes() const { return slots_.Bytes(); }
   std::size_t ScopeBytes() const;
+  std::size_t NameBytes() const { return names_.Bytes(); }
 
  private:
   static uint32_t Hash(const TKxModule* parent, uint32_t kind_flags, std::string_view kind_text,
@@ -68,13 +75,18 @@ class TKxScopeIndex {
   std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
   void Put(uint64_t slot);
   void Grow();
+  // The table again, of every scope made, after ForgetPlaces.
+  void Remake();
 
   // Held by address: the scope module is not complete here.
   std::unique_ptr<TKxBlockPool<TKxScopeModule>> scopes_;
+  // The scopes' names, which they show: kept at even addresses.
+  TKxNameArena names_;
   // A slot: the hash in the high half, the scope's number in the pool plus
   // one in the low half (0: empty). At most three quarters full.
   TKxBigArray<uint64_t> slots_;
   std::size_t size_ = 0;
+  bool forgotten_ = false;  // ForgetPlaces gave the table back
 };
 
 }  // namespace Kelvox

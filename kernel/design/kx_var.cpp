@@ -134,7 +134,6 @@ void TKxVar::CopyValueFrom(TKxVar& other) {
   TKxVar* value = Evaluate(&other);
   TKxData* t = value->data;
   data = new TKxSimData(t->Class(), width);
-  static_cast<TKxSimData*>(data)->owner = this;
   if (t->IsLogic()) {
     ExtendPlanes(t->A(), t->B(), value->width, data->Width(), TKxExtend::kZero);
     data->SetPlanes(t->A(), t->B());
@@ -186,7 +185,6 @@ TKxVar::TKxVar(const char* name, unsigned kindFlags) {
       data = new TKxSimData(kDataLogic | kKindVariable, 1);
       break;
   }
-  static_cast<TKxSimData*>(data)->owner = this;
   Register(false);
 }
 
@@ -248,7 +246,6 @@ TKxVar& TKxVar::Declare(const char* text, uint32_t flagBits, uint32_t typeWord, 
     flags |= flagBits;
     storage = new TKxSimData(typeWord, bits);
   }
-  storage->owner = this;
   data = storage;
   if (text) {
     if (char* name_kept = gKxVarHooks.declared_name ? gKxVarHooks.declared_name(text) : nullptr) {

@@ -142,7 +142,9 @@ class TKxVar {
   // Named variable by kind code: wire (z), event, integer, time, real,
   // realtime, anything else a reg (x).
   TKxVar(const char* name, unsigned kindFlags);
-  virtual ~TKxVar();
+  // Not virtual: nothing derives from a variable, and a dump of millions of
+  // them would pay a table pointer in each.
+  ~TKxVar();
   // A default variable that no module learns about (pool objects, copies
   // that outlive the pools).
   static TKxVar* NewDetached();
@@ -154,7 +156,7 @@ class TKxVar {
 
   // Real assignment into single, double or extended storage (rounded to
   // the storage's precision); logic storage is left unchanged.
-  virtual TKxVar& operator=(double value);
+  TKxVar& operator=(double value);
 
   // ---- Declaring operations -----------------------------------------------
   // Each gives the variable new owned storage (attached-process storage)
@@ -260,8 +262,12 @@ class TKxVar {
   int32_t offset = 0;           // -lsb descending, +lsb ascending
   int32_t lsb = 0;              // declared index of the least significant bit
   TKxData* data = nullptr;      // value storage; owned with kVarOwnsData
-  TKxVar* left = nullptr;       // expression node: left operand
-  TKxModule* holder = nullptr;  // module whose variable list holds it (kept by the module)
+  // An expression node (kVarNode) is made detached and never joins a
+  // module, and a module's variable is never a node: the two share a word.
+  union {
+    TKxVar* left = nullptr;  // expression node: left operand
+    TKxModule* holder;       // module whose variable list holds it (kept by the module)
+  };
 
  private:
   struct TDetached {};

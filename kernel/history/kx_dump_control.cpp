@@ -389,9 +389,8 @@ TKxVar* TKxDumpControl::ShowReader(TKxVar* var, const TKxData* data, TKxDumpBuff
   reader.width = var ? var->width : 1;
   reader.offset = var ? var->offset : 0;
   reader.lsb = var ? var->lsb : 0;
-  reader.holder = var ? var->holder : nullptr;
+  reader.holder = var ? var->holder : nullptr;  // shares its word with the left operand
   reader.next = nullptr;
-  reader.left = nullptr;
   reader.data = scratch;
   return &reader;
 }

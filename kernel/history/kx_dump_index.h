@@ -57,11 +57,16 @@ class TKxDumpIndex {
 
  private:
   std::size_t Home(const TKxData* key) const {
-    // Fibonacci hashing spreads the aligned low bits of heap addresses over
-    // the top bits, and the top bits scaled to the table's size pick the
-    // slot: any size works, so a table of a million keys is not rounded up
-    // to a power of two.
-    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    // The address mixed into every bit, and the top bits scaled to the
+    // table's size pick the slot: any size works, so a table of a million
+    // keys is not rounded up to a power of two. A multiplication alone
+    // (Fibonacci hashing) left long runs of taken slots for a million
+    // values of 56 bytes in blocks of 2 MB: their addresses repeat a
+    // pattern that one multiplication keeps.
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
     return static_cast<std::size_t>((static_cast<unsigned __int128>(h) * slots_.size()) >> 64);
   }
   std::size_t Next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 #include <vector>
@@ -46,6 +47,17 @@ class TKxBlockPool {
     std::size_t block, index;
     Place(i, block, index);
     return static_cast<T*>(blocks_[block]) + index;
+  }
+  // Whether the address lies in one of the blocks (an object made here,
+  // or its base part).
+  bool Holds(const void* object) const {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(object);
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const uintptr_t start = reinterpret_cast<uintptr_t>(blocks_[b]);
+      const std::size_t objects = b < kSmallBlocks ? kSmallObjects : kBigObjects;
+      if (at >= start && at < start + objects * sizeof(T)) return true;
+    }
+    return false;
   }
   // Destroys every object, in the order they were made, and gives the
   // blocks back.

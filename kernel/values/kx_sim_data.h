@@ -95,7 +95,6 @@ class TKxSimData : public TKxData {
   const uint32_t* PreviousB() const { return HasStrength() ? nullptr : S1(); }
 
   TKxAttached attached;
-  TKxVar* owner = nullptr;
 };
 
 // 1 rising, -1 falling, 0 no edge, from the previous and current state of

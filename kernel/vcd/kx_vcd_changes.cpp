@@ -11,6 +11,7 @@
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kx_output.h"
 #include "kernel/values/kx_data.h"
+#include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_replay.h"
@@ -64,6 +65,7 @@ void TKxVcdParser::PrepareFastTargets() {
   declared_.ReleaseUnused();
   slots_.ReleaseUnused();
   members_.ReleaseUnused();
+  VcdForgetScopePlaces();
   fast_.Assign(slots_.size());
   fast_wide_.clear();
   // The members of the events in declaration order, which ResetEvents

@@ -13,6 +13,7 @@
 
 #include "kernel/design/kx_var.h"
 #include "kernel/memory/kx_block_pool.h"
+#include "kernel/memory/kx_name_arena.h"
 #include "kernel/values/kx_sim_data.h"
 
 namespace Kelvox {
@@ -32,7 +33,9 @@ class TKxVcdDeclared {
   // variable that shows an earlier one's instead); any other stays.
   void GiveBackValue(TKxData* value);
   // A copy of a name, with its terminating 0.
-  char* KeepName(std::string_view text);
+  char* KeepName(std::string_view text) { return names_.Keep(text); }
+  // Gives back the name kept last, which no variable shows any more.
+  void GiveBackName(const char* name) { names_.GiveBack(name); }
 
   std::size_t VariableCount() const { return variables_.Size(); }
   TKxVar* Variable(std::size_t i) const { return variables_.At(i); }
@@ -49,16 +52,12 @@ class TKxVcdDeclared {
   std::size_t Bytes() const;
   std::size_t VariableBytes() const { return variables_.Bytes(); }
   std::size_t ValueBytes() const { return values_.Bytes(); }
-  std::size_t NameBytes() const;
+  std::size_t NameBytes() const { return names_.Bytes(); }
 
  private:
-  static constexpr std::size_t kNamePageBytes = 64 * 1024;
-
   TKxBlockPool<TKxVar> variables_;
   TKxBlockPool<TKxSimData> values_;
-  std::vector<std::unique_ptr<char[]>> name_pages_;
-  std::size_t name_used_ = kNamePageBytes;
-  std::vector<std::unique_ptr<char[]>> long_names_;  // names longer than a page
+  TKxNameArena names_;
 };
 
 }  // namespace Kelvox

@@ -1,5 +1,6 @@
 // The definition section: header sections, scopes and variable
 // declarations.
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -462,6 +463,14 @@ int TKxVcdParser::SlotOf(std::string_view code) {
 // made like an earlier one's shows that value; one that differs only in
 // kind (a reg and the wires of its ports) keeps its value but joins the
 // earlier one's history. Other shapes keep everything apart.
+void TKxVcdParser::ShareName(TKxVar& variable, const TKxVar& earlier) {
+  if (((variable.flags | earlier.flags) & kVarOwnsName) || !variable.name || !earlier.name ||
+      std::strcmp(variable.name, earlier.name) != 0)
+    return;
+  declared_.GiveBackName(variable.name);
+  variable.name = earlier.name;
+}
+
 TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history) {
   TKxData* data = variable->data;
   if (!Plain(data) || (variable->flags & kVarCompound)) return Joined::kApart;
@@ -478,8 +487,11 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
     if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {
       variable->ShareStorage(*earlier);
       // Netlists declare a net in every scope its ports pass it through:
-      // the value made for this one goes back to the blocks.
+      // the value made for this one goes back to the blocks, and so does
+      // its name where the port is named as the net (the reader's names
+      // live as long as both variables).
       declared_.GiveBackValue(data);
+      ShareName(*variable, *earlier);
       return Joined::kValue;
     }
     if (!alike && history_ && (member.History() || member.Unfiled())) alike = &member;

@@ -51,6 +51,13 @@ void VcdCloseScope() {
   if (TKelvoxModule* top = Top()) top->EndModule();
 }
 
+void VcdForgetScopePlaces() {
+  if (TKelvoxModule* top = Top()) {
+    top->named_scopes.ForgetPlaces();
+    top->ForgetLastChildren();
+  }
+}
+
 void VcdAddVariable(TKxModule* module, TKxVar* variable) {
   if (module && variable) module->Variables(kVariablesPush, variable);
 }

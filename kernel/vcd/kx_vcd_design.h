@@ -31,6 +31,9 @@ TKxModule* VcdOpenScope(const char* name, uint32_t kind_flags, std::string_view 
 void VcdPrefetchScope(const TKxModule* parent, std::string_view name, uint32_t kind_flags);
 // $upscope: the parent becomes the module under construction.
 void VcdCloseScope();
+// The definitions are over: the lookup table of the scopes and the tree's
+// children added last go back until a scope is opened again.
+void VcdForgetScopePlaces();
 // The module under construction.
 TKxModule* VcdCurrentScope();
 // Adds a variable to the front of the module's variable list.

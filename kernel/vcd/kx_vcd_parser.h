@@ -244,6 +244,9 @@ class TKxVcdParser {
   int SlotOf(std::string_view code);
   // history: the history joined (kHistory).
   Joined JoinCode(int slot, TKxVar* variable, TKxDumpBuffer*& history);
+  // A variable that shows an earlier one's value shows its name too when
+  // the names are the same, and gives its own copy back.
+  void ShareName(TKxVar& variable, const TKxVar& earlier);
   void AddMember(int slot, TKxVar* variable, TKxDumpBuffer* history, List list, bool is_string, bool records,
                  bool unfiled);
 

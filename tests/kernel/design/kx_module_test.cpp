@@ -136,7 +136,8 @@ TEST_F(ModuleTest, NamesAreComparedWhole) {
   Up();
   Scope("dup");  // a second scope of the same name, as a task would be
   Up();
-  TKxModule* second = t->last_child;
+  TKxModule* second = t->first_child;
+  while (second->next_sibling) second = second->next_sibling;
   TKxVar* deep = Var(second, "deep");
   Up();
   TKxModule* named_top = Scope("Kelvox");
@@ -265,7 +266,9 @@ TEST_F(ModuleTest, DeepAndWideTreesAreWalkedAndCleared) {
   }
   EXPECT_EQ(top->first_child, first);
   EXPECT_EQ(visited, kCount + 1);
-  EXPECT_EQ(top->last_child, last);
+  Scope("after");
+  Up();
+  EXPECT_EQ(last->next_sibling, top->FindModule("after"));
   int out = 0;
   top->ComputePrecision(out);
   top->ClearTree();
@@ -281,6 +284,65 @@ TEST_F(ModuleTest, DeepAndWideTreesAreWalkedAndCleared) {
   EXPECT_EQ(top->first_child, a);
   EXPECT_EQ(a->next_sibling, b);
   EXPECT_EQ(b->next_sibling, nullptr);
+}
+
+// The dump's scopes, made in the top's index as the VCD reader makes them,
+// are found again by parent, kind and name, also once the index gave its
+// table back at the end of the definitions, and show the names it keeps.
+TEST_F(ModuleTest, ScopeIndexFindsItsScopesAfterForgettingPlaces) {
+  TKxScopeIndex& index = top->named_scopes;
+  auto open = [&](const char* name, uint32_t kind) {
+    const TKxScopeIndex::TPlace place = index.Find(top->under_construction, kind, {}, name);
+    if (place.module) {
+      top->under_construction = place.module;
+      return place.module;
+    }
+    TKxModule* m = index.Make(name);
+    m->SetValue(kModuleKind, static_cast<int>((static_cast<uint32_t>(m->GetValue(kModuleKind)) & 0xFFFFF) | kind));
+    index.File(m, place);
+    return m;
+  };
+  constexpr uint32_t kTask = kModuleTask;
+  TKxModule* a = open("a", kModuleInstance);
+  TKxModule* a_x = open("x", kModuleInstance);
+  Up();
+  TKxModule* a_x_task = open("x", kTask);
+  Up();
+  Up();
+  TKxModule* b = open("b", kModuleInstance);
+  TKxModule* b_x = open("x", kModuleInstance);
+  Up();
+  TKxModule* unnamed = open("", kModuleInstance);
+  Up();
+  Up();
+  const struct {
+    std::vector<const char*> path;
+    uint32_t kind;
+    TKxModule* want;
+  } cases[] = {
+      {{"a"}, kModuleInstance, a},      {{"a", "x"}, kModuleInstance, a_x}, {{"a", "x"}, kTask, a_x_task},
+      {{"b"}, kModuleInstance, b},      {{"b", "x"}, kModuleInstance, b_x}, {{"b", ""}, kModuleInstance, unnamed},
+      {{"b", "y"}, kModuleInstance, nullptr}, {{"c"}, kModuleInstance, nullptr},
+  };
+  for (bool forgotten : {false, true}) {
+    if (forgotten) index.ForgetPlaces();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.path.back()) + (forgotten ? " after forgetting" : ""));
+      const TKxModule* parent = top;
+      for (std::size_t i = 0; i + 1 < c.path.size(); ++i)
+        parent = index.Find(parent, kModuleInstance, {}, c.path[i]).module;
+      ASSERT_NE(parent, nullptr);
+      EXPECT_EQ(index.Find(parent, c.kind, {}, c.path.back()).module, c.want);
+    }
+  }
+  TKxModule* c = open("c", kModuleInstance);
+  Up();
+  EXPECT_EQ(index.Find(top, kModuleInstance, {}, "c").module, c);
+  EXPECT_EQ(index.Size(), 7u);
+  EXPECT_STREQ(a_x->GetString(kModuleTextName), "x");
+  EXPECT_STREQ(unnamed->GetString(kModuleTextName), "");
+  EXPECT_FALSE(a->path.Owned());
+  EXPECT_STREQ(a_x_task->GetString(kModuleKind), "task");
 }
 
 }  // namespace

@@ -67,7 +67,6 @@ TEST_F(VarDeclTest, DeclaringOperations) {
     EXPECT_EQ(v.flags, c.flags);
     EXPECT_EQ(v.data->type, c.type);
     EXPECT_EQ(v.width, c.width);
-    EXPECT_EQ(static_cast<TKxSimData*>(v.data)->owner, &v);
     if (c.value) {
       EXPECT_EQ(Bits(v), c.value);
     }

@@ -179,13 +179,51 @@ TEST_F(VcdDefinitionsTest, ScopesAndNames) {
   TKxModule* escaped = top->first_child;
   while (escaped && escaped->path[0] != '\\') escaped = escaped->next_sibling;
   ASSERT_NE(escaped, nullptr);
-  EXPECT_EQ(escaped->path, "\\esc.name ");
+  EXPECT_EQ(escaped->path.view(), "\\esc.name ");
   EXPECT_NE(Var("top.pkt.f"), nullptr);
   EXPECT_STREQ(gKxSim->top_module->FindModule("top.pkt")->GetString(kModuleKind), "struct");
   TKxModule* arch = gKxSim->top_module->FindModule("top.arch");
   ASSERT_NE(arch, nullptr);
   EXPECT_STREQ(arch->GetString(kModuleKind), "vhdl_architecture");
   EXPECT_STREQ(u1->GetString(kModuleKind), "module");
+}
+
+// A net declared in the scopes its ports pass it through keeps one value;
+// a port named as the net shows the net's name, and every variable keeps
+// its own name whichever variables went before.
+TEST_F(VcdDefinitionsTest, PortsOfOneNetShareItsValueAndName) {
+  ASSERT_EQ(Load("$scope module top $end\n"
+                 "$var wire 1 ! clk $end\n$var wire 1 \" d $end\n"
+                 "$scope module a $end\n"
+                 "$var wire 1 ! clk $end\n$var wire 1 ! clock $end\n$var wire 1 \" d $end\n"
+                 "$var wire 1 \" dd $end\n$upscope $end\n"
+                 "$scope module b $end\n$var wire 1 # clk $end\n$upscope $end\n"
+                 "$upscope $end\n$enddefinitions $end\n"
+                 "#0\n1!\n0\"\n1#\n#5\n0!\n"),
+            0)
+      << Out();
+  const struct {
+    const char* path;
+    const char* shares;  // the variable whose value and name it shows, if any
+    const char* history;
+  } cases[] = {
+      {"top.clk", nullptr, "0:1 5:0"},     {"top.d", nullptr, "0:0"},
+      {"top.a.clk", "top.clk", "0:1 5:0"}, {"top.a.clock", nullptr, "0:1 5:0"},
+      {"top.a.d", "top.d", "0:0"},         {"top.a.dd", nullptr, "0:0"},
+      {"top.b.clk", nullptr, "0:1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TKxVar* v = Var(c.path);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string("Kelvox.") + c.path, v->GetString(kVarFullName));
+    EXPECT_EQ(History(c.path), c.history);
+    if (c.shares) {
+      EXPECT_EQ(v->data, Var(c.shares)->data);
+      EXPECT_EQ(v->name, Var(c.shares)->name);
+    }
+  }
+  EXPECT_NE(Var("top.b.clk")->data, Var("top.clk")->data);
 }
 
 // Sixteen generate instances lanes[0] .. lanes[15]: each its own module,
