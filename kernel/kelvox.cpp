@@ -140,7 +140,9 @@ int TKelvox::LoadVcd(const char* path) {
     // The content decides: a VCD named .fst is still a VCD.
     if (IsFstFile(path)) {
       gKxSim->fst_follow.Loading(path);
-      return LoadFst(*gKxSim->vcd_reader, path);
+      const int result = LoadFst(*gKxSim->vcd_reader, path);
+      gKxSim->fst_follow.Loaded(result == 0 && gKxSim->vcd_reader->CanAppend(), gKxSim->Now());
+      return result;
     }
     gKxSim->fst_follow.Forget();
     return gKxSim->vcd_reader->Open(path);
@@ -152,8 +154,8 @@ int TKelvox::LoadVcd(const char* path) {
 
 int TKelvox::AppendVcd() {
   if (!gKxSim || !gKxSim->vcd_reader) return kAppendReload;
-  if (gKxSim->fst_follow.Active()) return gKxSim->fst_follow.Append();
   try {
+    if (gKxSim->fst_follow.Active()) return gKxSim->fst_follow.Append(*gKxSim->vcd_reader);
     return gKxSim->vcd_reader->Append();
   } catch (const std::bad_alloc&) {
     ReportAllocationFailure();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -19,7 +20,6 @@ constexpr unsigned char kHierarchyLz4Duo = 7;
 constexpr unsigned char kValueChangesAlias2 = 8;
 constexpr unsigned char kGzipWrapper = 254;
 constexpr unsigned char kSkip = 255;
-constexpr uint64_t kHeaderBlockBytes = 1 + 329;
 // In the header: the count of value-change blocks, which the writer puts
 // in when it closes the file.
 constexpr long kBlockCountOffset = 65;
@@ -86,16 +86,20 @@ TKxFstWriteState FstWriteState(const char* path) {
   // was is damaged, not being written.
   const bool counted = BigEndian(count) != 0;
   const uint64_t size = file.Size();
+  state.blocks_end = std::min(size, kFstHeaderBlockBytes);
   bool hierarchy = false;
-  for (uint64_t at = kHeaderBlockBytes; at + kHeadBytes <= size && !hierarchy;) {
+  for (uint64_t at = kFstHeaderBlockBytes; at + kHeadBytes <= size && !hierarchy;) {
     if (!file.Read(at, head, sizeof head)) break;
     const uint64_t length = BigEndian(head + 1);
     // The block being filled, or one that does not fit: the end of what
     // can be read.
     if (length < 8 || length > size - at - 1 || head[0] == kSkip) break;
     hierarchy = IsHierarchy(head[0]);
-    if (IsValueChanges(head[0])) ++state.blocks;
     at += 1 + length;
+    if (IsValueChanges(head[0])) {
+      ++state.blocks;
+      state.blocks_end = at;
+    }
   }
   if (hierarchy || counted) return state;
   state.writing =

@@ -16,6 +16,10 @@
 
 namespace Kelvox {
 
+// The header block, type byte included, which the writer rewrites when
+// it closes the file; the blocks follow it.
+inline constexpr uint64_t kFstHeaderBlockBytes = 1 + 329;
+
 enum class TKxFstWriting : uint8_t {
   kClosed,      // its writer closed it, or it is no writer's unfinished file: read as it is
   kFlushed,     // still being written; the blocks flushed so far can be read
@@ -25,6 +29,8 @@ enum class TKxFstWriting : uint8_t {
 struct TKxFstWriteState {
   TKxFstWriting writing = TKxFstWriting::kClosed;
   uint64_t blocks = 0;  // complete value-change blocks
+  // The offset after the last of them (after the header without one).
+  uint64_t blocks_end = 0;
 };
 
 TKxFstWriteState FstWriteState(const char* path);

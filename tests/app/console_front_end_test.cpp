@@ -210,8 +210,8 @@ class TSteppingInput : public std::streambuf {
 }  // namespace
 
 // An FST dump whose writer has flushed nothing yet: a script stops with
-// the reason; followed, it is read once written, and again once closed,
-// and the exit code is that of the load that read it.
+// the reason; followed, it is loaded once written, its later blocks read
+// on as they come, and the exit code is that of the load that read it.
 TEST(ConsoleFrontEnd, AnFstDumpStillBeingWrittenIsReadOnceWritten) {
   const std::string path = KelvoxTest::TestFilePath("kelvox_front_end_fst", ".fst");
   auto writer = std::make_unique<KelvoxTest::TFstStepWriter>(path, "run 1");
@@ -231,11 +231,8 @@ TEST(ConsoleFrontEnd, AnFstDumpStillBeingWrittenIsReadOnceWritten) {
   uint64_t flushed = 0, last = 0;
   TSteppingInput steps({{nullptr, "var top.count"},
                         {[&] { flushed = writer->Flushed(40); }, "var top.count"},
-                        {[&] {
-                           writer->Flushed(40);
-                           last = writer->Close();
-                         },
-                         "var top.count"},
+                        {[&] { writer->Flushed(40); }, "var top.count"},
+                        {[&] { last = writer->Close(); }, "var top.count"},
                         {nullptr, "var top.count"}});
   std::istream input(&steps);
   TConsoleOptions options;
@@ -255,11 +252,15 @@ TEST(ConsoleFrontEnd, AnFstDumpStillBeingWrittenIsReadOnceWritten) {
   EXPECT_LT(waiting, first) << out;
   ASSERT_NE(closed, std::string::npos) << out;
   EXPECT_LT(first, closed) << out;
-  // Loaded once per change of the file: the last command reads nothing anew.
+  // Loaded once, once written; then read on at each change of the file
+  // (each read on ends with where the dump now ends), and not when the
+  // file stayed as it was.
   EXPECT_EQ(out.find(not_yet, waiting + 1), std::string::npos) << out;
-  std::size_t loads = 0;
+  const std::string loaded = "what its writer has flushed is shown";
+  EXPECT_EQ(out.find(loaded, out.find(loaded) + 1), std::string::npos) << out;
+  std::size_t reads = 0;
   for (std::size_t at = out.find("Last dump at "); at != std::string::npos;
        at = out.find("Last dump at ", at + 1))
-    ++loads;
-  EXPECT_EQ(loads, 2u) << out;
+    ++reads;
+  EXPECT_EQ(reads, 3u) << out;
 }

@@ -43,6 +43,9 @@ class TFstStepWriter {
     Emit();
     return last;
   }
+  // Dumping stops (false) or starts again at the next time: the file's
+  // blackout table, which the writer writes when it closes the file.
+  void DumpActive(bool on) { fstWriterEmitDumpActive(writer_, on ? 1 : 0); }
   // Closes the file; the last time written.
   uint64_t Close() {
     if (writer_) fstWriterClose(writer_);

@@ -1,7 +1,8 @@
 // The window on an FST dump that a simulation is still writing: before
 // its writer's first flush it says the dump is still being written, and it
-// opens by itself once the writer has flushed; each flush, the close and a
-// new run load it again, keeping the page as F5 does.
+// opens by itself once the writer has flushed; each later flush is read
+// on as a VCD's appended lines are, and a new run loads it again, keeping
+// the page as F5 does.
 #include <QAction>
 #include <QStatusBar>
 #include <memory>
@@ -21,6 +22,7 @@ class FollowFstTest : public ViewerFixture {
   void SetUp() override {
     ViewerFixture::SetUp();
     window_->ReloadWhenChangedAction()->setChecked(true);
+    window_->FollowEndAction()->setChecked(true);
     path_ = WriteDump("");  // a name of the test's own; the writer makes the file
   }
   TKxWaveView& View() { return window_->WaveformPage()->Model().view; }
@@ -44,7 +46,7 @@ class FollowFstTest : public ViewerFixture {
   std::string path_;
 };
 
-TEST_F(FollowFstTest, OpensOnceWrittenAndReloadsAtEachFlushKeepingThePage) {
+TEST_F(FollowFstTest, OpensOnceWrittenReadsOnAtEachFlushAndReloadsANewRun) {
   auto writer = std::make_unique<TFstStepWriter>(path_, "run 1");
   ASSERT_TRUE(writer->Made());
   ASSERT_TRUE(Open(path_));
@@ -60,13 +62,21 @@ TEST_F(FollowFstTest, OpensOnceWrittenAndReloadsAtEachFlushKeepingThePage) {
   window_->PageControl()->setCurrentIndex(2);
   SetView(10, 20);
 
-  // The next flush and the close: the page stays as the user left it.
+  // The next flush is read on, not loaded again: a view elsewhere stays
+  // where the user put it, one at the end follows it, up to the close.
+  const int appends = window_->AppendsShown();
   ASSERT_TRUE(WaitLast(writer->Flushed(40)));
+  EXPECT_GT(window_->AppendsShown(), appends);
   EXPECT_EQ(View().ViewStart().Value(), 10u);
   EXPECT_EQ(View().ViewEnd().Value(), 20u);
+  const uint64_t end = View().FullEnd().Value();
+  SetView(end - 10, end);
   ASSERT_TRUE(WaitLast(writer->Close()));
+  EXPECT_GT(View().FullEnd().Value(), end);
+  EXPECT_EQ(View().ViewEnd().Value(), View().FullEnd().Value());
+  EXPECT_EQ(View().ViewEnd().Value() - View().ViewStart().Value(), 10u);
   EXPECT_EQ(window_->WaveformPage()->Model().rows.Count(), 2u);
-  EXPECT_EQ(View().ViewStart().Value(), 10u);
+  SetView(10, 20);
 
   // A new run writes it anew: said while nothing is flushed, then shown
   // with the page kept.

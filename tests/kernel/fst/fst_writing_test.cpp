@@ -129,39 +129,74 @@ TEST(FstBeingWritten, TheStateOfTheFile) {
   std::remove(cut.c_str());
 }
 
-// Reading on in a followed FST dump: nothing while it is as it was loaded,
-// a reload once its writer flushed, closed, or wrote it anew.
-TEST(FstBeingWritten, FollowedItIsLoadedAgainOnceItChanged) {
+// Reading on in a followed FST dump: nothing while it is as it was read;
+// each flush's block read on, to the same histories as one load of the
+// closed file; a reload once it was created anew, or when its closing
+// tells what the blocks could not (dumping stopped for a while).
+TEST(FstBeingWritten, FollowedItsNewBlocksAreReadOn) {
   const std::string path = TestFilePath("kelvox_fst_follow", ".fst");
-  auto writer = std::make_unique<TFstStepWriter>(path, "run 1");
-  ClearCaptured();
-  TKelvox kernel(CaptureSink, false);
-  EXPECT_EQ(kernel.LoadVcd(path.c_str()), kLoadNotWrittenYet);
-  EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
-  const uint64_t first = writer->Flushed(30);
-  EXPECT_EQ(kernel.AppendVcd(), kAppendReload);
-  EXPECT_EQ(kernel.LoadVcd(path.c_str()), 0);
-  EXPECT_EQ(gKxSim->Now(), first);
-  EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
-  const uint64_t last = writer->Close();
-  EXPECT_EQ(kernel.AppendVcd(), kAppendReload);
-  EXPECT_EQ(kernel.LoadVcd(path.c_str()), 0);
-  EXPECT_EQ(gKxSim->Now(), last);
-  EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
-  // A new run creates the file anew.
-  writer = std::make_unique<TFstStepWriter>(path, "run 2");
-  EXPECT_EQ(kernel.AppendVcd(), kAppendReload);
-  writer.reset();
+  VcdLoadOptions().keep_for_append = true;
+  for (const bool blackout : {false, true}) {
+    auto writer = std::make_unique<TFstStepWriter>(path, "run 1");
+    TSnapshot followed;
+    {
+      ClearCaptured();
+      TKelvox kernel(CaptureSink, false);
+      EXPECT_EQ(kernel.LoadVcd(path.c_str()), kLoadNotWrittenYet);
+      EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
+      writer->Flushed(30);
+      EXPECT_EQ(kernel.AppendVcd(), kAppendReload);  // nothing was read to read on from
+      EXPECT_EQ(kernel.LoadVcd(path.c_str()), 0);
+      for (int step = 0; step < 3; ++step) {
+        if (blackout && step == 1) writer->DumpActive(false);
+        if (blackout && step == 2) writer->DumpActive(true);
+        const uint64_t flushed = writer->Flushed(25 + step);
+        EXPECT_EQ(kernel.AppendVcd(), kAppendRead) << step;
+        EXPECT_EQ(gKxSim->Now(), flushed) << step;
+        EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew) << step;
+      }
+      const uint64_t last = writer->Close();
+      if (blackout) {
+        EXPECT_EQ(kernel.AppendVcd(), kAppendReload);
+        EXPECT_EQ(kernel.LoadVcd(path.c_str()), 0);
+      } else {
+        EXPECT_EQ(kernel.AppendVcd(), kAppendRead);
+      }
+      EXPECT_EQ(gKxSim->Now(), last);
+      EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
+      EXPECT_EQ(kernel.QueryState(kQueryStateReaderErrors), 0) << CapturedText();
+      followed = TakeSnapshot();
+      // A new run creates the file anew.
+      writer = std::make_unique<TFstStepWriter>(path, "run 2");
+      EXPECT_EQ(kernel.AppendVcd(), kAppendReload);
+      writer.reset();
+    }
+    writer = std::make_unique<TFstStepWriter>(path, "run 1");
+    writer->Flushed(30);
+    if (blackout) writer->DumpActive(false);
+    writer->Flushed(25);
+    if (blackout) writer->DumpActive(true);
+    writer->Flushed(26);
+    writer->Flushed(27);
+    writer->Close();
+    const TFstLoad whole = LoadDump(path);
+    EXPECT_EQ(followed.last, whole.snapshot.last) << blackout;
+    EXPECT_TRUE(SameRecords(followed, whole.snapshot)) << blackout;
+    ASSERT_EQ(whole.snapshot.signals.size(), 2u);
+  }
   // A VCD loaded after it is followed as a VCD.
   const std::string vcd = TestFilePath("kelvox_fst_follow", ".vcd");
   WriteText(vcd,
             "$timescale 1ns $end\n$scope module top $end\n$var wire 1 ! a $end\n$upscope $end\n"
             "$enddefinitions $end\n#0\n0!\n");
-  VcdLoadOptions().keep_for_append = true;
-  EXPECT_EQ(kernel.LoadVcd(vcd.c_str()), 0);
-  EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
-  std::ofstream(vcd, std::ios::app) << "#5\n1!\n";
-  EXPECT_EQ(kernel.AppendVcd(), kAppendRead);
+  {
+    TKelvox kernel(CaptureSink, false);
+    EXPECT_EQ(kernel.LoadVcd(path.c_str()), 0);
+    EXPECT_EQ(kernel.LoadVcd(vcd.c_str()), 0);
+    EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
+    std::ofstream(vcd, std::ios::app) << "#5\n1!\n";
+    EXPECT_EQ(kernel.AppendVcd(), kAppendRead);
+  }
   VcdLoadOptions().keep_for_append = false;
   std::remove(path.c_str());
   std::remove(vcd.c_str());
