@@ -57,6 +57,7 @@ TEST_F(FollowFstTest, OpensOnceWrittenReadsOnAtEachFlushAndReloadsANewRun) {
   ASSERT_TRUE(WaitLast(writer->Flushed(40)));
   EXPECT_FALSE(window_->statusBar()->currentMessage().contains("still being written"));
   EXPECT_TRUE(Console().join("\n").contains("what its writer has flushed is shown, up to time 39"));
+  EXPECT_EQ(window_->PageControl()->currentIndex(), 1);  // as a first load shows it
   window_->WaveformPage()->AddSignals(
       {window_->Host().FindVar("top.clk"), window_->Host().FindVar("top.count")});
   window_->PageControl()->setCurrentIndex(2);
