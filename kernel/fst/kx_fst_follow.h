@@ -2,8 +2,8 @@
 // of value changes at each flush and leaves the blocks before it as they
 // are; the blocks after the last time read are decoded alone and
 // appended (kx_fst_append). A dump created anew (a new run: another
-// file), one whose blocks read before changed, and one whose new times
-// cannot be read on from there (kx_fst_vcd_text: kFstDecodeReadWhole) is
+// file), one whose blocks read before changed, and one whose closing told
+// what its blocks could not (kx_fst_vcd_text: kFstDecodeReadWhole) is
 // loaded whole again; one that did not change needs no read at all.
 #pragma once
 

@@ -23,9 +23,12 @@ int TKxFstVcdText::WriteAfter(const char* path, uint64_t after) {
   int code = kFstDecodeOk;
   if (!defined)
     code = kFstDecodeNoHierarchy;
-  else if (shift_ != 0 || fstReaderGetNumberDumpActivityChanges(ctx_) != 0)
+  else if (fstReaderGetNumberDumpActivityChanges(ctx_) != 0)
     code = kFstDecodeReadWhole;
   if (code == kFstDecodeOk) {
+    // `after` is a time as shown, moved by the time zero; the file counts
+    // from its own.
+    after -= static_cast<uint64_t>(shift_);
     appending_ = true;
     after_ = after;
     // The text read so far ends with this time: no $dumpvars again.

@@ -37,9 +37,9 @@ inline constexpr int kFstDecodeOk = 0;
 inline constexpr int kFstDecodeUnreadable = 2;   // the library could not open the file
 inline constexpr int kFstDecodeNoHierarchy = 3;  // it has no readable hierarchy
 inline constexpr int kFstDecodeWriteFailed = 4;  // the reader went away
-// What was added cannot be read on from the last time read: its times
-// move by a time zero, or dumping stopped (blackouts), which only the
-// closed file tells. It is read whole instead.
+// What was added cannot be read on from the last time read: dumping
+// stopped for a while (blackouts), which only the closed file tells. It
+// is read whole instead.
 inline constexpr int kFstDecodeReadWhole = 5;
 
 class TKxFstVcdText {

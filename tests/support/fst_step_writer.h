@@ -43,6 +43,8 @@ class TFstStepWriter {
     Emit();
     return last;
   }
+  // The file's time zero: its times are shown from it.
+  void TimeZero(int64_t zero) { fstWriterSetTimezero(writer_, zero); }
   // Dumping stops (false) or starts again at the next time: the file's
   // blackout table, which the writer writes when it closes the file.
   void DumpActive(bool on) { fstWriterEmitDumpActive(writer_, on ? 1 : 0); }

@@ -131,13 +131,19 @@ TEST(FstBeingWritten, TheStateOfTheFile) {
 
 // Reading on in a followed FST dump: nothing while it is as it was read;
 // each flush's block read on, to the same histories as one load of the
-// closed file; a reload once it was created anew, or when its closing
-// tells what the blocks could not (dumping stopped for a while).
+// closed file, times moved by a time zero too; a reload once it was
+// created anew, or when its closing tells what the blocks could not
+// (dumping stopped for a while).
 TEST(FstBeingWritten, FollowedItsNewBlocksAreReadOn) {
   const std::string path = TestFilePath("kelvox_fst_follow", ".fst");
   VcdLoadOptions().keep_for_append = true;
-  for (const bool blackout : {false, true}) {
+  enum { kPlain, kBlackout, kTimeZero };
+  for (const int kind : {kPlain, kBlackout, kTimeZero}) {
+    const bool blackout = kind == kBlackout;
+    // A time zero of 100: the file's 0 is shown as 100.
+    const uint64_t zero = kind == kTimeZero ? 100 : 0;
     auto writer = std::make_unique<TFstStepWriter>(path, "run 1");
+    if (kind == kTimeZero) writer->TimeZero(100);
     TSnapshot followed;
     {
       ClearCaptured();
@@ -152,7 +158,7 @@ TEST(FstBeingWritten, FollowedItsNewBlocksAreReadOn) {
         if (blackout && step == 2) writer->DumpActive(true);
         const uint64_t flushed = writer->Flushed(25 + step);
         EXPECT_EQ(kernel.AppendVcd(), kAppendRead) << step;
-        EXPECT_EQ(gKxSim->Now(), flushed) << step;
+        EXPECT_EQ(gKxSim->Now(), flushed + zero) << step;
         EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew) << step;
       }
       const uint64_t last = writer->Close();
@@ -162,7 +168,7 @@ TEST(FstBeingWritten, FollowedItsNewBlocksAreReadOn) {
       } else {
         EXPECT_EQ(kernel.AppendVcd(), kAppendRead);
       }
-      EXPECT_EQ(gKxSim->Now(), last);
+      EXPECT_EQ(gKxSim->Now(), last + zero);
       EXPECT_EQ(kernel.AppendVcd(), kAppendNothingNew);
       EXPECT_EQ(kernel.QueryState(kQueryStateReaderErrors), 0) << CapturedText();
       followed = TakeSnapshot();
@@ -172,6 +178,7 @@ TEST(FstBeingWritten, FollowedItsNewBlocksAreReadOn) {
       writer.reset();
     }
     writer = std::make_unique<TFstStepWriter>(path, "run 1");
+    if (kind == kTimeZero) writer->TimeZero(100);
     writer->Flushed(30);
     if (blackout) writer->DumpActive(false);
     writer->Flushed(25);
@@ -180,8 +187,8 @@ TEST(FstBeingWritten, FollowedItsNewBlocksAreReadOn) {
     writer->Flushed(27);
     writer->Close();
     const TFstLoad whole = LoadDump(path);
-    EXPECT_EQ(followed.last, whole.snapshot.last) << blackout;
-    EXPECT_TRUE(SameRecords(followed, whole.snapshot)) << blackout;
+    EXPECT_EQ(followed.last, whole.snapshot.last) << kind;
+    EXPECT_TRUE(SameRecords(followed, whole.snapshot)) << kind;
     ASSERT_EQ(whole.snapshot.signals.size(), 2u);
   }
   // A VCD loaded after it is followed as a VCD.
