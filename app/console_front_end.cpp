@@ -88,6 +88,7 @@ enum class TLoad {
   kClean,       // loaded, no error reported
   kWithErrors,  // loaded, or loaded up to a break in the value changes, with errors reported
   kFailed,      // no design: the definitions could not be read
+  kNotYet,      // no design yet: an FST dump its writer has not flushed yet
 };
 
 // Loads the file; what failed goes to standard error. A dump whose value
@@ -100,6 +101,8 @@ TLoad Load(TKelvox& kernel, const std::string& path) {
   const int errors = kernel.QueryState(kQueryReaderErrors);
   if (result == 0 && errors == 0) return TLoad::kClean;
   KxOutput().Flush();
+  // The reader's line says it all: the dump is still being written.
+  if (result == kLoadNotWrittenYet) return TLoad::kNotYet;
   if (result == 0) {
     std::fprintf(stderr, "kelvox: loading %s reported errors: %d\n", path.c_str(), errors);
     return TLoad::kWithErrors;
@@ -120,18 +123,27 @@ TLoad Load(TKelvox& kernel, const std::string& path) {
 int Session(TKelvox& kernel, const TConsoleOptions& options, std::istream& input) {
   PrintBanner(kernel);
   int exit_code = 0;
+  // The dump was still being written, and none of it could be read yet:
+  // the load that reads it decides the exit code.
+  bool waiting = false;
   if (options.follow) VcdLoadOptions().keep_for_append = true;
   if (!options.vcd_path.empty()) {
     const TLoad load = Load(kernel, options.vcd_path);
-    if (load == TLoad::kFailed && !options.input_is_terminal) return 1;
+    // Followed, a dump still being written is loaded once it is written.
+    const bool failed = load == TLoad::kFailed || (load == TLoad::kNotYet && !options.follow);
+    if (failed && !options.input_is_terminal) return 1;
     if (load != TLoad::kClean) exit_code = 1;
+    waiting = load == TLoad::kNotYet;
   }
   THostRequest request;
   std::string line;
   while (!quit_requested && ReadLine(input, line)) {
     const std::string command = ConsoleCommandOf(Trimmed(line));
-    if (options.follow && !options.vcd_path.empty() && HostOps().Command(kCommandAppendVcd, &request) == kAppendReload)
-      Load(kernel, options.vcd_path);
+    if (options.follow && !options.vcd_path.empty() && HostOps().Command(kCommandAppendVcd, &request) == kAppendReload) {
+      const TLoad load = Load(kernel, options.vcd_path);
+      if (waiting && load != TLoad::kNotYet) exit_code = load == TLoad::kClean ? 0 : 1;
+      waiting = waiting && load == TLoad::kNotYet;
+    }
     if (command == "quit") {
       request.code = kRunControlExit;
       HostOps().Command(kCommandRunControl, &request);

@@ -110,6 +110,10 @@ TKxLoadOutcome DescribeLoad(const std::string& path, int result, int errors) {
     return outcome;
   }
   outcome.use = TKxLoadUse::kFailed;
+  if (result == kLoadNotWrittenYet) {
+    outcome.line = path + " is still being written: it opens once its writer has flushed or closed it";
+    return outcome;
+  }
   outcome.line = "can't load " + path + ": " + Reason(kept, result);
   return outcome;
 }

@@ -138,7 +138,13 @@ int TKelvox::LoadVcd(const char* path) {
   try {
     if (!gKxSim->vcd_reader) gKxSim->vcd_reader = new TKxVcdParser;
     // The content decides: a VCD named .fst is still a VCD.
-    if (IsFstFile(path)) return LoadFst(*gKxSim->vcd_reader, path);
+    if (IsFstFile(path)) {
+      gKxSim->fst_follow.Loading(path);
+      const int result = LoadFst(*gKxSim->vcd_reader, path);
+      gKxSim->fst_follow.Loaded(result == 0 && gKxSim->vcd_reader->CanAppend(), gKxSim->Now());
+      return result;
+    }
+    gKxSim->fst_follow.Forget();
     return gKxSim->vcd_reader->Open(path);
   } catch (const std::bad_alloc&) {
     ReportAllocationFailure();
@@ -149,6 +155,7 @@ int TKelvox::LoadVcd(const char* path) {
 int TKelvox::AppendVcd() {
   if (!gKxSim || !gKxSim->vcd_reader) return kAppendReload;
   try {
+    if (gKxSim->fst_follow.Active()) return gKxSim->fst_follow.Append(*gKxSim->vcd_reader);
     return gKxSim->vcd_reader->Append();
   } catch (const std::bad_alloc&) {
     ReportAllocationFailure();

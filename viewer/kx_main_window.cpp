@@ -354,6 +354,10 @@ void TFormKelvoxDLL::PollLoad() {
   if (load_.JoinIfDone()) FinishLoad(load_.Result());
 }
 
+namespace {
+const QString kNotWrittenYetText = "The FST dump is still being written: it opens once its writer has flushed or closed it";
+}  // namespace
+
 void TFormKelvoxDLL::FinishLoad(int result) {
   load_timer_.stop();
   DrainConsole();
@@ -367,7 +371,10 @@ void TFormKelvoxDLL::FinishLoad(int result) {
     status_panels_[0]->setToolTip({});
     ShowState(kStateNoDesign | kStateVcdMode);
     setWindowTitle(QString::fromStdString(WindowTitle({})));
+    // It loads by itself once written: said where it stays in sight.
+    if (result == kLoadNotWrittenYet) statusBar()->showMessage(kNotWrittenYetText);
   } else {
+    if (statusBar()->currentMessage() == kNotWrittenYetText) statusBar()->clearMessage();
     RefreshAfterLoad();
     waveform_->Model().UseDumpEnums(ReadDumpEnums(current_dump_.toStdString()));
     ShowState(kStateVcdMode | (broken_off ? kStateErrorReported : 0u));
@@ -375,15 +382,16 @@ void TFormKelvoxDLL::FinishLoad(int result) {
     RestoreAfterLoad();
     setWindowTitle(QString::fromStdString(WindowTitle(current_dump_.toStdString())));
   }
-  ShowPageAfterLoad(loaded);
+  ShowPageAfterLoad(loaded, result == kLoadNotWrittenYet);
   WatchDump();
 }
 
 // A start with a list shows its rows, a dump alone its design, a failure
 // its message; a reload leaves the user where they were.
-void TFormKelvoxDLL::ShowPageAfterLoad(bool loaded) {
+void TFormKelvoxDLL::ShowPageAfterLoad(bool loaded, bool not_written_yet) {
   TKxLoadOutcome outcome;
   outcome.loaded = loaded;
+  outcome.not_written_yet = not_written_yet;
   outcome.reload = load_is_reload_;
   outcome.rows = static_cast<int>(waveform_->Model().rows.Count());
   outcome.current = static_cast<TKxPage>(pages_->currentIndex());

@@ -183,7 +183,7 @@ class TFormKelvoxDLL : public QMainWindow {
   void SetBusy(bool busy);
   void PlaceFirstTime();
   void FinishLoad(int result);
-  void ShowPageAfterLoad(bool loaded);
+  void ShowPageAfterLoad(bool loaded, bool not_written_yet);
   void DrainConsole();
   // The chosen signals as rows, at list position `position` (-1: after
   // the chosen row, else at the end).

@@ -150,12 +150,15 @@ void TFormKelvoxDLL::FillRecentMenu() {
 // A page kept by a reload that failed waits for the next good load.
 void TFormKelvoxDLL::ReloadVCDClick() {
   if (Loading() || current_dump_.isEmpty()) return;
+  // Nothing of the dump was shown yet (its writer had not written it when
+  // it was opened): its first load is one, with the page a first load shows.
+  const bool first = !dump_loaded_ && !kept_page_.valid;
   if (!waveform_->Model().rows.Empty() || !kept_page_.valid) kept_page_ = waveform_->KeepForReload();
   // The load disables the pages, which takes the keyboard focus away;
   // it comes back where it was.
   QWidget* focus = QApplication::focusWidget();
   focus_before_reload_ = focus && isAncestorOf(focus) ? focus : nullptr;
-  if (OpenVcdFile(current_dump_)) load_is_reload_ = true;
+  if (OpenVcdFile(current_dump_)) load_is_reload_ = !first;
 }
 
 // After a good load: the kept page, then a view file waiting for the

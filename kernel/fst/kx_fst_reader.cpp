@@ -20,6 +20,7 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
+#include "kernel/fst/kx_fst_writing.h"
 #include "kernel/kx_output.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
@@ -238,11 +239,21 @@ int FailUnread(TKxVcdParser& parser, const char* what, const char* path) {
   return -1;
 }
 
+// A dump its writer has not flushed yet: said as such, as it will load
+// once the writer has written it.
+int FailNotWrittenYet(TKxVcdParser& parser, const char* path) {
+  parser.ResetReader();
+  print_message("FST Reader: %s is still being written: it opens once its writer has flushed or closed it\n", path);
+  return kLoadNotWrittenYet;
+}
+
 }  // namespace
 
 void SetFstStallSeconds(int seconds) { stall_seconds = seconds > 0 ? seconds : kFstDefaultStallSeconds; }
 
 int LoadFst(TKxVcdParser& parser, const char* path) {
+  const TKxFstWriteState writing = FstWriteState(path);
+  if (writing.writing == TKxFstWriting::kNothingYet) return FailNotWrittenYet(parser, path);
   TSharedPage page;
   TKxFstShared* shared = page.get();
   TDecoder decoder;
@@ -278,7 +289,13 @@ int LoadFst(TKxVcdParser& parser, const char* path) {
     parser.CountError();
     result = kLoadBrokenOff;
   }
-  if (loaded && blocks_fit == false && result == 0) {
+  const bool being_written = writing.writing == TKxFstWriting::kFlushed;
+  if (loaded && being_written)
+    print_message("FST Reader: %s is still being written: what its writer has flushed is shown, up to time %llu\n",
+                  path, static_cast<unsigned long long>(shared->last_time.load()));
+  // The block a writer is filling runs past the end of the file until it
+  // is complete.
+  if (loaded && blocks_fit == false && result == 0 && !being_written) {
     // The library read what it could; the file says there was more.
     print_message(
         "FST Reader (error): %s is damaged or cut short: its block at byte %llu runs past its end\n", path,

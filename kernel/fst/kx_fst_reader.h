@@ -16,7 +16,10 @@ class TKxVcdParser;
 
 // As TKxVcdParser::Open, for an FST file. Its own messages begin "FST
 // Reader"; a file the library cannot read at all gives -1 and no design,
-// a decoding that broke off kLoadBrokenOff (kx_vcd_parser.h).
+// a decoding that broke off kLoadBrokenOff (kx_vcd_parser.h), a dump whose
+// writer has not flushed anything yet kLoadNotWrittenYet and no design. A
+// dump still being written loads up to its writer's last flush
+// (kx_fst_writing.h).
 int LoadFst(TKxVcdParser& parser, const char* path);
 
 // The processor seconds the library may spend without output before the

@@ -178,7 +178,7 @@ void TKxFstVcdText::OnVarlen(void* self, uint64_t time, uint32_t handle, const u
 
 void TKxFstVcdText::Change(uint64_t time, uint32_t handle, const unsigned char* value, uint32_t length,
                            bool varlen) {
-  if (handle == 0 || handle >= kinds_.size() || !value) return;
+  if (handle == 0 || handle >= kinds_.size() || !value || (appending_ && time <= after_)) return;
   if (!have_time_ || time != time_) {
     EndSection();
     events_reset_ = false;
@@ -300,6 +300,7 @@ void TKxFstVcdText::Code(uint32_t handle) {
 }
 
 void TKxFstVcdText::Flush() {
+  if (discard_) out_.clear();
   const char* p = out_.data();
   std::size_t left = out_.size();
   while (left) {

@@ -37,6 +37,10 @@ inline constexpr int kFstDecodeOk = 0;
 inline constexpr int kFstDecodeUnreadable = 2;   // the library could not open the file
 inline constexpr int kFstDecodeNoHierarchy = 3;  // it has no readable hierarchy
 inline constexpr int kFstDecodeWriteFailed = 4;  // the reader went away
+// What was added cannot be read on from the last time read: dumping
+// stopped for a while (blackouts), which only the closed file tells. It
+// is read whole instead.
+inline constexpr int kFstDecodeReadWhole = 5;
 
 class TKxFstVcdText {
  public:
@@ -49,6 +53,9 @@ class TKxFstVcdText {
       : fd_(fd), shared_(shared), stall_seconds_(stall_seconds) {}
   // Writes the whole dump of path; an exit code above.
   int Write(const char* path);
+  // The changes after time `after` alone, as the text that follows a
+  // Write of the dump up to there (kx_fst_append); an exit code above.
+  int WriteAfter(const char* path, uint64_t after);
   // The direction of each variable, in the order of the $var lines (an
   // fstVarDir: 0 none, 1 input, 2 output, 3 inout, 4 buffer, 5 linkage),
   // which VCD text has no word for.
@@ -104,6 +111,11 @@ class TKxFstVcdText {
   std::vector<bool> blackout_active_;
   std::size_t next_blackout_ = 0;
   bool dump_off_ = false;
+  // WriteAfter: the changes up to after_ were read before; the
+  // definitions are made for the handles' kinds and not written.
+  bool appending_ = false;
+  bool discard_ = false;
+  uint64_t after_ = 0;
 };
 
 }  // namespace Kelvox

@@ -13,6 +13,7 @@
 
 #include "kernel/design/kx_pools.h"
 #include "kernel/history/kx_dump_control.h"
+#include "kernel/fst/kx_fst_follow.h"
 #include "kernel/sim/kx_command_interpreter.h"
 #include "kernel/sim/kx_time_block.h"
 #include "kernel/vcd/kx_vcd_dump.h"
@@ -149,6 +150,8 @@ class TKxSim {
 
   TKxVcdDump vcd_writer;
   TKxVcdParser* vcd_reader = nullptr;
+  // What following the dump needs when the last one loaded was an FST.
+  TKxFstFollow fst_follow;
   // The console interpreter, made on the first console line (the console
   // library installs its factory).
   std::unique_ptr<TKxCommandInterpreter> debugger;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -66,8 +67,16 @@ void TKxVcdParser::NoteInputEnd(const TKxVcdScanner& scanner, bool broken) {
 void TKxVcdParser::KeepForAppend(int result, bool changes_read) {
   resume_.valid = false;
   const bool readable = result == 0 || result == kLoadBrokenOff;
-  if (VcdLoadOptions().keep_for_append && changes_read && readable && history_ && !MemoryRanOut() &&
-      !scanner_.Cancelled() && input_end_.at_end && !input_end_.broken && !path_.empty()) {
+  const bool can_read_on = VcdLoadOptions().keep_for_append && changes_read && readable && history_ &&
+                           !MemoryRanOut() && !scanner_.Cancelled() && input_end_.at_end && !input_end_.broken;
+  // Text read through a stream has no file to look at: whoever makes it
+  // knows what follows.
+  resume_.stream = can_read_on && path_.empty();
+  if (resume_.stream) {
+    resume_.valid = true;
+    resume_.offset = input_end_.offset;
+    resume_.lines = input_end_.lines;
+  } else if (can_read_on) {
     const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -92,7 +101,7 @@ bool TKxVcdParser::SameBytesBefore(int fd, uint64_t size) const {
 }
 
 int TKxVcdParser::Append() {
-  if (!resume_.valid || !history_ || !gKxSim) return kAppendReload;
+  if (!resume_.valid || resume_.stream || !history_ || !gKxSim) return kAppendReload;
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kAppendReload;
   struct stat info;
@@ -104,7 +113,22 @@ int TKxVcdParser::Append() {
   close(fd);
   if (answer != kAppendRead) return answer;
   try {
-    return AppendLines();
+    return AppendLines(nullptr);
+  } catch (const std::bad_alloc&) {
+    MemoryRanOut();
+    AbandonForMemory(true);
+    return kAppendReload;
+  }
+}
+
+int TKxVcdParser::AppendStream(std::FILE* stream) {
+  if (!stream) return kAppendReload;
+  if (!resume_.valid || !resume_.stream || !history_ || !gKxSim) {
+    std::fclose(stream);
+    return kAppendReload;
+  }
+  try {
+    return AppendLines(stream);
   } catch (const std::bad_alloc&) {
     MemoryRanOut();
     AbandonForMemory(true);
@@ -114,8 +138,10 @@ int TKxVcdParser::Append() {
 
 // The lines after the place the last read stopped, with the time, the dump
 // section and the warnings said as that read left them.
-int TKxVcdParser::AppendLines() {
-  if (!scanner_.Resume(path_.c_str(), resume_.offset, resume_.lines)) return kAppendReload;
+int TKxVcdParser::AppendLines(std::FILE* stream) {
+  if (stream ? !scanner_.ResumeStream(stream, resume_.offset, resume_.lines)
+             : !scanner_.Resume(path_.c_str(), resume_.offset, resume_.lines))
+    return kAppendReload;
   // A single bit whose history stayed light (kept in the lookup table)
   // takes a history object now, should it change again.
   for (std::size_t i = 0; i < slots_.size(); ++i)

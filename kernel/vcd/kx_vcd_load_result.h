@@ -16,6 +16,10 @@ namespace Kelvox {
 inline constexpr int kLoadBrokenOff = 1;
 // The load was cancelled through TKxLoadProgress.
 inline constexpr int kLoadCancelled = 2;
+// An FST dump whose writer has not yet flushed or closed it: nothing of it
+// can be read yet, and the kernel is left without a design. It loads once
+// the writer has written it (kx_fst_writing.h).
+inline constexpr int kLoadNotWrittenYet = 3;
 // Memory ran out during the load: the load is given up like a cancelled
 // one, and the code is the one of the error reported (0xA200E000, can't
 // allocate memory).

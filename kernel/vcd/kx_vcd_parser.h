@@ -66,6 +66,9 @@ class TKxVcdParser {
   // kAppendRead, or kAppendReload when the file must be loaded whole
   // (kx_vcd_load_result.h).
   int Append();
+  // As Append, for a dump read through a stream (OpenStream): stream holds
+  // the text that follows what was read, and is closed here.
+  int AppendStream(std::FILE* stream);
   // The last Open (or Append) kept what Append needs.
   bool CanAppend() const { return resume_.valid; }
   // Open for a dump that another reader turns into VCD text as it goes (an
@@ -280,7 +283,8 @@ class TKxVcdParser {
   // gives the tables back when the dump cannot be read on.
   void KeepForAppend(int result, bool changes_read);
   bool SameBytesBefore(int fd, uint64_t size) const;
-  int AppendLines();
+  // stream: the text to read on in; null: the file, from where it stopped.
+  int AppendLines(std::FILE* stream);
   // $var, $scope and $upscope lines of the usual shape, read straight from
   // the buffered lines into the open scopes; false when it read none. It
   // stops before anything else, which NextToken then reads and reports
@@ -343,6 +347,7 @@ class TKxVcdParser {
   } input_end_;
   struct TResume {
     bool valid = false;
+    bool stream = false;  // the text came through a stream: AppendStream reads on
     uint64_t offset = 0;
     int64_t lines = 0;
     uint64_t head = 0, tail = 0;

@@ -170,6 +170,20 @@ bool TKxVcdScanner::Resume(const char* path, uint64_t offset, int64_t lines) {
   return true;
 }
 
+bool TKxVcdScanner::ResumeStream(std::FILE* stream, uint64_t offset, int64_t lines) {
+  const int errors = error_count_, warnings = warning_count_, reported = reported_errors_;
+  Reset();
+  error_count_ = errors;
+  warning_count_ = warnings;
+  reported_errors_ = reported;
+  quiet_cut_ = true;
+  file_ = stream;
+  if (!file_) return false;
+  read_offset_ = block_offset_ = offset;
+  lines_before_ = lines;
+  return true;
+}
+
 // The two lines that end before offset (the nearer first), as the lines
 // kept from the blocks before; none at the start of the file. Each is at
 // most kMaxLineBytes long, or the reader would have stopped there.

@@ -76,6 +76,9 @@ class TKxVcdScanner {
   // feed is then no cut but a line still being written: it is left for the
   // next read, without a message.
   bool Resume(const char* path, uint64_t offset, int64_t lines);
+  // As Resume, for text that another reader makes as it goes (an FST
+  // dump's): the stream holds what follows offset; the scanner closes it.
+  bool ResumeStream(std::FILE* stream, uint64_t offset, int64_t lines);
   // The input was read to its end: the end of the file, or the start of a
   // last line cut short (CutAtEnd), at OffsetOf(End()).
   bool AtEndOfInput() const { return eof_ && cursor_ >= end_ && !has_rest_; }

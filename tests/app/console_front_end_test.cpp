@@ -4,7 +4,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+
+#include "tests/support/fst_step_writer.h"
+#include "tests/support/fst_tools.h"
 
 using namespace Kelvox;
 
@@ -176,4 +181,86 @@ TEST(ConsoleFrontEnd, FollowReadsWhatTheDumpGainsBeforeEachCommand) {
   EXPECT_LT(second, third) << out;
   EXPECT_NE(out.find("0000000000000014\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("has no line feed"), std::string::npos) << out;
+}
+
+namespace {
+
+// Standard input of a script that polls a simulation writing an FST dump:
+// before each command is read, the writer takes its next step.
+class TSteppingInput : public std::streambuf {
+ public:
+  using TStep = std::pair<std::function<void()>, std::string>;
+  explicit TSteppingInput(std::vector<TStep> steps) : steps_(std::move(steps)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == steps_.size()) return traits_type::eof();
+    if (steps_[next_].first) steps_[next_].first();
+    line_ = steps_[next_++].second + "\n";
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  std::vector<TStep> steps_;
+  std::size_t next_ = 0;
+  std::string line_;
+};
+
+}  // namespace
+
+// An FST dump whose writer has flushed nothing yet: a script stops with
+// the reason; followed, it is loaded once written, its later blocks read
+// on as they come, and the exit code is that of the load that read it.
+TEST(ConsoleFrontEnd, AnFstDumpStillBeingWrittenIsReadOnceWritten) {
+  const std::string path = KelvoxTest::TestFilePath("kelvox_front_end_fst", ".fst");
+  auto writer = std::make_unique<KelvoxTest::TFstStepWriter>(path, "run 1");
+  const std::string not_yet =
+      "FST Reader: " + path + " is still being written: it opens once its writer has flushed or closed it\n";
+  {
+    TConsoleOptions options;
+    options.vcd_path = path;
+    std::istringstream input("var top.count\n");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunConsoleFrontEnd(options, input), 1);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // the reader's line says it all
+    EXPECT_NE(out.find(not_yet), std::string::npos) << out;
+  }
+  uint64_t flushed = 0, last = 0;
+  TSteppingInput steps({{nullptr, "var top.count"},
+                        {[&] { flushed = writer->Flushed(40); }, "var top.count"},
+                        {[&] { writer->Flushed(40); }, "var top.count"},
+                        {[&] { last = writer->Close(); }, "var top.count"},
+                        {nullptr, "var top.count"}});
+  std::istream input(&steps);
+  TConsoleOptions options;
+  options.vcd_path = path;
+  options.follow = true;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunConsoleFrontEnd(options, input), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  writer.reset();
+  std::remove(path.c_str());
+  const std::size_t waiting = out.find(not_yet);
+  const std::size_t first =
+      out.find("count(7,0)(reg, ulogic, output)=" + KelvoxTest::TFstStepWriter::CountAt(flushed) + "\n");
+  const std::size_t closed =
+      out.find("count(7,0)(reg, ulogic, output)=" + KelvoxTest::TFstStepWriter::CountAt(last) + "\n");
+  ASSERT_NE(waiting, std::string::npos) << out;
+  EXPECT_LT(waiting, first) << out;
+  ASSERT_NE(closed, std::string::npos) << out;
+  EXPECT_LT(first, closed) << out;
+  // Loaded once, once written; then read on at each change of the file
+  // (each read on ends with where the dump now ends), and not when the
+  // file stayed as it was.
+  EXPECT_EQ(out.find(not_yet, waiting + 1), std::string::npos) << out;
+  const std::string loaded = "what its writer has flushed is shown";
+  EXPECT_EQ(out.find(loaded, out.find(loaded) + 1), std::string::npos) << out;
+  std::size_t reads = 0;
+  for (std::size_t at = out.find("Last dump at "); at != std::string::npos;
+       at = out.find("Last dump at ", at + 1))
+    ++reads;
+  EXPECT_EQ(reads, 3u) << out;
 }

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/kx_export_command.h"
 #include "app/kx_render_command.h"
+#include "tests/support/fst_step_writer.h"
 #include "tests/support/unique_temp_path.h"
 
 using namespace Kelvox;
@@ -29,9 +31,22 @@ struct TCase {
   const char* says;
 };
 
+// The bytes of an FST dump that its writer has only begun.
+std::string FstJustBegun() {
+  const std::string path = KelvoxTest::UniqueDumpPath("load_messages_fst_");
+  KelvoxTest::TFstStepWriter writer(path, "run 1");
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  writer.Close();
+  std::remove(path.c_str());
+  return bytes;
+}
+
 std::vector<TCase> Cases() {
   const std::string h = kHeader;
   return {
+      {"an FST still being written", FstJustBegun(), false,
+       "kelvox: DUMP is still being written: it opens once its writer has flushed or closed it\n"},
       {"a warning, then a break", h + "#0\n0!\nb0 \"\n#10\n1!\n#5\n0!\n#20\nb1x \"\nq!\n#30\n1!\n", true,
        "kelvox: DUMP broke off at line 16 (VCD Parser (error): can't parse 'q!'); what was read before the "
        "break, "

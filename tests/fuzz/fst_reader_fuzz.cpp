@@ -4,9 +4,10 @@
 // what is fuzzed here is everything around it, the decoding process's
 // VCD text of whatever the library makes of a damaged file, the reading
 // of that text, the end of a decoding that crashed or went round in
-// circles, and the block walk. The library's own faults end its process
-// only. After each load the result must be one the reader documents, and
-// every history is read back as the waveform view reads it.
+// circles, and the block walk, then a read on in the same file. The
+// library's own faults end its process only. After each load the result
+// must be one the reader documents, and every history is read back as the
+// waveform view reads it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,11 +19,14 @@
 
 #include "kernel/design/kx_module.h"
 #include "kernel/design/kx_var.h"
+#include "kernel/fst/kx_fst_append.h"
 #include "kernel/fst/kx_fst_reader.h"
 #include "kernel/history/kx_dump.h"
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
+#include "kernel/vcd/kx_vcd_load_result.h"
+#include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 
 namespace {
@@ -73,6 +77,8 @@ void CheckResult(Kelvox::TKelvox& kernel, int result) {
     case -100:
       if (errors == 0) __builtin_trap();
       return;
+    case Kelvox::kLoadNotWrittenYet:  // a file like one its writer has only begun
+      return;
     default:
       // The definitions the decoding writes are whole sections: no other
       // code of the VCD reader can come of them.
@@ -110,7 +116,15 @@ void ReadBack(Kelvox::TKelvox& kernel) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Kelvox::TKelvox& kernel = Kernel();
   if (!WriteDump(data, size)) return 0;
-  CheckResult(kernel, Kelvox::LoadFst(*Kelvox::gKxSim->vcd_reader, DumpPath().c_str()));
+  Kelvox::VcdLoadOptions().keep_for_append = true;
+  Kelvox::TKxVcdParser& parser = *Kelvox::gKxSim->vcd_reader;
+  CheckResult(kernel, Kelvox::LoadFst(parser, DumpPath().c_str()));
+  // Reading on in the same file from half its time: the new text goes
+  // back in time, as a damaged block's might.
+  if (parser.CanAppend()) {
+    const int appended = Kelvox::AppendFst(parser, DumpPath().c_str(), Kelvox::gKxSim->Now() / 2);
+    if (appended != Kelvox::kAppendRead && appended != Kelvox::kAppendReload) __builtin_trap();
+  }
   ReadBack(kernel);
   std::remove(DumpPath().c_str());
   return 0;

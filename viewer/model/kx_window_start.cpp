@@ -38,7 +38,7 @@ int TitleFitWidth(int title_text_width) {
 }
 
 TKxPage PageAfterLoad(const TKxLoadOutcome& outcome) {
-  if (!outcome.loaded) return TKxPage::kConsole;
+  if (!outcome.loaded) return outcome.reload && outcome.not_written_yet ? outcome.current : TKxPage::kConsole;
   if (outcome.reload) return outcome.current;
   return outcome.rows > 0 ? TKxPage::kWaveform : TKxPage::kHierarchy;
 }

@@ -34,11 +34,14 @@ struct TKxLoadOutcome {
   bool reload = false;       // the same dump again: the user keeps their page
   int rows = 0;              // waveform rows after the list or the kept page
   TKxPage current = TKxPage::kConsole;
+  // Not read because its writer has not written it yet: it loads by
+  // itself once written, and the status bar says so meanwhile.
+  bool not_written_yet = false;
 };
 
 // The page a finished load shows: a failed one the console with its
-// message, a reload the page the user was on, rows the waveform page, a
-// dump alone the hierarchy page.
+// message, a reload the page the user was on (also one that waits for the
+// dump's writer), rows the waveform page, a dump alone the hierarchy page.
 TKxPage PageAfterLoad(const TKxLoadOutcome& outcome);
 
 }  // namespace Kelvox

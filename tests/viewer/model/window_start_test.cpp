@@ -45,6 +45,10 @@ TEST(WindowStartTest, PageAfterLoad) {
   const Case cases[] = {
       {"failed load: the console with its message", {false, false, 0, TKxPage::kWaveform}, TKxPage::kConsole},
       {"failed reload: the console too", {false, true, 3, TKxPage::kWaveform}, TKxPage::kConsole},
+      {"a dump not written yet: its message", {false, false, 0, TKxPage::kWaveform, true}, TKxPage::kConsole},
+      {"a reload that waits for the writer keeps the page",
+       {false, true, 3, TKxPage::kWaveform, true},
+       TKxPage::kWaveform},
       {"dump alone: the hierarchy", {true, false, 0, TKxPage::kConsole}, TKxPage::kHierarchy},
       {"dump and list: the waveform", {true, false, 12, TKxPage::kConsole}, TKxPage::kWaveform},
       {"reload keeps the user's page", {true, true, 12, TKxPage::kHierarchy}, TKxPage::kHierarchy},
