@@ -166,7 +166,14 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const unsigned grown = last == kInlineClass ? kFirstGrownClass : std::min<unsigned>(last + 1u, kLargestGrownClass);
   const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
-  return std::max({least, grown, proportional});
+  const unsigned wanted = std::max(grown, proportional);
+  if (store_->rest_per_held == TKxDumpStore::kNoRest) return std::max(least, wanted);
+  // Near the end of the input: the largest size within what the history
+  // is expected to take in until then (with the chunk's slack and a few
+  // checkpoints). When that is full, the next chunk is sized for what is
+  // left then, so that the last one is small and so is its room.
+  const uint64_t expected = (HeldBytes() * store_->rest_per_held >> 16) + kDumpBitSlack + 4 * sizeof(TCheckpoint);
+  return std::max(least, std::min(wanted, DumpBitLength(expected) - 1));
 }
 
 void TKxDumpBuffer::CloseTail() {

@@ -160,6 +160,15 @@ class TKxDumpControl : public TKxDump {
   // nothing more for a while (a run apart that has ended, until it is
   // joined).
   void ReleaseAhead() { store_.arena.ReleaseAhead(); }
+  // The histories hold what `done` bytes of input gave, and `left` bytes
+  // are still to come: a chunk opened from now on is no larger than what
+  // its history takes in over the rest at the rate so far. Recording ends
+  // with every history's open chunk partly empty, half on average: a load
+  // in parts leaves one such chunk a history for every part, and on a dump
+  // of 196 signals read in six parts that room was 1.9 MB of the 30 MB the
+  // load held. ForgetRest: chunks grow as they always do again.
+  void ExpectRest(uint64_t done, uint64_t left) { store_.ExpectRest(done, left); }
+  void ForgetRest() { store_.ForgetRest(); }
 
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD

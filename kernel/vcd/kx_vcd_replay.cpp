@@ -103,6 +103,23 @@ void TKxVcdReplay::WatchParts(const std::vector<uint64_t>* starts, std::size_t n
   passed_ = passed;
 }
 
+void TKxVcdReplay::NoteInputLeft() {
+  // Often enough that the last chunks see the end coming, rarely enough to
+  // cost nothing: the fast path comes here about once a block.
+  constexpr uint64_t kNoteBytes = 64 << 10;
+  const uint64_t offset = scanner_.OffsetOf(scanner_.Cursor());
+  if (offset < next_note_) return;
+  next_note_ = offset + kNoteBytes;
+  if (offset >= input_end_ || offset < input_origin_) {
+    // Past where the run was to end (it reads on through a part that
+    // began inside a section): no telling how far it goes.
+    control_->ForgetRest();
+    input_end_ = 0;
+    return;
+  }
+  control_->ExpectRest(offset - input_origin_, input_end_ - offset);
+}
+
 TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
   if (pending) ApplyValueChange();
   while (end_ == TEnd::kNone) {
@@ -112,6 +129,7 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
       end_ = TEnd::kSection;
       break;
     }
+    if (input_end_ && control_) NoteInputLeft();
     if (apart_)
       FastChanges<true>();
     else
@@ -172,6 +190,7 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
         break;
     }
   }
+  if (control_) control_->ForgetRest();
   return end_;
 }
 
