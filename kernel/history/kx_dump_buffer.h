@@ -328,6 +328,12 @@ class alignas(64) TKxDumpBuffer {
   // a place kept from before must be located anew.
   uint32_t Generation() const { return generation_; }
 
+  // The chunk list's room for more entries goes back (ShrinkToFit): a list
+  // grows by doubling, and one joined from the parts of a load by at least
+  // the part's entries.
+  void ShrinkList() noexcept {
+    if (body_) body_->chunks.ShrinkToFit();
+  }
   // Chunks in use, and the bytes of every chunk the history holds.
   std::size_t Chunks() const { return active_; }
   std::size_t CapacityBytes() const;

@@ -132,8 +132,12 @@ class TKxDumpControl : public TKxDump {
   // nothing new or the memory for the copy is not there.
   bool SealNew();
   // The pages of the history objects' blocks that no history uses back to
-  // the system, when a load has made all of its histories.
-  void ReleaseUnused() { heads_.ReleaseUnused(); }
+  // the system, when a load has made all of its histories, and the chunk
+  // lists' room for more entries.
+  void ReleaseUnused() {
+    for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).ShrinkList();
+    heads_.ReleaseUnused();
+  }
 
   // ---- Recording apart ------------------------------------------------------
   // A part of a dump may be recorded on another thread into a control of
