@@ -31,6 +31,14 @@ constexpr unsigned kFirstGrownClass = kFirstSizeClass + 1;
 constexpr unsigned kLargestGrownClass = 12;
 constexpr unsigned kLargestClass = 15;
 constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
+// Near the end of the input (TKxDumpControl::ExpectRest) the chunks of a
+// history that holds this much are sized for the rest, down to chunks of
+// 2^kRestLeastClass bytes. Smaller ones save less room than their entries
+// in the chunk list cost: on a dump of 20000 nets of a few hundred bytes a
+// part, read in five parts, chunks sized down to the least grew the lists
+// by 5.5 MB; as these are, they stay as they were.
+constexpr std::size_t kRestHeldBytes = 1024;
+constexpr unsigned kRestLeastClass = 8;
 // Records a chunk of single bits holds at the least before an x or z may
 // end it: a signal that is x most of the time keeps to chunks of both bits.
 constexpr uint32_t kRecordsBeforeUnknownEnd = 16;
@@ -167,13 +175,15 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
   const unsigned wanted = std::max(grown, proportional);
-  if (store_->rest_per_held == TKxDumpStore::kNoRest) return std::max(least, wanted);
+  if (store_->rest_per_held == TKxDumpStore::kNoRest || HeldBytes() < kRestHeldBytes)
+    return std::max(least, wanted);
   // Near the end of the input: the largest size within what the history
   // is expected to take in until then (with the chunk's slack and a few
-  // checkpoints). When that is full, the next chunk is sized for what is
-  // left then, so that the last one is small and so is its room.
+  // checkpoints), and no less than kRestLeastClass. When that is full, the
+  // next chunk is sized for what is left then, so that the last one is
+  // small and so is its room.
   const uint64_t expected = (HeldBytes() * store_->rest_per_held >> 16) + kDumpBitSlack + 4 * sizeof(TCheckpoint);
-  return std::max(least, std::min(wanted, DumpBitLength(expected) - 1));
+  return std::max(least, std::min(wanted, std::max(kRestLeastClass, DumpBitLength(expected) - 1)));
 }
 
 void TKxDumpBuffer::CloseTail() {

@@ -13,7 +13,6 @@
 #include "kernel/values/kx_data.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "kernel/vcd/kx_vcd_parser.h"
-#include "kernel/vcd/kx_vcd_progress.h"
 #include "kernel/vcd/kx_vcd_replay.h"
 #include "kernel/vcd/kx_vcd_strength.h"
 
@@ -28,9 +27,6 @@ int TKxVcdParser::ReadValueChanges() {
   PrepareFastTargets();
   if (const int result = ReadValueChangesInParts(); result >= 0) return result;
   TKxVcdReplay run(*this, scanner_, history_, false);
-  // A file's size says where the changes end (a pipe's does not).
-  if (const uint64_t size = VcdLoadProgress().total_bytes.load(std::memory_order_relaxed); size && !path_.empty())
-    run.ExpectInput(scanner_.OffsetOf(scanner_.Cursor()), size);
   const TKxVcdReplay::TEnd end = run.Run();
   now_ = run.Now();
   dump_mode_ = run.DumpMode();
