@@ -1,6 +1,7 @@
 // Recording into a history: the sizes of its chunks, the open chunk and the
 // appends, and starting over.
 #include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_rest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,14 +176,15 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
   const unsigned wanted = std::max(grown, proportional);
-  if (store_->rest_per_held == TKxDumpStore::kNoRest || HeldBytes() < kRestHeldBytes)
+  const uint64_t rest_per_held = tDumpRestPerHeld;
+  if (rest_per_held == kDumpNoRest || HeldBytes() < kRestHeldBytes)
     return std::max(least, wanted);
   // Near the end of the input: the largest size within what the history
   // is expected to take in until then (with the chunk's slack and a few
   // checkpoints), and no less than kRestLeastClass. When that is full, the
   // next chunk is sized for what is left then, so that the last one is
   // small and so is its room.
-  const uint64_t expected = (HeldBytes() * store_->rest_per_held >> 16) + kDumpBitSlack + 4 * sizeof(TCheckpoint);
+  const uint64_t expected = (HeldBytes() * rest_per_held >> 16) + kDumpBitSlack + 4 * sizeof(TCheckpoint);
   return std::max(least, std::min(wanted, std::max(kRestLeastClass, DumpBitLength(expected) - 1)));
 }
 

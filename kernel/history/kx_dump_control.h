@@ -13,6 +13,7 @@
 #include "kernel/history/kx_dump_heads.h"
 #include "kernel/history/kx_dump_index.h"
 #include "kernel/history/kx_dump_light.h"
+#include "kernel/history/kx_dump_rest.h"
 #include "kernel/history/kx_dump_store.h"
 #include "kernel/history/kx_dump_sweep.h"
 #include "kernel/history/kx_row_sweep.h"
@@ -171,8 +172,9 @@ class TKxDumpControl : public TKxDump {
   // in parts leaves one such chunk a history for every part, and on a dump
   // of 196 signals read in six parts that room was 1.9 MB of the 30 MB the
   // load held. ForgetRest: chunks grow as they always do again.
-  void ExpectRest(uint64_t done, uint64_t left) { store_.ExpectRest(done, left); }
-  void ForgetRest() { store_.ForgetRest(); }
+  // (For the recording on the calling thread: kx_dump_rest.h.)
+  void ExpectRest(uint64_t done, uint64_t left) { DumpExpectRest(done, left); }
+  void ForgetRest() { DumpForgetRest(); }
 
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_rest.h"
 #include "tests/kernel/history/dump_walk_model.h"
 
 using namespace Kelvox;
@@ -714,7 +715,7 @@ TEST(HistoryChunks, ChunksOpenedNearTheEndFitTheRest) {
       // A record for every 100 bytes of an input of kRecords records, told
       // every 64 records, as a reader tells it once a block.
       for (int i = 0; i < kRecords; ++i) {
-        if (expect && i % 64 == 0) store.ExpectRest(100u * static_cast<uint64_t>(i), 100u * (kRecords - i));
+        if (expect && i % 64 == 0) DumpExpectRest(100u * static_cast<uint64_t>(i), 100u * (kRecords - i));
         r.Add(t += 1 + rng() % 4, rng, 20);
       }
       const std::string context = std::string(shape.name) + (expect ? ", told the rest" : ", not told");
@@ -728,7 +729,7 @@ TEST(HistoryChunks, ChunksOpenedNearTheEndFitTheRest) {
       }
       EXPECT_LE(last, std::max<std::size_t>(512, 256 * record)) << context;
       ExpectAllLookupsMatch(r, rng, t + 10, context);
-      store.ForgetRest();
+      DumpForgetRest();
       for (int i = 0; i < kRecords; ++i) r.Add(t += 1 + rng() % 4, rng, 20);
       EXPECT_GE(r.buffer->ChunkBytes(r.buffer->Chunks() - 1), std::size_t{4096}) << context << ", then forgotten";
       ExpectAllLookupsMatch(r, rng, t + 10, context + ", then forgotten");
