@@ -121,6 +121,14 @@ void TKxVcdReplay::NoteInputLeft() {
 }
 
 TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
+  // What the run said of the rest of its input is forgotten when it ends,
+  // also by an exception: the thread may record on for another reader.
+  struct TForgetRest {
+    TKxDumpControl* control;
+    ~TForgetRest() {
+      if (control) control->ForgetRest();
+    }
+  } forget{control_};
   if (pending) ApplyValueChange();
   while (end_ == TEnd::kNone) {
     // A history that could not record a change ends the reading: the load
@@ -190,7 +198,6 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
         break;
     }
   }
-  if (control_) control_->ForgetRest();
   return end_;
 }
 
