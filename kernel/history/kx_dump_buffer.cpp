@@ -1,6 +1,7 @@
 // Recording into a history: the sizes of its chunks, the open chunk and the
 // appends, and starting over.
 #include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_rest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,14 @@ constexpr unsigned kFirstGrownClass = kFirstSizeClass + 1;
 constexpr unsigned kLargestGrownClass = 12;
 constexpr unsigned kLargestClass = 15;
 constexpr unsigned kHeldShare = 4;  // chunks of 2^-kHeldShare of the history
+// Near the end of the input (TKxDumpControl::ExpectRest) the chunks of a
+// history that holds this much are sized for the rest, down to chunks of
+// 2^kRestLeastClass bytes. Smaller ones save less room than their entries
+// in the chunk list cost: on a dump of 20000 nets of a few hundred bytes a
+// part, read in five parts, chunks sized down to the least grew the lists
+// by 5.5 MB; as these are, they stay as they were.
+constexpr std::size_t kRestHeldBytes = 1024;
+constexpr unsigned kRestLeastClass = 8;
 // Records a chunk of single bits holds at the least before an x or z may
 // end it: a signal that is x most of the time keeps to chunks of both bits.
 constexpr uint32_t kRecordsBeforeUnknownEnd = 16;
@@ -166,7 +175,17 @@ unsigned TKxDumpBuffer::NextSizeClass(uint32_t first_bits) const {
   const unsigned grown = last == kInlineClass ? kFirstGrownClass : std::min<unsigned>(last + 1u, kLargestGrownClass);
   const std::size_t share = HeldBytes() >> kHeldShare;
   const unsigned proportional = share ? std::min(kLargestClass, DumpBitLength(share) - 1) : 0;
-  return std::max({least, grown, proportional});
+  const unsigned wanted = std::max(grown, proportional);
+  const uint64_t rest_per_held = tDumpRestPerHeld;
+  if (rest_per_held == kDumpNoRest || HeldBytes() < kRestHeldBytes)
+    return std::max(least, wanted);
+  // Near the end of the input: the largest size within what the history
+  // is expected to take in until then (with the chunk's slack and a few
+  // checkpoints), and no less than kRestLeastClass. When that is full, the
+  // next chunk is sized for what is left then, so that the last one is
+  // small and so is its room.
+  const uint64_t expected = (HeldBytes() * rest_per_held >> 16) + kDumpBitSlack + 4 * sizeof(TCheckpoint);
+  return std::max(least, std::min(wanted, std::max(kRestLeastClass, DumpBitLength(expected) - 1)));
 }
 
 void TKxDumpBuffer::CloseTail() {

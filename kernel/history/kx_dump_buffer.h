@@ -317,6 +317,20 @@ class alignas(64) TKxDumpBuffer {
   // after them that may be read, not written), which moves past them; the
   // chunks they came from are no longer used.
   void SealInto(unsigned char*& to);
+  // SealInto in steps, for a control that copies the chunks of all its
+  // histories in the order they lie in the arena: the body and the chunk
+  // list (none when the history keeps no list), then each chunk that
+  // ForEachChunkToSeal names, in any order, then EndSeal. Each step
+  // copies to `to` on, which moves past what it wrote.
+  void SealBodyInto(unsigned char*& to);
+  void SealChunkInto(std::size_t k, unsigned char*& to);
+  void EndSeal();
+  // f(k, memory, bytes) for every chunk SealInto copies.
+  template <class F>
+  void ForEachChunkToSeal(F f) const {
+    for (std::size_t k = 0; k < active_; ++k)
+      if (ChunkClass(k) != kInlineClass) f(k, static_cast<const unsigned char*>(ChunkMemory(k)), ChunkBytes(k));
+  }
   // Sealing again while recording goes on (a dump that is still being
   // written): only the chunks opened since the last seal, the arena's, are
   // copied, the same way; the chunks sealed before and the chunk list stay
@@ -336,6 +350,12 @@ class alignas(64) TKxDumpBuffer {
   // a place kept from before must be located anew.
   uint32_t Generation() const { return generation_; }
 
+  // The chunk list's room for more entries goes back (ShrinkToFit): a list
+  // grows by doubling, and one joined from the parts of a load by at least
+  // the part's entries.
+  void ShrinkList() noexcept {
+    if (body_) body_->chunks.ShrinkToFit();
+  }
   // Chunks in use, and the bytes of every chunk the history holds.
   std::size_t Chunks() const { return active_; }
   std::size_t CapacityBytes() const;

@@ -47,6 +47,22 @@ class TKxDumpChunkList {
     if (size_ == capacity_) reserve(capacity_ ? 2 * capacity_ : 4);
     data_[size_++] = entry;
   }
+  // The room past the entries goes back, where the list owns its memory
+  // and the copy can be made (else the list stays as it is).
+  void ShrinkToFit() noexcept {
+    if (!owned_ || capacity_ == size_) return;
+    if (size_ == 0) {
+      Free();
+      return;
+    }
+    T* fresh = static_cast<T*>(::operator new(size_ * sizeof(T), std::nothrow));
+    if (!fresh) return;
+    std::memcpy(static_cast<void*>(fresh), data_, size_ * sizeof(T));
+    Free();
+    data_ = fresh;
+    capacity_ = size_;
+    owned_ = true;
+  }
   // Forgets the entries; the memory stays for the next ones.
   void clear() { size_ = 0; }
 

@@ -13,6 +13,7 @@
 #include "kernel/history/kx_dump_heads.h"
 #include "kernel/history/kx_dump_index.h"
 #include "kernel/history/kx_dump_light.h"
+#include "kernel/history/kx_dump_rest.h"
 #include "kernel/history/kx_dump_store.h"
 #include "kernel/history/kx_dump_sweep.h"
 #include "kernel/history/kx_row_sweep.h"
@@ -132,8 +133,12 @@ class TKxDumpControl : public TKxDump {
   // nothing new or the memory for the copy is not there.
   bool SealNew();
   // The pages of the history objects' blocks that no history uses back to
-  // the system, when a load has made all of its histories.
-  void ReleaseUnused() { heads_.ReleaseUnused(); }
+  // the system, when a load has made all of its histories, and the chunk
+  // lists' room for more entries.
+  void ReleaseUnused() {
+    for (std::size_t i = 0; i < heads_.Count(); ++i) heads_.At(i).ShrinkList();
+    heads_.ReleaseUnused();
+  }
 
   // ---- Recording apart ------------------------------------------------------
   // A part of a dump may be recorded on another thread into a control of
@@ -160,6 +165,16 @@ class TKxDumpControl : public TKxDump {
   // nothing more for a while (a run apart that has ended, until it is
   // joined).
   void ReleaseAhead() { store_.arena.ReleaseAhead(); }
+  // The histories hold what `done` bytes of input gave, and `left` bytes
+  // are still to come: a chunk opened from now on is no larger than what
+  // its history takes in over the rest at the rate so far. Recording ends
+  // with every history's open chunk partly empty, half on average: a load
+  // in parts leaves one such chunk a history for every part, and on a dump
+  // of 196 signals read in six parts that room was 1.9 MB of the 30 MB the
+  // load held. ForgetRest: chunks grow as they always do again.
+  // (For the recording on the calling thread: kx_dump_rest.h.)
+  void ExpectRest(uint64_t done, uint64_t left) { DumpExpectRest(done, left); }
+  void ForgetRest() { DumpForgetRest(); }
 
   // ---- Fast record path ---------------------------------------------------
   // A reader that records the same value objects over and over (the VCD

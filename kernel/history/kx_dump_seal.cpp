@@ -74,6 +74,46 @@ class TChunkPages {
   std::vector<std::pair<uintptr_t, uint32_t>> counts_;
 };
 
+bool SealInArenaOrder(TKxDumpHeads& heads, unsigned char*& to, TChunkPages& chunk_pages) {
+  // Copied history by history, the chunks of many small histories, which
+  // share their pages, free the pages only once the last of them is
+  // copied, near the end: the copy needed nearly as much again as the
+  // histories held (the 300 MB dump of 20000 nets peaked at 148 MB on one
+  // thread, 96 MB after). Copied in the order they lie in the arena, each
+  // page goes back as the copy passes it, and the sealed block fills as
+  // fast as the old pages go: the bodies and lists first, then the chunks
+  // one after the other, each a history's in any order.
+  // A chunk to copy: 16 bytes each, made to measure (a dump of 20000 nets
+  // has 600000 chunks).
+  struct TJob {
+    const unsigned char* from;
+    uint32_t history;
+    uint32_t chunk;
+  };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < heads.Count(); ++i) count += heads.At(i).Chunks();
+  std::vector<TJob> jobs;
+  try {
+    jobs.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (std::size_t i = 0; i < heads.Count(); ++i)
+    heads.At(i).ForEachChunkToSeal([&](std::size_t k, const unsigned char* chunk, std::size_t) {
+      jobs.push_back({chunk, static_cast<uint32_t>(i), static_cast<uint32_t>(k)});
+    });
+  std::sort(jobs.begin(), jobs.end(), [](const TJob& a, const TJob& b) { return a.from < b.from; });
+  for (std::size_t i = 0; i < heads.Count(); ++i) heads.At(i).SealBodyInto(to);
+  for (const TJob& job : jobs) {
+    TKxDumpBuffer& history = heads.At(job.history);
+    const std::size_t bytes = history.ChunkBytes(job.chunk);
+    history.SealChunkInto(job.chunk, to);
+    chunk_pages.Let(job.from, bytes);
+  }
+  for (std::size_t i = 0; i < heads.Count(); ++i) heads.At(i).EndSeal();
+  return true;
+}
+
 }  // namespace
 
 std::size_t TKxDumpBuffer::SealedBytes() const {
@@ -87,30 +127,32 @@ std::size_t TKxDumpBuffer::SealedBytes() const {
   return RoundUp8(bytes);
 }
 
-void TKxDumpBuffer::SealChunksInto(std::size_t first, unsigned char*& to) {
-  for (std::size_t k = first; k < active_; ++k) {
-    if (ChunkClass(k) == kInlineClass) continue;
-    const unsigned char* from = ChunkMemory(k);
-    const std::size_t from_bytes = ChunkBytes(k);
-    const uint64_t bits = ChunkBits(k);
-    const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k), SlotBytes(k));
-    // The stream in whole bytes, and the checkpoints at the end, where
-    // they are read from.
-    const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);
-    const std::size_t checkpoints = bytes - stream;
-    std::memcpy(to, from, stream);
-    std::memcpy(to + stream, from + from_bytes - checkpoints, checkpoints);
-    if (Listed()) {
-      body_->held_bytes = body_->held_bytes - std::min(body_->held_bytes, from_bytes) + bytes;
-      body_->chunks[k].memory = to;
-      body_->chunks[k].size_class = kSealedClass;
-    } else {
-      first_class_ = kSealedClass;
-      std::memcpy(inline_, &to, sizeof to);
-    }
-    if (k + 1 == active_) tail_.memory = to;
-    to += bytes;
+void TKxDumpBuffer::SealChunkInto(std::size_t k, unsigned char*& to) {
+  if (ChunkClass(k) == kInlineClass) return;
+  const unsigned char* from = ChunkMemory(k);
+  const std::size_t from_bytes = ChunkBytes(k);
+  const uint64_t bits = ChunkBits(k);
+  const std::size_t bytes = SealedChunkBytes(bits, ChunkRecords(k), SlotBytes(k));
+  // The stream in whole bytes, and the checkpoints at the end, where
+  // they are read from.
+  const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);
+  const std::size_t checkpoints = bytes - stream;
+  std::memcpy(to, from, stream);
+  std::memcpy(to + stream, from + from_bytes - checkpoints, checkpoints);
+  if (Listed()) {
+    body_->held_bytes = body_->held_bytes - std::min(body_->held_bytes, from_bytes) + bytes;
+    body_->chunks[k].memory = to;
+    body_->chunks[k].size_class = kSealedClass;
+  } else {
+    first_class_ = kSealedClass;
+    std::memcpy(inline_, &to, sizeof to);
   }
+  if (k + 1 == active_) tail_.memory = to;
+  to += bytes;
+}
+
+void TKxDumpBuffer::SealChunksInto(std::size_t first, unsigned char*& to) {
+  for (std::size_t k = first; k < active_; ++k) SealChunkInto(k, to);
   if (active_ > 0 && ChunkClass(active_ - 1) == kSealedClass) {
     // Nothing more goes into the open chunk.
     tail_.room = 0;
@@ -118,29 +160,40 @@ void TKxDumpBuffer::SealChunksInto(std::size_t first, unsigned char*& to) {
   }
 }
 
-void TKxDumpBuffer::SealInto(unsigned char*& to) {
-  unsigned char* const start = to;
+void TKxDumpBuffer::SealBodyInto(unsigned char*& to) {
   // A history that keeps a list keeps a body, which moves here from the
   // heap: bodies made one by one during a load lie between the lists'
   // memory there, and would keep its pages.
-  if (Listed()) {
-    TBody* moved = new (to) TBody;
-    moved->chunks.TakeFrom(body_->chunks);
-    moved->scratch = std::move(body_->scratch);
-    moved->real_max = body_->real_max;
-    moved->real_min = body_->real_min;
-    moved->own_store = std::move(body_->own_store);
-    body_.Adopt(moved, true);
-    to += RoundUp8(sizeof(TBody));
-    body_->chunks.MoveTo(to);
+  if (!Listed()) return;
+  TBody* moved = new (to) TBody;
+  moved->chunks.TakeFrom(body_->chunks);
+  moved->scratch = std::move(body_->scratch);
+  moved->real_max = body_->real_max;
+  moved->real_min = body_->real_min;
+  moved->own_store = std::move(body_->own_store);
+  body_.Adopt(moved, true);
+  to += RoundUp8(sizeof(TBody));
+  body_->chunks.MoveTo(to);
+}
+
+void TKxDumpBuffer::EndSeal() {
+  if (active_ > 0 && ChunkClass(active_ - 1) == kSealedClass) {
+    tail_.room = 0;
+    tail_.fast_left = 0;
   }
-  SealChunksInto(0, to);
   if (Listed()) {
     body_->held_bytes = 0;
     for (std::size_t k = 0; k < active_; ++k) body_->held_bytes += ChunkBytes(k);
   }
-  to = start + RoundUp8(static_cast<std::size_t>(to - start));
   ++generation_;
+}
+
+void TKxDumpBuffer::SealInto(unsigned char*& to) {
+  unsigned char* const start = to;
+  SealBodyInto(to);
+  SealChunksInto(0, to);
+  EndSeal();
+  to = start + RoundUp8(static_cast<std::size_t>(to - start));
 }
 
 std::size_t TKxDumpBuffer::NewSealedBytes() const {
@@ -190,16 +243,18 @@ bool TKxDumpControl::Seal() {
     // Without the count the pages go back with the arena, after the copy.
     chunk_pages = TChunkPages();
   }
-  for (std::size_t i = 0; i < heads_.Count(); ++i) {
-    TKxDumpBuffer& history = heads_.At(i);
-    chunks.clear();
-    try {
-      history.ForEachArenaChunk([&](const unsigned char* chunk, std::size_t n) { chunks.emplace_back(chunk, n); });
-    } catch (const std::bad_alloc&) {
-      chunks.clear();  // its pages go back with the arena
+  if (!SealInArenaOrder(heads_, to, chunk_pages)) {
+    for (std::size_t i = 0; i < heads_.Count(); ++i) {
+      TKxDumpBuffer& history = heads_.At(i);
+      chunks.clear();
+      try {
+        history.ForEachArenaChunk([&](const unsigned char* chunk, std::size_t n) { chunks.emplace_back(chunk, n); });
+      } catch (const std::bad_alloc&) {
+        chunks.clear();  // its pages go back with the arena
+      }
+      history.SealInto(to);
+      for (const auto& [chunk, n] : chunks) chunk_pages.Let(chunk, n);
     }
-    history.SealInto(to);
-    for (const auto& [chunk, n] : chunks) chunk_pages.Let(chunk, n);
   }
   // Nothing points into the old blocks now.
   sweep_.Forget();

@@ -240,6 +240,10 @@ TKxVcdParts::TKxVcdParts(TKxVcdParser& parser, std::vector<uint64_t> starts, int
 
 TKxVcdParts::~TKxVcdParts() { StopWorkers(); }
 
+uint64_t TKxVcdParts::PartEnd(std::size_t next) const {
+  return next < starts_.size() ? starts_[next] : VcdLoadProgress().total_bytes.load(std::memory_order_relaxed);
+}
+
 void TKxVcdParts::Work() {
   for (;;) {
     const std::size_t k = next_part_.fetch_add(1);
@@ -282,6 +286,9 @@ void TKxVcdParts::RunPart(std::size_t k) {
     }
     part.run->SetLog(&part.log);
     part.run->WatchParts(&starts_, k + 1, passed_.get());
+    // The first part's histories are the kernel's, which the later parts
+    // join: each part's end is where its histories' open chunks stay.
+    part.run->ExpectInput(starts_[k], PartEnd(k + 1));
     part.run->Run();
     // Until the part is joined its histories take nothing more: while the
     // other parts are read, the pages faulted in ahead of them go back,
@@ -456,6 +463,7 @@ void TKxVcdParts::ReadInPlace(TPart& part, std::size_t k, bool from_start, int64
   auto run = std::make_unique<TKxVcdReplay>(parser_, *part.scanner, parser_.history_, false);
   run->SetLog(&part.log);
   run->WatchParts(&starts_, watch, passed_.get());
+  run->ExpectInput(starts_[0], PartEnd(watch));
   run->ContinueFrom(now, dump_mode);
   if (opened) {
     run->Run(pending);

@@ -51,6 +51,9 @@ class TKxVcdParts {
   struct TPart;
   using TEnd = TKxVcdReplay::TEnd;
 
+  // Where a run that ends at the start of part `next` ends: there, or at
+  // the file's end.
+  uint64_t PartEnd(std::size_t next) const;
   void StartWorkers();
   // Joins the parts in order up to the one where the section ends; false
   // when the load was cancelled.

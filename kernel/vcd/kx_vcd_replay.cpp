@@ -103,7 +103,32 @@ void TKxVcdReplay::WatchParts(const std::vector<uint64_t>* starts, std::size_t n
   passed_ = passed;
 }
 
+void TKxVcdReplay::NoteInputLeft() {
+  // Often enough that the last chunks see the end coming, rarely enough to
+  // cost nothing: the fast path comes here about once a block.
+  constexpr uint64_t kNoteBytes = 64 << 10;
+  const uint64_t offset = scanner_.OffsetOf(scanner_.Cursor());
+  if (offset < next_note_) return;
+  next_note_ = offset + kNoteBytes;
+  if (offset >= input_end_ || offset < input_origin_) {
+    // Past where the run was to end (it reads on through a part that
+    // began inside a section): no telling how far it goes.
+    control_->ForgetRest();
+    input_end_ = 0;
+    return;
+  }
+  control_->ExpectRest(offset - input_origin_, input_end_ - offset);
+}
+
 TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
+  // What the run said of the rest of its input is forgotten when it ends,
+  // also by an exception: the thread may record on for another reader.
+  struct TForgetRest {
+    TKxDumpControl* control;
+    ~TForgetRest() {
+      if (control) control->ForgetRest();
+    }
+  } forget{control_};
   if (pending) ApplyValueChange();
   while (end_ == TEnd::kNone) {
     // A history that could not record a change ends the reading: the load
@@ -112,6 +137,7 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
       end_ = TEnd::kSection;
       break;
     }
+    if (input_end_ && control_) NoteInputLeft();
     if (apart_)
       FastChanges<true>();
     else

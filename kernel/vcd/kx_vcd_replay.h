@@ -70,6 +70,18 @@ class TKxVcdReplay {
   // it reaches outside any section. passed[i] is set for each one it goes
   // past: that part started inside a section and is read by this run.
   void WatchParts(const std::vector<uint64_t>* starts, std::size_t next, std::atomic<bool>* passed);
+  // The run's histories hold what the input from file offset `origin` on
+  // gave, and the run is expected to end at offset `end`: the chunks its
+  // histories open near there are sized for what is left (TKxDumpControl::
+  // ExpectRest). Without it chunks grow as they always do: a load on one
+  // thread does not tell it, where a dump of many signals is sealed at
+  // the end (which packs that room away, and the heap's chunk lists with
+  // it), and less room would leave it unsealed, holding more; nor does
+  // reading on in a growing dump.
+  void ExpectInput(uint64_t origin, uint64_t end) {
+    input_origin_ = origin;
+    input_end_ = end;
+  }
   // The time and dump mode a run in place takes over from the runs before.
   void ContinueFrom(uint64_t now, int dump_mode) {
     now_ = now;
@@ -109,6 +121,8 @@ class TKxVcdReplay {
   using FastTarget = TKxVcdParser::FastTarget;
   using FastKind = TKxVcdParser::FastKind;
 
+  // Tells the control what is left of the input, every so often.
+  void NoteInputLeft();
   bool SetTime(std::string_view digits);
   void NoteMark(uint64_t time) {
     if (first_known_) return;
@@ -171,6 +185,12 @@ class TKxVcdReplay {
   const std::vector<uint64_t>* starts_ = nullptr;
   std::size_t next_part_ = 0;
   std::atomic<bool>* passed_ = nullptr;
+
+  // ExpectInput; input_end_ 0: not known. The offset of the next
+  // NoteInputLeft.
+  uint64_t input_origin_ = 0;
+  uint64_t input_end_ = 0;
+  uint64_t next_note_ = 0;
 
   TEnd end_ = TEnd::kNone;
   bool pending_ = false;

@@ -39,10 +39,12 @@ class TKxVcdScanner {
   // Context lines are shown up to this many characters; a line may be
   // 100 kB long, and every error on it would show it whole three times.
   static constexpr std::size_t kMaxContextChars = 1024;
-  // Half a megabyte: a block stays in the core's cache from the read that
-  // fills it (the copy out of the page cache then writes cached memory) to
-  // the parse, where larger blocks were measured slower.
-  static constexpr std::size_t kDefaultBlockBytes = std::size_t{512} << 10;
+  // A block stays in the core's cache from the read that fills it (the
+  // copy out of the page cache then writes cached memory) to the parse,
+  // where larger blocks were measured slower; 128 kB read as fast as 512 kB
+  // on one thread and on eight, and a load in parts holds a block for
+  // every part while it reads.
+  static constexpr std::size_t kDefaultBlockBytes = std::size_t{128} << 10;
 
   // block_bytes: size of one read; at least kMaxLineBytes is used.
   explicit TKxVcdScanner(std::size_t block_bytes = kDefaultBlockBytes);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/history/kx_dump_buffer.h"
+#include "kernel/history/kx_dump_rest.h"
 #include "tests/kernel/history/dump_walk_model.h"
 
 using namespace Kelvox;
@@ -693,6 +694,45 @@ TEST(HistoryChunks, BitsThatGoUnknownNowAndThenFillTheirChunks) {
       const std::size_t needed = r.buffer->StreamBits() / 8 + r.buffer->CheckpointBytes();
       EXPECT_LE(r.buffer->CapacityBytes(), 2 * needed + 8192) << context;
       ExpectAllLookupsMatch(r, rng, t + 10, context);
+    }
+  }
+}
+
+// A history told how much of its input is left opens its last chunks for
+// what it takes in until the end, so that little room stays open where
+// the recording stops (every part of a load in parts stops so): a chunk
+// series that shrinks toward the end reads back as any other, and once the
+// expectation is forgotten the chunks grow as before (reading on in a
+// dump that is still being written).
+TEST(HistoryChunks, ChunksOpenedNearTheEndFitTheRest) {
+  std::mt19937_64 rng(4242);
+  constexpr int kRecords = 20000;
+  for (const TShape& shape : kShapes) {
+    for (const bool expect : {false, true}) {
+      TKxDumpStore store;
+      TRecorded r(shape, &store);
+      uint64_t t = 10;
+      // A record for every 100 bytes of an input of kRecords records, told
+      // every 64 records, as a reader tells it once a block.
+      for (int i = 0; i < kRecords; ++i) {
+        if (expect && i % 64 == 0) DumpExpectRest(100u * static_cast<uint64_t>(i), 100u * (kRecords - i));
+        r.Add(t += 1 + rng() % 4, rng, 20);
+      }
+      const std::string context = std::string(shape.name) + (expect ? ", told the rest" : ", not told");
+      // The last chunk, half empty on average, against what a record takes:
+      // a sixteenth of the history untold, the last block's records told.
+      const std::size_t last = r.buffer->ChunkBytes(r.buffer->Chunks() - 1);
+      const std::size_t record = r.buffer->StreamBits() / 8 / r.buffer->Count() + 1;
+      if (!expect) {
+        EXPECT_GE(last, std::size_t{4096}) << context;
+        continue;
+      }
+      EXPECT_LE(last, std::max<std::size_t>(512, 256 * record)) << context;
+      ExpectAllLookupsMatch(r, rng, t + 10, context);
+      DumpForgetRest();
+      for (int i = 0; i < kRecords; ++i) r.Add(t += 1 + rng() % 4, rng, 20);
+      EXPECT_GE(r.buffer->ChunkBytes(r.buffer->Chunks() - 1), std::size_t{4096}) << context << ", then forgotten";
+      ExpectAllLookupsMatch(r, rng, t + 10, context + ", then forgotten");
     }
   }
 }
