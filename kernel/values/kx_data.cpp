@@ -190,7 +190,8 @@ void TKxData::BecomeDouble() {
 }
 
 void TKxData::Reshape(uint32_t typeWord, uint32_t width) {
-  typeWord &= ~(kDataDimensionMask | kDataAscending);
+  // Whether a process list is kept for the value is not the new shape's.
+  typeWord = (typeWord & ~(kDataDimensionMask | kDataAscending | kDataAttached)) | (type & kDataAttached);
   if (typeWord & kDataTemporary) {
     if ((type & kDataTemporary) && MwWordCount(width == 0 ? 32 : width) <= layout_.heap.capacity) {
       type = typeWord;

@@ -21,6 +21,7 @@ namespace Kelvox {
 
 class TKxVar;
 class TKxProcessBase;
+class TKxSimData;
 class TKxPlaneSet;
 
 // ---- Type word ------------------------------------------------------------
@@ -31,6 +32,7 @@ inline constexpr uint32_t kDataStatusMask = 0x00000BC0;     // cleared by Reset
 inline constexpr uint32_t kDataChangedMark = 0x00000200;    // in the changed-data list
 inline constexpr uint32_t kDataHistory = 0x00000400;        // the history records it
 inline constexpr uint32_t kDataPortLink = 0x00001000;       // a port-link process is attached
+inline constexpr uint32_t kDataAttached = 0x00008000;       // a process list in TKxAttached's table
 inline constexpr uint32_t kDataKindMask = 0x007F0000;
 inline constexpr uint32_t kDataWiredMask = 0x00070000;      // wired logic / strength bits
 inline constexpr uint32_t kDataVariableBit = 0x00200000;    // any variable kind
@@ -92,6 +94,10 @@ class TKxData {
   TKxData& operator=(const TKxData&) = delete;
 
   // ---- Attached processes: no-ops here, TKxSimData keeps them -------------
+  // The value as the simulator's storage (null here): cheaper than a
+  // dynamic_cast at every change, now that the simulator's values derive
+  // further.
+  virtual TKxSimData* SimData() { return nullptr; }
   virtual TKxProcessBase* AttachPortLink(TKxVar* variable);
   virtual TKxProcessBase* BitEvent(uint32_t eventMask, int highBit, int lowBit);
   virtual TKxProcessBase* WiredProcess();
@@ -281,7 +287,7 @@ class TKxData {
     } array;
   } layout_{};
 };
-static_assert(sizeof(void*) != 8 || sizeof(TKxData) == 32, "a value is 32 bytes before its process list");
+static_assert(sizeof(void*) != 8 || sizeof(TKxData) == 32, "a value is 32 bytes");
 
 inline uint32_t* TKxData::InPlacePlanes() {
   const bool plain_logic = (type & (kDataLogic | kDataTemporary | kDataDimensionMask)) == kDataLogic;
