@@ -59,7 +59,7 @@ void ShapeLikeSource(TKxVar* target, const TKxVar* source, const TKxVar* result)
     target->flags |= source->flags & kVarKindMask;
   }
   const uint32_t cls = result->data->type & kDataClassMask;
-  target->data = new TKxSimData(cls, cls & kDataLogic ? target->width : 0);
+  target->data = new TKxSimValue(cls, cls & kDataLogic ? target->width : 0);
 }
 
 TKxUpdateRecord* MakeRecord(const TKxVar* result, TKxVar* target) {

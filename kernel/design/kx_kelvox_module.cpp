@@ -287,18 +287,23 @@ void TKelvoxModule::ResetModules(TKxModule* start, int level) {
 }
 
 void TKelvoxModule::ClearTree() {
+  // Only the modules to delete are listed, children after their parents,
+  // and deleted from the end: a dump's million scopes go with their blocks
+  // and need no list of a million entries, which would peak above the
+  // load's own peak just to close the dump.
   std::vector<TKxModule*> doomed;
-  PostOrder(first_child, [&](TKxModule* m) {
-    if (!(m->flags & kModuleBus)) doomed.push_back(m);
+  bool any = false;
+  PreOrder(first_child, [&](TKxModule* m) {
+    any = true;
+    if (!(m->flags & kModuleBus) && !named_scopes.Holds(m)) doomed.push_back(m);
   });
-  for (TKxModule* m : doomed)
-    if (!named_scopes.Holds(m)) delete m;
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
   first_child = nullptr;
   ForgetLastChildren();
   // The scopes of a dump go with their blocks.
   named_scopes.Clear();
   under_construction = this;
-  if (!doomed.empty()) NotifyDesignCleared();
+  if (any) NotifyDesignCleared();
 }
 
 bool TKelvoxModule::ComputePrecision(int& out) {

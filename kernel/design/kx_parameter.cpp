@@ -161,7 +161,7 @@ TKxProcessBase* Connect(TKxVar* port, TKxVar* actual) {
     port->offset = Ascending(port) ? port->lsb : -port->lsb;
     const uint32_t cls = actual->data ? (actual->data->type & kDataClassMask) : kDataLogic;
     DropOwnedStorage(*port);
-    auto* storage = new TKxSimData(cls, cls & kDataLogic ? actual->width : 0);
+    auto* storage = new TKxSimValue(cls, cls & kDataLogic ? actual->width : 0);
     port->data = storage;
     port->flags |= kVarOwnsData;
     if (!declared) return new TKxProcessExpr(actual, port, 0);

@@ -133,7 +133,7 @@ void TKxVar::CopyValueFrom(TKxVar& other) {
   const std::size_t mark = pool.EvaluationMark();
   TKxVar* value = Evaluate(&other);
   TKxData* t = value->data;
-  data = new TKxSimData(t->Class(), width);
+  data = new TKxSimValue(t->Class(), width);
   if (t->IsLogic()) {
     ExtendPlanes(t->A(), t->B(), value->width, data->Width(), TKxExtend::kZero);
     data->SetPlanes(t->A(), t->B());
@@ -156,33 +156,33 @@ TKxVar::TKxVar(const char* name, unsigned kindFlags) {
   }
   switch (kindFlags & kVarKindMask) {
     case kVarKindWire:
-      data = new TKxSimData(kDataLogic, 1);
+      data = new TKxSimValue(kDataLogic, 1);
       break;
     case kVarKindEvent:
       flags |= kVarKindEvent;
-      data = new TKxSimData(kDataLogic | kKindEvent, 1);
+      data = new TKxSimValue(kDataLogic | kKindEvent, 1);
       break;
     case kVarKindInteger:
       flags |= kVarSigned | kVarKindInteger;
       width = 32;
-      data = new TKxSimData(kDataLogic | kKindVariable, 32);
+      data = new TKxSimValue(kDataLogic | kKindVariable, 32);
       data->Fill(4);
       break;
     case kVarKindTime:
       flags |= kVarKindTime;
       width = 64;
-      data = new TKxSimData(kDataLogic | kKindVariable, 64);
+      data = new TKxSimValue(kDataLogic | kKindVariable, 64);
       data->Fill(4);
       break;
     case kVarKindReal:
     case kVarKindRealtime:
       flags |= kindFlags & kVarKindMask;
       width = 64;
-      data = new TKxSimData(kDataDouble | kKindVariable, 64);
+      data = new TKxSimValue(kDataDouble | kKindVariable, 64);
       break;
     default:
       flags |= kVarKindReg;
-      data = new TKxSimData(kDataLogic | kKindVariable, 1);
+      data = new TKxSimValue(kDataLogic | kKindVariable, 1);
       break;
   }
   Register(false);
@@ -244,7 +244,7 @@ TKxVar& TKxVar::Declare(const char* text, uint32_t flagBits, uint32_t typeWord, 
     flags |= flagBits & ~kVarOwnsData;
   } else {
     flags |= flagBits;
-    storage = new TKxSimData(typeWord, bits);
+    storage = new TKxSimValue(typeWord, bits);
   }
   data = storage;
   if (text) {
@@ -546,8 +546,8 @@ void TKxVar::Trigger() {
   data->A()[0] = 1;
   data->B()[0] = 0;
   // Listeners see the new value against the previous one (edge tests).
-  if (auto* sim = dynamic_cast<TKxSimData*>(data)) {
-    const std::vector<TKxProcessBase*> listeners = sim->attached;
+  if (auto* sim = data->SimData()) {
+    const std::vector<TKxProcessBase*> listeners = sim->Attached();
     for (TKxProcessBase* p : listeners)
       if (p) p->ValueChanged(*data);
   }

@@ -122,7 +122,7 @@ void KeepPrevious(TKxData* d) {
 // Wakes what waits on a value: bit events test their bit first (their own
 // ValueChanged), any other attached process is scheduled directly.
 void WakeAttached(TKxSimData* d) {
-  const std::vector<TKxProcessBase*> attached = d->attached;
+  const std::vector<TKxProcessBase*> attached = d->Attached();
   for (TKxProcessBase* p : attached) p->ValueChanged(*d);
 }
 
@@ -180,7 +180,7 @@ bool NotifyChange(TKxData* value) {
   } else if (value->IsLogic() && !value->HasStrength()) {
     if (!LogicChanged(value)) return false;
   }
-  if (auto* sim_data = dynamic_cast<TKxSimData*>(value)) WakeAttached(sim_data);
+  if (auto* sim_data = value->SimData()) WakeAttached(sim_data);
   KeepPrevious(value);
   MarkDataChanged(value);
   return true;
@@ -188,9 +188,9 @@ bool NotifyChange(TKxData* value) {
 
 void WakeValueReaders(TKxData* value, const uint32_t* prevA, const uint32_t* prevB,
                       const TKxProcessBase* except) {
-  auto* sim = dynamic_cast<TKxSimData*>(value);
+  auto* sim = value ? value->SimData() : nullptr;
   if (!sim) return;
-  const std::vector<TKxProcessBase*> attached = sim->attached;
+  const std::vector<TKxProcessBase*> attached = sim->Attached();
   for (TKxProcessBase* p : attached) {
     if (p == except) continue;
     if ((p->flags & kProcessInternalKindMask) == kAttachedBitEvent) {

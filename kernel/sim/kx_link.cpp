@@ -51,8 +51,9 @@ bool LinkRange(TKxProcessBase* process, TKxVar* slice, uint32_t failureCode) {
 // A process linked twice to one value would only be woken twice for one
 // change; every start and every join links again, so it is added once.
 void AddOnce(TKxData* data, TKxProcessBase* process) {
-  if (auto* sim = dynamic_cast<TKxSimData*>(data)) {
-    if (std::find(sim->attached.begin(), sim->attached.end(), process) != sim->attached.end()) return;
+  if (auto* sim = data->SimData()) {
+    TKxAttached attached = sim->Attached();
+    if (std::find(attached.begin(), attached.end(), process) != attached.end()) return;
   }
   data->AddProcess(process);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
@@ -62,15 +63,13 @@ TKxData::TKxData(uint32_t typeWord, uint32_t width, int32_t firstBound, int32_t 
   const uint32_t words = MwWordCount(width);
   width_ = width;
   if (type & kDataTemporary) {
-    layout_.heap.block = new uint32_t[static_cast<std::size_t>(words) * 2];
-    layout_.heap.capacity = words;
+    NewHeapBlock(words);
     return;
   }
   if (type & kDataDimensionMask) {
-    layout_.array.elements = new TElementMap;
+    layout_.array.store = new TArrayStore;
     layout_.array.lower = std::min(firstBound, secondBound);
     layout_.array.upper = std::max(firstBound, secondBound);
-    layout_.array.indices = new std::vector<int32_t>;
     if (firstBound < secondBound)
       type |= kDataAscending;
     else
@@ -84,30 +83,43 @@ TKxData::TKxData(uint32_t typeWord, uint32_t width, int32_t firstBound, int32_t 
   if ((type & kDataLogic) && words >= 2) NewLogicBlock(words);
 }
 
-void TKxData::NewLogicBlock(uint32_t words) {
-  layout_.heap.block = NewBlock(words);
+// The head and the planes A and B in one allocation, the head first.
+void TKxData::NewHeapBlock(uint32_t words) {
+  void* raw = ::operator new(sizeof(THeapHead) + std::size_t{words} * 2 * sizeof(uint32_t));
+  THeapHead* head = new (raw) THeapHead;
+  layout_.heap.block = reinterpret_cast<uint32_t*>(head + 1);
   layout_.heap.capacity = words;
-  layout_.heap.upper.block = nullptr;
-  layout_.heap.upper.fill[0] = layout_.heap.upper.fill[1] = 0;
 }
 
-bool TKxData::UpperPending() const { return HasStatePlanes() && width_ > 32 && !layout_.heap.upper.block; }
+void TKxData::FreeHeapBlock() {
+  if (!layout_.heap.block) return;
+  THeapHead* head = Head();
+  delete[] head->upper;
+  head->~THeapHead();
+  ::operator delete(head);
+  layout_.heap.block = nullptr;
+}
+
+void TKxData::NewLogicBlock(uint32_t words) { NewHeapBlock(words); }
+
+bool TKxData::UpperPending() const { return HasStatePlanes() && width_ > 32 && !Head()->upper; }
 
 uint32_t* TKxData::UpperPlanes() {
   const uint32_t capacity = layout_.heap.capacity;
   uint32_t* upper = NewBlock(capacity);
   const uint32_t words = Words();
   const uint32_t mask = MwTopMask(width_);
-  FillPlane(upper, words, layout_.heap.upper.fill[0], mask);
-  FillPlane(upper + capacity, words, layout_.heap.upper.fill[1], mask);
-  layout_.heap.upper.block = upper;
+  THeapHead* head = Head();
+  FillPlane(upper, words, head->fill[0], mask);
+  FillPlane(upper + capacity, words, head->fill[1], mask);
+  head->upper = upper;
   return upper;
 }
 
 void TKxData::FillUpper(uint32_t s0, uint32_t s1) {
   if (UpperPending()) {
-    layout_.heap.upper.fill[0] = s0;
-    layout_.heap.upper.fill[1] = s1;
+    Head()->fill[0] = s0;
+    Head()->fill[1] = s1;
     return;
   }
   const uint32_t words = Words();
@@ -118,31 +130,25 @@ void TKxData::FillUpper(uint32_t s0, uint32_t s1) {
 
 TKxData::~TKxData() { ReleaseStorage(); }
 
+// Leaves the layout all zeros, so that whatever the value becomes next
+// finds no stale pointer in it.
 void TKxData::ReleaseStorage() {
   if (type & kDataTemporary) {
-    delete[] layout_.heap.block;
-    layout_.heap.block = nullptr;
-    return;
-  }
-  if (type & kDataDimensionMask) {
-    if (layout_.array.elements) {
-      for (auto& [index, element] : *layout_.array.elements) delete element;
-      delete layout_.array.elements;
+    FreeHeapBlock();
+  } else if (type & kDataDimensionMask) {
+    if (TArrayStore* store = layout_.array.store) {
+      for (auto& [index, element] : store->elements) delete element;
+      delete store;
     }
-    delete layout_.array.indices;
-    layout_.array.elements = nullptr;
-    layout_.array.indices = nullptr;
-    return;
+  } else if (type & kDataLogic) {
+    if (width_ > 32) ReleaseLogicBlock();
+  } else if (HoldsExtended()) {
+    delete[] layout_.extended;
   }
-  if ((type & kDataLogic) && width_ > 32) ReleaseLogicBlock();
+  layout_ = Layout{};
 }
 
-void TKxData::ReleaseLogicBlock() {
-  delete[] layout_.heap.block;
-  delete[] layout_.heap.upper.block;
-  layout_.heap.block = nullptr;
-  layout_.heap.upper.block = nullptr;
-}
+void TKxData::ReleaseLogicBlock() { FreeHeapBlock(); }
 
 void TKxData::Resize(uint32_t width) {
   if (type & kDataTemporary) {
@@ -184,7 +190,8 @@ void TKxData::BecomeDouble() {
 }
 
 void TKxData::Reshape(uint32_t typeWord, uint32_t width) {
-  typeWord &= ~(kDataDimensionMask | kDataAscending);
+  // Whether a process list is kept for the value is not the new shape's.
+  typeWord = (typeWord & ~(kDataDimensionMask | kDataAscending | kDataAttached)) | (type & kDataAttached);
   if (typeWord & kDataTemporary) {
     if ((type & kDataTemporary) && MwWordCount(width == 0 ? 32 : width) <= layout_.heap.capacity) {
       type = typeWord;
@@ -193,9 +200,7 @@ void TKxData::Reshape(uint32_t typeWord, uint32_t width) {
     }
     ReleaseStorage();
     type = typeWord;
-    const uint32_t words = MwWordCount(width == 0 ? 32 : width);
-    layout_.heap.block = new uint32_t[static_cast<std::size_t>(words) * 2];
-    layout_.heap.capacity = words;
+    NewHeapBlock(MwWordCount(width == 0 ? 32 : width));
     width_ = width == 0 ? 32 : width;
     return;
   }
@@ -247,7 +252,7 @@ void TKxData::InitialLogic(uint32_t a, uint32_t b, uint32_t s0, uint32_t s1) {
 }
 
 void TKxData::ResetArray() {
-  TElementMap& elements = *layout_.array.elements;
+  TElementMap& elements = layout_.array.store->elements;
   const bool multi = (type & kDataDimensionMask) >= 2;
   TKxData* kept = nullptr;
   for (auto& [index, element] : elements) {
@@ -264,7 +269,7 @@ void TKxData::ResetArray() {
     delete element;
   }
   elements.clear();
-  layout_.array.indices->clear();
+  layout_.array.store->indices.clear();
   if (kept) elements.emplace(0, kept);
 }
 
@@ -308,7 +313,7 @@ unsigned TKxData::GetBitStrengthCode(uint32_t i) const {
   if (i >= width_) return 0;
   const uint32_t shift = i & 31;
   if (UpperPending()) {
-    const uint32_t* fill = layout_.heap.upper.fill;
+    const uint32_t* fill = Head()->fill;
     return ((fill[0] >> shift) & 1u) | (((fill[1] >> shift) & 1u) << 1);
   }
   const uint32_t* s0 = S0();
@@ -395,8 +400,8 @@ bool TKxData::CopyPlanes(const TKxData& other) {
 // and copied as planes, S0 and S1 as the words.
 bool TKxData::CopyPendingPlanes(const TKxData& other) {
   const std::size_t bytes = std::size_t{Words()} * sizeof(uint32_t);
-  uint32_t* fill = layout_.heap.upper.fill;
-  const uint32_t* from = other.layout_.heap.upper.fill;
+  uint32_t* fill = Head()->fill;
+  const uint32_t* from = other.Head()->fill;
   const bool differ = fill[0] != from[0] || fill[1] != from[1] || std::memcmp(A(), other.A(), bytes) != 0 ||
                       std::memcmp(B(), other.B(), bytes) != 0;
   if (!differ) return false;
@@ -431,11 +436,13 @@ double TKxData::RealSlot(int slot) const {
 }
 
 long double TKxData::ExtendedSlot(int slot) const {
-  if (!(type & kDataExtended) || (type & (kDataLogic | kDataTemporary | kDataDimensionMask)))
-    return static_cast<long double>(RealSlot(slot));
-  long double value;
-  std::memcpy(&value, layout_.extended_slot[slot & 1], sizeof value);
-  return value;
+  if (!HoldsExtended()) return static_cast<long double>(RealSlot(slot));
+  return layout_.extended ? layout_.extended[slot & 1] : 0.0L;
+}
+
+long double* TKxData::ExtendedSlots() {
+  if (!layout_.extended) layout_.extended = new long double[2]{};
+  return layout_.extended;
 }
 
 void TKxData::SetRealSlot(int slot, long double value) {
@@ -445,12 +452,12 @@ void TKxData::SetRealSlot(int slot, long double value) {
   else if (type & kDataDouble)
     layout_.double_slot[slot & 1] = static_cast<double>(value);
   else if (type & kDataExtended)
-    std::memcpy(layout_.extended_slot[slot & 1], &value, sizeof value);
+    ExtendedSlots()[slot & 1] = value;
 }
 
 long double TKxData::TemporaryReal() const {
   if (!(type & kDataTemporary)) return ExtendedSlot(0);
-  const unsigned char* slot = layout_.heap.real;
+  const unsigned char* slot = Head()->real;
   if (type & kDataSingle) {
     float f;
     std::memcpy(&f, slot, sizeof f);
@@ -468,7 +475,7 @@ long double TKxData::TemporaryReal() const {
 
 void TKxData::SetTemporaryReal(long double value) {
   if (!(type & kDataTemporary)) return;
-  unsigned char* slot = layout_.heap.real;
+  unsigned char* slot = Head()->real;
   if (type & kDataSingle) {
     const float f = static_cast<float>(value);
     std::memcpy(slot, &f, sizeof f);

@@ -21,6 +21,7 @@ namespace Kelvox {
 
 class TKxVar;
 class TKxProcessBase;
+class TKxSimData;
 class TKxPlaneSet;
 
 // ---- Type word ------------------------------------------------------------
@@ -31,6 +32,7 @@ inline constexpr uint32_t kDataStatusMask = 0x00000BC0;     // cleared by Reset
 inline constexpr uint32_t kDataChangedMark = 0x00000200;    // in the changed-data list
 inline constexpr uint32_t kDataHistory = 0x00000400;        // the history records it
 inline constexpr uint32_t kDataPortLink = 0x00001000;       // a port-link process is attached
+inline constexpr uint32_t kDataAttached = 0x00008000;       // a process list in TKxAttached's table
 inline constexpr uint32_t kDataKindMask = 0x007F0000;
 inline constexpr uint32_t kDataWiredMask = 0x00070000;      // wired logic / strength bits
 inline constexpr uint32_t kDataVariableBit = 0x00200000;    // any variable kind
@@ -92,6 +94,10 @@ class TKxData {
   TKxData& operator=(const TKxData&) = delete;
 
   // ---- Attached processes: no-ops here, TKxSimData keeps them -------------
+  // The value as the simulator's storage (null here): cheaper than a
+  // dynamic_cast at every change, now that the simulator's values derive
+  // further.
+  virtual TKxSimData* SimData() { return nullptr; }
   virtual TKxProcessBase* AttachPortLink(TKxVar* variable);
   virtual TKxProcessBase* BitEvent(uint32_t eventMask, int highBit, int lowBit);
   virtual TKxProcessBase* WiredProcess();
@@ -191,10 +197,12 @@ class TKxData {
   uint32_t FromLiteral(std::string_view text, bool keepNegative);
 
   // ---- Arrays ---------------------------------------------------------------
-  TElementMap* Elements() { return IsArray() ? layout_.array.elements : nullptr; }
+  TElementMap* Elements() { return IsArray() && layout_.array.store ? &layout_.array.store->elements : nullptr; }
   int32_t LowerBound() const { return IsArray() ? layout_.array.lower : 0; }
   int32_t UpperBound() const { return IsArray() ? layout_.array.upper : 0; }
-  std::vector<int32_t>* ArrayIndices() { return IsArray() ? layout_.array.indices : nullptr; }
+  std::vector<int32_t>* ArrayIndices() {
+    return IsArray() && layout_.array.store ? &layout_.array.store->indices : nullptr;
+  }
 
   // Type word: class, kind, status flags (see the constants above).
   uint32_t type = 0;
@@ -225,40 +233,61 @@ class TKxData {
   void ResetArray();
   void InitialLogic(uint32_t a, uint32_t b, uint32_t s0, uint32_t s1);
 
+  // What a wide logic vector or a temporary keeps in front of its planes,
+  // in the same block: the few bytes only such values need stay out of
+  // every value object (a dump has millions of single bits).
+  struct THeapHead {
+    // S0 and S1 of a wide logic vector: a block of 2 planes of `capacity`
+    // words, made when something first asks for them. A dump's values are
+    // written as A and B with a uniform S0 and S1 (strong drive, or the
+    // initial value), so until then the two fill words stand for every
+    // word of those planes.
+    uint32_t* upper = nullptr;
+    uint32_t fill[2] = {0, 0};
+    // A temporary's real result slot.
+    unsigned char real[sizeof(long double)] = {};
+  };
+  // An array's elements by index and the indices in use.
+  struct TArrayStore {
+    TElementMap elements;
+    std::vector<int32_t> indices;
+  };
+
+  THeapHead* Head() { return reinterpret_cast<THeapHead*>(layout_.heap.block) - 1; }
+  const THeapHead* Head() const { return reinterpret_cast<const THeapHead*>(layout_.heap.block) - 1; }
+  // An extended real (the class bits read as RealSlot reads them).
+  bool HoldsExtended() const {
+    return (type & (kDataLogic | kDataTemporary | kDataDimensionMask | kDataSingle | kDataDouble)) == 0 &&
+           (type & kDataExtended) != 0;
+  }
+  // The two slots of an extended real, made on first write.
+  long double* ExtendedSlots();
+  void NewHeapBlock(uint32_t words);
+  void FreeHeapBlock();
+
   uint32_t width_ = 0;
   union Layout {
     // Logic vector of at most 32 bits: A, B, S0, S1 in place.
     uint32_t word[4];
-    // Logic vector above 32 bits: A and B in one block of 2 planes of
-    // `capacity` words each, S0 and S1 in a second such block made when
-    // something first asks for them. A dump's values are written as A and
-    // B with a uniform S0 and S1 (strong drive, or the initial value), so
-    // until then the two fill words stand for every word of those planes.
-    // Temporaries: A at block, B at block + capacity, and the real result
-    // slot.
+    // Logic vector above 32 bits and temporaries: A at block, B at block +
+    // capacity, the block's head (THeapHead) just before A.
     struct {
       uint32_t* block;
       uint32_t capacity;
       uint32_t spare;
-      union {
-        unsigned char real[sizeof(long double)];
-        struct {
-          uint32_t* block;
-          uint32_t fill[2];
-        } upper;
-      };
     } heap;
     float single_slot[2];
     double double_slot[2];
-    unsigned char extended_slot[2][sizeof(long double)];
+    // Extended reals: value and previous value in a block of their own.
+    long double* extended;
     struct {
-      TElementMap* elements;
+      TArrayStore* store;
       int32_t lower;
       int32_t upper;
-      std::vector<int32_t>* indices;
     } array;
   } layout_{};
 };
+static_assert(sizeof(void*) != 8 || sizeof(TKxData) == 32, "a value is 32 bytes");
 
 inline uint32_t* TKxData::InPlacePlanes() {
   const bool plain_logic = (type & (kDataLogic | kDataTemporary | kDataDimensionMask)) == kDataLogic;
@@ -270,7 +299,7 @@ inline uint32_t* TKxData::PlanePtr(int plane) {
   if (!(type & kDataLogic) || (type & kDataDimensionMask)) return nullptr;
   if (width_ <= 32) return &layout_.word[plane];
   if (plane < 2) return layout_.heap.block + plane * layout_.heap.capacity;
-  uint32_t* upper = layout_.heap.upper.block;
+  uint32_t* upper = Head()->upper;
   if (!upper) [[unlikely]]
     upper = UpperPlanes();
   return upper + (plane - 2) * layout_.heap.capacity;

@@ -90,7 +90,7 @@ uint32_t TKxData::FromLiteral(std::string_view text, bool keepNegative) {
   ScanLiteral(text, literal);
   if (literal.kind == kKxLiteralReal) {
     BecomeDouble();
-    type = kDataDouble;
+    type = kDataDouble | (type & kDataAttached);
     layout_.double_slot[0] = LiteralReal(literal);
     layout_.double_slot[1] = 0.0;
     return kLiteralFlagReal;
@@ -103,7 +103,7 @@ uint32_t TKxData::FromLiteral(std::string_view text, bool keepNegative) {
   const bool keepValue = literal.kind == kKxLiteralString && literal.digits.empty() && (type & kDataLogic) &&
                          !(type & (kDataTemporary | kDataDimensionMask)) && width_ > 0;
   BecomeLogic();
-  type = kDataLogic;
+  type = kDataLogic | (type & kDataAttached);
   if (keepValue) return kLiteralFlagString;
   const uint32_t width = LiteralValueWidth(literal);
   Resize(width);

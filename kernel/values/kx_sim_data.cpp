@@ -1,6 +1,7 @@
 #include "kernel/values/kx_sim_data.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "kernel/kx_exception.h"
 #include "kernel/kx_output.h"
@@ -18,8 +19,47 @@ void ReportWiredFault(uint32_t code) { ReportFault(code, "fault in wired-logic d
 
 uint32_t ProcessClass(const TKxProcessBase* p) { return p->flags & kProcessInternalKindMask; }
 
+// Never destroyed: values may outlive every static at exit. A map's nodes
+// stay where they are as it grows, so a handle's list does too.
+std::unordered_map<const TKxSimData*, TKxAttached::TList>& ListTable() {
+  static auto* table = new std::unordered_map<const TKxSimData*, TKxAttached::TList>;
+  return *table;
+}
+
 
 }  // namespace
+
+void TKxAttached::push_back(TKxProcessBase* process) {
+  if (!list_) {
+    list_ = &owner_.MakeList();
+    owner_.type |= kDataAttached;
+  }
+  list_->push_back(process);
+}
+
+TKxAttached::TList TKxAttached::Take() {
+  if (!list_) return TList();
+  TList taken = std::move(*list_);
+  owner_.DropList();
+  owner_.type &= ~kDataAttached;
+  list_ = nullptr;
+  return taken;
+}
+
+TKxAttached::TList* TKxSimData::FindList() {
+  auto& table = ListTable();
+  const auto it = table.find(this);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+TKxAttached::TList& TKxSimData::MakeList() { return ListTable()[this]; }
+
+void TKxSimData::DropList() { ListTable().erase(this); }
+
+TKxAttached::TList& TKxSimValue::MakeList() {
+  if (!list_) list_ = std::make_unique<TKxAttached::TList>();
+  return *list_;
+}
 
 TKxSimData::TKxSimData(uint32_t typeWord, uint32_t width, int /*tag*/) : TKxData(typeWord, width) { Reset(); }
 
@@ -28,9 +68,14 @@ TKxSimData::TKxSimData(uint32_t typeWord, uint32_t width, int /*tag*/) : TKxData
 // pointing at freed variables. Only processes the running simulator still
 // keeps are deleted, so none is deleted twice; the others (processes of a
 // design, which may be gone already) are not even looked at.
-TKxSimData::~TKxSimData() {
+TKxSimData::~TKxSimData() { ReleaseProcesses(); }
+
+// The list goes whatever happens: a value made later at this address must
+// not find it. A TKxSimValue releases its own before its list is gone, and
+// this one then finds none.
+void TKxSimData::ReleaseProcesses() {
+  const std::vector<TKxProcessBase*> held = Attached().Take();
   if (!gKxSim) return;
-  const std::vector<TKxProcessBase*> held = attached.Take();
   for (TKxProcessBase* p : held) {
     if (!gKxSim->dynamic_processes.count(p)) continue;
     const uint32_t cls = ProcessClass(p);
@@ -39,6 +84,7 @@ TKxSimData::~TKxSimData() {
 }
 
 TKxProcessBase* TKxSimData::AttachPortLink(TKxVar* variable) {
+  TKxAttached attached = Attached();
   if (type & kDataPortLink) {
     for (TKxProcessBase* p : attached) {
       if (ProcessClass(p) != kAttachedPortLink) continue;
@@ -62,6 +108,7 @@ TKxProcessBase* TKxSimData::AttachPortLink(TKxVar* variable) {
 }
 
 TKxProcessBase* TKxSimData::BitEvent(uint32_t eventMask, int highBit, int lowBit) {
+  TKxAttached attached = Attached();
   for (TKxProcessBase* p : attached) {
     if (ProcessClass(p) != kAttachedBitEvent) continue;
     auto* event = dynamic_cast<TKxProcessBitEvent*>(p);
@@ -84,6 +131,7 @@ TKxProcessBase* TKxSimData::BitEvent(uint32_t eventMask, int highBit, int lowBit
 }
 
 TKxProcessBase* TKxSimData::WiredProcess() {
+  TKxAttached attached = Attached();
   for (TKxProcessBase* p : attached)
     if (ProcessClass(p) == kAttachedWired) return p;
   return nullptr;
@@ -95,18 +143,18 @@ void TKxSimData::CreateWiredProcess(TKxVar* variable) {
     return;
   }
   auto* wired = new TKxProcessWired(variable);
-  attached.push_back(wired);
+  Attached().push_back(wired);
   if (gKxSim) gKxSim->dynamic_processes.insert(wired);
 }
 
-void TKxSimData::AddProcess(TKxProcessBase* process) { attached.push_back(process); }
+void TKxSimData::AddProcess(TKxProcessBase* process) { Attached().push_back(process); }
 
 void TKxSimData::AddDriver(TKxProcessBase* driver) {
   if (HasStrength()) {
     if (auto* wired = dynamic_cast<TKxProcessWired*>(WiredProcess())) wired->drivers.push_back(driver);
     return;
   }
-  attached.push_back(driver);
+  Attached().push_back(driver);
 }
 
 void TKxSimData::RemoveProcess(TKxProcessBase* entry) {
@@ -120,11 +168,13 @@ void TKxSimData::RemoveProcess(TKxProcessBase* entry) {
     wired->RemoveDriver(entry);
     return;
   }
+  TKxAttached attached = Attached();
   auto it = std::find(attached.begin(), attached.end(), entry);
   if (it != attached.end()) attached.erase(it);
 }
 
 bool TKxSimData::Detach(TKxProcessBase* process) {
+  TKxAttached attached = Attached();
   for (auto it = attached.begin(); it != attached.end(); ++it) {
     if (*it == process) {
       attached.erase(it);

@@ -26,14 +26,21 @@ inline constexpr uint32_t kEventFalling = 0x4000;
 inline constexpr uint32_t kEventRange = 0x8000;
 inline constexpr uint32_t kEventMaskAll = 0xE000;
 
-// The processes attached to a value: a list made when the first one comes.
-// A dump's values have none, and a million empty lists would cost a
-// million times what a pointer does.
+class TKxSimData;
+
+// The processes attached to a value. A value that the simulator makes
+// (TKxSimValue) keeps its list's pointer in itself; a dump's values, of
+// which there are millions and which have none, keep a list in a table
+// beside them by their address should a process come. A value with a list
+// says so in its type word (kDataAttached), so a value without one never
+// looks for it. A handle for one walk or change: it finds the list once.
 class TKxAttached {
  public:
   using TList = std::vector<TKxProcessBase*>;
   using iterator = TList::iterator;
   using const_iterator = TList::const_iterator;
+
+  inline explicit TKxAttached(TKxSimData& owner);
 
   iterator begin() { return list_ ? list_->begin() : None().begin(); }
   iterator end() { return list_ ? list_->end() : None().end(); }
@@ -42,19 +49,12 @@ class TKxAttached {
   bool empty() const { return !list_ || list_->empty(); }
   std::size_t size() const { return list_ ? list_->size() : 0; }
   TKxProcessBase* back() const { return list_->back(); }
-  void push_back(TKxProcessBase* process) {
-    if (!list_) list_ = std::make_unique<TList>();
-    list_->push_back(process);
-  }
+  void push_back(TKxProcessBase* process);
   iterator erase(iterator at) { return list_->erase(at); }
   // A copy, for a walk during which processes may come and go.
   operator TList() const { return list_ ? *list_ : TList(); }
-  // Every process, the list left empty.
-  TList Take() {
-    TList taken = list_ ? std::move(*list_) : TList();
-    list_.reset();
-    return taken;
-  }
+  // Every process, the list gone.
+  TList Take();
 
  private:
   static TList& None() {
@@ -62,7 +62,8 @@ class TKxAttached {
     return none;
   }
 
-  std::unique_ptr<TList> list_;
+  TKxSimData& owner_;
+  TList* list_;
 };
 
 class TKxSimData : public TKxData {
@@ -71,6 +72,7 @@ class TKxSimData : public TKxData {
   // z, variables x, events 0, reals 0.0. The tag is not used.
   TKxSimData(uint32_t typeWord, uint32_t width, int tag = 0);
   ~TKxSimData() override;
+  TKxSimData* SimData() override { return this; }
 
   // The port-link process (created on the first call, the variable joining
   // it on later calls).
@@ -94,8 +96,38 @@ class TKxSimData : public TKxData {
   const uint32_t* PreviousA() const { return HasStrength() ? nullptr : S0(); }
   const uint32_t* PreviousB() const { return HasStrength() ? nullptr : S1(); }
 
-  TKxAttached attached;
+  TKxAttached Attached() { return TKxAttached(*this); }
+
+ protected:
+  friend class TKxAttached;
+  // Where the list is: in the table beside the values here.
+  virtual TKxAttached::TList* FindList();
+  virtual TKxAttached::TList& MakeList();
+  virtual void DropList();
+  // Deletes the bit-event, port-link and wired processes made for the
+  // value; the list is gone afterwards.
+  void ReleaseProcesses();
 };
+static_assert(sizeof(void*) != 8 || sizeof(TKxSimData) == sizeof(TKxData), "no process list in a dump's value");
+
+// A value the simulator makes: the processes waiting on it are looked up
+// at every change, so it keeps its list's pointer in itself.
+class TKxSimValue : public TKxSimData {
+ public:
+  using TKxSimData::TKxSimData;
+  ~TKxSimValue() override { ReleaseProcesses(); }
+
+ protected:
+  TKxAttached::TList* FindList() override { return list_.get(); }
+  TKxAttached::TList& MakeList() override;
+  void DropList() override { list_.reset(); }
+
+ private:
+  std::unique_ptr<TKxAttached::TList> list_;
+};
+
+inline TKxAttached::TKxAttached(TKxSimData& owner)
+    : owner_(owner), list_((owner.type & kDataAttached) ? owner.FindList() : nullptr) {}
 
 // 1 rising, -1 falling, 0 no edge, from the previous and current state of
 // one bit (0 -> x and 0 -> z rise; x/z -> 0 fall; x <-> z no edge).

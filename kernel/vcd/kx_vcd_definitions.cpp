@@ -484,7 +484,7 @@ TKxVcdParser::Joined TKxVcdParser::JoinCode(int slot, TKxVar* variable, TKxDumpB
         shown->Width() != data->Width() || zero_width_.count(earlier))
       continue;
     // The watch marker and the other status bits say nothing of the shape.
-    if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory)) == 0) {
+    if (((shown->type ^ data->type) & ~(kDataStatusMask | kDataHistory | kDataAttached)) == 0) {
       variable->ShareStorage(*earlier);
       // Netlists declare a net in every scope its ports pass it through:
       // the value made for this one goes back to the blocks, and so does

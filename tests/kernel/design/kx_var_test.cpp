@@ -65,7 +65,10 @@ TEST_F(VarDeclTest, DeclaringOperations) {
     TKxVar v;
     c.declare(v);
     EXPECT_EQ(v.flags, c.flags);
-    EXPECT_EQ(v.data->type, c.type);
+    // Wired nets come with their wired process: the type word says a list
+    // is kept, which is no part of the declared shape.
+    EXPECT_EQ(v.data->type & ~kDataAttached, c.type);
+    EXPECT_EQ((v.data->type & kDataAttached) != 0, (c.type & kDataWiredMask) != 0);
     EXPECT_EQ(v.width, c.width);
     if (c.value) {
       EXPECT_EQ(Bits(v), c.value);

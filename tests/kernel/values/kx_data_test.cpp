@@ -296,6 +296,40 @@ TEST_F(DataValueTest, RealPrecisionsKeepTheirSlots) {
   EXPECT_EQ(ext.ExtendedSlot(0), 1.0L / 3);
 }
 
+// One object goes through every layout, as the pools reuse them: what a
+// layout left behind must not pass for the next one's pointers.
+TEST_F(DataValueTest, ReshapeThroughEveryLayoutKeepsEachOnesValue) {
+  TKxData d(kDataLogic, 8);
+  d.A()[0] = d.B()[0] = d.S0()[0] = d.S1()[0] = 0xFFFFFFFFu;
+  struct Step {
+    uint32_t type;
+    uint32_t width;
+  };
+  const Step steps[] = {{kDataExtended, 0},           {kDataLogic, 100},
+                        {kDataExtended, 0},           {kDataTemporary | kDataDouble, 64},
+                        {kDataExtended, 0},           {kDataDouble, 0},
+                        {kDataLogic | kKindReg, 40},  {kDataTemporary | kDataExtended, 8},
+                        {kDataLogic, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.type);
+    d.Reshape(step.type, step.width);
+    if (d.IsTemporary()) {
+      d.SetTemporaryReal(1.0L / 3);
+      const long double third = 1.0L / 3;
+      EXPECT_EQ(d.TemporaryReal(), (step.type & kDataDouble) ? static_cast<double>(third) : third);
+      EXPECT_NE(d.A(), nullptr);
+    } else if (d.IsReal()) {
+      EXPECT_EQ(d.ExtendedSlot(0), 0.0L);
+      d.SetRealSlot(1, 0.25L);
+      EXPECT_EQ(d.RealSlot(1), 0.25);
+    } else {
+      d.Reset();
+      EXPECT_EQ(d.GetBit(d.Width() - 1), (step.type & kKindReg) ? 2u : 3u);
+      EXPECT_EQ(d.GetBitStrengthCode(d.Width() - 1), (step.type & kKindReg) ? 2u : 3u);
+    }
+  }
+}
+
 TEST_F(DataValueTest, ArrayResetDropsElementsButKeepsIndexZeroOfInnerArrays) {
   TKxData one(kDataLogic | 1, 8, 7, 0);
   EXPECT_EQ(one.LowerBound(), 0);

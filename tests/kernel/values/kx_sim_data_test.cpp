@@ -34,9 +34,9 @@ struct TCounting : TKxProcessBase {
   void Schedule() override { ++scheduled; }
 };
 
-std::size_t CountClass(const TKxSimData& d, uint32_t cls) {
+std::size_t CountClass(TKxSimData& d, uint32_t cls) {
   std::size_t n = 0;
-  for (TKxProcessBase* p : d.attached) n += (p->flags & 7) == cls;
+  for (TKxProcessBase* p : d.Attached()) n += (p->flags & 7) == cls;
   return n;
 }
 
@@ -166,13 +166,13 @@ TEST_F(SimDataTest, DriversGoToTheWiredProcessOrTheList) {
   auto* worData = static_cast<TKxSimData*>(wor.data);
   wireData->AddDriver(&driver);
   worData->AddDriver(&driver);
-  EXPECT_EQ(wireData->attached.back(), &driver);
+  EXPECT_EQ(wireData->Attached().back(), &driver);
   auto* wired = static_cast<TKxProcessWired*>(worData->WiredProcess());
   EXPECT_EQ(wired->drivers, std::vector<TKxProcessBase*>{&driver});
-  EXPECT_EQ(worData->attached.size(), 1u);
+  EXPECT_EQ(worData->Attached().size(), 1u);
   wireData->RemoveProcess(&driver);
   worData->RemoveProcess(&driver);
-  EXPECT_TRUE(wireData->attached.empty());
+  EXPECT_TRUE(wireData->Attached().empty());
   EXPECT_TRUE(wired->drivers.empty());
   // Wired storage without its process: reported, nothing else happens.
   TKxSimData broken(kDataLogic | kKindWor, 1);
@@ -189,6 +189,32 @@ TEST_F(SimDataTest, DriversGoToTheWiredProcessOrTheList) {
 
 // The internal processes made for a value go with it (a reload must not
 // leave them behind); processes attached from outside are only forgotten.
+// A dump's value keeps its list beside it, found through a mark in its
+// type word; a simulator's value keeps it in itself. A new shape or literal
+// must keep the mark, and a value made where one with a list was must
+// start without one.
+TEST_F(SimDataTest, TheProcessListOutlivesNewShapesButNotTheValue) {
+  TCounting process;
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    for (int round = 0; round < 3; ++round) {
+      TKxSimData* d = own ? new TKxSimValue(kDataLogic | kKindReg, 1) : new TKxSimData(kDataLogic | kKindReg, 1);
+      EXPECT_TRUE(d->Attached().empty());
+      d->AddProcess(&process);
+      d->Reshape(kDataLogic | kKindReg, 100);
+      d->FromLiteral("2.5", false);
+      d->FromLiteral("8'hff", false);
+      d->Reset();
+      EXPECT_EQ(d->Attached().size(), 1u);
+      EXPECT_FALSE(d->Detach(&process));
+      EXPECT_TRUE(d->Attached().empty());
+      d->AddProcess(&process);
+      d->BitEvent(kEventRising, -1, -1);
+      delete d;
+    }
+  }
+}
+
 TEST_F(SimDataTest, DestroyingTheValueTakesItsOwnProcessesAlong) {
   TCounting listener;
   TKxProcessBase* event = nullptr;
