@@ -162,6 +162,7 @@ std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
   grid_->LayoutGrid();
   FillCursorChoosers();
   ShowCursorValues();
+  ShowRangeTexts();
   strip_->update();
   SyncScrollBar();
   UpdateButtons();
