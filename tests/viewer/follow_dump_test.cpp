@@ -3,6 +3,7 @@
 // where it showed the end, a dump written anew reloads keeping the page,
 // and the user's input while a read runs waits and is handed on.
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStatusBar>
@@ -137,6 +138,17 @@ TEST_F(FollowDumpTest, ALineStillBeingWrittenWaitsForItsEnd) {
   ASSERT_TRUE(window_->Host().HistoryTime(kTimeLast, last));
   EXPECT_EQ(last, 100u);
   EXPECT_NE(Value("top.data", 100), Value("top.data", 90));
+}
+
+// Opened while its writer is in the middle of a line, the dump looks cut:
+// once it goes on, it was not broken, and the error is no longer shown.
+TEST_F(FollowDumpTest, AnOpenedDumpThatGoesOnPastItsCutLineIsNoLongerAnError) {
+  const std::string path = WriteDump(kHeader + Changes(0, 100) + "#100\nb0000");
+  Show(path, {"top.data"});
+  EXPECT_EQ(window_->StatusPanel(2)->text(), " Error Reported");
+  Append(path, "1111 \"\n#120\n");
+  ASSERT_TRUE(WaitEnd(120));
+  EXPECT_EQ(window_->StatusPanel(2)->text(), " Ready");
 }
 
 TEST_F(FollowDumpTest, ADumpWrittenAnewReloadsKeepingThePage) {
