@@ -13,6 +13,8 @@
 #include "kernel/history/kx_dump.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_input_hold.h"
+#include "viewer/waveform/kx_range_fields.h"
+#include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 using namespace Kelvox;
@@ -154,7 +156,7 @@ TEST_F(FollowDumpTest, AnOpenedDumpThatGoesOnPastItsCutLineIsNoLongerAnError) {
 TEST_F(FollowDumpTest, ADumpWrittenAnewReloadsKeepingThePage) {
   const std::string path = WriteDump(kHeader + Changes(0, 100));
   Show(path, {"top.clk", "top.data"});
-  SetView(20, 60);
+  ASSERT_TRUE(window_->WaveformPage()->ShowTypedRange("20 ns", "60 ns"));
   // A new run: another date, a longer run.
   std::string header = kHeader;
   header.replace(header.find("run 1"), 5, "run 2");
@@ -175,6 +177,10 @@ TEST_F(FollowDumpTest, ADumpWrittenAnewReloadsKeepingThePage) {
   // Turned on again, it reloads.
   window_->ReloadWhenChangedAction()->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Loading() && !window_->Appending() && End() == 41u; }, 10000));
+  // The kept range is cut to the shorter run, and the range fields say so.
+  const TKxRangeFields* range = window_->WaveformPage()->RangeFields();
+  EXPECT_EQ(range->From()->text().toStdString(), std::to_string(View().ViewStart().Value()) + " ns");
+  EXPECT_EQ(range->To()->text().toStdString(), std::to_string(View().ViewEnd().Value()) + " ns");
 }
 
 TEST_F(FollowDumpTest, OptionsAreOnByDefaultAndKept) {
