@@ -15,6 +15,7 @@
 #include "kernel/vcd/kx_vcd_load_threads.h"
 #include "viewer/kx_console_page.h"
 #include "viewer/kx_main_window.h"
+#include "viewer/model/kx_run_state.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
 namespace Kelvox {
@@ -151,6 +152,7 @@ void TFormKelvoxDLL::FinishAppend(int result) {
   switch (follow_.AfterAppend(result, reload_when_changed_->isChecked(), QFileInfo::exists(current_dump_))) {
     case TKxFollowStep::kRefresh:
       waveform_->RefreshAfterAppend(follow_end_->isChecked());
+      if (StateAfterReadOn(state_) != state_) ShowState(StateAfterReadOn(state_));
       ++appends_shown_;
       break;
     case TKxFollowStep::kReload: ReloadVCDClick(); break;

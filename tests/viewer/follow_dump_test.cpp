@@ -3,6 +3,7 @@
 // where it showed the end, a dump written anew reloads keeping the page,
 // and the user's input while a read runs waits and is handed on.
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStatusBar>
@@ -12,6 +13,8 @@
 #include "kernel/history/kx_dump.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_input_hold.h"
+#include "viewer/waveform/kx_range_fields.h"
+#include "viewer/waveform/kx_waveform_page.h"
 #include "viewer/waveform/model/kx_time_math.h"
 
 using namespace Kelvox;
@@ -139,10 +142,21 @@ TEST_F(FollowDumpTest, ALineStillBeingWrittenWaitsForItsEnd) {
   EXPECT_NE(Value("top.data", 100), Value("top.data", 90));
 }
 
+// Opened while its writer is in the middle of a line, the dump looks cut:
+// once it goes on, it was not broken, and the error is no longer shown.
+TEST_F(FollowDumpTest, AnOpenedDumpThatGoesOnPastItsCutLineIsNoLongerAnError) {
+  const std::string path = WriteDump(kHeader + Changes(0, 100) + "#100\nb0000");
+  Show(path, {"top.data"});
+  EXPECT_EQ(window_->StatusPanel(2)->text(), " Error Reported");
+  Append(path, "1111 \"\n#120\n");
+  ASSERT_TRUE(WaitEnd(120));
+  EXPECT_EQ(window_->StatusPanel(2)->text(), " Ready");
+}
+
 TEST_F(FollowDumpTest, ADumpWrittenAnewReloadsKeepingThePage) {
   const std::string path = WriteDump(kHeader + Changes(0, 100));
   Show(path, {"top.clk", "top.data"});
-  SetView(20, 60);
+  ASSERT_TRUE(window_->WaveformPage()->ShowTypedRange("20 ns", "60 ns"));
   // A new run: another date, a longer run.
   std::string header = kHeader;
   header.replace(header.find("run 1"), 5, "run 2");
@@ -163,6 +177,10 @@ TEST_F(FollowDumpTest, ADumpWrittenAnewReloadsKeepingThePage) {
   // Turned on again, it reloads.
   window_->ReloadWhenChangedAction()->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Loading() && !window_->Appending() && End() == 41u; }, 10000));
+  // The kept range is cut to the shorter run, and the range fields say so.
+  const TKxRangeFields* range = window_->WaveformPage()->RangeFields();
+  EXPECT_EQ(range->From()->text().toStdString(), std::to_string(View().ViewStart().Value()) + " ns");
+  EXPECT_EQ(range->To()->text().toStdString(), std::to_string(View().ViewEnd().Value()) + " ns");
 }
 
 TEST_F(FollowDumpTest, OptionsAreOnByDefaultAndKept) {

@@ -5,12 +5,14 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTreeView>
 
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/kx_hierarchy_page.h"
 #include "viewer/model/kx_module_tree.h"
 #include "viewer/waveform/kx_cursor_choosers.h"
+#include "viewer/waveform/kx_range_fields.h"
 #include "viewer/waveform/kx_waveform_page.h"
 
 using namespace Kelvox;
@@ -100,6 +102,9 @@ TEST_F(WindowStartTest, TheExampleOpensWithItsRowsRangeAndCursors) {
   EXPECT_EQ(model.view.ViewEnd().Value(), 200u);
   EXPECT_TRUE(model.cursors[0].active);
   EXPECT_EQ(model.cursors[1].time.Value(), 95u);
+  // The range fields show the range asked for, not the dump's whole span.
+  EXPECT_EQ(window_->WaveformPage()->RangeFields()->From()->text(), "0 ns");
+  EXPECT_EQ(window_->WaveformPage()->RangeFields()->To()->text(), "200 ns");
 
   // A range the dump does not hold says so and leaves the full view.
   view.from = 5000;

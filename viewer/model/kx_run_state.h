@@ -34,4 +34,8 @@ struct TKxRunStateView {
 
 TKxRunStateView RunStateOf(unsigned flags);
 
+// A dump whose load broke off at a cut line was read on past it: its
+// writer was only in the middle of that line, the dump is not broken.
+inline unsigned StateAfterReadOn(unsigned flags) { return flags & ~kStateErrorReported; }
+
 }  // namespace Kelvox

@@ -147,6 +147,7 @@ std::vector<std::string> TKxWaveformPage::RestoreKeptPage(const TKxKeptPage& kep
   choosers_->Fill(model_.cursors.ChooserItems());
   for (int i = 0; i < 2; ++i) choosers_->Choose(i, kept.choices[i]);
   ShowCursorValues();
+  ShowRangeTexts();
   strip_->update();
   SyncScrollBar();
   UpdateButtons();
@@ -162,6 +163,7 @@ std::string TKxWaveformPage::ShowChosenView(const TKxViewChoice& choice) {
   grid_->LayoutGrid();
   FillCursorChoosers();
   ShowCursorValues();
+  ShowRangeTexts();
   strip_->update();
   SyncScrollBar();
   UpdateButtons();
