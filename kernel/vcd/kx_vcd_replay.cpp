@@ -259,6 +259,7 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
     SettleOwn(slot);
   else
     parser_.SettleLight(static_cast<std::size_t>(slot));
+  if (touch_) Touch(slot, TKxVcdParser::kTouchHistory);
   const TKxVcdParser& parser = parser_;
   const Slot& s = parser.slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
@@ -397,7 +398,9 @@ void TKxVcdReplay::FastChanges() {
           mark = control->MarkFor(now_);
           marked = true;
         }
-        ApplyBit<kApart>(slot, target, VcdDigitCode(c) & 3u, mark);
+        const unsigned bit = VcdDigitCode(c) & 3u;
+        ApplyBit<kApart>(slot, target, bit, mark);
+        if (!kApart && touch_) Touch(slot, static_cast<uint8_t>(TKxVcdParser::kTouchBit + bit));
         bits_pending = true;
         ++changes;
         lines += line_feeds;
@@ -437,6 +440,7 @@ void TKxVcdReplay::FastChanges() {
       marked = true;
     }
     if (ApplyFast<kApart>(slot, fast[static_cast<std::size_t>(slot)], value, mark)) {
+      if (!kApart && touch_) Touch(slot, TKxVcdParser::kTouchHistory);
       // Its record time noted with the bits'.
       bits_pending = true;
       ++changes;
@@ -471,6 +475,12 @@ inline void TKxVcdReplay::ApplyBit(int slot, FastTarget& target, unsigned value,
     control_->AppendBitMarkedTo(*ref.Buffer(), value, mark);
     return;
   }
+  if (!kApart && parser_.appending_) {
+    // Reading on: a light history the load filed becomes the object.
+    parser_.SettleLight(static_cast<std::size_t>(slot));
+    control_->AppendBitMarkedTo(*ref.Buffer(), value, mark);
+    return;
+  }
   TKxDumpLight light = ref.Light();
   if (light.Add(mark, value)) [[likely]] {
     ref = TKxDumpRef::Of(light);
@@ -481,6 +491,10 @@ inline void TKxVcdReplay::ApplyBit(int slot, FastTarget& target, unsigned value,
   ref = TKxDumpRef::Of(made);
   control_->AppendBitMarkedTo(*made, value, mark);
 }
+
+// A slot that a read on changed: its values are set at the end from what
+// the state says.
+void TKxVcdReplay::TouchFirst(int slot) { parser_.touched_.push_back(static_cast<uint32_t>(slot)); }
 
 // A change the fast targets do not take, through ApplyChange; false when it
 // is for none of the variables and parameters (an event), which NextToken
