@@ -114,6 +114,8 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
     }
     if (apart_)
       FastChanges<true>();
+    else if (touch_)
+      FastChanges<false, true>();
     else
       FastChanges<false>();
     if (end_ != TEnd::kNone) break;
@@ -259,7 +261,7 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
     SettleOwn(slot);
   else
     parser_.SettleLight(static_cast<std::size_t>(slot));
-  if (touch_) Touch(slot, TKxVcdParser::kTouchHistory);
+  if (touch_) Touch(touch_, slot, TKxVcdParser::kTouchHistory);
   const TKxVcdParser& parser = parser_;
   const Slot& s = parser.slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
@@ -342,7 +344,7 @@ inline TKxDumpRef& TKxVcdReplay::OwnRef(int slot) {
 // the changes written here are recorded at the reader's own time, and
 // anything that reads the simulator's (ApplyChange, messages) comes after
 // a catch-up.
-template <bool kApart>
+template <bool kApart, bool kTouch>
 void TKxVcdReplay::FastChanges() {
   using VcdChars::IsSpace;
   const TKxVcdCodeTable& codes = parser_.codes_;
@@ -350,6 +352,7 @@ void TKxVcdReplay::FastChanges() {
   // tables as far as the compiler knows, which would reload them.
   FastTarget* const fast = parser_.fast_.data();
   TKxDumpControl* const control = control_;
+  uint8_t* const touch = touch_;
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
   // The next watched part's start: where a line is first looked at for it.
@@ -400,7 +403,7 @@ void TKxVcdReplay::FastChanges() {
         }
         const unsigned bit = VcdDigitCode(c) & 3u;
         ApplyBit<kApart>(slot, target, bit, mark);
-        if (!kApart && touch_) Touch(slot, static_cast<uint8_t>(TKxVcdParser::kTouchBit + bit));
+        if constexpr (kTouch) Touch(touch, slot, static_cast<uint8_t>(TKxVcdParser::kTouchBit + bit));
         bits_pending = true;
         ++changes;
         lines += line_feeds;
@@ -440,7 +443,7 @@ void TKxVcdReplay::FastChanges() {
       marked = true;
     }
     if (ApplyFast<kApart>(slot, fast[static_cast<std::size_t>(slot)], value, mark)) {
-      if (!kApart && touch_) Touch(slot, TKxVcdParser::kTouchHistory);
+      if constexpr (kTouch) Touch(touch, slot, TKxVcdParser::kTouchHistory);
       // Its record time noted with the bits'.
       bits_pending = true;
       ++changes;

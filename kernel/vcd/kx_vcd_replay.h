@@ -126,7 +126,8 @@ class TKxVcdReplay {
   void WarnMismatch(int32_t member, bool real);
   void ApplyValueChange();
   void ApplyChange(int slot, std::string_view text, bool real);
-  template <bool kApart>
+  // kTouch: a read on, which notes the slots it changes (touch_).
+  template <bool kApart, bool kTouch = false>
   void FastChanges();
   template <bool kApart>
   void ApplyBit(int slot, FastTarget& target, unsigned value, uint64_t mark);
@@ -135,8 +136,8 @@ class TKxVcdReplay {
   template <bool kApart>
   bool ApplyWide(int slot, FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
-  void Touch(int slot, uint8_t state) {
-    uint8_t& now = touch_[static_cast<std::size_t>(slot)];
+  void Touch(uint8_t* states, int slot, uint8_t state) {
+    uint8_t& now = states[static_cast<std::size_t>(slot)];
     if (now == TKxVcdParser::kTouchNone) [[unlikely]]
       TouchFirst(slot);
     now = state;
