@@ -120,7 +120,8 @@ int TKxVcdParser::AppendLines() {
   if (!scanner_.Resume(path_.c_str(), resume_.offset, resume_.lines)) return kAppendReload;
   // The fast targets are those the load's end made: nothing in between
   // changed what a slot's history is but the light histories that the
-  // last reads on turned into objects (SettleLight, which set the target).
+  // last reads on recorded into or turned into objects, which set the
+  // target themselves (AppendToLight, SettleLight).
   WarmLastTouched();
   TKxVcdReplay run(*this, scanner_, history_, false);
   run.ContinueFrom(now_, dump_mode_);
@@ -166,14 +167,43 @@ int TKxVcdParser::AppendLines() {
 
 void TKxVcdParser::PrepareAppend() {
   // The load filed its histories: every member's is in the lookup table,
-  // a single bit's often as a light history, which becomes an object when
-  // a read on first changes it, not before (most signals of a gate-level
-  // dump change in few of the pieces read on, and a light history holds
-  // what one load of the longer file would hold).
+  // a single bit's often as a light history, which the reads on record
+  // into while its records fit one (AppendToLight), as one load of the
+  // longer file would: a dump of a million signals, most of which change
+  // a few times, holds a million light histories and few objects.
   PrepareFastTargets(true);
   touch_state_.assign(slots_.size(), kTouchNone);
   touched_.clear();
   last_touched_.clear();
+}
+
+void TKxVcdParser::AppendToLight(std::size_t slot, unsigned value, uint64_t mark) {
+  const int32_t head = First(slots_[slot], kVariables);
+  if (head < 0) return;
+  Member& first = members_[static_cast<std::size_t>(head)];
+  const TKxDumpRef filed = FiledRef(slot, first);
+  TKxDumpLight light = filed.IsLight() ? filed.Light() : fast_[slot].history.Light();
+  if (filed.IsLight() && light.Add(mark, value)) {
+    fast_[slot].history = TKxDumpRef::Of(light);
+    return;
+  }
+  TKxDumpBuffer* made = filed.IsLight() || filed.IsNull() ? history_->MakeBitHistory(light) : filed.Buffer();
+  FileObject(slot, first, made);
+  history_->AppendBitMarkedTo(*made, value, mark);
+}
+
+TKxDumpRef TKxVcdParser::FiledRef(std::size_t slot, const Member& first) {
+  const TKxDumpRef own = fast_[slot].history;
+  if (own.Light().Count() > 0) return own;
+  const TKxDumpRef* entry = history_->EntryOf(VariableOf(first)->data);
+  return entry && !entry->IsNull() ? *entry : own;
+}
+
+void TKxVcdParser::FileObject(std::size_t slot, Member& first, TKxDumpBuffer* made) {
+  // At once: the general path finds a member's history by its value.
+  fast_[slot].history = TKxDumpRef::Of(made);
+  first.SetHistory(made);
+  if (TKxDumpRef* entry = history_->EntryOf(VariableOf(first)->data)) *entry = TKxDumpRef::Of(made);
 }
 
 // The pieces of a running simulation's dump change much the same signals
@@ -208,6 +238,13 @@ void TKxVcdParser::FinishTouched() {
     last_touched_.push_back(slot);
     const uint8_t state = touch_state_[slot];
     touch_state_[slot] = kTouchNone;
+    // A light history that took the read on's records goes back into the
+    // lookup table, where the value's history is found.
+    if (const TKxDumpRef ref = fast_[slot].history; ref.IsLight() && ref.Light().Count() > 0) {
+      const int32_t head = First(slots_[slot], kVariables);
+      TKxDumpRef* entry = head >= 0 ? history_->EntryOf(VariableOf(members_[static_cast<std::size_t>(head)])->data) : nullptr;
+      if (entry) *entry = ref;
+    }
     if (state == kTouchHistory) {
       SyncSlotValues(slot);
       return;

@@ -47,12 +47,15 @@ void TKxVcdParser::SettleLight(std::size_t slot) {
   const int32_t head = First(slots_[slot], kVariables);
   Member* first = head >= 0 ? &members_[static_cast<std::size_t>(head)] : nullptr;
   if (target.history.IsLight()) {
-    // A light history filed by the load that a read on changes: the
-    // lookup table's entry becomes the history object, which the value
-    // finds from now on; the target's light history was a mark only.
-    TKxDumpBuffer* filed = first && !first->Unfiled() ? history_->Find(VariableOf(*first)->data) : nullptr;
-    target.history = TKxDumpRef::Of(filed ? filed : history_->MakeBitHistory(target.history.Light()));
-    if (filed) first->SetHistory(filed);
+    if (first && !first->Unfiled()) {
+      // A light history filed by the load that a read on records into.
+      const TKxDumpRef filed = FiledRef(slot, *first);
+      FileObject(slot, *first,
+                 filed.IsLight() ? history_->MakeBitHistory(filed.Light())
+                                 : filed.IsNull() ? history_->MakeBitHistory(target.history.Light()) : filed.Buffer());
+      return;
+    }
+    target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
   }
   // The member records into it too, on the general path.
   if (first && first->Unfiled() && !first->History()) first->SetHistory(target.history.Buffer());
@@ -181,6 +184,9 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
       ref = fast_[i].history;
     }
     first.SetUnfiled(false);
+    // The member records into the object a light history became (a load
+    // kept to read on records into it again).
+    if (!ref.IsLight() && !ref.IsNull()) first.SetHistory(ref.Buffer());
     const TKxDumpIndex::TSlot entry{variable->data, ref};
     if (in_place) {
       // Over a target read already: kept <= i.

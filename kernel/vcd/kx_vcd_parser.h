@@ -288,6 +288,18 @@ class TKxVcdParser {
   // After a load kept to read on: the fast targets, made once for every
   // read on after it, and the table of the slots a read on touches.
   void PrepareAppend();
+  // Reading on: a change of a single bit whose light history the load
+  // filed. It stays light while its records fit one, as in one load of
+  // the longer file, the target's copy the one that counts until the end
+  // of the read on writes it back (FinishTouched).
+  void AppendToLight(std::size_t slot, unsigned value, uint64_t mark);
+  // The history of a slot whose target is light: the target's light one,
+  // or before its first record the lookup table's entry (the target's is
+  // empty till then).
+  TKxDumpRef FiledRef(std::size_t slot, const Member& first);
+  // A slot's filed light history become an object: the target, the first
+  // member and the lookup table's entry take it.
+  void FileObject(std::size_t slot, Member& first, TKxDumpBuffer* made);
   // After a read on: the values of the slots it touched, and the table
   // cleared for the next.
   void FinishTouched();

@@ -479,9 +479,7 @@ inline void TKxVcdReplay::ApplyBit(int slot, FastTarget& target, unsigned value,
     return;
   }
   if (!kApart && parser_.appending_) {
-    // Reading on: a light history the load filed becomes the object.
-    parser_.SettleLight(static_cast<std::size_t>(slot));
-    control_->AppendBitMarkedTo(*ref.Buffer(), value, mark);
+    parser_.AppendToLight(static_cast<std::size_t>(slot), value, mark);
     return;
   }
   TKxDumpLight light = ref.Light();
