@@ -187,8 +187,12 @@ int main(int argc, char** argv) {
       const std::lock_guard<std::mutex> hold(lock);
       for (; shown < taken; ++shown) latencies.push_back(std::chrono::duration<double>(paint.last - written[shown]).count());
     }
-    if (appending || writing || shown < written.size()) idle_since = Clock::now();
-    if (Clock::now() - idle_since > std::chrono::seconds(3)) app.quit();
+    if (appending || writing) idle_since = Clock::now();
+    // Pieces not shown yet keep the bench waiting for the read on that
+    // takes them, but not for ever: one written after the look above saw a
+    // read on begin, yet before that read on asked for the file's size,
+    // was read by it without being counted, and nothing reads on after.
+    if (Clock::now() - idle_since > std::chrono::seconds(shown < written.size() ? 10 : 3)) app.quit();
   });
   look.start();
   app.exec();

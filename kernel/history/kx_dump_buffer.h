@@ -126,6 +126,9 @@ class alignas(64) TKxDumpBuffer {
   double RealMax() const { return body_ ? body_->real_max : kRealMaxStart; }
   double RealMin() const { return body_ ? body_->real_min : kRealMinStart; }
 
+  // Asks for the line the next record is written into, for a writer that
+  // is about to record into many histories whose lines are cold.
+  void PrefetchTail() const { __builtin_prefetch(tail_.memory + (tail_.bits >> 6) * 8, 1); }
   std::size_t Count() const { return (active_ ? ChunkFirst(active_ - 1) : 0) + tail_.used; }
   bool Empty() const { return Count() == 0; }
   // Words per plane (1 and above), or kRealWords for a real history.

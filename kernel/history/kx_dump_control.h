@@ -238,6 +238,15 @@ class TKxDumpControl : public TKxDump {
     Split(now, last_time_);
   }
 
+  // The lookup table's entry of a value object's history, or null: for a
+  // reader that keeps a filed light history itself while it records into
+  // it, and writes it back when it is done. Valid until a history is filed.
+  TKxDumpRef* EntryOf(const TKxData* data) {
+    if (!pending_.empty()) [[unlikely]]
+      IndexPending();
+    return index_.Slot(data);
+  }
+
   // ---- Inspection -------------------------------------------------------------------
   // The history of a value object, or null. A light history becomes a
   // history object here.

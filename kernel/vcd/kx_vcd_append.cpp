@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -139,26 +140,36 @@ int TKxVcdParser::AppendStream(std::FILE* stream) {
 // The lines after the place the last read stopped, with the time, the dump
 // section and the warnings said as that read left them.
 int TKxVcdParser::AppendLines(std::FILE* stream) {
+  if (touch_state_.size() != slots_.size()) {
+    if (stream) std::fclose(stream);  // the scanner owns it only once resumed
+    return kAppendReload;
+  }
   if (stream ? !scanner_.ResumeStream(stream, resume_.offset, resume_.lines)
              : !scanner_.Resume(path_.c_str(), resume_.offset, resume_.lines))
     return kAppendReload;
-  // A single bit whose history stayed light (kept in the lookup table)
-  // takes a history object now, should it change again.
-  for (std::size_t i = 0; i < slots_.size(); ++i)
-    for (int32_t m = slots_[i].first; m >= 0; m = members_[static_cast<std::size_t>(m)].next) {
-      Member& member = members_[static_cast<std::size_t>(m)];
-      if (!member.History() && member.Records()) member.SetHistory(history_->Find(VariableOf(member)->data));
-    }
-  PrepareFastTargets();
+  // The fast targets are those the load's end made: nothing in between
+  // changed what a slot's history is but the light histories that the
+  // last reads on recorded into or turned into objects, which set the
+  // target themselves (AppendToLight, SettleLight).
+  WarmLastTouched();
   TKxVcdReplay run(*this, scanner_, history_, false);
   run.ContinueFrom(now_, dump_mode_);
-  const TKxVcdReplay::TEnd end = run.Run();
+  run.NoteTouched(touch_state_.data());
+  appending_ = true;
+  TKxVcdReplay::TEnd end;
+  try {
+    end = run.Run();
+  } catch (...) {
+    appending_ = false;
+    throw;
+  }
+  appending_ = false;
   now_ = run.Now();
   dump_mode_ = run.DumpMode();
   value_changes_ += run.ValueChanges();
   NoteInputEnd(scanner_, end == TKxVcdReplay::TEnd::kBroken);
   VarPool().ReleaseNodes();
-  FinishSlots(true);
+  FinishTouched();
   // The chunks opened since the last seal keep their open room, about as
   // much again as their records: those chunks alone are sealed once a few
   // megabytes have been read on since, a copy of what was read (not of
@@ -181,6 +192,116 @@ int TKxVcdParser::AppendLines(std::FILE* stream) {
   KeepForAppend(result, true);
   if (MemoryRanOut()) return kAppendReload;
   return kAppendRead;
+}
+
+void TKxVcdParser::PrepareAppend() {
+  // The load filed its histories: every member's is in the lookup table,
+  // a single bit's often as a light history, which the reads on record
+  // into while its records fit one (AppendToLight), as one load of the
+  // longer file would: a dump of a million signals, most of which change
+  // a few times, holds a million light histories and few objects.
+  PrepareFastTargets(true);
+  touch_state_.assign(slots_.size(), kTouchNone);
+  touched_.clear();
+  last_touched_.clear();
+}
+
+void TKxVcdParser::AppendToLight(std::size_t slot, unsigned value, uint64_t mark) {
+  const int32_t head = First(slots_[slot], kVariables);
+  if (head < 0) return;
+  Member& first = members_[static_cast<std::size_t>(head)];
+  const TKxDumpRef filed = FiledRef(slot, first);
+  TKxDumpLight light = filed.IsLight() ? filed.Light() : fast_[slot].history.Light();
+  if (filed.IsLight() && light.Add(mark, value)) {
+    fast_[slot].history = TKxDumpRef::Of(light);
+    return;
+  }
+  TKxDumpBuffer* made = filed.IsLight() || filed.IsNull() ? history_->MakeBitHistory(light) : filed.Buffer();
+  FileObject(slot, first, made);
+  history_->AppendBitMarkedTo(*made, value, mark);
+}
+
+TKxDumpRef TKxVcdParser::FiledRef(std::size_t slot, const Member& first) {
+  const TKxDumpRef own = fast_[slot].history;
+  if (own.Light().Count() > 0) return own;
+  const TKxDumpRef* entry = history_->EntryOf(VariableOf(first)->data);
+  return entry && !entry->IsNull() ? *entry : own;
+}
+
+void TKxVcdParser::FileObject(std::size_t slot, Member& first, TKxDumpBuffer* made) {
+  // At once: the general path finds a member's history by its value.
+  fast_[slot].history = TKxDumpRef::Of(made);
+  first.SetHistory(made);
+  if (TKxDumpRef* entry = history_->EntryOf(VariableOf(first)->data)) *entry = TKxDumpRef::Of(made);
+}
+
+// The pieces of a running simulation's dump change much the same signals
+// one after the other, and between two of them the machine's other work
+// takes the histories' lines out of the caches: each first record of a
+// history in a read on would wait for its history object and then for its
+// open chunk's line. Asked for up front, all at once, those of the last
+// read on's slots arrive together (a third less per MB read on where a
+// megabyte changes 20000 signals); a cost of the slots touched, as the
+// rest of a read on.
+void TKxVcdParser::WarmLastTouched() {
+  for (const uint32_t slot : last_touched_) {
+    const TKxDumpRef ref = fast_[slot].history;
+    if (!ref.IsLight() && !ref.IsNull()) __builtin_prefetch(ref.Buffer(), 1);
+  }
+  for (const uint32_t slot : last_touched_) {
+    const TKxDumpRef ref = fast_[slot].history;
+    if (!ref.IsLight() && !ref.IsNull()) ref.Buffer()->PrefetchTail();
+  }
+}
+
+void TKxVcdParser::FinishTouched() {
+  // In the order of the slots, which is that of the members, variables and
+  // values in memory: the walk through them then streams instead of
+  // missing the cache at each, about three times faster where a piece
+  // changes most signals. The touched slots are sorted where they are few;
+  // where they are many, the states are read in order instead, a byte a
+  // slot, less than the sort.
+  constexpr std::size_t kScanShare = 16;
+  last_touched_.clear();
+  const auto finish = [&](uint32_t slot) {
+    last_touched_.push_back(slot);
+    const uint8_t state = touch_state_[slot];
+    touch_state_[slot] = kTouchNone;
+    // A light history that took the read on's records goes back into the
+    // lookup table, where the value's history is found.
+    if (const TKxDumpRef ref = fast_[slot].history; ref.IsLight() && ref.Light().Count() > 0) {
+      const int32_t head = First(slots_[slot], kVariables);
+      TKxDumpRef* entry = head >= 0 ? history_->EntryOf(VariableOf(members_[static_cast<std::size_t>(head)])->data) : nullptr;
+      if (entry) *entry = ref;
+    }
+    if (state == kTouchHistory) {
+      SyncSlotValues(slot);
+      return;
+    }
+    const unsigned value = state - kTouchBit;
+    sync_words_.assign({value & 1u, value >> 1});
+    SetSlotValues(slot, sync_words_);
+  };
+  if (touched_.size() * kScanShare >= touch_state_.size()) {
+    const uint8_t* const states = touch_state_.data();
+    const std::size_t n = touch_state_.size();
+    for (std::size_t slot = 0; slot < n; ++slot) {
+      // Eight slots at a time past the untouched.
+      if (slot + 8 <= n) {
+        uint64_t eight;
+        std::memcpy(&eight, states + slot, sizeof eight);
+        if (eight == 0) {
+          slot += 7;
+          continue;
+        }
+      }
+      if (states[slot] != kTouchNone) finish(static_cast<uint32_t>(slot));
+    }
+  } else {
+    std::sort(touched_.begin(), touched_.end());
+    for (const uint32_t slot : touched_) finish(slot);
+  }
+  touched_.clear();
 }
 
 }  // namespace Kelvox

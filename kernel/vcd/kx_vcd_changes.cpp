@@ -45,17 +45,26 @@ int TKxVcdParser::ReadValueChanges() {
 void TKxVcdParser::SettleLight(std::size_t slot) {
   if (slot >= fast_.size()) return;
   FastTarget& target = fast_[slot];
-  if (target.history.IsLight()) target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
-  // The member records into it too, on the general path.
   const int32_t head = First(slots_[slot], kVariables);
-  if (head < 0) return;
-  Member& first = members_[static_cast<std::size_t>(head)];
-  if (first.Unfiled() && !first.History()) first.SetHistory(target.history.Buffer());
+  Member* first = head >= 0 ? &members_[static_cast<std::size_t>(head)] : nullptr;
+  if (target.history.IsLight()) {
+    if (first && !first->Unfiled()) {
+      // A light history filed by the load that a read on records into.
+      const TKxDumpRef filed = FiledRef(slot, *first);
+      FileObject(slot, *first,
+                 filed.IsLight() ? history_->MakeBitHistory(filed.Light())
+                                 : filed.IsNull() ? history_->MakeBitHistory(target.history.Light()) : filed.Buffer());
+      return;
+    }
+    target.history = TKxDumpRef::Of(history_->MakeBitHistory(target.history.Light()));
+  }
+  // The member records into it too, on the general path.
+  if (first && first->Unfiled() && !first->History()) first->SetHistory(target.history.Buffer());
 }
 
 // The fast kind of every slot, from what the definitions made of it: its
 // first member's, when every further member shares that member's history.
-void TKxVcdParser::PrepareFastTargets() {
+void TKxVcdParser::PrepareFastTargets(bool filed_lights) {
   // The definitions are over: no member is added to a chain's end now
   // (AddMember walks the chain, should one be).
   slot_last_.clear();
@@ -81,7 +90,7 @@ void TKxVcdParser::PrepareFastTargets() {
     FastTarget& target = fast_[i];
     FastWide wide{};
     Member& first = members_[static_cast<std::size_t>(head)];
-    ClassifyFast(first, VariableOf(first), target, wide);
+    ClassifyFast(first, VariableOf(first), target, wide, filed_lights);
     for (int32_t m = Next(head, kVariables); m >= 0 && target.kind != FastKind::kNone;) {
       const Member& member = members_[static_cast<std::size_t>(m)];
       m = Next(m, kVariables);
@@ -110,8 +119,10 @@ void TKxVcdParser::PrepareFastTargets() {
 
 // The history says how it takes the variable's changes; the value gives
 // the planes wide digits go to.
-void TKxVcdParser::ClassifyFast(const Member& member, TKxVar* variable, FastTarget& target, FastWide& wide) {
-  if (member.Unfiled() && member.Records() && WritableLogic(variable) && variable->data->InPlacePlanes()) {
+void TKxVcdParser::ClassifyFast(const Member& member, TKxVar* variable, FastTarget& target, FastWide& wide,
+                                bool filed_lights) {
+  const bool light = member.Unfiled() || (filed_lights && !member.History());
+  if (light && member.Records() && WritableLogic(variable) && variable->data->InPlacePlanes()) {
     target.history = TKxDumpRef::Of(TKxDumpLight::Empty(variable->Kind() >= kVarKindReg));
     target.width = 1;
     target.kind = FastKind::kBit;
@@ -175,6 +186,9 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
       ref = fast_[i].history;
     }
     first.SetUnfiled(false);
+    // The member records into the object a light history became (a load
+    // kept to read on records into it again).
+    if (!ref.IsLight() && !ref.IsNull()) first.SetHistory(ref.Buffer());
     const TKxDumpIndex::TSlot entry{variable->data, ref};
     if (in_place) {
       // Over a target read already: kept <= i.
@@ -212,15 +226,6 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
 
 void TKxVcdParser::SyncSlotValues(std::size_t slot) {
   if (slot >= fast_.size() || fast_[slot].kind == FastKind::kNone) return;
-  if (VcdLoadOptions().keep_for_append) {
-    // Reading on: the variables of a history that took no record since
-    // hold its last value already.
-    const TKxDumpRef ref = fast_[slot].history;
-    const uint64_t count = ref.IsLight() ? ref.Light().Count() : ref.IsNull() ? 0 : ref.Buffer()->Count();
-    if (synced_counts_.size() != slots_.size()) synced_counts_.assign(slots_.size(), UINT64_MAX);
-    if (synced_counts_[slot] == count) return;
-    synced_counts_[slot] = count;
-  }
   std::vector<uint32_t>& words = sync_words_;
   if (fast_[slot].history.IsLight()) {
     // A single bit: its last light record, if it has one.
@@ -234,6 +239,10 @@ void TKxVcdParser::SyncSlotValues(std::size_t slot) {
     words.resize(history.Stride());
     history.LastPlanes(words.data());
   }
+  SetSlotValues(slot, words);
+}
+
+void TKxVcdParser::SetSlotValues(std::size_t slot, const std::vector<uint32_t>& words) {
   const std::size_t nw = words.size() / 2;
   for (int32_t m = First(slots_[slot], kVariables); m >= 0; m = Next(m, kVariables)) {
     TKxData* data = VariableOf(members_[static_cast<std::size_t>(m)])->data;

@@ -127,6 +127,7 @@ int TKxVcdParser::LoadOpened(const char* path, bool opened) {
   table_bytes_at_end_ = std::max(table_bytes_at_end_, TableBytes());
   KeepForAppend(result, changes_read);
   resume_.sealed_at = resume_.offset;  // sealed above
+  if (resume_.valid) PrepareAppend();
   scanner_.CloseFile();
   ReturnFreedMemory();
   load_times_.filing = watch.Lap();
@@ -212,7 +213,9 @@ void TKxVcdParser::DropTables() {
   std::vector<uint8_t>().swap(slot_order_);
   std::vector<bool>().swap(slot_light_);
   std::vector<int32_t>().swap(event_members_);
-  std::vector<uint64_t>().swap(synced_counts_);
+  std::vector<uint8_t>().swap(touch_state_);
+  std::vector<uint32_t>().swap(touched_);
+  std::vector<uint32_t>().swap(last_touched_);
 }
 
 void TKxVcdParser::DeleteVariables() {

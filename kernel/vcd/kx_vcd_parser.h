@@ -256,7 +256,11 @@ class TKxVcdParser {
   // The time of a time mark's digits, in the dump's time steps; false when
   // they are no time. Every time mark of the changes is read here.
   bool TimeOfMark(std::string_view digits, uint64_t& time) const;
-  void PrepareFastTargets();
+  // filed_lights: after a load kept to read on, a single bit filed as a
+  // light history (no history object yet) takes the fast path too; its
+  // target's light history is a mark only, the lookup table's the one that
+  // counts (SettleLight).
+  void PrepareFastTargets(bool filed_lights = false);
   // At the end of a load, whatever ended it: the values of the fast slots
   // from their histories' last records, histories of their own for values
   // that shared one without a change (once the changes were read), and
@@ -264,8 +268,11 @@ class TKxVcdParser {
   void FinishSlots(bool changes_read);
   // The values of one fast slot from its history's last record.
   void SyncSlotValues(std::size_t slot);
+  // The values of one fast slot's variables: the planes, strong drive.
+  void SetSlotValues(std::size_t slot, const std::vector<uint32_t>& words);
   // The fast kind of a slot's first member, into target and wide.
-  static void ClassifyFast(const Member& member, TKxVar* variable, FastTarget& target, FastWide& wide);
+  static void ClassifyFast(const Member& member, TKxVar* variable, FastTarget& target, FastWide& wide,
+                           bool filed_lights);
   // Whether a variable's value is a plain logic value the changes may
   // write in place (not a part of a compound one).
   static bool WritableLogic(const TKxVar* variable);
@@ -285,6 +292,27 @@ class TKxVcdParser {
   bool SameBytesBefore(int fd, uint64_t size) const;
   // stream: the text to read on in; null: the file, from where it stopped.
   int AppendLines(std::FILE* stream);
+  // After a load kept to read on: the fast targets, made once for every
+  // read on after it, and the table of the slots a read on touches.
+  void PrepareAppend();
+  // Reading on: a change of a single bit whose light history the load
+  // filed. It stays light while its records fit one, as in one load of
+  // the longer file, the target's copy the one that counts until the end
+  // of the read on writes it back (FinishTouched).
+  void AppendToLight(std::size_t slot, unsigned value, uint64_t mark);
+  // The history of a slot whose target is light: the target's light one,
+  // or before its first record the lookup table's entry (the target's is
+  // empty till then).
+  TKxDumpRef FiledRef(std::size_t slot, const Member& first);
+  // A slot's filed light history become an object: the target, the first
+  // member and the lookup table's entry take it.
+  void FileObject(std::size_t slot, Member& first, TKxDumpBuffer* made);
+  // After a read on: the values of the slots it touched, and the table
+  // cleared for the next.
+  void FinishTouched();
+  // Before a read on: the histories of the slots the last one touched
+  // asked into the caches.
+  void WarmLastTouched();
   // $var, $scope and $upscope lines of the usual shape, read straight from
   // the buffered lines into the open scopes; false when it read none. It
   // stops before anything else, which NextToken then reads and reports
@@ -369,10 +397,18 @@ class TKxVcdParser {
   // Variables declared with width 0, kept as one bit: an empty value is x.
   std::unordered_set<const TKxVar*> zero_width_;
   std::vector<uint32_t> sync_words_;  // a last record's planes, for SyncSlotValues
-  // A load kept to read on: the records each slot's history had when its
-  // variables last took its last value, so that reading on reads the last
-  // record only of the histories that took new ones.
-  std::vector<uint64_t> synced_counts_;
+  // Reading on: what became of each slot in the read on (kTouchNone, or
+  // kTouchHistory: its values from its history's last record, or
+  // kTouchBit + A | B << 1: a single bit's last value, as the fast path
+  // recorded it), and the slots touched, in the order first touched, so
+  // that the end of a read on costs what it read, not every signal.
+  static constexpr uint8_t kTouchNone = 0;
+  static constexpr uint8_t kTouchHistory = 1;
+  static constexpr uint8_t kTouchBit = 2;
+  std::vector<uint8_t> touch_state_;
+  std::vector<uint32_t> touched_;
+  std::vector<uint32_t> last_touched_;  // the last read on's, in slot order (WarmLastTouched)
+  bool appending_ = false;  // a read on is running: light histories are filed ones
 };
 
 }  // namespace Kelvox

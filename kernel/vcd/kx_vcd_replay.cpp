@@ -140,6 +140,8 @@ TKxVcdReplay::TEnd TKxVcdReplay::Run(bool pending) {
     if (input_end_ && control_) NoteInputLeft();
     if (apart_)
       FastChanges<true>();
+    else if (touch_)
+      FastChanges<false, true>();
     else
       FastChanges<false>();
     if (end_ != TEnd::kNone) break;
@@ -285,6 +287,7 @@ void TKxVcdReplay::ApplyChange(int slot, std::string_view text, bool real) {
     SettleOwn(slot);
   else
     parser_.SettleLight(static_cast<std::size_t>(slot));
+  if (touch_) Touch(touch_, slot, TKxVcdParser::kTouchHistory);
   const TKxVcdParser& parser = parser_;
   const Slot& s = parser.slots_[static_cast<std::size_t>(slot)];
   ++value_changes_;
@@ -367,7 +370,7 @@ inline TKxDumpRef& TKxVcdReplay::OwnRef(int slot) {
 // the changes written here are recorded at the reader's own time, and
 // anything that reads the simulator's (ApplyChange, messages) comes after
 // a catch-up.
-template <bool kApart>
+template <bool kApart, bool kTouch>
 void TKxVcdReplay::FastChanges() {
   using VcdChars::IsSpace;
   const TKxVcdCodeTable& codes = parser_.codes_;
@@ -375,6 +378,7 @@ void TKxVcdReplay::FastChanges() {
   // tables as far as the compiler knows, which would reload them.
   FastTarget* const fast = parser_.fast_.data();
   TKxDumpControl* const control = control_;
+  uint8_t* const touch = touch_;
   const char* p = scanner_.Cursor();
   const char* const end = scanner_.End();
   // The next watched part's start: where a line is first looked at for it.
@@ -423,7 +427,9 @@ void TKxVcdReplay::FastChanges() {
           mark = control->MarkFor(now_);
           marked = true;
         }
-        ApplyBit<kApart>(slot, target, VcdDigitCode(c) & 3u, mark);
+        const unsigned bit = VcdDigitCode(c) & 3u;
+        ApplyBit<kApart>(slot, target, bit, mark);
+        if constexpr (kTouch) Touch(touch, slot, static_cast<uint8_t>(TKxVcdParser::kTouchBit + bit));
         bits_pending = true;
         ++changes;
         lines += line_feeds;
@@ -463,6 +469,7 @@ void TKxVcdReplay::FastChanges() {
       marked = true;
     }
     if (ApplyFast<kApart>(slot, fast[static_cast<std::size_t>(slot)], value, mark)) {
+      if constexpr (kTouch) Touch(touch, slot, TKxVcdParser::kTouchHistory);
       // Its record time noted with the bits'.
       bits_pending = true;
       ++changes;
@@ -497,6 +504,10 @@ inline void TKxVcdReplay::ApplyBit(int slot, FastTarget& target, unsigned value,
     control_->AppendBitMarkedTo(*ref.Buffer(), value, mark);
     return;
   }
+  if (!kApart && parser_.appending_) {
+    parser_.AppendToLight(static_cast<std::size_t>(slot), value, mark);
+    return;
+  }
   TKxDumpLight light = ref.Light();
   if (light.Add(mark, value)) [[likely]] {
     ref = TKxDumpRef::Of(light);
@@ -507,6 +518,10 @@ inline void TKxVcdReplay::ApplyBit(int slot, FastTarget& target, unsigned value,
   ref = TKxDumpRef::Of(made);
   control_->AppendBitMarkedTo(*made, value, mark);
 }
+
+// A slot that a read on changed: its values are set at the end from what
+// the state says.
+void TKxVcdReplay::TouchFirst(int slot) { parser_.touched_.push_back(static_cast<uint32_t>(slot)); }
 
 // A change the fast targets do not take, through ApplyChange; false when it
 // is for none of the variables and parameters (an event), which NextToken

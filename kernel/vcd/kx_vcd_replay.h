@@ -88,6 +88,10 @@ class TKxVcdReplay {
     dump_mode_ = dump_mode;
   }
 
+  // Reading on: the run notes each slot it changes in the parser's table
+  // of touched slots (TKxVcdParser::FinishTouched).
+  void NoteTouched(uint8_t* states) { touch_ = states; }
+
   // Reads on until the run ends. pending: first applies the scanner's last
   // token, the change at which a run apart stopped (PendingToken).
   TEnd Run(bool pending = false);
@@ -136,7 +140,8 @@ class TKxVcdReplay {
   void WarnMismatch(int32_t member, bool real);
   void ApplyValueChange();
   void ApplyChange(int slot, std::string_view text, bool real);
-  template <bool kApart>
+  // kTouch: a read on, which notes the slots it changes (touch_).
+  template <bool kApart, bool kTouch = false>
   void FastChanges();
   template <bool kApart>
   void ApplyBit(int slot, FastTarget& target, unsigned value, uint64_t mark);
@@ -145,6 +150,13 @@ class TKxVcdReplay {
   template <bool kApart>
   bool ApplyWide(int slot, FastTarget& target, std::string_view value);
   bool ApplyGeneral(int slot, std::string_view value, const char* after);
+  void Touch(uint8_t* states, int slot, uint8_t state) {
+    uint8_t& now = states[static_cast<std::size_t>(slot)];
+    if (now == TKxVcdParser::kTouchNone) [[unlikely]]
+      TouchFirst(slot);
+    now = state;
+  }
+  void TouchFirst(int slot);
   void SyncSimNow();
   bool ApplyLogic(const TKxVar* variable, TKxData* data, std::string_view digits);
   bool ApplyReal(TKxVar* variable, TKxData* data, std::string_view number, bool parameter);
@@ -181,6 +193,7 @@ class TKxVcdReplay {
   TKxDumpControl* control_;
   bool apart_;
   TKxVcdMessageLog* log_ = nullptr;
+  uint8_t* touch_ = nullptr;  // by slot, what a read on did to it (NoteTouched)
 
   const std::vector<uint64_t>* starts_ = nullptr;
   std::size_t next_part_ = 0;

@@ -153,6 +153,59 @@ TEST_F(VcdAppendTest, DialectDumpsInPieces) {
   }
 }
 
+// A gate-level dump: many single bits, each shown in three scopes, a few
+// of which change in each piece (some only long after the first load,
+// which kept them light; some in the long vector form, some in a form only
+// the general path reads), a vector beside them.
+std::string ManySignalDump() {
+  constexpr int kNets = 400;
+  const auto code = [](int i) {
+    std::string text;
+    do {
+      text += static_cast<char>('!' + i % 94);
+      i /= 94;
+    } while (i > 0);
+    return text;
+  };
+  std::string text = "$timescale 1ns $end\n$scope module top $end\n";
+  for (int g = 0; g < 3; ++g) {
+    text += "$scope module u" + std::to_string(g) + " $end\n";
+    for (int i = 0; i < kNets; ++i) text += "$var wire 1 " + code(i) + " n" + std::to_string(i) + " $end\n";
+    text += "$upscope $end\n";
+  }
+  text += "$var wire 4 " + code(kNets) + " nib $end\n$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n";
+  std::vector<char> value(kNets, '0');
+  for (int i = 0; i < kNets; ++i) text += "0" + code(i) + "\n";
+  text += "b0 " + code(kNets) + "\n$end\n";
+  for (int t = 1; t <= 300; ++t) {
+    text += "#" + std::to_string(10 * t) + "\n";
+    // Nets 0 to 199 change from the start; 200 and above only in the
+    // second half, light until then.
+    const int net = t < 150 ? (t * 37) % 200 : (t * 37) % kNets;
+    value[net] = t % 17 == 0 ? 'x' : value[net] == '1' ? '0' : '1';
+    text += std::string(1, value[net]) + code(net) + "\n";
+    const int other = (t * 11) % kNets;
+    if (t % 5 == 0 && (t >= 150 || other < 200)) {
+      value[other] = value[other] == '1' ? '0' : '1';
+      text += std::string(t % 10 == 0 ? "b" : "B") + value[other] + (t % 10 == 0 ? "  " : " ") + code(other) + "\n";
+    }
+    if (t % 3 == 0) text += "b" + std::to_string(t % 2) + "1" + std::to_string((t / 3) % 2) + " " + code(kNets) + "\n";
+  }
+  return text;
+}
+
+TEST_F(VcdAppendTest, ManySignalsFewChangingInEachPiece) {
+  const std::string dump = ManySignalDump();
+  const TLoaded whole = LoadWhole(dump);
+  const std::size_t changes = dump.find("#1");
+  for (const std::size_t step : {std::size_t{97}, std::size_t{1031}}) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = changes + 5; cut < dump.size(); cut += step) cuts.push_back(cut);
+    ExpectSameAsWhole(LoadInPieces(dump, cuts, 1, 0), whole, "pieces of " + std::to_string(step));
+    ExpectSameAsWhole(LoadInPieces(dump, cuts, 4, 200), whole, "threads, pieces of " + std::to_string(step));
+  }
+}
+
 // What is not the same file grown longer is loaded whole instead; nothing
 // new is nothing to do.
 TEST_F(VcdAppendTest, RewrittenOrUnchangedFiles) {
