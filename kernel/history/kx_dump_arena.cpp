@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "kernel/memory/kx_leak_roots.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KX_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -59,7 +61,16 @@ void* TKxDumpArena::MapListed(std::size_t bytes, std::size_t whole) {
     munmap(start, bytes);
     return nullptr;
   }
+  // A block handed out whole holds the sealed histories' bodies, which
+  // point to heap objects; a block of chunks holds records only.
+  if (whole) KxAddLeakRoot(start, bytes);
   return start;
+}
+
+void TKxDumpArena::Unmap(const TBlock& block) noexcept {
+  if (block.whole) KxForgetLeakRoot(block.start, block.bytes);
+  KX_ARENA_UNPOISON(block.start, block.bytes);
+  munmap(block.start, block.bytes);
 }
 
 bool TKxDumpArena::MapBlock(std::size_t bytes) {
@@ -218,8 +229,7 @@ void TKxDumpArena::ReleaseCarved() noexcept {
       mapped_ += block.bytes;
       handed_out_ += block.whole;
     } else {
-      KX_ARENA_UNPOISON(block.start, block.bytes);
-      munmap(block.start, block.bytes);
+      Unmap(block);
     }
   }
   blocks_.resize(kept);
@@ -231,10 +241,7 @@ void TKxDumpArena::ReleaseCarved() noexcept {
 }
 
 void TKxDumpArena::Release() {
-  for (const TBlock& block : blocks_) {
-    KX_ARENA_UNPOISON(block.start, block.bytes);
-    munmap(block.start, block.bytes);
-  }
+  for (const TBlock& block : blocks_) Unmap(block);
   blocks_.clear();
   free_.fill(nullptr);
   next_ = end_ = populated_ = nullptr;

@@ -76,6 +76,8 @@ class TKxDumpArena {
   void* MapListed(std::size_t bytes, std::size_t whole = 0);
   // Maps a block of at least `bytes`; false when the system refused.
   bool MapBlock(std::size_t bytes);
+  // Gives a listed block back to the system.
+  static void Unmap(const TBlock& block) noexcept;
 
   // Faults in the pages of the current block up to at least `to`.
   void PopulateTo(const unsigned char* to);

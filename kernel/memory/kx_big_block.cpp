@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kernel/memory/kx_leak_roots.h"
+
 namespace Kelvox {
 
 void* KxMapBig(std::size_t bytes) {
@@ -22,6 +24,8 @@ void* KxMapBig(std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
   madvise(block, bytes, MADV_HUGEPAGE);
 #endif
+  // Its objects point to heap ones (a history object to its body).
+  KxAddLeakRoot(block, bytes);
   return block;
 }
 
@@ -36,7 +40,9 @@ std::size_t KxReleasePages(void* from, void* to) {
 }
 
 void KxUnmapBig(void* block, std::size_t bytes) {
-  if (block) munmap(block, bytes);
+  if (!block) return;
+  KxForgetLeakRoot(block, bytes);
+  munmap(block, bytes);
 }
 
 }  // namespace Kelvox

@@ -11,6 +11,7 @@
 #include "kernel/design/kx_var.h"
 #include "kernel/kelvox.h"
 #include "kernel/kx_exception.h"
+#include "kernel/memory/kx_leak_roots.h"
 #include "kernel/sim/kx_sim.h"
 #include "kernel/values/kx_data.h"
 #include "tests/kernel/history/dump_walk_model.h"
@@ -598,4 +599,28 @@ TEST_F(HistoryTest, IncrementalSealsKeepEveryAnswer) {
   dump_->EmptyHistories();
   for (std::size_t phase = 0; phase < phases.size(); ++phase) replay(phase);
   EXPECT_EQ(answers(false), followed);
+}
+
+// The leak checker looks for pointers in the heap, not in the blocks the
+// histories map themselves: the bodies of histories sealed into one, and
+// those of histories past the first thousand (whose objects lie in big
+// blocks), hold the values the histories read records into. A check while
+// the histories live, as a fuzzer's at its exit, must find them all held.
+TEST_F(HistoryTest, ReadHistoriesHoldNothingTheLeakCheckerMisses) {
+#if !defined(KX_LEAK_CHECKED)
+  GTEST_SKIP() << "built without the leak checker";
+#else
+  if (__lsan_do_recoverable_leak_check() != 0) GTEST_SKIP() << "the process leaked before this test";
+  std::vector<TKxVar*> vars;
+  for (int i = 0; i < 1100; ++i) {
+    vars.push_back(Reg(("v" + std::to_string(i)).c_str(), 63, 0));
+    dump_->Watch(vars.back(), true);
+  }
+  // A few long histories of many chunks, each of the others a record.
+  for (uint64_t t = 1; t < 4000; ++t) Change(vars[t % 4], t, t % 3 ? "'h5a3" : "'hx0z");
+  for (std::size_t i = 0; i < vars.size(); ++i) Change(vars[i], 4000 + i, "'h1");
+  ASSERT_TRUE(dump_->Seal());
+  for (TKxVar* v : vars) ASSERT_EQ(ValueText(v, 9000), std::string(63, '0') + "1");
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
