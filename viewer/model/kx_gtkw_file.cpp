@@ -291,14 +291,21 @@ class TKxGtkwaveParser {
     if (begins) groups_.push_back({true, (flags_ & (kGtkwClosed | kGtkwCollapsed)) != 0 || Hidden()});
   }
 
-  // "#{name} a b c": the parts, one row each; the bits GTKWave lists after
-  // it are those parts again.
+  // "#{name} a b c": a group named after it that holds its parts, one row
+  // each, as GTKWave nests them under it; the bits GTKWave lists after it
+  // are those parts again. (No row here shows the parts' values side by
+  // side, so the combined value itself is not shown.)
   void Concatenation(std::string_view line) {
     const bool begins = flags_ & kGtkwGroupBegin;
+    bool shown = false;  // a group row for it, which has parts
     if (!Hidden()) {
       std::size_t close = line.find('}');
       const std::string_view name = close == std::string_view::npos ? line : line.substr(0, close + 1);
-      Once("GTKWave's concatenation " + QuotedLine(name) + " shown as its parts");
+      Once("GTKWave's concatenation " + QuotedLine(name) + " shown as a group of its parts");
+      TKxViewRow group = Kind(TKxViewRowKind::kGroupBegin, GroupName(name));
+      group.collapsed = (flags_ & kGtkwClosed) != 0;
+      const std::size_t at = view_.rows.size();
+      AddRow(std::move(group));
       std::string_view rest = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
       while (!(rest = Trim(rest)).empty()) {
         const std::size_t space = rest.find_first_of(" \t");
@@ -306,8 +313,23 @@ class TKxGtkwaveParser {
         if (space == std::string_view::npos) break;
         rest.remove_prefix(space);
       }
+      // None of its parts found: no empty group either.
+      shown = view_.rows.size() > at + 1;
+      if (!shown) view_.rows.resize(at);
     }
-    if (begins) groups_.push_back({true, true});
+    // Expanded, its group ends at GTKWave's own group end, after the copies.
+    if (begins) {
+      groups_.push_back({!shown, true});
+    } else if (shown) {
+      AddRow(Kind(TKxViewRowKind::kGroupEnd, {}));
+    }
+  }
+
+  // "#{mycat}" is the group "mycat".
+  static std::string GroupName(std::string_view name) {
+    if (name.size() >= 3 && name.substr(0, 2) == "#{" && name.back() == '}') name = name.substr(2, name.size() - 3);
+    name = Trim(name);
+    return name.empty() ? std::string("concatenation") : std::string(name);
   }
 
   void SignalRows(const TKxTraceName& trace) {

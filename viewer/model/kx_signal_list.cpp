@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "kernel/design/kx_var.h"
+#include "viewer/model/kx_name_order.h"
 
 namespace Kelvox {
 
@@ -127,7 +128,7 @@ void TKxSignalList::SetModule(TKxViewerHost& host, TKxModule* module) {
     signals_.push_back(std::move(signal));
   }
   std::stable_sort(signals_.begin(), signals_.end(),
-                   [](const TKxSignal& a, const TKxSignal& b) { return a.name < b.name; });
+                   [](const TKxSignal& a, const TKxSignal& b) { return NameLess(a.name, b.name); });
   filter_ = kFilterAll;
   Refilter();
 }

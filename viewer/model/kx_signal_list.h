@@ -45,8 +45,8 @@ bool NameFilterMatches(std::string_view pattern, std::string_view name);
 
 class TKxSignalList {
  public:
-  // The module's variables, sorted by name byte by byte (upper case before
-  // lower case); the filters become "all".
+  // The module's variables, sorted by name (NameLess: numbers in names by
+  // value, upper case before lower case); the filters become "all".
   void SetModule(TKxViewerHost& host, TKxModule* module);
   void Clear();
 

@@ -126,7 +126,11 @@ void TKxCellPainter::PaintHeaderCell(int column, const QRect& rect) {
     case kColValue: {
       const int half = rect.height() / 2;
       HeaderText(Kelvox::HeaderText(column, false), QRect(rect.left(), rect.top(), rect.width(), half));
-      HeaderText(model_.ValueHeader(),
+      const QFontMetrics metrics = p_.fontMetrics();
+      HeaderText(model_.ValueHeader(rect.width(),
+                                    [&metrics](const std::string& text) {
+                                      return metrics.horizontalAdvance(QString::fromStdString(text));
+                                    }),
                  QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half));
       break;
     }

@@ -89,13 +89,13 @@ TEST_F(GtkwaveFileTest, GroupsFormatsAnalogAndBlankRows) {
 
 TEST_F(GtkwaveFileTest, ExpandedBitsAndConcatenations) {
   const TKxViewRead read = Read("bits.gtkw");
-  // The vector's bits follow it; the concatenation shows as its two bits,
-  // and the copies GTKWave lists under it are not shown twice.
-  EXPECT_EQ(Rows(read.view), (std::vector<std::string>{"<closed", "clk", ">", "data", "bus", "bus[3]", "bus[1]",
-                                                       "bus[2]", "bus[0]"}));
+  // The vector's bits follow it; the concatenation is a group of its two
+  // bits, and the copies GTKWave lists under it are not shown twice.
+  EXPECT_EQ(Rows(read.view), (std::vector<std::string>{"<closed", "clk", ">", "data", "bus", "<mycat", "bus[3]",
+                                                       "bus[1]", ">", "bus[2]", "bus[0]"}));
   // GTKWave's signed decimal is the signed decimal format.
   EXPECT_EQ(read.view.rows[3].format, static_cast<int>(WithNumberKind(0x284, kNumberSigned)));
-  EXPECT_TRUE(Said(read, "GTKWave's concatenation #{mycat} shown as its parts"));
+  EXPECT_TRUE(Said(read, "GTKWave's concatenation #{mycat} shown as a group of its parts"));
   EXPECT_FALSE(Said(read, "GTKWave's signed decimal shown unsigned (1 row(s))"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(GtkwaveFileTest, MissingSignalsAndUnknownLinesAreNamedOnce) {
                                "GTKWave's translate filter files not used: ^1 /tmp/filter.txt",
                                "Skipped GTKWave's [newsection] lines",
                                "Can't show (9)top.clk: no such bit",
-                               "GTKWave's concatenation #{c} shown as its parts",
+                               "GTKWave's concatenation #{c} shown as a group of its parts",
                                "Can't find wire: top.gone",
                                "GTKWave's inverted values not shown (3 row(s))",
                                "Loaded GTKWave save file x.gtkw",

@@ -1,9 +1,11 @@
 // The module tree and the signal grid of the hierarchy page, against the
 // real kernel through the host.
 #include <string>
+#include <vector>
 
 #include "tests/viewer/model/viewer_host_fixture.h"
 #include "viewer/model/kx_module_tree.h"
+#include "viewer/model/kx_name_order.h"
 #include "viewer/model/kx_signal_list.h"
 
 using namespace Kelvox;
@@ -135,7 +137,7 @@ TEST(SignalDetailsTest, ColumnsFillThePage) {
   EXPECT_EQ(FillPageColumns({}, 0, 50), (std::vector<int>{50}));
 }
 
-TEST_F(HierarchyModelTest, SignalsSortedByteByByte) {
+TEST_F(HierarchyModelTest, SignalsSortedAsRead) {
   ASSERT_EQ(Load(kTreeDump), 0);
   TKxSignalList list;
   list.SetModule(host_, host_.Navigate(host_.TopModule(), kNavigateFirstChild));
@@ -145,6 +147,19 @@ TEST_F(HierarchyModelTest, SignalsSortedByteByByte) {
   EXPECT_EQ(list.Shown(2).name, "b");
   EXPECT_EQ(list.Shown(0).port_class, kFilterInternal);
   EXPECT_EQ(SignalCellText(list.Shown(0)), "A wire");
+}
+
+TEST_F(HierarchyModelTest, SignalsWithNumbersListedByValue) {
+  std::string dump = "$timescale 1ns $end\n$scope module top $end\n";
+  const char* names[] = {"n10", "n2", "n100", "n1", "n0"};
+  for (int i = 0; i < 5; ++i) dump += "$var wire 1 " + std::string(1, static_cast<char>('!' + i)) + " " + names[i] + " $end\n";
+  dump += "$upscope $end\n$enddefinitions $end\n#0\n";
+  ASSERT_EQ(Load(dump), 0);
+  TKxSignalList list;
+  list.SetModule(host_, host_.Navigate(host_.TopModule(), kNavigateFirstChild));
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < list.ShownCount(); ++i) shown.push_back(list.Shown(i).name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"n0", "n1", "n2", "n10", "n100"}));
 }
 
 TEST_F(HierarchyModelTest, ModuleOfAHundredThousandChildren) {
@@ -157,6 +172,26 @@ TEST_F(HierarchyModelTest, ModuleOfAHundredThousandChildren) {
   const int top = tree.Child(tree.Root(), 0);
   EXPECT_EQ(tree.ChildCount(top), 100000);
   EXPECT_EQ(tree.Text(tree.Child(top, 99999)), "m99999");
+}
+
+// Numbers inside names by value, the rest byte by byte as before.
+TEST(NameOrderTest, NumbersByValue) {
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  const Case before[] = {
+      {"n0", "n1"},         {"n2", "n10"},          {"n9", "n10"},       {"n10", "n100"},
+      {"bus[2]", "bus[10]"}, {"m2.x", "m10.a"},     {"A", "a"},          {"B1", "a1"},
+      {"n", "n0"},          {"a1", "a_b"},          {"x1y2", "x1y10"},   {"a01", "a1"},
+      {"a1", "a02"},        {"v18446744073709551616", "v99999999999999999999"},
+      {"v9", "v00000000000000000000010"},
+  };
+  for (const Case& c : before) {
+    EXPECT_TRUE(NameLess(c.a, c.b)) << c.a << " before " << c.b;
+    EXPECT_FALSE(NameLess(c.b, c.a)) << c.b << " after " << c.a;
+  }
+  EXPECT_FALSE(NameLess("n10", "n10"));
 }
 
 TEST(PortClassTest, ClassBitsToFilterClass) {

@@ -5,6 +5,7 @@
 
 #include "kernel/history/kx_dump.h"
 #include "tests/viewer/model/viewer_host_fixture.h"
+#include "viewer/model/kx_time_readout.h"
 #include "viewer/model/kx_time_settings.h"
 #include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_time_math.h"
@@ -209,6 +210,47 @@ TEST_F(WaveRowsTest, NameAndTypeTexts) {
   EXPECT_EQ(RowHint(host_, bit), "Kelvox.top.data[3]\nreg, 1 bit");
   EXPECT_EQ(ValueHeaderSecondLine(-1, "0 ns"), "at 0 ns");
   EXPECT_EQ(ValueHeaderSecondLine(2, "0 ns"), "at C2");
+}
+
+// The value header's time in columns of a given width, measured here in
+// characters: never cut into another time, in a larger unit while exact.
+TEST(ValueHeaderFit, TimeNeverCut) {
+  const auto chars = [](const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  TKxTimeSettings ps;
+  ps.SetPrecision(-12);
+  TKxTimeSettings ns = ps;
+  ASSERT_TRUE(ns.ChooseUnit("ns"));
+  const std::string thin = kThinSpace;
+  struct TCase {
+    const TKxTimeSettings& time;
+    uint64_t t;
+    int cursor, width;
+    std::string shown;
+  } cases[] = {
+      {ps, 1400000, -1, 40, "at 1" + thin + "400" + thin + "000 ps"},
+      {ps, 1400000, -1, 15, "at 1" + thin + "400" + thin + "000 ps"},
+      {ps, 1400000, -1, 14, "at 1400 ns"},
+      {ps, 1400000, -1, 9, "at 1.4 us"},
+      {ps, 1400000, -1, 8, "at 1.4…"},
+      {ps, 1400000, -1, 4, "at…"},
+      {ps, 1400000, -1, 1, "…"},
+      {ps, 1400000, -1, 0, ""},
+      {ps, 1400001, -1, 14, "at 1400.001 ns"},
+      {ps, 1400001, -1, 13, "at 1400.001…"},
+      {ns, 1400000, -1, 12, "at 1.4 us"},
+      {ps, 0, -1, 7, "at 0 ps"},
+      {ps, 1400000, 2, 40, "at C2"},
+      {ps, 1400000, 2, 3, "at…"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FitValueHeader(c.cursor, TKxUInt64(c.t), c.time, c.width, chars), c.shown)
+        << c.t << " in " << c.width;
+    EXPECT_LE(chars(FitValueHeader(c.cursor, TKxUInt64(c.t), c.time, c.width, chars)), c.width);
+  }
 }
 
 TEST_F(WaveRowsTest, FormatCycles) {

@@ -1,5 +1,7 @@
 #include "viewer/waveform/model/kx_row_texts.h"
 
+#include "viewer/model/kx_time_readout.h"
+#include "viewer/model/kx_time_settings.h"
 #include "viewer/model/kx_viewer_host.h"
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_wave_wire.h"
@@ -44,6 +46,43 @@ std::string HeaderText(int column, bool type_column_wide) {
 std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time) {
   if (value_cursor < 0 || value_cursor >= kCursorCount) return "at " + edge_time;
   return "at C" + std::to_string(value_cursor);
+}
+
+namespace {
+
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+constexpr int kLargestGroup = 12;  // Ts: no unit above it
+
+// The longest start of `text` that with "…" fits in `width`, on whole
+// UTF-8 characters; empty if not even "…" fits.
+std::string Elide(const std::string& text, int width, const TKxTextWidth& measure) {
+  std::size_t n = text.size();
+  while (n > 0) {
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::string cut = text.substr(0, n);
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    if (measure(cut + kEllipsis) <= width) return cut + kEllipsis;
+    --n;
+  }
+  return measure(kEllipsis) <= width ? kEllipsis : "";
+}
+
+}  // namespace
+
+std::string FitValueHeader(int value_cursor, const TKxUInt64& edge, const TKxTimeSettings& time, int width,
+                           const TKxTextWidth& measure) {
+  std::string best = ValueHeaderSecondLine(value_cursor, TimeReadout(edge, time));
+  if (measure(best) <= width) return best;
+  if (value_cursor < 0 || value_cursor >= kCursorCount) {
+    // Larger units, each exact to the precision, so nothing is rounded away.
+    for (int group = UnitGroup(time.unit) + 3; group <= kLargestGroup; group += 3) {
+      const std::string text =
+          "at " + GroupDigits(TimeInGroup(edge, time.precision, group)) + " " + GroupUnitText(group);
+      if (measure(text) <= width) return text;
+      if (measure(text) < measure(best)) best = text;
+    }
+  }
+  return Elide(best, width, measure);
 }
 
 std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row) {

@@ -2,18 +2,31 @@
 // header row, a row's type, its name and its value at the value cursor.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "kernel/text/kx_uint64.h"
 
 namespace Kelvox {
 
 class TKxViewerHost;
 struct TKxWaveWire;
+struct TKxTimeSettings;
+
+// A text's width in pixels in the font it is drawn in.
+using TKxTextWidth = std::function<int(const std::string&)>;
 
 // The header of columns 0 to 2 ("Type" only while column 0 is wide); the
 // value column has two lines, the second naming the value cursor, or,
 // while there is none, the time at the view's left edge ("at 0 ns").
 std::string HeaderText(int column, bool type_column_wide);
 std::string ValueHeaderSecondLine(int value_cursor, const std::string& edge_time);
+// That second line within `width` pixels. A cut time would read as another
+// time ("at 1 400 00"), so a time too wide reads in the larger units in
+// which it is still exact ("at 1 400 ns", "at 1.4 us"), the first that
+// fits; if none fits, the narrowest ends in "…".
+std::string FitValueHeader(int value_cursor, const TKxUInt64& edge, const TKxTimeSettings& time, int width,
+                           const TKxTextWidth& measure);
 
 // The kind ("wire", "reg", ...) or, in type mode 1, the value class.
 std::string RowTypeText(TKxViewerHost& host, const TKxWaveWire& row);

@@ -160,7 +160,13 @@ std::string TKxWaveformModel::ValueHeader() const {
   return ValueHeaderSecondLine(cursors.ValueCursor(), TimeText(view.ViewStart()));
 }
 
+std::string TKxWaveformModel::ValueHeader(int width, const TKxTextWidth& measure) const {
+  return FitValueHeader(cursors.ValueCursor(), view.ViewStart(), time_, width, measure);
+}
+
 std::string TKxWaveformModel::Hint(int column, int row) {
+  // The header's whole time, for when the column is too narrow for it.
+  if (row == 0 && column == kColValue) return ValueHeader();
   if (row < 1 || static_cast<std::size_t>(row) > rows.Count()) return {};
   TKxWaveWire& wire = rows[static_cast<std::size_t>(row - 1)];
   switch (column) {

@@ -12,6 +12,7 @@
 #include "viewer/waveform/model/kx_cursors.h"
 #include "viewer/waveform/model/kx_grid_layout.h"
 #include "viewer/waveform/model/kx_markers.h"
+#include "viewer/waveform/model/kx_row_texts.h"
 #include "viewer/waveform/model/kx_row_selection.h"
 #include "viewer/waveform/model/kx_time_ruler.h"
 #include "viewer/waveform/model/kx_value_search.h"
@@ -73,6 +74,8 @@ class TKxWaveformModel {
   std::string ShownValue(TKxWaveWire& row);
   // The value column header's second line ("at C1", "at 0 ns").
   std::string ValueHeader() const;
+  // The value header's second line as it fits in `width` pixels.
+  std::string ValueHeader(int width, const TKxTextWidth& measure) const;
   // The hint over grid cell (column, row) of a signal row: in the name
   // column the full name, kind and width; in the value column the whole
   // value text (the cell may cut it); elsewhere the name as shown.
