@@ -331,11 +331,13 @@ bool TKxDumpControl::Seal() {
     bytes += heads_.At(i).SealedBytes();
     lists += heads_.At(i).IndexBytes();
   }
-  // Worth the copy where it gives back an eighth of that or more, as in a
-  // dump of many signals; a dump of a few long histories keeps its chunks,
-  // which their records nearly fill.
+  // Worth the copy where it gives back a sixteenth of that or more, as in
+  // a dump of many signals, also one whose last chunks were sized for the
+  // rest of the input (the copy packs the chunks where they are and costs
+  // no memory); a dump of a few long histories keeps its chunks, which
+  // their records nearly fill.
   const std::size_t held = store_.arena.HandedOutBytes() + lists;
-  if (bytes == 0 || held - std::min(held, bytes) < held / 8) return false;
+  if (bytes == 0 || held - std::min(held, bytes) < held / 16) return false;
   // The copy needs its memory while the chunks it copies are still held:
   // where the system has not that much available, the histories stay as
   // they are rather than push the machine into swapping. The page cache
