@@ -240,6 +240,45 @@ void TKxDumpArena::ReleaseCarved() noexcept {
   next_ = end_ = populated_ = nullptr;
 }
 
+std::vector<std::pair<unsigned char*, std::size_t>> TKxDumpArena::OpenCarved() {
+  std::vector<std::pair<unsigned char*, std::size_t>> carved;
+  for (const TBlock& block : blocks_)
+    if (!block.whole) carved.emplace_back(static_cast<unsigned char*>(block.start), block.bytes);
+  for (const auto& [start, bytes] : carved) KX_ARENA_UNPOISON(start, bytes);
+  free_.fill(nullptr);
+  next_ = end_ = populated_ = nullptr;
+  carved_ = 0;
+  return carved;
+}
+
+void TKxDumpArena::KeepCarved(const std::vector<std::size_t>& used) noexcept {
+  std::size_t kept = 0, carved = 0;
+  mapped_ = 0;
+  handed_out_ = 0;
+  for (const TBlock& block : blocks_) {
+    TBlock keep = block;
+    if (!block.whole) {
+      const std::size_t bytes = carved < used.size() ? std::min(used[carved], block.bytes) : 0;
+      ++carved;
+      if (bytes == 0) {
+        munmap(block.start, block.bytes);
+        continue;
+      }
+      // The pages past them are unmapped, the address space with them.
+      const std::size_t whole_pages = RoundUp(bytes, kPageBytes);
+      if (whole_pages < block.bytes) {
+        munmap(static_cast<unsigned char*>(block.start) + whole_pages, block.bytes - whole_pages);
+        keep.bytes = whole_pages;
+      }
+      keep.whole = bytes;
+    }
+    blocks_[kept++] = keep;
+    mapped_ += keep.bytes;
+    handed_out_ += keep.whole;
+  }
+  blocks_.resize(kept);
+}
+
 void TKxDumpArena::Release() {
   for (const TBlock& block : blocks_) Unmap(block);
   blocks_.clear();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace Kelvox {
@@ -51,6 +52,17 @@ class TKxDumpArena {
   // (Take): every chunk Take handed out is gone, the blocks of TakeBlock
   // stay.
   void ReleaseCarved() noexcept;
+
+  // For packing the chunks within their own blocks (the seal of a load):
+  // the blocks chunks were carved out of (Take), start and bytes, in the
+  // order KeepCarved takes them, readable and writable as a whole; no
+  // chunk is carved from them any more, nor handed out again. Throws
+  // std::bad_alloc, the arena then unchanged.
+  std::vector<std::pair<unsigned char*, std::size_t>> OpenCarved();
+  // Each block OpenCarved named keeps its first used[i] bytes, handed out
+  // whole (as TakeBlock's): its pages past them are unmapped, a block
+  // with none used goes back whole.
+  void KeepCarved(const std::vector<std::size_t>& used) noexcept;
 
   // Maps no more than `bytes` in all from now on (0: as much as the system
   // gives); a Take past it fails as when the system refuses.

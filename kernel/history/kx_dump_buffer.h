@@ -325,9 +325,17 @@ class alignas(64) TKxDumpBuffer {
   // list (none when the history keeps no list), then each chunk that
   // ForEachChunkToSeal names, in any order, then EndSeal. Each step
   // copies to `to` on, which moves past what it wrote.
+  // A chunk may also move within memory it overlaps, to a lower address
+  // (the chunks packed within the arena's own blocks).
   void SealBodyInto(unsigned char*& to);
   void SealChunkInto(std::size_t k, unsigned char*& to);
   void EndSeal();
+  // The bytes SealBodyInto writes (a multiple of 8, to an 8-byte aligned
+  // `to`), and those SealChunkInto writes for chunk k.
+  std::size_t SealedBodyBytes() const;
+  std::size_t SealedChunkBytesOf(std::size_t k) const {
+    return SealedChunkBytes(ChunkBits(k), ChunkRecords(k), SlotBytes(k));
+  }
   // f(k, memory, bytes) for every chunk SealInto copies.
   template <class F>
   void ForEachChunkToSeal(F f) const {

@@ -114,6 +114,111 @@ bool SealInArenaOrder(TKxDumpHeads& heads, unsigned char*& to, TChunkPages& chun
   return true;
 }
 
+// Packs the chunks within the arena's own blocks instead of copying them
+// to a block of their own: in the order they lie there, each sealed chunk
+// is no longer than the chunk it came from, so the place it goes to is
+// never past it, and the seal needs no memory beyond its list of chunks.
+// (The copy held the old chunks and the new block at once: the 300 MB dump
+// of 20000 nets peaked 12 MB above the end of its changes on one thread,
+// 15 to 25 MB on five.) The bodies and chunk lists follow the last chunk,
+// in the room the packing freed, where they fit; those that do not stay
+// on the heap. The pages past what each block keeps go back. False, the
+// histories unchanged (the arena carves no more from its blocks), where a
+// chunk leaves no room for the readers' slack behind it or lies outside
+// the arena's carved blocks.
+bool SealInPlace(TKxDumpHeads& heads, TKxDumpArena& arena) {
+  struct TJob {
+    const unsigned char* from;
+    uint32_t history;
+    uint32_t chunk;
+  };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < heads.Count(); ++i) count += heads.At(i).Chunks();
+  std::vector<TJob> jobs;
+  std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+  std::vector<std::size_t> order, used;
+  try {
+    jobs.reserve(count);
+    blocks = arena.OpenCarved();
+    order.resize(blocks.size());
+    used.assign(blocks.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bool fits = true;
+  for (std::size_t i = 0; i < heads.Count(); ++i) {
+    const TKxDumpBuffer& history = heads.At(i);
+    history.ForEachChunkToSeal([&](std::size_t k, const unsigned char* chunk, std::size_t bytes) {
+      fits = fits && history.SealedChunkBytesOf(k) + kDumpBitSlack <= bytes;
+      jobs.push_back({chunk, static_cast<uint32_t>(i), static_cast<uint32_t>(k)});
+    });
+  }
+  if (!fits || blocks.empty()) return false;
+  std::sort(jobs.begin(), jobs.end(), [](const TJob& a, const TJob& b) { return a.from < b.from; });
+  for (std::size_t b = 0; b < order.size(); ++b) order[b] = b;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return blocks[a].first < blocks[b].first; });
+  const auto start = [&](std::size_t t) { return blocks[order[t]].first; };
+  const auto end = [&](std::size_t t) { return blocks[order[t]].first + blocks[order[t]].second; };
+  // Every chunk within a block, before anything moves.
+  std::size_t f = 0;
+  for (const TJob& job : jobs) {
+    while (f < order.size() && job.from >= end(f)) ++f;
+    if (f == order.size() || job.from < start(f) ||
+        heads.At(job.history).ChunkBytes(job.chunk) > static_cast<std::size_t>(end(f) - job.from))
+      return false;
+  }
+  // A block is left for the next once a chunk and its slack do not fit
+  // it: never past the block of the chunk itself, where the chunk fits.
+  std::size_t t = 0;
+  unsigned char* to = start(0);
+  const auto next_block = [&] {
+    used[order[t]] = static_cast<std::size_t>(to - start(t)) + kDumpBitSlack;
+    to = ++t < order.size() ? start(t) : nullptr;
+  };
+  // The pages a chunk was copied from go back as the packing passes them,
+  // a megabyte or a block at a time: a block's rest that was never carved
+  // (the blocks are mapped from the top down, the newest, least filled one
+  // lowest) is written as the chunks fill it, and without that the seal
+  // would hold it besides the pages copied from.
+  constexpr std::size_t kLetBytes = std::size_t{1} << 20;
+  uintptr_t let_from = 0;
+  f = 0;
+  const auto let = [&](uintptr_t below, std::size_t at_least) {
+    const uintptr_t low = t == f ? reinterpret_cast<uintptr_t>(to) + kDumpBitSlack : reinterpret_cast<uintptr_t>(start(f));
+    const uintptr_t from = std::max(let_from, (low + kPage - 1) / kPage * kPage);
+    const uintptr_t to_page = below / kPage * kPage;
+    if (to_page <= from || to_page - from < at_least) return;
+    madvise(reinterpret_cast<void*>(from), to_page - from, MADV_DONTNEED);
+    let_from = to_page;
+  };
+  for (const TJob& job : jobs) {
+    while (job.from >= end(f)) {
+      let(reinterpret_cast<uintptr_t>(end(f)), 0);
+      ++f;
+      let_from = 0;
+    }
+    TKxDumpBuffer& history = heads.At(job.history);
+    const std::size_t from_bytes = history.ChunkBytes(job.chunk);
+    const std::size_t bytes = history.SealedChunkBytesOf(job.chunk);
+    while (static_cast<std::size_t>(end(t) - to) < bytes + kDumpBitSlack) next_block();
+    history.SealChunkInto(job.chunk, to);
+    let(reinterpret_cast<uintptr_t>(job.from) + from_bytes, kLetBytes);
+  }
+  let(reinterpret_cast<uintptr_t>(end(f)), 0);
+  for (std::size_t i = 0; i < heads.Count() && t < order.size(); ++i) {
+    TKxDumpBuffer& history = heads.At(i);
+    const std::size_t bytes = history.SealedBodyBytes();
+    if (bytes == 0) continue;
+    to = reinterpret_cast<unsigned char*>(RoundUp8(reinterpret_cast<uintptr_t>(to)));
+    while (t < order.size() && (to > end(t) || static_cast<std::size_t>(end(t) - to) < bytes)) next_block();
+    if (t < order.size()) history.SealBodyInto(to);
+  }
+  if (t < order.size()) used[order[t]] = std::min(blocks[order[t]].second, static_cast<std::size_t>(to - start(t)) + kDumpBitSlack);
+  arena.KeepCarved(used);
+  for (std::size_t i = 0; i < heads.Count(); ++i) heads.At(i).EndSeal();
+  return true;
+}
+
 }  // namespace
 
 std::size_t TKxDumpBuffer::SealedBytes() const {
@@ -137,8 +242,11 @@ void TKxDumpBuffer::SealChunkInto(std::size_t k, unsigned char*& to) {
   // they are read from.
   const std::size_t stream = static_cast<std::size_t>((bits + 7) / 8);
   const std::size_t checkpoints = bytes - stream;
-  std::memcpy(to, from, stream);
-  std::memcpy(to + stream, from + from_bytes - checkpoints, checkpoints);
+  // memmove: packed within the arena's blocks, a chunk may move onto
+  // memory it overlaps (the stream never onto its own checkpoints, which
+  // lie after it).
+  std::memmove(to, from, stream);
+  std::memmove(to + stream, from + from_bytes - checkpoints, checkpoints);
   if (Listed()) {
     body_->held_bytes = body_->held_bytes - std::min(body_->held_bytes, from_bytes) + bytes;
     body_->chunks[k].memory = to;
@@ -158,6 +266,10 @@ void TKxDumpBuffer::SealChunksInto(std::size_t first, unsigned char*& to) {
     tail_.room = 0;
     tail_.fast_left = 0;
   }
+}
+
+std::size_t TKxDumpBuffer::SealedBodyBytes() const {
+  return Listed() ? RoundUp8(sizeof(TBody)) + body_->chunks.Bytes() : 0;
 }
 
 void TKxDumpBuffer::SealBodyInto(unsigned char*& to) {
@@ -219,17 +331,24 @@ bool TKxDumpControl::Seal() {
     bytes += heads_.At(i).SealedBytes();
     lists += heads_.At(i).IndexBytes();
   }
-  // Worth the copy where it gives back an eighth of that or more, as in a
-  // dump of many signals; a dump of a few long histories keeps its chunks,
-  // which their records nearly fill.
+  // Worth the copy where it gives back a sixteenth of that or more, as in
+  // a dump of many signals, also one whose last chunks were sized for the
+  // rest of the input (the copy packs the chunks where they are and costs
+  // no memory); a dump of a few long histories keeps its chunks, which
+  // their records nearly fill.
   const std::size_t held = store_.arena.HandedOutBytes() + lists;
-  if (bytes == 0 || held - std::min(held, bytes) < held / 8) return false;
+  if (bytes == 0 || held - std::min(held, bytes) < held / 16) return false;
   // The copy needs its memory while the chunks it copies are still held:
   // where the system has not that much available, the histories stay as
   // they are rather than push the machine into swapping. The page cache
   // counts as available: after a big dump was read it is most of memory.
   if (const std::optional<uint64_t> available = AvailableMemoryBytes(); available && bytes > *available / 2)
     return false;
+  if (SealInPlace(heads_, store_.arena)) {
+    sweep_.Forget();
+    sealed_ = true;
+    return true;
+  }
   TKxDumpArena sealed;
   unsigned char* to = sealed.TakeBlock(bytes + kDumpBitSlack);
   if (!to) return false;

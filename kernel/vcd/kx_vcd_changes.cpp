@@ -13,6 +13,7 @@
 #include "kernel/values/kx_data.h"
 #include "kernel/vcd/kx_vcd_design.h"
 #include "kernel/vcd/kx_vcd_load_threads.h"
+#include "kernel/vcd/kx_vcd_progress.h"
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_replay.h"
 #include "kernel/vcd/kx_vcd_strength.h"
@@ -28,6 +29,12 @@ int TKxVcdParser::ReadValueChanges() {
   PrepareFastTargets();
   if (const int result = ReadValueChangesInParts(); result >= 0) return result;
   TKxVcdReplay run(*this, scanner_, history_, false);
+  // The last chunks sized for the rest of the file: in a dump of many
+  // signals that change alike, every history opens a chunk at about the
+  // same time near the end, and their room was the load's peak (20 MB of
+  // the 300 MB dump of 20000 nets).
+  if (const uint64_t total = VcdLoadProgress().total_bytes.load(std::memory_order_relaxed); total > 0)
+    run.ExpectInput(scanner_.OffsetOf(scanner_.Cursor()), total);
   const TKxVcdReplay::TEnd end = run.Run();
   now_ = run.Now();
   dump_mode_ = run.DumpMode();

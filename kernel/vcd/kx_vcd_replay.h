@@ -73,10 +73,7 @@ class TKxVcdReplay {
   // The run's histories hold what the input from file offset `origin` on
   // gave, and the run is expected to end at offset `end`: the chunks its
   // histories open near there are sized for what is left (TKxDumpControl::
-  // ExpectRest). Without it chunks grow as they always do: a load on one
-  // thread does not tell it, where a dump of many signals is sealed at
-  // the end (which packs that room away, and the heap's chunk lists with
-  // it), and less room would leave it unsealed, holding more; nor does
+  // ExpectRest). Without it chunks grow as they always do, as when
   // reading on in a growing dump.
   void ExpectInput(uint64_t origin, uint64_t end) {
     input_origin_ = origin;

@@ -529,6 +529,36 @@ TEST_F(HistoryTest, SealGivesBackTheRoomAndKeepsEveryAnswer) {
   EXPECT_EQ(answers(false), grown);
 }
 
+// Histories whose chunks fill several of the arena's blocks (mapped from
+// the top down, the newest and least filled lowest): the seal packs them
+// within those blocks, moving chunks from one block into another and over
+// their own old place, and keeps every answer while it maps less.
+TEST_F(HistoryTest, SealPackedAcrossBlocksKeepsEveryAnswer) {
+  std::vector<TKxVar*> vars;
+  for (int i = 0; i < 3000; ++i) {
+    vars.push_back(i % 5 == 4 ? Reg(("v" + std::to_string(i)).c_str(), 15, 0) : Reg(("b" + std::to_string(i)).c_str()));
+    dump_->Watch(vars.back(), true);
+  }
+  std::mt19937 rng(11);
+  for (uint64_t t = 1; t < 1200000; ++t) {
+    TKxVar* v = vars[rng() % vars.size()];
+    Change(v, 2 * t, v->width > 1 ? (rng() % 7 ? "'h5a3c" : "'hx0z1") : rng() % 2 ? "'b1" : rng() % 30 ? "'b0" : "'bz");
+  }
+  const auto answers = [&] {
+    std::vector<std::string> all;
+    for (TKxVar* v : vars)
+      for (uint64_t t : {uint64_t{1}, uint64_t{77777}, uint64_t{1000001}, uint64_t{1555555}, uint64_t{2399999}})
+        all.push_back(ValueText(v, t) + "@" + std::to_string(Nearest(v, t)));
+    return all;
+  };
+  const std::vector<std::string> before = answers();
+  const std::size_t mapped = dump_->Arena().MappedBytes();
+  ASSERT_GT(mapped, std::size_t{3} << 20);  // blocks of 1, 2 and 4 MB
+  ASSERT_TRUE(dump_->Seal());
+  EXPECT_LT(dump_->Arena().MappedBytes(), mapped);
+  EXPECT_EQ(answers(), before);
+}
+
 // A dump read on while it is written: the chunks opened since the last seal
 // are sealed again and again between the records. Each seal gives the
 // arena's carved blocks back and changes no answer; in the end every value,
