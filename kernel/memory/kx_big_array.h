@@ -71,6 +71,13 @@ class TKxBigArray {
     size_ = 0;
     mapped_ = 0;
   }
+  // Gives the pages past the first bytes back to the system: they read as
+  // zeros again. The heap's arrays keep theirs.
+  void ReleasePagesFrom(std::size_t bytes) {
+    if (!mapped_ || bytes >= mapped_) return;
+    char* base = static_cast<char*>(static_cast<void*>(data_));
+    KxReleasePages(base + bytes, base + mapped_);
+  }
   void Swap(TKxBigArray& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);

@@ -1,6 +1,7 @@
 // The value-change section as the parser sees it: the fast targets made
 // before the run that reads it (kx_vcd_replay.cpp), the values settled after.
 #include <cstring>
+#include <type_traits>
 #include <string>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -152,11 +153,16 @@ void TKxVcdParser::ClassifyFast(const Member& member, TKxVar* variable, FastTarg
 void TKxVcdParser::FinishSlots(bool changes_read) {
   if (!history_) return;
   // The histories to file, one a slot, are kept where the slots' fast
-  // targets were, as many bytes each, so that the tables of codes, slots
-  // and members go before the lookup table is made: a dump of a million
-  // signals held both at once, the peak of its load. Without the fast
+  // targets were, so that the tables of codes, slots and members go before
+  // the lookup table is made: a dump of a million signals held both at
+  // once, the peak of its load. Each is kept in 12 bytes (the variable's
+  // place in declared_ and the history, where the lookup table's entry
+  // takes 16), and the targets' pages past them go back too: the kept ones
+  // beside the lookup table were the peak after that. Without the fast
   // targets (no changes read), in a list.
-  static_assert(sizeof(TKxDumpIndex::TSlot) == sizeof(FastTarget));
+  constexpr std::size_t kKept = sizeof(uint32_t) + sizeof(TKxDumpRef);
+  static_assert(kKept == 12 && kKept <= sizeof(FastTarget));
+  static_assert(std::is_trivially_copyable_v<TKxDumpRef>);
   // A load that keeps its tables to read on later (keep_for_append) files
   // them from a list instead.
   const bool in_place = fast_.size() == slots_.size() && !VcdLoadOptions().keep_for_append;
@@ -196,12 +202,16 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
     // The member records into the object a light history became (a load
     // kept to read on records into it again).
     if (!ref.IsLight() && !ref.IsNull()) first.SetHistory(ref.Buffer());
-    const TKxDumpIndex::TSlot entry{variable->data, ref};
     if (in_place) {
-      // Over a target read already: kept <= i.
-      std::memcpy(static_cast<void*>(&fast_[kept++]), &entry, sizeof entry);
+      // Over targets read already: kept <= i, and the record ends before
+      // target i + 1 begins.
+      char* record = reinterpret_cast<char*>(fast_.data()) + kept++ * kKept;
+      const uint32_t place = first.Variable();
+      std::memcpy(record, &place, sizeof place);
+      std::memcpy(record + sizeof place, &ref, sizeof ref);
       continue;
     }
+    const TKxDumpIndex::TSlot entry{variable->data, ref};
     if (entries.empty()) entries.reserve(kBatch);
     entries.push_back(entry);
     if (entries.size() == kBatch) {
@@ -219,10 +229,18 @@ void TKxVcdParser::FinishSlots(bool changes_read) {
     // Their blocks back to the system before the lookup table takes its own.
     malloc_trim(0);
 #endif
+    fast_.ReleasePagesFrom(kept * kKept);
     history_->ReserveHistories(kept);
+    const char* records = reinterpret_cast<const char*>(fast_.data());
     for (std::size_t j = 0; j < kept;) {
       entries.resize(std::min(kBatch, kept - j));
-      for (TKxDumpIndex::TSlot& e : entries) std::memcpy(static_cast<void*>(&e), &fast_[j++], sizeof e);
+      for (TKxDumpIndex::TSlot& e : entries) {
+        const char* record = records + j++ * kKept;
+        uint32_t place;
+        std::memcpy(&place, record, sizeof place);
+        std::memcpy(static_cast<void*>(&e.ref), record + sizeof place, sizeof e.ref);
+        e.key = declared_.Variable(place)->data;
+      }
       history_->Adopt(entries);
     }
     entries.clear();
