@@ -1,8 +1,6 @@
 #include "kernel/fst/kx_fst_append.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +8,11 @@
 #include <csignal>
 #include <cstdio>
 
+#include "kernel/fst/kx_fst_decoding_process.h"
 #include "kernel/fst/kx_fst_reader.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/vcd/kx_vcd_load_result.h"
 #include "kernel/vcd/kx_vcd_parser.h"
-
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace Kelvox {
 
@@ -25,18 +22,7 @@ namespace {
 // library on the file ends it alone, quietly, and it ends with the
 // loading process.
 [[noreturn]] void DecodeAfter(const char* path, uint64_t after, int out) {
-  std::signal(SIGPIPE, SIG_IGN);
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU})
-    std::signal(signal, SIG_DFL);
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::close(null);
-  }
+  BecomeDecodingProcess();
   int code = kFstDecodeUnreadable;
   try {
     // What the loading process is told in shared memory is of no use

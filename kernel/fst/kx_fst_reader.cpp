@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "kernel/design/kx_var.h"
+#include "kernel/fst/kx_fst_decoding_process.h"
 #include "kernel/fst/kx_fst_file.h"
 #include "kernel/fst/kx_fst_vcd_text.h"
 #include "kernel/fst/kx_fst_writing.h"
@@ -25,22 +24,9 @@
 #include "kernel/vcd/kx_vcd_parser.h"
 #include "kernel/vcd/kx_vcd_progress.h"
 
-// Set when the program runs under a sanitizer, whose end of a process
-// runs what the program asked for (a fuzzer writes the input as a crash).
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
-
 namespace Kelvox {
 
 namespace {
-
-// The decoding process ends as the system ends it when the library
-// crashes: the handlers of the program it was forked from (a crash
-// report, a fuzzer's, a sanitizer's) are for the program's own faults.
-void DieQuietly() {
-  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGXCPU})
-    std::signal(signal, SIG_DFL);
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
-}
 
 // The processor seconds a decoding may stall (SetFstStallSeconds).
 int stall_seconds = kFstDefaultStallSeconds;
@@ -63,21 +49,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 // variables' directions into side (a count, then a byte each), which the
 // loading process reads when the text is read.
 [[noreturn]] void Decode(const char* path, int out, int side, TKxFstShared& shared) {
-  // A reader that went away is a failed write, not a crash.
-  std::signal(SIGPIPE, SIG_IGN);
-  // A crash on a damaged file leaves no core behind.
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  DieQuietly();
-  // Nothing to decode for once the loading thread is gone.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // The library's messages go nowhere: they would land in the middle of
-  // the console's text.
-  if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::close(null);
-  }
+  BecomeDecodingProcess();
   int code = kFstDecodeUnreadable;
   try {
     TKxFstVcdText text(out, shared, stall_seconds);
