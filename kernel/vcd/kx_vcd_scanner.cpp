@@ -158,25 +158,24 @@ bool TKxVcdScanner::OpenPart(const char* path, uint64_t offset, uint64_t first_b
   return true;
 }
 
-bool TKxVcdScanner::Resume(const char* path, uint64_t offset, int64_t lines) {
+void TKxVcdScanner::ResetForResume() {
   const int errors = error_count_, warnings = warning_count_, reported = reported_errors_;
   Reset();
   error_count_ = errors;
   warning_count_ = warnings;
   reported_errors_ = reported;
   quiet_cut_ = true;
+}
+
+bool TKxVcdScanner::Resume(const char* path, uint64_t offset, int64_t lines) {
+  ResetForResume();
   if (!OpenPart(path, offset, 0)) return false;
   lines_before_ = lines;
   return true;
 }
 
 bool TKxVcdScanner::ResumeStream(std::FILE* stream, uint64_t offset, int64_t lines) {
-  const int errors = error_count_, warnings = warning_count_, reported = reported_errors_;
-  Reset();
-  error_count_ = errors;
-  warning_count_ = warnings;
-  reported_errors_ = reported;
-  quiet_cut_ = true;
+  ResetForResume();
   file_ = stream;
   if (!file_) return false;
   read_offset_ = block_offset_ = offset;

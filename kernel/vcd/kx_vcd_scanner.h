@@ -200,6 +200,9 @@ class TKxVcdScanner {
   static std::string Printable(std::string_view text);
 
  private:
+  // As Reset, keeping the counts of errors and warnings said so far, and
+  // a cut at the end of what is read on taken quietly: it is read again.
+  void ResetForResume();
   bool Refill();
   bool StopRequested();
   bool CancelRequested();
