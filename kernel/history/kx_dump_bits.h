@@ -112,6 +112,21 @@ inline unsigned DumpPutDistance(unsigned char* area, uint64_t pos, uint64_t d, u
   return kDumpUnaryLimit + 6 + length;
 }
 
+// As DumpGetDistance, for a reader that peeked the bits at pos itself
+// (DumpPeekBits) to take the head_bits after the code from the same read:
+// decoded from those bits where the code and the head fit them, as they
+// nearly always do; the code's length.
+[[gnu::always_inline]] inline unsigned DumpDistanceFromPeek(const unsigned char* area, uint64_t pos, uint64_t bits,
+                                                            unsigned k, unsigned head_bits, uint64_t& d) {
+  const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
+  const unsigned code = unary + 1 + k;
+  if (unary < kDumpUnaryLimit && code + head_bits <= kDumpMaxField) {
+    d = uint64_t{unary} << k | ((bits >> (unary + 1)) & ((uint64_t{1} << k) - 1));
+    return code;
+  }
+  return DumpGetDistance(area, pos, k, d);
+}
+
 // The Rice parameter for distances of the given mean: about log2 of it.
 inline unsigned DumpRiceFor(uint64_t mean) {
   const unsigned k = mean ? DumpBitLength(mean) - 1 : 0;

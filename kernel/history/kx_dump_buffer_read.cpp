@@ -211,13 +211,7 @@ std::size_t TKxDumpBuffer::ReadRunNarrow(TPlace& place, std::size_t max, TPlace*
     // read of the stream, as the scans of lookups read them.
     const uint64_t bits = DumpPeekBits(memory, place.next);
     uint64_t d = 0;
-    const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
-    unsigned code = unary + 1 + rice;
-    if (unary < kDumpUnaryLimit && code + kHeadBits <= kDumpMaxField) {
-      d = uint64_t{unary} << rice | ((bits >> (unary + 1)) & ((uint64_t{1} << rice) - 1));
-    } else {
-      code = DumpGetDistance(memory, place.next, rice, d);
-    }
+    const unsigned code = DumpDistanceFromPeek(memory, place.next, bits, rice, kHeadBits, d);
     const uint32_t value = place.next + code;
     const bool within = code + kHeadBits <= kDumpMaxField;
     const uint64_t head = within ? bits >> code : DumpPeekBits(memory, value);

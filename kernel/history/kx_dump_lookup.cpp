@@ -199,13 +199,7 @@ TKxDumpBuffer::TPlace TKxDumpBuffer::ScanTo(const TPlace& place, std::size_t n, 
     // where they fit it, as they nearly always do.
     const uint64_t bits = DumpPeekBits(memory, next);
     uint64_t d = 0;
-    const unsigned unary = static_cast<unsigned>(__builtin_ctzll(~bits | uint64_t{1} << kDumpUnaryLimit));
-    unsigned code = unary + 1 + rice;
-    if (unary < kDumpUnaryLimit && code + kHeadBits <= kDumpMaxField) {
-      d = uint64_t{unary} << rice | ((bits >> (unary + 1)) & ((uint64_t{1} << rice) - 1));
-    } else {
-      code = DumpGetDistance(memory, next, rice, d);
-    }
+    const unsigned code = DumpDistanceFromPeek(memory, next, bits, rice, kHeadBits, d);
     const uint32_t value = next + code;
     const uint64_t head = code + kHeadBits <= kDumpMaxField ? bits >> code : DumpPeekBits(memory, value);
     const uint32_t following = value + length(head);
