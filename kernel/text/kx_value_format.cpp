@@ -143,17 +143,25 @@ void TrimmedDecimal(const uint32_t* a, uint32_t width, std::string& out) {
   out.erase(at, (first == std::string::npos ? out.size() : first) - at);
 }
 
-// value / 2^fraction, exactly: the integer part, then the fraction's
-// digits, each the carry of one multiplication by ten.
-void FixedText(const uint32_t* a, uint32_t width, uint32_t fraction, bool is_signed, std::string& out) {
+// The value's magnitude into v (its n words, as Scratch(n) gives them),
+// read as two's complement when is_signed; whether it was negative.
+bool Magnitude(const uint32_t* a, uint32_t width, bool is_signed, std::vector<uint32_t>& v) {
   const std::size_t n = MwWordCount(width);
-  std::vector<uint32_t>& v = Scratch(n);
   for (std::size_t w = 0; w < n; ++w) v[w] = WordAt(a, width, w);
   const bool negative = is_signed && (v[(width - 1) / 32] >> ((width - 1) % 32) & 1);
   if (negative) {
     MwNegate(v.data(), n);
     v[n - 1] &= MwTopMask(width);
   }
+  return negative;
+}
+
+// value / 2^fraction, exactly: the integer part, then the fraction's
+// digits, each the carry of one multiplication by ten.
+void FixedText(const uint32_t* a, uint32_t width, uint32_t fraction, bool is_signed, std::string& out) {
+  const std::size_t n = MwWordCount(width);
+  std::vector<uint32_t>& v = Scratch(n);
+  const bool negative = Magnitude(a, width, is_signed, v);
   uint32_t part[kFractionWords] = {};
   for (std::size_t w = 0; w < kFractionWords; ++w) part[w] = w < n ? v[w] : 0;
   const uint32_t top = fraction / 32, shift = fraction % 32;
@@ -307,12 +315,7 @@ double ValueNumber(const uint32_t* a, const uint32_t* b, uint32_t width, uint32_
   const bool is_signed = kind == kNumberSigned || kind == kNumberSignedFixed;
   // A negative value's magnitude first, so that -1 stays -1 however wide.
   std::vector<uint32_t>& v = Scratch(n);
-  for (std::size_t w = 0; w < n; ++w) v[w] = WordAt(a, width, w);
-  const bool negative = is_signed && (v[(width - 1) / 32] >> ((width - 1) % 32) & 1);
-  if (negative) {
-    MwNegate(v.data(), n);
-    v[n - 1] &= MwTopMask(width);
-  }
+  const bool negative = Magnitude(a, width, is_signed, v);
   double value = 0.0;
   for (std::size_t w = n; w-- > 0;) value = value * 0x1p32 + v[w];
   if (negative) value = -value;
