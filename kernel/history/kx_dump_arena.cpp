@@ -271,6 +271,8 @@ void TKxDumpArena::KeepCarved(const std::vector<std::size_t>& used) noexcept {
         keep.bytes = whole_pages;
       }
       keep.whole = bytes;
+      // It holds sealed bodies now, as a block handed out whole does.
+      KxAddLeakRoot(keep.start, keep.bytes);
     }
     blocks_[kept++] = keep;
     mapped_ += keep.bytes;
