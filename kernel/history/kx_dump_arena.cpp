@@ -271,7 +271,8 @@ void TKxDumpArena::KeepCarved(const std::vector<std::size_t>& used) noexcept {
         keep.bytes = whole_pages;
       }
       keep.whole = bytes;
-      // It holds sealed bodies now, as a block handed out whole does.
+      // It holds sealed bodies now, which point to heap objects, as a
+      // block handed out whole does (and goes the same way).
       KxAddLeakRoot(keep.start, keep.bytes);
     }
     blocks_[kept++] = keep;

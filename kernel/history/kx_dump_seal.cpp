@@ -5,6 +5,9 @@
 // average: in a dump of many signals that room is a good part of the
 // memory a load holds.
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,7 +120,7 @@ bool SealInArenaOrder(TKxDumpHeads& heads, unsigned char*& to, TChunkPages& chun
 // Packs the chunks within the arena's own blocks instead of copying them
 // to a block of their own: in the order they lie there, each sealed chunk
 // is no longer than the chunk it came from, so the place it goes to is
-// never past it, and the seal needs no memory beyond its list of chunks.
+// never past it, and the seal needs no memory beyond a list of chunks.
 // (The copy held the old chunks and the new block at once: the 300 MB dump
 // of 20000 nets peaked 12 MB above the end of its changes on one thread,
 // 15 to 25 MB on five.) The bodies and chunk lists follow the last chunk,
@@ -127,46 +130,67 @@ bool SealInArenaOrder(TKxDumpHeads& heads, unsigned char*& to, TChunkPages& chun
 // chunk leaves no room for the readers' slack behind it or lies outside
 // the arena's carved blocks.
 bool SealInPlace(TKxDumpHeads& heads, TKxDumpArena& arena) {
+  // A chunk to pack: 16 bytes each. A list of all of them in address order
+  // would be held while the arena is whole, the load's peak (the 300 MB
+  // dump of 20000 nets has 600000 chunks, 9.6 MB). The chunks are counted
+  // per megabyte of the arena instead, and listed and sorted a window of
+  // those megabytes at a time, each window a pass over the histories that
+  // keeps only the chunks lying in it; a chunk already packed lies below
+  // the window, where nothing is listed.
   struct TJob {
     const unsigned char* from;
     uint32_t history;
     uint32_t chunk;
   };
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < heads.Count(); ++i) count += heads.At(i).Chunks();
+  constexpr std::size_t kBucketBytes = std::size_t{1} << 20;
+  constexpr std::size_t kBatchJobs = std::size_t{1} << 16;
   std::vector<TJob> jobs;
   std::vector<std::pair<unsigned char*, std::size_t>> blocks;
-  std::vector<std::size_t> order, used;
+  std::vector<std::size_t> order, used, first_bucket;
+  std::vector<uint32_t> bucket_jobs;
   try {
-    jobs.reserve(count);
     blocks = arena.OpenCarved();
     order.resize(blocks.size());
     used.assign(blocks.size(), 0);
+    first_bucket.resize(blocks.size() + 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  bool fits = true;
-  for (std::size_t i = 0; i < heads.Count(); ++i) {
-    const TKxDumpBuffer& history = heads.At(i);
-    history.ForEachChunkToSeal([&](std::size_t k, const unsigned char* chunk, std::size_t bytes) {
-      fits = fits && history.SealedChunkBytesOf(k) + kDumpBitSlack <= bytes;
-      jobs.push_back({chunk, static_cast<uint32_t>(i), static_cast<uint32_t>(k)});
-    });
-  }
-  if (!fits || blocks.empty()) return false;
-  std::sort(jobs.begin(), jobs.end(), [](const TJob& a, const TJob& b) { return a.from < b.from; });
+  if (blocks.empty()) return false;
   for (std::size_t b = 0; b < order.size(); ++b) order[b] = b;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return blocks[a].first < blocks[b].first; });
   const auto start = [&](std::size_t t) { return blocks[order[t]].first; };
   const auto end = [&](std::size_t t) { return blocks[order[t]].first + blocks[order[t]].second; };
-  // Every chunk within a block, before anything moves.
-  std::size_t f = 0;
-  for (const TJob& job : jobs) {
-    while (f < order.size() && job.from >= end(f)) ++f;
-    if (f == order.size() || job.from < start(f) ||
-        heads.At(job.history).ChunkBytes(job.chunk) > static_cast<std::size_t>(end(f) - job.from))
-      return false;
+  first_bucket[0] = 0;
+  for (std::size_t t = 0; t < order.size(); ++t)
+    first_bucket[t + 1] = first_bucket[t] + (blocks[order[t]].second + kBucketBytes - 1) / kBucketBytes;
+  try {
+    bucket_jobs.assign(first_bucket.back(), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  // The sorted block a chunk lies in, or order.size().
+  const auto block_of = [&](const unsigned char* p) {
+    const auto after = std::upper_bound(order.begin(), order.end(), p,
+                                        [&](const unsigned char* q, std::size_t b) { return q < blocks[b].first; });
+    if (after == order.begin()) return order.size();
+    const std::size_t t = static_cast<std::size_t>(after - order.begin()) - 1;
+    return p < end(t) ? t : order.size();
+  };
+  // Every chunk within a block and room for its slack, before anything
+  // moves, each counted in its megabyte.
+  bool fits = true;
+  for (std::size_t i = 0; i < heads.Count() && fits; ++i) {
+    const TKxDumpBuffer& history = heads.At(i);
+    history.ForEachChunkToSeal([&](std::size_t k, const unsigned char* chunk, std::size_t bytes) {
+      if (!fits) return;
+      const std::size_t t = block_of(chunk);
+      fits = history.SealedChunkBytesOf(k) + kDumpBitSlack <= bytes && t < order.size() &&
+             bytes <= static_cast<std::size_t>(end(t) - chunk);
+      if (fits) ++bucket_jobs[first_bucket[t] + static_cast<std::size_t>(chunk - start(t)) / kBucketBytes];
+    });
+  }
+  if (!fits) return false;
   // A block is left for the next once a chunk and its slack do not fit
   // it: never past the block of the chunk itself, where the chunk fits.
   std::size_t t = 0;
@@ -182,7 +206,7 @@ bool SealInPlace(TKxDumpHeads& heads, TKxDumpArena& arena) {
   // would hold it besides the pages copied from.
   constexpr std::size_t kLetBytes = std::size_t{1} << 20;
   uintptr_t let_from = 0;
-  f = 0;
+  std::size_t f = 0;
   const auto let = [&](uintptr_t below, std::size_t at_least) {
     const uintptr_t low = t == f ? reinterpret_cast<uintptr_t>(to) + kDumpBitSlack : reinterpret_cast<uintptr_t>(start(f));
     const uintptr_t from = std::max(let_from, (low + kPage - 1) / kPage * kPage);
@@ -191,7 +215,7 @@ bool SealInPlace(TKxDumpHeads& heads, TKxDumpArena& arena) {
     madvise(reinterpret_cast<void*>(from), to_page - from, MADV_DONTNEED);
     let_from = to_page;
   };
-  for (const TJob& job : jobs) {
+  const auto pack = [&](const TJob& job) {
     while (job.from >= end(f)) {
       let(reinterpret_cast<uintptr_t>(end(f)), 0);
       ++f;
@@ -203,8 +227,52 @@ bool SealInPlace(TKxDumpHeads& heads, TKxDumpArena& arena) {
     while (static_cast<std::size_t>(end(t) - to) < bytes + kDumpBitSlack) next_block();
     history.SealChunkInto(job.chunk, to);
     let(reinterpret_cast<uintptr_t>(job.from) + from_bytes, kLetBytes);
+  };
+  // The windows, each whole megabytes, [low, high) in addresses, up to
+  // kBatchJobs chunks (or one megabyte that holds more), and the list for
+  // the largest of them before anything moves.
+  struct TWindow {
+    const unsigned char* low;
+    const unsigned char* high;  // nullptr: to the end
+    std::size_t jobs;
+  };
+  std::vector<TWindow> windows;
+  try {
+    std::vector<const unsigned char*> bucket_at(bucket_jobs.size());
+    for (std::size_t block = 0; block < order.size(); ++block)
+      for (std::size_t bucket = first_bucket[block]; bucket < first_bucket[block + 1]; ++bucket)
+        bucket_at[bucket] = start(block) + (bucket - first_bucket[block]) * kBucketBytes;
+    std::size_t most = 0;
+    for (std::size_t b = 0; b < bucket_jobs.size();) {
+      std::size_t n = 0, e = b;
+      while (e < bucket_jobs.size() && (e == b || n + bucket_jobs[e] <= kBatchJobs)) n += bucket_jobs[e++];
+      if (n > 0) windows.push_back({bucket_at[b], e < bucket_jobs.size() ? bucket_at[e] : nullptr, n});
+      most = std::max(most, n);
+      b = e;
+    }
+    jobs.reserve(most);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  std::vector<uint32_t>().swap(bucket_jobs);
+  for (const TWindow& window : windows) {
+    jobs.clear();
+    for (std::size_t i = 0; i < heads.Count(); ++i)
+      heads.At(i).ForEachChunkToSeal([&](std::size_t k, const unsigned char* chunk, std::size_t) {
+        if (chunk >= window.low && (!window.high || chunk < window.high) && jobs.size() < window.jobs)
+          jobs.push_back({chunk, static_cast<uint32_t>(i), static_cast<uint32_t>(k)});
+      });
+    std::sort(jobs.begin(), jobs.end(), [](const TJob& x, const TJob& y) { return x.from < y.from; });
+    for (const TJob& job : jobs) pack(job);
+  }
+  std::vector<TJob>().swap(jobs);
   let(reinterpret_cast<uintptr_t>(end(f)), 0);
+  // The bodies and lists the heap gave back go back to the system every
+  // few megabytes moved: the heap keeps freed pages, and the pages they
+  // move to were given back by the packing above (the 300 MB dump of 20000
+  // nets held 4 MB more by the end of the seal without it, its peak).
+  constexpr std::size_t kTrimBytes = std::size_t{2} << 20;
+  std::size_t moved = 0;
   for (std::size_t i = 0; i < heads.Count() && t < order.size(); ++i) {
     TKxDumpBuffer& history = heads.At(i);
     const std::size_t bytes = history.SealedBodyBytes();
@@ -212,6 +280,12 @@ bool SealInPlace(TKxDumpHeads& heads, TKxDumpArena& arena) {
     to = reinterpret_cast<unsigned char*>(RoundUp8(reinterpret_cast<uintptr_t>(to)));
     while (t < order.size() && (to > end(t) || static_cast<std::size_t>(end(t) - to) < bytes)) next_block();
     if (t < order.size()) history.SealBodyInto(to);
+    if ((moved += bytes) >= kTrimBytes) {
+      moved = 0;
+#if defined(__GLIBC__)
+      malloc_trim(0);
+#endif
+    }
   }
   if (t < order.size()) used[order[t]] = std::min(blocks[order[t]].second, static_cast<std::size_t>(to - start(t)) + kDumpBitSlack);
   arena.KeepCarved(used);
