@@ -221,6 +221,16 @@ TEST_F(RenderRun, ASignalListGivesTheRowsAndTheirHeights) {
   EXPECT_NE(message.find("Can't find wire: Kelvox.top.gone"), std::string::npos) << message;
   EXPECT_NE(message.find("1 warning(s)"), std::string::npos) << message;
   EXPECT_TRUE(Exists(options.request.out_path));
+
+  // Fitted to its rows, the picture is the top of a taller one: the row
+  // keeps the list's height there too, and nothing is cut off below it.
+  options.request.height = kRenderFitHeight;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  const QImage fitted(QString::fromStdString(options.request.out_path));
+  options.request.height = fitted.height() + 60;
+  ASSERT_EQ(Run(options, message), 0) << message;
+  const QImage taller(QString::fromStdString(options.request.out_path));
+  EXPECT_EQ(taller.copy(0, 0, fitted.width(), fitted.height()).convertToFormat(fitted.format()), fitted);
 }
 
 // The first module with signals was looked for by recursion, which 60000

@@ -87,7 +87,6 @@ int TextHeight(const QFont& font) { return QFontMetrics(font).boundingRect("WpMg
 int FittedHeight(TKxWaveformModel& model, int width) {
   const int text_height = TextHeight(RenderFont());
   TKxGridGeometry& grid = model.grid;
-  grid.SetDefaultRowHeight(text_height + kRowTextPadding);
   grid.Layout(model.rows.Count(), width, 1, text_height);
   // Each row has the line under it.
   long height = grid.Height(0) + 1;
@@ -140,7 +139,8 @@ void Paint(QPainter& painter, TKxWaveformModel& model, const TKxDisplaySettings&
   picture.width = width;
   picture.height = height;
   picture.dirty = QRect(0, 0, width, height);
-  model.grid.SetDefaultRowHeight(picture.textHeight + kRowTextPadding);
+  // The rows' heights are those the view gave them, the rest the default
+  // set when the rows were made: setting it again here would undo them.
   model.grid.Layout(model.rows.Count(), width, height, picture.textHeight);
   const TKxGridRect wave = model.grid.CellRect(kColWave, 0);
   model.SyncRuler(wave.left, wave.right);
@@ -228,7 +228,7 @@ std::string RenderWaveformPage(TKxViewerHost& host, const TKxRenderRequest& requ
   model.cursors.SetColours(settings.cursor);
   if (!request.dump_path.empty()) model.UseDumpEnums(ReadDumpEnums(request.dump_path));
   // The view's rows of no height of their own take the picture's.
-  model.grid.SetDefaultRowHeight(QFontMetrics(RenderFont()).boundingRect("WpMgjq").height() + 2 + kRowTextPadding);
+  model.grid.SetDefaultRowHeight(TextHeight(RenderFont()) + kRowTextPadding);
   model.AddSignals(signals_found);
   // A signal list's heights, applied at the page's layout.
   if (!request.row_heights.empty()) model.grid.SetPendingHeights(request.row_heights);
