@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_copy.h"
 #include "kernel/history/kx_dump_control.h"
 #include "kernel/kelvox.h"
 #include "kernel/sim/kx_sim.h"
@@ -113,15 +114,6 @@ TLoadFigures LoadInChild(const char* path, int threads) {
   return figures;
 }
 
-bool Copy(std::FILE* from, std::FILE* to, uint64_t bytes, std::vector<char>& buffer) {
-  while (bytes > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(bytes, buffer.size()));
-    if (std::fread(buffer.data(), 1, n, from) != n || std::fwrite(buffer.data(), 1, n, to) != n) return false;
-    bytes -= n;
-  }
-  return std::fflush(to) == 0;
-}
-
 struct TPiece {
   uint64_t end = 0;  // the file's size once it was written
   Clock::time_point written;
@@ -164,7 +156,7 @@ int main(int argc, char** argv) {
   std::FILE* from = std::fopen(final_path, "rb");
   std::FILE* to = std::fopen(growing, "wb");
   std::vector<char> buffer(1 << 20);
-  if (!from || !to || !Copy(from, to, first, buffer)) {
+  if (!from || !to || !KelvoxBench::CopyBytes(from, to, first, buffer)) {
     std::fprintf(stderr, "vcd_follow_bench: can't write %s\n", growing);
     return 1;
   }
@@ -194,7 +186,7 @@ int main(int argc, char** argv) {
       next += std::chrono::milliseconds(1000 / kPiecesPerSecond);
       std::this_thread::sleep_until(next);
       const uint64_t n = std::min(piece, total - at);
-      if (!Copy(from, to, n, buffer)) break;
+      if (!KelvoxBench::CopyBytes(from, to, n, buffer)) break;
       at += n;
       const std::lock_guard<std::mutex> hold(lock);
       pieces.push_back({at, Clock::now()});

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_copy.h"
 #include "viewer/kx_main_window.h"
 #include "viewer/kx_viewer_start.h"
 #include "viewer/waveform/kx_waveform_grid.h"
@@ -59,15 +60,6 @@ std::vector<std::string> FirstNames(const char* path, int count) {
     }
   }
   return names;
-}
-
-bool Copy(std::FILE* from, std::FILE* to, uint64_t bytes, std::vector<char>& buffer) {
-  while (bytes > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(bytes, buffer.size()));
-    if (std::fread(buffer.data(), 1, n, from) != n || std::fwrite(buffer.data(), 1, n, to) != n) return false;
-    bytes -= n;
-  }
-  return std::fflush(to) == 0;
 }
 
 // Records when the grid last began to paint.
@@ -122,7 +114,7 @@ int main(int argc, char** argv) {
   const uint64_t first = total - live;
   std::FILE* to = std::fopen(growing, "wb");
   std::vector<char> buffer(1 << 20);
-  if (!to || !Copy(from, to, first, buffer)) {
+  if (!to || !KelvoxBench::CopyBytes(from, to, first, buffer)) {
     std::fprintf(stderr, "window_follow_bench: can't write %s\n", growing);
     return 1;
   }
@@ -153,7 +145,7 @@ int main(int argc, char** argv) {
       next += std::chrono::milliseconds(1000 / kPiecesPerSecond);
       std::this_thread::sleep_until(next);
       const uint64_t n = std::min(piece, total - at);
-      if (!Copy(from, to, n, buffer)) break;
+      if (!KelvoxBench::CopyBytes(from, to, n, buffer)) break;
       at += n;
       const std::lock_guard<std::mutex> hold(lock);
       written.push_back(Clock::now());
